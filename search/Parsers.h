@@ -1,0 +1,20 @@
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+#include "search/SearchContext.h"
+
+namespace pelorin {
+
+// Each parser reads the context's page buffer, adds rows to its result table,
+// adds their number to TotalFound, sets the status text and answers whether
+// the next page is to be loaded.
+bool SayfaCoz(SearchContext& context);         // YouTube
+bool Analiz_Google(SearchContext& context);    // Google Video
+bool Analiz_Milliyet(SearchContext& context);  // Milliyet
+
+// Optional sign and decimal digits within the signed 32-bit range; anything
+// else throws PelorinError("'<text>' is not a valid integer value").
+std::int32_t StrToInt(std::string_view text);
+
+}  // namespace pelorin

@@ -1,0 +1,80 @@
+#pragma once
+// The in-memory result table `tv`: rows kept sorted by HIT, largest first;
+// rows with equal HIT keep the order in which they were stored. A new row is
+// open for writing until Post (stores it at its sorted place) or Cancel.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pelorin {
+
+enum class ResultField { VIDEO, BASLIK, SURE, TANIM, TAGS, HIT, RESIM, IMG, SOURCE };
+
+struct ResultRow {
+    std::string VIDEO;   // 30
+    std::string BASLIK;  // 120
+    std::string SURE;    // 10
+    std::string TANIM;   // memo
+    std::string TAGS;    // 150
+    std::int32_t HIT = 0;
+    std::string RESIM;   // 255
+    std::string IMG;     // JPEG bytes, empty unless captured
+    std::string SOURCE;  // 25
+};
+
+// Width of a text field in characters (bytes of code page 1254); 0 = no limit.
+std::size_t FieldWidth(ResultField field);
+
+class ResultTableListener {
+public:
+    virtual ~ResultTableListener() = default;
+    virtual void RowsCleared() {}
+    virtual void RowStored(int /*index*/) {}  // a posted row now stands at index
+    virtual void CurrentChanged(int /*index*/) {}
+};
+
+class ResultTable {
+public:
+    void Close();
+    void Open();  // empty and open
+    bool Active() const { return open_; }
+
+    // Start a new row (Insert: before the current row, Append: after the
+    // last; either way it moves to its sorted place when posted). Throws
+    // PelorinError on a closed table.
+    void Insert();
+    void Append();
+    bool Editing() const { return editing_; }
+
+    // On the row being written; a text longer than its field is cut.
+    void SetString(ResultField field, std::string_view value);
+    void SetInteger(ResultField field, std::int32_t value);  // HIT only
+    void Post();
+    void Cancel();
+
+    int RowCount() const { return static_cast<int>(rows_.size()); }
+    const ResultRow& Row(int index) const { return rows_[index]; }
+
+    // The current row: the row being written while editing, else the stored
+    // row at the current index. No current row reads as empty fields.
+    bool HasCurrent() const;
+    int CurrentIndex() const { return current_; }  // -1 when none
+    void SetCurrent(int index);
+    const ResultRow& CurrentRow() const;
+    std::string AsString(ResultField field) const;
+    std::int32_t AsInteger(ResultField field) const;
+
+    void AddListener(ResultTableListener* listener);
+    void RemoveListener(ResultTableListener* listener);
+
+private:
+    std::vector<ResultRow> rows_;
+    ResultRow pending_;
+    bool open_ = false;
+    bool editing_ = false;
+    int current_ = -1;
+    std::vector<ResultTableListener*> listeners_;
+};
+
+}  // namespace pelorin

@@ -1,0 +1,31 @@
+#pragma once
+// Marker scanning over the page buffer. Positions are 1-based, 0 is "not found".
+#include <string>
+#include <string_view>
+
+#include "search/PageLines.h"
+
+namespace pelorin {
+
+// 1-based position of the first `marker` in `text`, 0 when absent.
+long Pos(std::string_view text, std::string_view marker);
+
+// At most `count` characters from 1-based `start`; start < 1 counts as 1, a
+// start past the end or a count < 1 gives the empty text.
+std::string Cut(std::string_view text, long start, long count);
+
+// First line index at or after `start` holding `marker`; see the table of
+// results in the docs: a miss gives the last line, a start past the end start-1.
+int Bul(const PageLines& lines, int start, std::string_view marker);
+
+// Position of `marker` in the page text at or after `start`, or 0.
+long Bul2(const PageLines& lines, long start, std::string_view marker);
+
+// Turns UTF-8 Turkish letters into code page 1254 and strips "amp;", bold tags
+// and "&#39;", in a fixed order of seventeen replacements.
+std::string MetinDuzenle(std::string_view text);
+
+// Texts of the links on one line, each followed by ",".
+std::string TabCoz(std::string_view line);
+
+}  // namespace pelorin

@@ -1,0 +1,72 @@
+#pragma once
+// The search state of the main window, as the parsers and the search run see
+// it. The window implements it on top of its controls; the command-line tool
+// and the tests use BasicSearchContext.
+#include <atomic>
+#include <string>
+
+#include "search/PageLines.h"
+#include "search/ResultTable.h"
+#include "settings/IniFile.h"
+
+namespace pelorin {
+
+class SearchContext {
+public:
+    virtual ~SearchContext() = default;
+
+    virtual PageLines& Pages() = 0;
+    virtual ResultTable& Results() = 0;
+    virtual int& TotalFound() = 0;
+    virtual int& MilliyetTaken() = 0;
+    virtual std::atomic<bool>& StopRequested() = 0;
+    virtual std::string SearchSource() const = 0;
+    virtual std::string LangCode() const = 0;
+    virtual const IniFile& Settings() const = 0;
+
+    virtual bool PictureOption() const = 0;  // Ch1: capture thumbnails
+    virtual std::string StatusText() const = 0;  // status panel 1
+    virtual void SetStatusText(const std::string& text) = 0;
+
+    // Hooks into the window; no-ops for the command-line tool.
+    virtual void ProcessMessages() = 0;
+    virtual void ResimYukle() = 0;  // thumbnail of the row being written
+};
+
+// Plain fields with no window behind them.
+class BasicSearchContext : public SearchContext {
+public:
+    explicit BasicSearchContext(IniFile settings) : settings_(std::move(settings)) {}
+
+    PageLines& Pages() override { return pages_; }
+    ResultTable& Results() override { return table_; }
+    int& TotalFound() override { return totalFound_; }
+    int& MilliyetTaken() override { return milliyetTaken_; }
+    std::atomic<bool>& StopRequested() override { return stop_; }
+    std::string SearchSource() const override { return searchSource_; }
+    std::string LangCode() const override { return langCode_; }
+    const IniFile& Settings() const override { return settings_; }
+    bool PictureOption() const override { return pictureOption_; }
+    std::string StatusText() const override { return status_; }
+    void SetStatusText(const std::string& text) override { status_ = text; }
+    void ProcessMessages() override {}
+    void ResimYukle() override {}
+
+    void SetSearchSource(std::string source) { searchSource_ = std::move(source); }
+    void SetLangCode(std::string code) { langCode_ = std::move(code); }
+    void SetPictureOption(bool on) { pictureOption_ = on; }
+
+private:
+    IniFile settings_;
+    PageLines pages_;
+    ResultTable table_;
+    int totalFound_ = 0;
+    int milliyetTaken_ = 0;
+    std::atomic<bool> stop_{false};
+    std::string searchSource_ = "Youtube";
+    std::string langCode_ = "TR";
+    bool pictureOption_ = false;
+    std::string status_;
+};
+
+}  // namespace pelorin

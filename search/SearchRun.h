@@ -1,0 +1,57 @@
+#pragma once
+// One search run: encodes the search box, loads the source's result pages one
+// by one into the page buffer and hands each to the source's parser.
+#include <string>
+#include <string_view>
+
+#include "search/SearchContext.h"
+#include "settings/Browser.h"
+#include "settings/IniFile.h"
+
+namespace pelorin {
+
+// Web hosts ("host" or "host:port"), from section HOSTS of the settings file.
+struct Hosts {
+    std::string maker, youtube, google, milliyet;
+    static Hosts Read(const IniFile& ini);
+    static constexpr std::string_view kDemoDefault = "127.0.0.1:8461";
+};
+
+// The encoding table: quotation mark, blank and the twelve Turkish letters;
+// every other character passes unchanged.
+std::string EncodeQuery(std::string_view text);
+
+// What the run needs of the window beyond the search state.
+class SearchRunView : public MessagePump {
+public:
+    virtual std::string SearchBoxText() const = 0;  // Edit1, code page 1254
+    virtual void ShowStopPicture(bool running) = 0;  // btndurdur shown, btnara hidden
+    virtual void SetAnimation(bool on) = 0;          // status panel 0
+    // Called after each page: k (1-based) and the parser's answer.
+    virtual void PageParsed(int /*k*/, bool /*more*/) {}
+};
+
+class SearchRun {
+public:
+    SearchRun(SearchContext& context, SearchRunView& view, Browser& web1, Hosts hosts);
+
+    // btnaraClick. A call while a run is in progress is ignored. Errors of the
+    // run propagate after the idle state (pictures, animation) is put back.
+    void Start();
+    void Stop() { context_.StopRequested() = true; }  // btndurdurClick
+    bool Running() const { return running_; }
+
+    // Address of page k for the current source (exposed for tests).
+    std::string PageAddress(std::string_view source, const std::string& encoded, int k) const;
+
+private:
+    void PageLoop(std::string_view source, const std::string& encoded);
+
+    SearchContext& context_;
+    SearchRunView& view_;
+    Browser& web1_;
+    Hosts hosts_;
+    bool running_ = false;
+};
+
+}  // namespace pelorin

@@ -1,0 +1,44 @@
+#pragma once
+// What the program needs of a browser control, whether it renders (Qt
+// WebEngine views) or not (the result-page loader). Addresses and documents
+// are code page 1254 text.
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <string>
+
+namespace pelorin {
+
+class Browser {
+public:
+    virtual ~Browser() = default;
+
+    // Starts loading and returns at once.
+    virtual void Navigate(const std::string& url) = 0;
+
+    // 0 before the first Navigate, 1..3 while loading, 4 once the load ended.
+    virtual int ReadyState() const = 0;
+
+    // Markup of the current document as the server sent it, or nothing.
+    virtual std::optional<std::string> Document() = 0;
+
+    // Address of the page now shown, after redirects.
+    virtual std::string LocationURL() const = 0;
+
+    // Blocks for at most `limit`, returning early when the ready state may
+    // have changed. The default just sleeps.
+    virtual void WaitForChange(std::chrono::milliseconds limit);
+};
+
+// Handles the window's pending events once; the command-line tool's does nothing.
+class MessagePump {
+public:
+    virtual ~MessagePump() = default;
+    virtual void ProcessMessages() = 0;
+};
+
+// The wait rule: poll ReadyState until it is 0 or 4 or more, or until *stop
+// is set; pump messages between polls and never spin.
+void WaitForPage(Browser& browser, MessagePump& pump, const std::atomic<bool>* stop = nullptr);
+
+}  // namespace pelorin

@@ -1,0 +1,33 @@
+#pragma once
+// The settings file: an INI text in code page 1254 beside the executable.
+// Nothing is cached; every call reads the file anew, and every write replaces
+// it atomically (temporary file, flush, rename), keeping all other lines.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace pelorin {
+
+class IniFile {
+public:
+    explicit IniFile(std::filesystem::path path);
+
+    // Stored value, or `def` when the key is missing or empty; the default is
+    // then written back. Throws PelorinError("Unable to write to <path>") when
+    // that write fails.
+    std::string ReadIni(std::string_view section, std::string_view key, std::string_view def) const;
+
+    // Throws PelorinError("Unable to write to <path>") on failure.
+    void WriteIni(std::string_view section, std::string_view key, std::string_view value) const;
+
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// The executable's path with the extension of its file name replaced by
+// ".Ini" (appended when the name has no "."): /opt/x/pelorin -> /opt/x/pelorin.Ini.
+std::filesystem::path IniPathForExecutable(const std::filesystem::path& executable);
+
+}  // namespace pelorin

@@ -1,0 +1,32 @@
+#pragma once
+// Interface texts: keys and their built-in Turkish defaults, read from the
+// section "L" + language code of the settings file.
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "settings/IniFile.h"
+
+namespace pelorin {
+
+struct LangText {
+    std::string_view key;
+    std::string_view turkishUtf8;  // default, UTF-8 in the source
+};
+
+// The 27 texts in reading order; rows 1..20 are loaded by the window's text
+// loader, rows 21..27 are read each time they are shown.
+extern const std::array<LangText, 27> kLangTexts;
+
+// Turkish default (code page 1254) of a key as listed above; empty if unknown.
+std::string LangDefault(std::string_view key);
+
+inline std::string LangSection(std::string_view langCode) { return "L" + std::string(langCode); }
+
+// ReadIni(L<code>, key, Turkish default of key).
+std::string ReadLangText(const IniFile& ini, std::string_view langCode, std::string_view key);
+
+// Section "LANG", key "LANGUAGE", default "TR".
+std::string ReadLangCode(const IniFile& ini);
+
+}  // namespace pelorin

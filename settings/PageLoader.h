@@ -1,0 +1,38 @@
+#pragma once
+// The hidden result-page browser: an HTTP loader on libcurl that renders
+// nothing. Navigate starts a transfer and returns at once.
+#include <chrono>
+#include <cstddef>
+#include <memory>
+
+#include "settings/Browser.h"
+
+namespace pelorin {
+
+struct PageLoaderLimits {
+    std::chrono::milliseconds timeLimit{30000};
+    std::size_t sizeLimit = 64u * 1024u * 1024u;
+};
+
+class PageLoader : public Browser {
+public:
+    explicit PageLoader(PageLoaderLimits limits = {});
+    ~PageLoader() override;
+
+    void Navigate(const std::string& url) override;
+    int ReadyState() const override;
+    std::optional<std::string> Document() override;
+    std::string LocationURL() const override;
+    void WaitForChange(std::chrono::milliseconds limit) override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Percent-encodes the bytes that cannot stand in a request line (blanks,
+// controls, '"', '<', '>', 0x80..0xFF) as that byte; all else, '%' included,
+// stays as it is.
+std::string EscapeRequestAddress(const std::string& address);
+
+}  // namespace pelorin
