@@ -1,0 +1,120 @@
+#include "library/FlvPage.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <system_error>
+
+#include "settings/Codec.h"
+#include "settings/Error.h"
+
+namespace pelorin {
+namespace {
+
+bool BreaksQuery(unsigned char c) {
+    return c == '&' || c == '#' || c == '%' || c == '"' || c <= ' ' || c == 0x7F;
+}
+
+std::string PercentEncodeQueryBreakers(std::string_view path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char ch : path) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (BreaksQuery(c)) {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 0x0F];
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+std::string HtmlEscape(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+std::string FileError(const char* what, const std::filesystem::path& file, int error) {
+    return std::string(what) + " \"" + codec::Cp1254FromUtf8(file.string()) + "\". " +
+           codec::Cp1254FromUtf8(std::generic_category().message(error));
+}
+
+bool EndsWithFlv(const std::string& name) {
+    if (name.size() < 4) return false;
+    std::string tail = name.substr(name.size() - 4);
+    for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return tail == ".flv";
+}
+
+}  // namespace
+
+std::string FlvPathForPage(std::string_view path) {
+    return HtmlEscape(PercentEncodeQueryBreakers(path));
+}
+
+std::string FlvPageText(std::string_view path) {
+    const std::string p = FlvPathForPage(path);
+    return "<body style=\"overflow:hidden;\"bgcolor=\"#000000\" topmargin=\"5\" "
+           "leftmargin=\"5\">\r\n"
+           "<object type=\"application/x-shockwave-flash\" width=\"380\" height=\"322\" "
+           "wmode=\"transparent\" data=\"tarvesk.swf?file=" +
+           p + "&autoStart=true\"><param name=\"movie\" value=\"tarvesk.swf?file=" + p +
+           "&autoStart=true\" /><param name=\"wmode\" value=\"transparent\" /></object>\r\n"
+           "</body>";
+}
+
+void WriteFlvPage(const std::filesystem::path& file, std::string_view content) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) throw PelorinError(FileError("Cannot create file", file, errno));
+    std::size_t done = 0;
+    while (done < content.size()) {
+        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            throw PelorinError(FileError("Cannot write file", file, error));
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0) throw PelorinError(FileError("Cannot write file", file, errno));
+}
+
+std::vector<std::string> ListFlvFiles(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError)) continue;
+        std::string name = it->path().filename().string();
+        if (EndsWithFlv(name)) names.push_back(std::move(name));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace pelorin

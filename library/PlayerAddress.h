@@ -1,0 +1,18 @@
+#pragma once
+// The address of the maker's player page for one video.
+#include <string>
+#include <string_view>
+
+namespace pelorin {
+
+// Percent-encodes the UTF-8 form of a code page 1254 text: A-Z a-z 0-9 - _ .
+// ~ stay, every other byte becomes %XX (upper-case hex).
+std::string PercentEncodeUtf8(std::string_view cp1254);
+
+// playerPageUrl + "?ID=" + id + "&SOURCE=" + source + "&CAPTION=" + title,
+// each of the three values percent-encoded, so that a title holding "&", "#"
+// or blanks reaches the page whole. All text is code page 1254.
+std::string PlayerAddress(std::string_view playerPageUrl, std::string_view id,
+                          std::string_view source, std::string_view title);
+
+}  // namespace pelorin
