@@ -1,0 +1,47 @@
+#pragma once
+// The default browser on a Linux desktop: the desktop entry that
+// `xdg-mime query default x-scheme-handler/http` names, and the program of
+// its Exec line; xdg-open when no handler is registered.
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "library/BrowseUrl.h"
+#include "library/ProcessSpawn.h"
+
+namespace pelorin {
+
+struct XdgEnvironment {
+    std::string path;                             // PATH value
+    std::vector<std::filesystem::path> dataDirs;  // XDG_DATA_HOME, then each of XDG_DATA_DIRS
+
+    // From this process's environment, with the XDG defaults
+    // ($HOME/.local/share; /usr/local/share:/usr/share).
+    static XdgEnvironment FromProcess();
+};
+
+class XdgBrowserFinder : public BrowserCommandFinder {
+  public:
+    // `runner` runs xdg-mime; it must outlive the finder.
+    XdgBrowserFinder(CommandRunner& runner, XdgEnvironment env)
+        : runner_(runner), env_(std::move(env)) {}
+
+    // "\"/absolute/program\" %1", or empty when neither the handler's
+    // program nor xdg-open can be found.
+    std::string CommandText() override;
+
+    // Absolute path of the http handler's program, or empty.
+    std::string HandlerProgram();
+
+  private:
+    CommandRunner& runner_;
+    XdgEnvironment env_;
+};
+
+// The program (first word) of the Exec key in the [Desktop Entry] group of a
+// desktop file's text, with the file format's quoting and escapes undone;
+// empty when there is none.
+std::string DesktopEntryProgram(std::string_view desktopFile);
+
+}  // namespace pelorin
