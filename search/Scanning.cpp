@@ -1,0 +1,112 @@
+#include "search/Scanning.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace pelorin {
+namespace {
+
+bool Contains(std::string_view text, std::string_view marker) {
+    return !marker.empty() && text.find(marker) != std::string_view::npos;
+}
+
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
+    size_t hit = text.find(from);
+    if (hit == std::string::npos) return;
+    std::string out;
+    out.reserve(text.size());
+    size_t done = 0;
+    while (hit != std::string::npos) {
+        out.append(text, done, hit - done);
+        out += to;
+        done = hit + from.size();
+        hit = text.find(from, done);
+    }
+    out.append(text, done, std::string::npos);
+    text = std::move(out);
+}
+
+// Applied in this order; each over the result of the one before.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 17> kTidy = {{
+    {"\xC4\xB1", "\xFD"},  // ı
+    {"amp;", ""},
+    {"\xC4\xB0", "\xDD"},  // İ
+    {"\xC3\xB6", "\xF6"},  // ö
+    {"\xC3\x96", "\xD6"},  // Ö
+    {"\xC3\xBC", "\xFC"},  // ü
+    {"\xC3\x9C", "\xDC"},  // Ü
+    {"\xC4\x9F", "\xF0"},  // ğ
+    {"\xC4\x9E", "\xD0"},  // Ğ
+    {"\xC5\x9F", "\xFE"},  // ş
+    {"\xC5\x9E", "\xDE"},  // Ş
+    {"\xC3\xA7", "\xE7"},  // ç
+    {"\xC3\x87", "\xC7"},  // Ç
+    {"<B>", ""},
+    {"</B>", ""},
+    {"&#39;", "'"},
+    {"B>", ""},
+}};
+
+}  // namespace
+
+long Pos(std::string_view text, std::string_view marker) {
+    if (marker.empty()) return 0;
+    const size_t hit = text.find(marker);
+    return hit == std::string_view::npos ? 0 : static_cast<long>(hit) + 1;
+}
+
+std::string Cut(std::string_view text, long start, long count) {
+    if (start < 1) start = 1;
+    const auto size = static_cast<long>(text.size());
+    if (start > size || count < 1) return {};
+    return std::string(
+        text.substr(start - 1, static_cast<size_t>(std::min(count, size - start + 1))));
+}
+
+int Bul(const PageLines& lines, int start, std::string_view marker) {
+    int i = start < 0 ? 0 : start;
+    if (i >= lines.Count()) return start - 1;
+    while (i < lines.Count()) {
+        if (Contains(lines[i], marker)) return i;
+        ++i;
+    }
+    return i - 1;
+}
+
+long Bul2(const PageLines& lines, long start, std::string_view marker) {
+    const std::string_view text = lines.Text();
+    if (start < 1) start = 1;
+    if (start > static_cast<long>(text.size()) || marker.empty()) return 0;
+    const size_t hit = text.find(marker, static_cast<size_t>(start - 1));
+    return hit == std::string_view::npos ? 0 : static_cast<long>(hit) + 1;
+}
+
+std::string MetinDuzenle(std::string_view text) {
+    std::string out(text);
+    for (const auto& [from, to] : kTidy) ReplaceAll(out, from, to);
+    return out;
+}
+
+std::string TabCoz(std::string_view line) {
+    constexpr std::string_view kOpen = "\">";
+    constexpr std::string_view kClose = "</A>";
+    std::string result;
+    size_t scan = 0;  // 0-based; the rules' position is scan + 1
+    const size_t length = line.size();
+    while (scan + 1 < length) {
+        if (line.compare(scan, kOpen.size(), kOpen) != 0) {
+            ++scan;
+            continue;
+        }
+        const size_t item = scan + kOpen.size();
+        const size_t close = line.find(kClose, item);
+        if (close == std::string_view::npos) break;  // an unclosed item ends the scan
+        result.append(line.substr(item, close - item));
+        result += ',';
+        scan = close + kClose.size();
+    }
+    return result;
+}
+
+}  // namespace pelorin
