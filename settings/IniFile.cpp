@@ -1,0 +1,259 @@
+#include "settings/IniFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+#include <vector>
+
+#include "settings/Codec.h"
+#include "settings/Error.h"
+
+namespace pelorin {
+namespace {
+
+// One line of the file: its text and the line break that ended it (empty for
+// a last line without one). Lines are written back exactly as read.
+struct Line {
+    std::string_view text;
+    std::string_view end;
+};
+
+std::vector<Line> SplitLines(std::string_view data) {
+    std::vector<Line> lines;
+    size_t start = 0;
+    while (start < data.size()) {
+        const size_t brk = data.find_first_of("\r\n", start);
+        if (brk == std::string_view::npos) {
+            lines.push_back({data.substr(start), {}});
+            break;
+        }
+        const size_t width = data.compare(brk, 2, "\r\n") == 0 ? 2 : 1;
+        lines.push_back({data.substr(start, brk - start), data.substr(brk, width)});
+        start = brk + width;
+    }
+    return lines;
+}
+
+std::string_view TrimBlanks(std::string_view s) {
+    const size_t first = s.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+// "[name]" gives name; anything else gives nothing.
+std::optional<std::string_view> SectionName(std::string_view text) {
+    text = TrimBlanks(text);
+    if (text.empty() || text.front() != '[') return std::nullopt;
+    const size_t close = text.find(']');
+    if (close == std::string_view::npos) return std::nullopt;
+    return TrimBlanks(text.substr(1, close - 1));
+}
+
+// Position of the "=" of a "key=value" line for `key`, or npos.
+size_t KeyEquals(std::string_view text, std::string_view key) {
+    if (TrimBlanks(text).starts_with(';')) return std::string_view::npos;
+    const size_t eq = text.find('=');
+    if (eq == std::string_view::npos || !SameName(TrimBlanks(text.substr(0, eq)), key)) {
+        return std::string_view::npos;
+    }
+    return eq;
+}
+
+// Blanks around a value are dropped on reading, and one pair of double
+// quotes around it is removed, so a value that needs its outer blanks (or
+// quotes) of its own is written in quotes.
+std::string DecodeValue(std::string_view raw) {
+    raw = TrimBlanks(raw);
+    if (raw.size() >= 2 && raw.front() == '"' && raw.back() == '"')
+        raw = raw.substr(1, raw.size() - 2);
+    return std::string(raw);
+}
+
+std::string EncodeValue(std::string_view value) {
+    // A line break cannot be stored in a line; the value ends there.
+    value = value.substr(0, value.find_first_of("\r\n"));
+    const bool quote =
+        !value.empty() && (TrimBlanks(value) != value ||
+                           (value.size() >= 2 && value.front() == '"' && value.back() == '"'));
+    return quote ? "\"" + std::string(value) + "\"" : std::string(value);
+}
+
+// Where a key stands in the file, or where it has to go.
+struct Place {
+    int section = -1;        // header line of the section
+    int lastInSection = -1;  // last non-blank line of the section
+    int key = -1;            // the key's line
+    size_t equals = 0;       // its "="
+};
+
+Place Locate(const std::vector<Line>& lines, std::string_view section, std::string_view key) {
+    Place place;
+    for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
+        const std::string_view text = lines[i].text;
+        if (const auto name = SectionName(text)) {
+            if (place.section >= 0) break;  // the first matching section ends here
+            if (SameName(*name, section)) place.section = place.lastInSection = i;
+            continue;
+        }
+        if (place.section < 0) continue;
+        if (!TrimBlanks(text).empty()) place.lastInSection = i;
+        const size_t eq = KeyEquals(text, key);
+        if (eq != std::string_view::npos) {
+            place.key = i;
+            place.equals = eq;
+            break;
+        }
+    }
+    return place;
+}
+
+std::string_view LineBreakOf(std::string_view data) {
+    const size_t brk = data.find_first_of("\r\n");
+    if (brk == std::string_view::npos) return "\n";
+    return data.compare(brk, 2, "\r\n") == 0 ? "\r\n" : data.substr(brk, 1);
+}
+
+// The file's text with the key set to the value, every other line as it was.
+std::string Updated(std::string_view data, std::string_view section, std::string_view key,
+                    std::string_view value) {
+    std::vector<Line> lines = SplitLines(data);
+    const Place place = Locate(lines, section, key);
+    const std::string_view brk = LineBreakOf(data);
+    std::string out;
+    out.reserve(data.size() + section.size() + key.size() + value.size() + 8);
+    if (place.key >= 0) {
+        for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
+            if (i == place.key) {
+                out += lines[i].text.substr(0, place.equals + 1);
+                out += EncodeValue(value);
+            } else {
+                out += lines[i].text;
+            }
+            out += lines[i].end;
+        }
+        return out;
+    }
+    const std::string entry = std::string(key) + "=" + EncodeValue(value);
+    for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
+        out += lines[i].text;
+        out += i == place.lastInSection && lines[i].end.empty() ? brk : lines[i].end;
+        if (i == place.lastInSection) (out += entry) += brk;
+    }
+    if (place.section < 0) {
+        if (!out.empty() && out.back() != '\n' && out.back() != '\r') out += brk;
+        out += "[" + std::string(section) + "]";
+        out += brk;
+        (out += entry) += brk;
+    }
+    return out;
+}
+
+// Whole file into `data`. Missing: true with empty data. Unreadable: false.
+bool ReadWhole(const std::filesystem::path& path, std::string& data) {
+    data.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT;
+    char buffer[65536];
+    ssize_t got = 0;
+    while ((got = ::read(fd, buffer, sizeof buffer)) != 0) {
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) break;
+        data.append(buffer, got);
+    }
+    ::close(fd);
+    if (got < 0) data.clear();
+    return got == 0;
+}
+
+bool WriteAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t put = ::write(fd, data.data(), data.size());
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        data.remove_prefix(put);
+    }
+    return true;
+}
+
+// A temporary file in the same folder, flushed to disk and renamed over the
+// old one: a crash or a full disk never leaves a truncated settings file.
+bool ReplaceAtomically(const std::filesystem::path& path, std::string_view data) {
+    const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : ".";
+    std::string temp = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat old {};
+    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+    bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, data) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    // Make the rename itself durable; the file is complete either way.
+    if (const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return true;
+}
+
+std::string FullPath(const std::filesystem::path& path) {
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(path, ec);
+    return codec::Cp1254FromUtf8((ec ? path : full).string());
+}
+
+}  // namespace
+
+IniFile::IniFile(std::filesystem::path path) : path_(std::move(path)) {}
+
+std::string IniFile::ReadIni(std::string_view section, std::string_view key,
+                             std::string_view def) const {
+    std::string data;
+    ReadWhole(path_, data);  // an unreadable file reads as empty
+    const std::vector<Line> lines = SplitLines(data);
+    const Place place = Locate(lines, section, key);
+    if (place.key >= 0) {
+        std::string value = DecodeValue(lines[place.key].text.substr(place.equals + 1));
+        if (!value.empty()) return value;
+    }
+    WriteIni(section, key, def);
+    return std::string(def);
+}
+
+void IniFile::WriteIni(std::string_view section, std::string_view key,
+                       std::string_view value) const {
+    std::string data;
+    // Rewriting a file that exists but cannot be read would lose its lines.
+    const bool readable = ReadWhole(path_, data);
+    std::error_code ec;
+    const bool exists = std::filesystem::exists(path_, ec);
+    if (readable) {
+        const std::string updated = Updated(data, section, key, value);
+        if (exists && updated == data) return;
+        if (ReplaceAtomically(path_, updated)) return;
+    }
+    throw PelorinError("Unable to write to " + FullPath(path_));
+}
+
+std::filesystem::path IniPathForExecutable(const std::filesystem::path& executable) {
+    const std::string name = executable.filename().string();
+    const size_t dot = name.rfind('.');
+    return executable.parent_path() / (name.substr(0, dot) + ".Ini");
+}
+
+}  // namespace pelorin

@@ -1,0 +1,54 @@
+#include "settings/Language.h"
+
+#include "settings/Codec.h"
+
+namespace pelorin {
+
+// Clang-format would re-flow the long Turkish texts; keep one row per line.
+// clang-format off
+const std::array<LangText, 27> kLangTexts = {{
+    {"Search", "Video Ara"},
+    {"Favori", "Favoriler"},
+    {"Player", "FLV Player"},
+    {"Help", "Yardım"},
+    {"Searchtext", "Aranacak Metin"},
+    {"Preview", "Arama yaparken resimleride yükle"},
+    {"innerpage", "Videoları dahili pencerede yürüt"},
+    {"addfavorites", "Favorilere Ekle"},
+    {"download", "İndir"},
+    {"newversion", "Yeni Versiyonu indirmek için tıkla"},
+    {"caption", "Başlık"},
+    {"view", "İzlenme"},
+    {"thumbnail", "Önizleme"},
+    {"Search", "Video Ara"},
+    {"browser", "Görüntüyü browserınızda açmak için tıklayın"},
+    {"Viewvideo", "Video İzle"},
+    {"favorites", "Favoriler"},
+    {"Help", "Yardım"},
+    {"Delete", "Sil"},
+    {"Date", "Tarih"},
+    {"Start", "Arama başlatıldı. Sonuçlar birazdan görüntülenecektir. Durdurmak için butona tekrar tıklayın."},
+    {"Stop", "Arama Tamamlandı"},
+    {"Find", "Bulunan: "},
+    {"find", "Bulunan"},
+    {"addfav", "Favori Listenize Eklendi"},
+    {"downmes", "Video indirme birazdan başlayacaktır.Dosyalar FLV uzantılı kaydedilmelidir. DAha sonra programdan FLV player bölümünden yada kendi FLV playerınız ile izleyebilirsiniz"},
+    {"onlyyoutube", "Sadece Youtube Videoları İndirilebilir"},
+}};
+// clang-format on
+
+std::string LangDefault(std::string_view key) {
+    // Exact letter case: "Find" and "find" have different defaults.
+    for (const auto& text : kLangTexts) {
+        if (text.key == key) return codec::T(text.turkishUtf8);
+    }
+    return {};
+}
+
+std::string ReadLangText(const IniFile& ini, std::string_view langCode, std::string_view key) {
+    return ini.ReadIni(LangSection(langCode), key, LangDefault(key));
+}
+
+std::string ReadLangCode(const IniFile& ini) { return ini.ReadIni("LANG", "LANGUAGE", "TR"); }
+
+}  // namespace pelorin
