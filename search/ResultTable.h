@@ -47,14 +47,15 @@ public:
     void Append();
     bool Editing() const { return editing_; }
 
-    // On the row being written; a text longer than its field is cut.
+    // On the row being written; a text longer than its field is cut. Setting
+    // a field or posting while no row is being written throws PelorinError.
     void SetString(ResultField field, std::string_view value);
-    void SetInteger(ResultField field, std::int32_t value);  // HIT only
+    void SetInteger(ResultField field, std::int32_t value);
     void Post();
-    void Cancel();
+    void Cancel();  // drops the row being written; nothing when none
 
     int RowCount() const { return static_cast<int>(rows_.size()); }
-    const ResultRow& Row(int index) const { return rows_[index]; }
+    const ResultRow& Row(int index) const { return rows_[order_[index]]; }
 
     // The current row: the row being written while editing, else the stored
     // row at the current index. No current row reads as empty fields.
@@ -69,7 +70,13 @@ public:
     void RemoveListener(ResultTableListener* listener);
 
 private:
+    void Notify(void (ResultTableListener::*event)(int), int index);
+    void Emptied();
+
+    // Rows in the order they were stored, and their sorted order as indexes
+    // into rows_: placing a row moves only small integers.
     std::vector<ResultRow> rows_;
+    std::vector<int> order_;
     ResultRow pending_;
     bool open_ = false;
     bool editing_ = false;

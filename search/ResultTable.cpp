@@ -1,0 +1,187 @@
+#include "search/ResultTable.h"
+
+#include <algorithm>
+
+#include "search/Parsers.h"
+#include "settings/Error.h"
+
+namespace pelorin {
+namespace {
+
+// The text member of a field, or null for HIT; const follows the row.
+template <class Row>
+auto* TextOf(Row& row, ResultField field) {
+    decltype(&row.VIDEO) none = nullptr;
+    switch (field) {
+        case ResultField::VIDEO:
+            return &row.VIDEO;
+        case ResultField::BASLIK:
+            return &row.BASLIK;
+        case ResultField::SURE:
+            return &row.SURE;
+        case ResultField::TANIM:
+            return &row.TANIM;
+        case ResultField::TAGS:
+            return &row.TAGS;
+        case ResultField::RESIM:
+            return &row.RESIM;
+        case ResultField::IMG:
+            return &row.IMG;
+        case ResultField::SOURCE:
+            return &row.SOURCE;
+        case ResultField::HIT:
+            break;
+    }
+    return none;
+}
+
+const ResultRow& EmptyRow() {
+    static const ResultRow empty;
+    return empty;
+}
+
+void RequireEditing(bool editing) {
+    if (!editing) throw PelorinError("Dataset not in edit or insert mode");
+}
+
+}  // namespace
+
+std::size_t FieldWidth(ResultField field) {
+    switch (field) {
+        case ResultField::VIDEO:
+            return 30;
+        case ResultField::BASLIK:
+            return 120;
+        case ResultField::SURE:
+            return 10;
+        case ResultField::TAGS:
+            return 150;
+        case ResultField::RESIM:
+            return 255;
+        case ResultField::SOURCE:
+            return 25;
+        case ResultField::TANIM:
+        case ResultField::HIT:
+        case ResultField::IMG:
+            break;
+    }
+    return 0;
+}
+
+void ResultTable::Close() {
+    open_ = false;
+    Emptied();
+}
+
+void ResultTable::Open() {
+    open_ = true;
+    Emptied();
+}
+
+void ResultTable::Emptied() {
+    editing_ = false;
+    pending_ = {};
+    const bool hadRows = !rows_.empty();
+    const bool hadCurrent = current_ != -1;
+    rows_.clear();
+    order_.clear();
+    current_ = -1;
+    if (hadRows) {
+        for (auto* listener : std::vector(listeners_)) listener->RowsCleared();
+    }
+    if (hadCurrent) Notify(&ResultTableListener::CurrentChanged, -1);
+}
+
+// Both start a row that moves to its sorted place when posted, and the row
+// being written is never shown among the stored ones, so where it starts
+// makes no difference.
+void ResultTable::Insert() { Append(); }
+
+void ResultTable::Append() {
+    if (!open_) throw PelorinError("Cannot perform this operation on a closed dataset");
+    if (editing_) Post();  // as a data set does when a new row starts
+    pending_ = {};
+    editing_ = true;
+}
+
+void ResultTable::SetString(ResultField field, std::string_view value) {
+    RequireEditing(editing_);
+    std::string* text = TextOf(pending_, field);
+    if (!text) {
+        pending_.HIT = StrToInt(value);
+        return;
+    }
+    const std::size_t width = FieldWidth(field);
+    text->assign(width ? value.substr(0, width) : value);
+}
+
+void ResultTable::SetInteger(ResultField field, std::int32_t value) {
+    RequireEditing(editing_);
+    if (field == ResultField::HIT) {
+        pending_.HIT = value;
+    } else {
+        SetString(field, std::to_string(value));
+    }
+}
+
+void ResultTable::Post() {
+    RequireEditing(editing_);
+    editing_ = false;
+    const std::int32_t hit = pending_.HIT;
+    const int stored = static_cast<int>(rows_.size());
+    rows_.push_back(std::move(pending_));
+    pending_ = {};
+    // After every row with the same or a larger HIT: equal HITs keep the
+    // order in which they were stored.
+    const auto at =
+        std::upper_bound(order_.begin(), order_.end(), hit,
+                         [this](std::int32_t h, int row) { return h > rows_[row].HIT; });
+    const int index = static_cast<int>(at - order_.begin());
+    order_.insert(at, stored);
+    current_ = index;
+    Notify(&ResultTableListener::RowStored, index);
+    Notify(&ResultTableListener::CurrentChanged, index);
+}
+
+void ResultTable::Cancel() {
+    editing_ = false;
+    pending_ = {};
+}
+
+bool ResultTable::HasCurrent() const { return editing_ || current_ >= 0; }
+
+void ResultTable::SetCurrent(int index) {
+    const int last = RowCount() - 1;
+    index = std::clamp(index, last < 0 ? -1 : 0, last);
+    if (index == current_) return;
+    current_ = index;
+    Notify(&ResultTableListener::CurrentChanged, index);
+}
+
+const ResultRow& ResultTable::CurrentRow() const {
+    if (editing_) return pending_;
+    return current_ >= 0 ? Row(current_) : EmptyRow();
+}
+
+std::string ResultTable::AsString(ResultField field) const {
+    if (field == ResultField::HIT) return HasCurrent() ? std::to_string(CurrentRow().HIT) : "";
+    return *TextOf(CurrentRow(), field);
+}
+
+std::int32_t ResultTable::AsInteger(ResultField field) const {
+    if (field == ResultField::HIT) return CurrentRow().HIT;
+    return StrToInt(AsString(field));
+}
+
+void ResultTable::AddListener(ResultTableListener* listener) { listeners_.push_back(listener); }
+
+void ResultTable::RemoveListener(ResultTableListener* listener) {
+    std::erase(listeners_, listener);
+}
+
+void ResultTable::Notify(void (ResultTableListener::*event)(int), int index) {
+    // A copy, so that a listener may remove itself while being told.
+    for (auto* listener : std::vector(listeners_)) (listener->*event)(index);
+}
+
+}  // namespace pelorin
