@@ -1,0 +1,297 @@
+#include "search/Parsers.h"
+
+#include <cstdint>
+#include <limits>
+
+#include "search/Scanning.h"
+#include "settings/Error.h"
+#include "settings/Language.h"
+
+namespace pelorin {
+namespace {
+
+using F = ResultField;
+
+// Removes every character with a code of 32 or below from both ends.
+std::string Trim(std::string_view text) {
+    const auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    return std::string(text);
+}
+
+std::string RemoveAll(std::string_view text, char c) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char ch : text) {
+        if (ch != c) out += ch;
+    }
+    return out;
+}
+
+const std::string& LineAt(const PageLines& pages, int index) {
+    static const std::string empty;
+    return index >= 0 && index < pages.Count() ? pages[index] : empty;
+}
+
+// Starts a row, lets `fill` set its fields and stores it. A row whose filling
+// fails is cancelled, so no half-built row stays in the table; the rows
+// stored before it stay.
+template <class Fill>
+void AddRow(ResultTable& table, bool insert, Fill&& fill) {
+    if (insert) {
+        table.Insert();
+    } else {
+        table.Append();
+    }
+    try {
+        fill(table);
+        table.Post();
+    } catch (...) {
+        table.Cancel();
+        throw;
+    }
+}
+
+void ShowCount(SearchContext& context, std::string_view key) {
+    context.SetStatusText(ReadLangText(context.Settings(), context.LangCode(), key) +
+                          std::to_string(context.TotalFound()));
+}
+
+void Pump(SearchContext& context) {
+    context.ProcessMessages();
+    context.ProcessMessages();
+}
+
+// Follows the marker chain of one result through the page text, each search
+// starting where the one before it was found. Once a marker is missing the
+// chain is broken and every later search gives 0.
+class Chain {
+  public:
+    explicit Chain(const PageLines& pages) : pages_(pages) {}
+    long Find(long from, std::string_view marker) {
+        if (broken_) return 0;
+        const long at = Bul2(pages_, from, marker);
+        broken_ = at == 0;
+        return at;
+    }
+    bool Complete() const { return !broken_; }
+    std::string Cut(long start, long count) const {
+        return pelorin::Cut(pages_.Text(), start, count);
+    }
+
+  private:
+    const PageLines& pages_;
+    bool broken_ = false;
+};
+
+// --- YouTube, line by line ---
+
+std::string CutDescription(const std::string& text, const std::string& video) {
+    const long p = Pos(text, video + ">");
+    const std::string rest = Cut(text, p + 12, static_cast<long>(text.size()) - 12);
+    return Cut(rest, 1, Pos(rest, "<") - 1);
+}
+
+std::int32_t ViewCount(const std::string& line) {
+    const long w = Pos(line, "Views:</SPAN> ");
+    const long d = Pos(line, " </DIV><");
+    return StrToInt(Trim(RemoveAll(Cut(line, w + 14, d - w - 13), ',')));
+}
+
+// Builds the row whose title line is line i; returns the view-count line.
+int YoutubeRow(SearchContext& context, int i, const std::string& id, const std::string& picture) {
+    const PageLines& pages = context.Pages();
+    AddRow(context.Results(), true, [&](ResultTable& table) {
+        table.SetString(F::SOURCE, "Youtube");
+        table.SetString(F::RESIM, picture);
+        if (context.PictureOption()) context.ResimYukle();
+        table.SetString(F::VIDEO, id);
+        const std::string& title = LineAt(pages, i);
+        const long q = Pos(title, "\">");
+        const long e = Pos(title, "</A><BR");
+        table.SetString(F::BASLIK, Cut(title, q + 2, e - q - 2));
+
+        i = Bul(pages, i, "class=runtime>");
+        const std::string& duration = LineAt(pages, i);
+        const long r = Pos(duration, "runtime>");
+        const long s = Pos(duration, "</SPAN>");
+        table.SetString(F::SURE, "Duration: " + Cut(duration, r + 9, s - r - 9));
+
+        i = Bul(pages, i, "BeginvidDesc" + Trim(RemoveAll(id, '-')));
+        table.SetString(F::TANIM, Trim(LineAt(pages, i)));
+        table.SetString(F::TANIM,
+                        CutDescription(table.AsString(F::TANIM), table.AsString(F::VIDEO)));
+
+        i = Bul(pages, i, "vtagValue>");
+        table.SetString(F::TAGS, TabCoz(LineAt(pages, i)));
+
+        i = Bul(pages, i, "Views:</SPAN>");
+        table.SetInteger(F::HIT, ViewCount(LineAt(pages, i)));
+    });
+    return i;
+}
+
+// --- Google Video and Milliyet, by positions in the page text ---
+
+struct Found {
+    std::string picture, id, title, description;
+    long end = 0;  // where the next result is searched from
+};
+
+Found GoogleResult(Chain& chain, long p) {
+    Found r;
+    const long image = chain.Find(p, "<IMG");
+    long s = chain.Find(image, "src=\"");
+    long e = chain.Find(s, "\">");
+    r.picture = chain.Cut(s + 5, e - s - 5);
+    const long link = chain.Find(e, "href=");
+    s = chain.Find(link, "docid%3D");
+    e = chain.Find(s, "%26");
+    r.id = chain.Cut(s + 8, e - s - 8);
+    // The character right after the tag's ">" is dropped.
+    const long t = chain.Find(e, "\">") + 3;
+    const long f = chain.Find(t, "</A>");
+    r.title = MetinDuzenle(chain.Cut(t, f - t));
+    const long g = chain.Find(f, "<DIV class=snippet>");
+    r.end = chain.Find(g, "</DIV>");
+    r.description = chain.Cut(g + 19, r.end - g - 19);
+    return r;
+}
+
+Found MilliyetResult(Chain& chain, long p) {
+    Found r;
+    const long s = chain.Find(p, "src=\"");
+    const long j = chain.Find(s, ".jpg");
+    r.picture = chain.Cut(s + 5, j - s - 1);  // ".jpg" included
+    const long i = chain.Find(j, "id=");
+    const long k = chain.Find(i, "\"><");
+    r.id = MetinDuzenle(chain.Cut(i + 3, k - i - 3));
+    const long h = chain.Find(k, "<H5>");
+    long q = chain.Find(h, "\">");
+    const long f = chain.Find(q, "</A>");
+    r.title = MetinDuzenle(chain.Cut(q + 2, f - q - 2));
+    q = chain.Find(f, "\">");
+    r.end = chain.Find(q, "</A>");
+    r.description = chain.Cut(q + 2, r.end - q - 2);
+    return r;
+}
+
+// The number of results the page announces (0 when it announces none) and
+// the position of the blank that ends it.
+struct Announced {
+    std::int32_t total = 0;
+    long end = 0;
+};
+
+Announced AnnouncedTotal(const PageLines& pages) {
+    Chain chain(pages);
+    const long a = chain.Find(1, "results_bottom2>Toplam");
+    const long s = chain.Find(a, "<STRONG>");
+    const long b = chain.Find(s, " ");
+    if (!chain.Complete()) return {};
+    const std::string number = chain.Cut(s + 8, b - s - 8);
+    return {number.empty() ? 0 : StrToInt(number), b};
+}
+
+long PageLength(const PageLines& pages) { return static_cast<long>(pages.Text().size()); }
+
+}  // namespace
+
+bool SayfaCoz(SearchContext& context) {
+    const PageLines& pages = context.Pages();
+    int rows = 0;
+    std::string picture;
+    for (int i = 0; i < pages.Count(); ++i) {
+        const std::string& line = pages[i];
+        const long a = Pos(line, "watch?v=");
+        if (a == 0) continue;
+        if (const long v = Pos(line, "class=vimg")) {
+            picture = Cut(line, v + 19, Pos(line, ".jpg\"") - v - 15);
+        }
+        if (Pos(line, "<BR") == 0) continue;
+        ++rows;
+        i = YoutubeRow(context, i, Cut(line, a + 8, 11), picture);
+    }
+    context.TotalFound() += rows;
+    ShowCount(context, "Find");
+    return rows > 0;
+}
+
+bool Analiz_Google(SearchContext& context) {
+    const PageLines& pages = context.Pages();
+    int rows = 0;
+    long loop = 1;
+    long p = Bul2(pages, 1, "Results for");
+    while (loop < PageLength(pages)) {
+        Pump(context);
+        Chain chain(pages);
+        const Found r = GoogleResult(chain, p);
+        if (!chain.Complete()) break;
+        loop = p = r.end;
+        AddRow(context.Results(), false, [&](ResultTable& table) {
+            table.SetString(F::RESIM, r.picture);
+            table.SetString(F::BASLIK, r.title);
+            table.SetString(F::VIDEO, r.id);
+            table.SetString(F::SOURCE, "Google");
+            table.SetString(F::TANIM, r.description);
+            table.SetString(F::SURE, "");
+            table.SetInteger(F::HIT, 0);
+        });
+        ++rows;
+    }
+    context.TotalFound() += rows;
+    ShowCount(context, "find");
+    return rows > 0;
+}
+
+bool Analiz_Milliyet(SearchContext& context) {
+    const PageLines& pages = context.Pages();
+    const auto [announced, end] = AnnouncedTotal(pages);
+    if (announced == 0) return false;
+    int rows = 0;
+    long loop = 1;
+    long p = Bul2(pages, end, "results_main");
+    while (loop < PageLength(pages)) {
+        Pump(context);
+        Chain chain(pages);
+        const Found r = MilliyetResult(chain, p);
+        if (!chain.Complete()) break;
+        loop = p = r.end;
+        AddRow(context.Results(), false, [&](ResultTable& table) {
+            table.SetString(F::RESIM, r.picture);
+            table.SetString(F::BASLIK, r.title);
+            table.SetString(F::VIDEO, r.id);
+            table.SetString(F::TANIM, r.description);
+            table.SetString(F::SURE, "");
+            table.SetString(F::SOURCE, "Milliyet");
+            table.SetInteger(F::HIT, 0);
+        });
+        ++rows;
+        if (++context.MilliyetTaken() >= announced) break;
+    }
+    context.TotalFound() += rows;
+    ShowCount(context, "find");
+    return rows > 0 && context.MilliyetTaken() < announced;
+}
+
+std::int32_t StrToInt(std::string_view text) {
+    const auto invalid = [&] {
+        return PelorinError("'" + std::string(text) + "' is not a valid integer value");
+    };
+    size_t i = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) i = 1;
+    if (i == text.size()) throw invalid();
+    constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
+    std::int64_t value = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') throw invalid();
+        value = value * 10 + (text[i] - '0');
+        if (value > kLimit) throw invalid();
+    }
+    if (!negative && value == kLimit) throw invalid();
+    return static_cast<std::int32_t>(negative ? -value : value);
+}
+
+}  // namespace pelorin
