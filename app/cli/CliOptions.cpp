@@ -1,0 +1,38 @@
+#include "app/cli/CliOptions.h"
+
+#include "settings/IniFile.h"
+
+namespace pelorin::cli {
+
+std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args) {
+    CliOptions options;
+    bool optionsEnded = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (optionsEnded || !arg.starts_with("--")) {
+            options.operands.push_back(arg);
+        } else if (arg == "--") {
+            optionsEnded = true;
+        } else if ((arg == "--source" || arg == "--ini") && i + 1 < args.size()) {
+            if (arg == "--source") {
+                options.source = args[++i];
+            } else {
+                options.ini = args[++i];
+            }
+        } else {
+            return std::nullopt;
+        }
+    }
+    const auto& s = options.source;
+    if (s != "Youtube" && s != "Google" && s != "Milliyet") return std::nullopt;
+    return options;
+}
+
+std::filesystem::path DefaultIniPath() {
+    std::error_code ec;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    const auto folder = ec ? std::filesystem::current_path(ec) : self.parent_path();
+    return IniPathForExecutable(folder / "pelorin");
+}
+
+}  // namespace pelorin::cli

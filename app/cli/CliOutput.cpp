@@ -1,0 +1,65 @@
+#include "app/cli/CliOutput.h"
+
+#include "settings/Codec.h"
+
+namespace pelorin::cli {
+
+void PrintUsage(std::ostream& out) {
+    out << "usage: pelorin-cli parse --source Youtube|Google|Milliyet [--ini FILE] FILE...\n"
+           "       pelorin-cli search --source Youtube|Google|Milliyet [--ini FILE] TEXT\n"
+           "\n"
+           "parse   runs the source's parser on saved result pages, in order, as the\n"
+           "        pages of one search, and prints the result rows.\n"
+           "search  runs a search on the source's web host and prints the result rows.\n"
+           "--ini   the settings file for the status texts (default: pelorin.Ini\n"
+           "        beside pelorin-cli).\n";
+}
+
+std::string Escaped(std::string_view cp1254) {
+    const std::string utf8 = codec::Utf8FromCp1254(cp1254);
+    std::string out;
+    out.reserve(utf8.size());
+    for (const char c : utf8) {
+        switch (c) {
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+void PrintRows(std::ostream& out, const ResultTable& table) {
+    for (int i = 0; i < table.RowCount(); ++i) {
+        const ResultRow& row = table.Row(i);
+        out << Escaped(row.VIDEO) << '\t' << Escaped(row.BASLIK) << '\t' << Escaped(row.SURE)
+            << '\t' << Escaped(row.TANIM) << '\t' << Escaped(row.TAGS) << '\t' << row.HIT << '\t'
+            << Escaped(row.RESIM) << '\t' << Escaped(row.SOURCE) << '\n';
+    }
+    out.flush();
+}
+
+void PrintPage(std::ostream& err, int k, bool more) {
+    err << "page " << k << ": " << (more ? "true" : "false") << std::endl;
+}
+
+void PrintStatus(std::ostream& err, std::string_view status) {
+    err << "status: " << Escaped(status) << std::endl;
+}
+
+void PrintError(std::ostream& err, std::string_view message) {
+    err << "error: " << Escaped(message) << std::endl;
+}
+
+}  // namespace pelorin::cli

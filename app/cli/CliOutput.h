@@ -1,0 +1,29 @@
+#pragma once
+// What pelorin-cli prints. The output is a contract for users and other
+// tools: rows on stdout, progress, status and errors on stderr, all UTF-8.
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "search/ResultTable.h"
+
+namespace pelorin::cli {
+
+constexpr int kExitError = 1;  // the run ended with an error; rows stored before it were printed
+constexpr int kExitUsage = 2;  // bad arguments or an input file that cannot be read
+
+void PrintUsage(std::ostream& out);
+
+// Code page 1254 text as UTF-8, with backslash, TAB, LF and CR written as
+// \\, \t, \n and \r, so that a field never breaks a line or a column.
+std::string Escaped(std::string_view cp1254);
+
+// One line per row in table order: VIDEO, BASLIK, SURE, TANIM, TAGS, HIT,
+// RESIM, SOURCE, separated by TAB.
+void PrintRows(std::ostream& out, const ResultTable& table);
+
+void PrintPage(std::ostream& err, int k, bool more);           // "page K: true|false"
+void PrintStatus(std::ostream& err, std::string_view status);  // "status: ..."
+void PrintError(std::ostream& err, std::string_view message);  // "error: ..."
+
+}  // namespace pelorin::cli

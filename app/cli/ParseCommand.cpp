@@ -1,0 +1,111 @@
+#include "app/cli/ParseCommand.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <optional>
+#include <utility>
+
+#include "app/cli/CliOptions.h"
+#include "app/cli/CliOutput.h"
+#include "app/cli/Commands.h"
+#include "search/Parsers.h"
+#include "settings/Language.h"
+
+namespace pelorin::cli {
+namespace {
+
+using Parser = bool (*)(SearchContext&);
+
+Parser ParserFor(const std::string& source) {
+    if (source == "Youtube") return SayfaCoz;
+    if (source == "Google") return Analiz_Google;
+    return Analiz_Milliyet;
+}
+
+// The file's bytes, or nothing with the reason in `error`.
+std::optional<std::string> ReadBytes(const std::string& file, std::string& error) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return std::nullopt;
+    }
+    std::string data;
+    char buffer[65536];
+    ssize_t got = 0;
+    while ((got = ::read(fd, buffer, sizeof buffer)) != 0) {
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            error = std::strerror(errno);
+            break;
+        }
+        data.append(buffer, got);
+    }
+    ::close(fd);
+    if (got < 0) return std::nullopt;
+    return data;
+}
+
+// Runs the pages as one search: the counters carry over, and the run stops
+// after the first page whose parser answers false.
+void RunPages(BasicSearchContext& context, Parser parser, std::vector<std::string>& pages,
+              std::ostream& err) {
+    context.SetLangCode(ReadLangCode(context.Settings()));
+    context.Results().Close();
+    context.Results().Open();
+    context.TotalFound() = 0;
+    context.MilliyetTaken() = 0;
+    for (size_t k = 0; k < pages.size(); ++k) {
+        context.Pages().Assign(std::exchange(pages[k], {}));
+        const bool more = parser(context);
+        PrintPage(err, static_cast<int>(k + 1), more);
+        if (!more) return;
+    }
+}
+
+}  // namespace
+
+int RunParse(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+             const std::filesystem::path& defaultIni) {
+    const auto options = ParseCliOptions(args);
+    if (!options || options->operands.empty()) {
+        PrintUsage(err);
+        return kExitUsage;
+    }
+    std::vector<std::string> pages;
+    for (const auto& file : options->operands) {
+        std::string error;
+        auto bytes = ReadBytes(file, error);
+        if (!bytes) {
+            err << "pelorin-cli: cannot read " << file << ": " << error << std::endl;
+            return kExitUsage;
+        }
+        pages.push_back(std::move(*bytes));
+    }
+
+    BasicSearchContext context{IniFile(options->ini.value_or(defaultIni))};
+    context.SetSearchSource(options->source);
+    std::optional<std::string> failure;
+    try {
+        RunPages(context, ParserFor(options->source), pages, err);
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    PrintRows(out, context.Results());
+    if (failure) {
+        PrintError(err, *failure);
+        return kExitError;
+    }
+    PrintStatus(err, context.StatusText());
+    return 0;
+}
+
+int RunParseCommand(int argc, char** argv) {
+    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    return RunParse(args, std::cout, std::cerr, DefaultIniPath());
+}
+
+}  // namespace pelorin::cli

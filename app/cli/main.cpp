@@ -1,0 +1,19 @@
+#include <cstring>
+#include <iostream>
+
+#include "app/cli/CliOutput.h"
+#include "app/cli/Commands.h"
+
+int main(int argc, char** argv) {
+    using namespace pelorin::cli;
+    std::ios::sync_with_stdio(false);
+    const char* command = argc > 1 ? argv[1] : "";
+    if (std::strcmp(command, "parse") == 0) return RunParseCommand(argc - 1, argv + 1);
+    if (std::strcmp(command, "search") == 0) return RunSearchCommand(argc - 1, argv + 1);
+    if (std::strcmp(command, "--help") == 0 || std::strcmp(command, "help") == 0) {
+        PrintUsage(std::cout);
+        return 0;
+    }
+    PrintUsage(std::cerr);
+    return kExitUsage;
+}
