@@ -1,0 +1,34 @@
+#pragma once
+// How the loader turns a response into the document the program reads, and
+// the page it shows when a load fails. Kept apart from the transfer so that
+// it can be tested and fuzzed on its own.
+#include <string>
+#include <string_view>
+
+namespace pelorin {
+
+// The charset named by a Content-Type value ("text/html; charset=utf-8"),
+// lowered and unquoted; empty when none is named.
+std::string CharsetOfContentType(std::string_view contentType);
+
+// The charset named by a <meta charset=...> or <meta http-equiv ... content=
+// "...; charset=..."> within the first kMetaScanBytes of the markup.
+std::string CharsetOfMeta(std::string_view markup);
+inline constexpr std::size_t kMetaScanBytes = 4096;
+
+// True when the response declares UTF-8: the header's charset if it names
+// one, else the markup's <meta>.
+bool DeclaresUtf8(std::string_view contentType, std::string_view body);
+
+// The document as the program sees it: code page 1254 text. A declared UTF-8
+// body is converted (characters outside the code page become '?'); any other
+// body is taken byte for byte.
+std::string CaptureDocument(std::string_view contentType, std::string_view body);
+
+// Short HTML page naming the address (HTML-escaped, so no marker of the
+// result-page parsers can come from it) and the reason of the failure.
+std::string ErrorPage(std::string_view address, std::string_view reason);
+
+std::string HtmlEscape(std::string_view text);
+
+}  // namespace pelorin
