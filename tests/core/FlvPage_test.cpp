@@ -1,0 +1,119 @@
+#include "library/FlvPage.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "settings/Codec.h"
+#include "settings/Error.h"
+
+namespace pelorin {
+namespace {
+
+namespace fs = std::filesystem;
+using codec::T;
+
+std::string Page(const std::string& path) {
+    return "<body style=\"overflow:hidden;\"bgcolor=\"#000000\" topmargin=\"5\" "
+           "leftmargin=\"5\">\r\n"
+           "<object type=\"application/x-shockwave-flash\" width=\"380\" height=\"322\" "
+           "wmode=\"transparent\" data=\"tarvesk.swf?file=" +
+           path + "&autoStart=true\"><param name=\"movie\" value=\"tarvesk.swf?file=" + path +
+           "&autoStart=true\" /><param name=\"wmode\" value=\"transparent\" /></object>\r\n"
+           "</body>";
+}
+
+// What the player ends up with: the browser undoes the HTML escapes of the
+// attribute, the player percent-decodes its "file" parameter.
+std::string AsThePlayerSeesIt(std::string text) {
+    for (const auto& [from, to] :
+         {std::pair{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}}) {
+        for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + 1)) {
+            text.replace(at, std::string(from).size(), to);
+        }
+    }
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+TEST(FlvPage, PlainPathIsWrittenTwiceInThreeLines) {
+    EXPECT_EQ(FlvPageText("/home/ali/Videos/klip.flv"),
+              "<body style=\"overflow:hidden;\"bgcolor=\"#000000\" topmargin=\"5\" "
+              "leftmargin=\"5\">\r\n<object type=\"application/x-shockwave-flash\" width=\"380\" "
+              "height=\"322\" wmode=\"transparent\" data=\"tarvesk.swf?file=/home/ali/Videos/"
+              "klip.flv&autoStart=true\"><param name=\"movie\" value=\"tarvesk.swf?file=/home/ali/"
+              "Videos/klip.flv&autoStart=true\" /><param name=\"wmode\" value=\"transparent\" "
+              "/></object>\r\n</body>");
+}
+
+TEST(FlvPage, PathsThatCouldBreakThePageAreEscaped) {
+    const struct {
+        std::string path, inPage;
+    } cases[] = {
+        {"", ""},
+        {"/v/my clip.flv", "/v/my%20clip.flv"},
+        {"/v/a&b#c%41.flv", "/v/a%26b%23c%2541.flv"},
+        {"/v/\"x\" onload=\"y.flv", "/v/%22x%22%20onload=%22y.flv"},
+        {"/v/<script>.flv", "/v/&lt;script&gt;.flv"},
+        {T("/v/Şarkı ğüç.FLV"), T("/v/Şarkı%20ğüç.FLV")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(FlvPageText(c.path), Page(c.inPage));
+        EXPECT_EQ(AsThePlayerSeesIt(c.inPage), c.path);
+    }
+}
+
+class FlvFiles : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/pelorin-flv-XXXXXX";
+        dir_ = mkdtemp(pattern);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::string Read(const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    fs::path dir_;
+};
+
+TEST_F(FlvFiles, WritingAgainLeavesOnlyTheSecondPage) {
+    const fs::path page = dir_ / "Tarvesk.htm";
+    WriteFlvPage(page, FlvPageText("/videos/a much longer first name.flv"));
+    WriteFlvPage(page, FlvPageText("/v/b.flv"));
+    EXPECT_EQ(Read(page), Page("/v/b.flv"));
+}
+
+TEST_F(FlvFiles, AFailedWriteNamesTheFileAndTheReason) {
+    const fs::path page = dir_ / "missing" / "Tarvesk.htm";
+    try {
+        WriteFlvPage(page, "x");
+        FAIL();
+    } catch (const PelorinError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot create file \"" + page.string() + "\". No such file or directory");
+    }
+}
+
+TEST_F(FlvFiles, ListsFlvFilesInAnyLetterCase) {
+    for (const char* name : {"b.flv", "a.FLV", "c.Flv", "d.flv.txt", "e.mp4", "flv"}) {
+        std::ofstream(dir_ / name) << "x";
+    }
+    fs::create_directory(dir_ / "folder.flv");
+    EXPECT_EQ(ListFlvFiles(dir_), (std::vector<std::string>{"a.FLV", "b.flv", "c.Flv"}));
+    EXPECT_TRUE(ListFlvFiles(dir_ / "none").empty());
+}
+
+}  // namespace
+}  // namespace pelorin

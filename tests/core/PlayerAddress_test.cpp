@@ -1,0 +1,75 @@
+#include "library/PlayerAddress.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "settings/Codec.h"
+
+namespace pelorin {
+namespace {
+
+using codec::T;
+
+std::string PercentDecode(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            out += static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// How the player page reads its query: split at "&", then at the first "=",
+// then percent-decode the UTF-8 value.
+std::map<std::string, std::string> QueryOf(const std::string& address) {
+    std::map<std::string, std::string> values;
+    std::string_view rest = std::string_view(address).substr(address.find('?') + 1);
+    while (!rest.empty()) {
+        const auto amp = rest.find('&');
+        const auto pair = rest.substr(0, amp);
+        const auto eq = pair.find('=');
+        values[std::string(pair.substr(0, eq))] =
+            codec::Cp1254FromUtf8(PercentDecode(pair.substr(eq + 1)));
+        rest = amp == std::string_view::npos ? std::string_view() : rest.substr(amp + 1);
+    }
+    return values;
+}
+
+TEST(PlayerAddress, EncodesEachValueAsUtf8) {
+    EXPECT_EQ(PlayerAddress("http://h/p.asp", "ab-C_1.~", "Youtube", T("Tom & Jerry #1 şık")),
+              "http://h/p.asp?ID=ab-C_1.~&SOURCE=Youtube&CAPTION="
+              "Tom%20%26%20Jerry%20%231%20%C5%9F%C4%B1k");
+    EXPECT_EQ(PlayerAddress("http://h/p.asp", "", "", ""), "http://h/p.asp?ID=&SOURCE=&CAPTION=");
+}
+
+TEST(PlayerAddress, ValuesReachThePageWhole) {
+    const struct {
+        std::string id, source, title;
+    } cases[] = {
+        {"a&b", "Google", T("Çılgın & Şeker #2 İğne ÖÜ")},
+        {"x y", "Milliyet", "50% off? a=b+c/d"},
+        {"id", "Youtube", T("\"quoted\" <b> ‘curly’ €")},
+    };
+    for (const auto& c : cases) {
+        const std::string address =
+            PlayerAddress("http://127.0.0.1:8461/Pelorin/Player.asp", c.id, c.source, c.title);
+        SCOPED_TRACE(address);
+        for (const unsigned char ch : address) {
+            EXPECT_TRUE(ch > ' ' && ch < 0x7F && ch != '#' && ch != '"') << int(ch);
+        }
+        const auto query = QueryOf(address);
+        ASSERT_EQ(query.size(), 3u);
+        EXPECT_EQ(query.at("ID"), c.id);
+        EXPECT_EQ(query.at("SOURCE"), c.source);
+        EXPECT_EQ(query.at("CAPTION"), c.title);
+    }
+}
+
+}  // namespace
+}  // namespace pelorin
