@@ -1,0 +1,144 @@
+#include "search/SearchRun.h"
+
+#include <array>
+#include <utility>
+
+#include "search/Parsers.h"
+#include "settings/Language.h"
+
+namespace pelorin {
+namespace {
+
+constexpr int kMaxPages = 49;
+
+// Code page 1254 byte and its form in the address: the Turkish letters as
+// their UTF-8 bytes in percent form.
+constexpr std::array<std::pair<char, std::string_view>, 14> kEncoding = {{
+    {'"', "%22"},
+    {' ', "+"},
+    {'\xF6', "%C3%B6"},  // ö
+    {'\xE7', "%C3%A7"},  // ç
+    {'\xFD', "%C4%B1"},  // ı
+    {'\xFE', "%C5%9F"},  // ş
+    {'\xF0', "%C4%9F"},  // ğ
+    {'\xFC', "%C3%BC"},  // ü
+    {'\xD6', "%C3%96"},  // Ö
+    {'\xC7', "%C3%87"},  // Ç
+    {'\xDE', "%C5%9E"},  // Ş
+    {'\xDD', "%C4%B0"},  // İ
+    {'\xD0', "%C4%9E"},  // Ğ
+    {'\xDC', "%C3%9C"},  // Ü
+}};
+
+// Blanks and control characters off both ends.
+std::string TrimControls(std::string_view text) {
+    const auto kept = [](char c) { return static_cast<unsigned char>(c) > ' '; };
+    while (!text.empty() && !kept(text.front())) text.remove_prefix(1);
+    while (!text.empty() && !kept(text.back())) text.remove_suffix(1);
+    return std::string(text);
+}
+
+void Pump(MessagePump& pump, int times) {
+    for (int i = 0; i < times; ++i) pump.ProcessMessages();
+}
+
+}  // namespace
+
+Hosts Hosts::Read(const IniFile& ini) {
+    const auto read = [&](std::string_view key) { return ini.ReadIni("HOSTS", key, kDemoDefault); };
+    Hosts hosts;
+    hosts.maker = read("Maker");
+    hosts.youtube = read("Youtube");
+    hosts.google = read("Google");
+    hosts.milliyet = read("Milliyet");
+    return hosts;
+}
+
+std::string EncodeQuery(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (const char c : text) {
+        std::string_view form(&c, 1);
+        for (const auto& [from, to] : kEncoding) {
+            if (c == from) form = to;
+        }
+        out += form;
+    }
+    return out;
+}
+
+SearchRun::SearchRun(SearchContext& context, SearchRunView& view, Browser& web1, Hosts hosts)
+    : context_(context), view_(view), web1_(web1), hosts_(std::move(hosts)) {}
+
+void SearchRun::Start() {
+    if (running_) return;
+    if (view_.SearchBoxText().empty()) return;
+    running_ = true;
+    try {
+        const IniFile& ini = context_.Settings();
+        view_.SetAnimation(true);
+        context_.SetStatusText(ReadLangText(ini, context_.LangCode(), "Start"));
+        context_.StopRequested() = false;
+        const std::string encoded = EncodeQuery(view_.SearchBoxText());
+        view_.ShowStopPicture(true);
+        Pump(view_, 3);
+        context_.Results().Close();
+        context_.Results().Open();
+        context_.TotalFound() = 0;
+        context_.MilliyetTaken() = 0;
+        const std::string source = context_.SearchSource();
+        if (source == "Google" || source == "Youtube" || source == "Milliyet") {
+            PageLoop(source, encoded);
+        }
+        view_.ShowStopPicture(false);
+        Pump(view_, 3);
+        const std::string stop = ReadLangText(ini, context_.LangCode(), "Stop");
+        context_.SetStatusText(context_.StatusText() + stop);
+        view_.SetAnimation(false);
+    } catch (...) {
+        // Back to idle before the error reaches the user; the status text
+        // keeps what it showed.
+        view_.ShowStopPicture(false);
+        view_.SetAnimation(false);
+        running_ = false;
+        throw;
+    }
+    running_ = false;
+}
+
+std::string SearchRun::PageAddress(std::string_view source, const std::string& encoded,
+                                   int k) const {
+    const std::string page = std::to_string(k);
+    if (source == "Youtube") {
+        return "http://" + hosts_.youtube +
+               "/results?search_type=search_videos&search_query=" + encoded +
+               "&search_sort=&search_category=0&page=" + page;
+    }
+    if (source == "Google") {
+        return "http://" + hosts_.google + "/videosearch?q=" + encoded +
+               "&so=0&start=" + std::to_string((k - 1) * 10);
+    }
+    if (source == "Milliyet") {
+        // Read anew for every page and sent as typed; the loader escapes it.
+        return "http://" + hosts_.milliyet + "/videolar.asp?page=" + page +
+               "&kanal=&aranacak=" + TrimControls(view_.SearchBoxText());
+    }
+    return {};
+}
+
+void SearchRun::PageLoop(std::string_view source, const std::string& encoded) {
+    bool (*parse)(SearchContext&) = source == "Youtube"  ? &SayfaCoz
+                                    : source == "Google" ? &Analiz_Google
+                                                         : &Analiz_Milliyet;
+    view_.ProcessMessages();
+    for (int k = 1; k <= kMaxPages; ++k) {
+        web1_.Navigate(PageAddress(source, encoded, k));
+        WaitForPage(web1_, view_, &context_.StopRequested());
+        if (auto document = web1_.Document()) context_.Pages().Assign(*document);
+        const bool more = parse(context_);
+        view_.PageParsed(k, more);
+        if (!more || context_.StopRequested()) break;
+    }
+}
+
+}  // namespace pelorin

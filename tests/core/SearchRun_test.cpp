@@ -1,0 +1,262 @@
+#include "search/SearchRun.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+#include "settings/Codec.h"
+#include "settings/Error.h"
+#include "settings/Language.h"
+#include "settings/PageLoader.h"
+#include "tests/core/LocalServer.h"
+#include "tests/core/TempFolder.h"
+
+namespace pelorin {
+namespace {
+
+using codec::T;
+
+TEST(EncodeQuery, EncodesExactlyTheTableRows) {
+    EXPECT_EQ(EncodeQuery(T("çay ŞEKER")), "%C3%A7ay+%C5%9EEKER");
+    EXPECT_EQ(EncodeQuery("\"kedi\""), "%22kedi%22");
+    EXPECT_EQ(EncodeQuery(T("öçışğüÖÇŞİĞÜ")),
+              "%C3%B6%C3%A7%C4%B1%C5%9F%C4%9F%C3%BC%C3%96%C3%87%C5%9E%C4%B0%C4%9E%C3%9C");
+    EXPECT_EQ(EncodeQuery(T("a&b+c%d#eâî<>\t")), T("a&b+c%d#eâî<>\t"));
+    EXPECT_EQ(EncodeQuery(""), "");
+}
+
+// A Google Video page with one result whose identifier is `id`.
+std::string GooglePage(const std::string& id) {
+    return "<IMG src=\"/t/" + id + ".jpg\">\r\n<A href=\"/url?q=videoplay%3Fdocid%3D" + id +
+           "%26hl%3Dtr\"> Video " + id + "</A>\r\n<DIV class=snippet>about " + id + "</DIV>\r\n";
+}
+
+// A Milliyet page announcing `total` results and holding one, `id`.
+std::string MilliyetPage(int total, const std::string& id) {
+    return "<DIV class=results_bottom2>Toplam <STRONG>" + std::to_string(total) +
+           " </STRONG></DIV><DIV class=results_main><IMG src=\"/r/" + id +
+           ".jpg\"><A href=\"/izle.asp?id=" + id + "\"><H5><A href=\"x\">Title " + id +
+           "</A><A href=\"x\">About " + id + "</A>";
+}
+
+// A browser whose pages come from a function of the address. A page listed
+// in `neverEnds` keeps loading until the run is stopped.
+class FakeBrowser : public Browser {
+  public:
+    std::function<std::string(const std::string&)> serve;
+    std::vector<std::string> addresses;
+    int neverEnds = 0;  // 1-based page number, 0 for none
+
+    void Navigate(const std::string& url) override { addresses.push_back(url); }
+    int ReadyState() const override {
+        if (addresses.empty()) return 0;
+        return static_cast<int>(addresses.size()) == neverEnds ? 1 : 4;
+    }
+    std::optional<std::string> Document() override {
+        if (addresses.empty()) return std::nullopt;
+        return serve(addresses.back());
+    }
+    std::string LocationURL() const override { return addresses.empty() ? "" : addresses.back(); }
+    void WaitForChange(std::chrono::milliseconds) override {}
+};
+
+class FakeView : public SearchRunView {
+  public:
+    std::string box;
+    std::vector<std::string> events;
+    std::vector<std::pair<int, bool>> pages;
+    std::function<void()> onPump;
+    std::function<void(int)> onPage;
+
+    std::string SearchBoxText() const override { return box; }
+    void ShowStopPicture(bool running) override {
+        events.push_back(running ? "stop shown" : "stop hidden");
+    }
+    void SetAnimation(bool on) override { events.push_back(on ? "animation on" : "animation off"); }
+    void PageParsed(int k, bool more) override {
+        pages.emplace_back(k, more);
+        if (onPage) onPage(k);
+    }
+    void ProcessMessages() override {
+        if (onPump) onPump();
+    }
+};
+
+class SearchRunTest : public ::testing::Test {
+  protected:
+    SearchRunTest() : context_(IniFile(folder_ / "pelorin.Ini")) { context_.Results().Open(); }
+
+    SearchRun MakeRun(Browser& browser) {
+        return SearchRun(context_, view_, browser, Hosts{"m:1", "y:2", "g:3", "l:4"});
+    }
+
+    std::string StartText() const { return LangDefault("Start"); }
+    std::string StopText() const { return LangDefault("Stop"); }
+
+    test::TempFolder folder_;
+    BasicSearchContext context_;
+    FakeView view_;
+    FakeBrowser browser_;
+};
+
+TEST_F(SearchRunTest, EmptyBoxStartsNothing) {
+    context_.SetStatusText("before");
+    context_.Results().Append();
+    context_.Results().SetString(ResultField::VIDEO, "kept");
+    context_.Results().Post();
+    MakeRun(browser_).Start();
+    EXPECT_EQ(context_.StatusText(), "before");
+    EXPECT_TRUE(browser_.addresses.empty());
+    EXPECT_TRUE(view_.events.empty());
+    EXPECT_EQ(context_.Results().RowCount(), 1);
+}
+
+// The page source never runs out: 49 pages, offsets 0..480, then the run
+// ends with the idle state back and the stop text after the last count.
+TEST_F(SearchRunTest, GoogleAsksForOffsets0To480AndStopsAt49Pages) {
+    context_.SetSearchSource("Google");
+    view_.box = T("çay & \"şeker\"");
+    browser_.serve = [](const std::string& url) {
+        return GooglePage(url.substr(url.rfind('=') + 1));
+    };
+    MakeRun(browser_).Start();
+
+    ASSERT_EQ(browser_.addresses.size(), 49u);
+    for (int k = 1; k <= 49; ++k) {
+        EXPECT_EQ(browser_.addresses[k - 1],
+                  "http://g:3/videosearch?q=%C3%A7ay+&+%22%C5%9Feker%22&so=0&start=" +
+                      std::to_string((k - 1) * 10));
+    }
+    EXPECT_EQ(context_.Results().RowCount(), 49);
+    EXPECT_EQ(context_.TotalFound(), 49);
+    EXPECT_EQ(context_.StatusText(), "Bulunan49" + StopText());
+    EXPECT_EQ(view_.events, (std::vector<std::string>{"animation on", "stop shown", "stop hidden",
+                                                      "animation off"}));
+    EXPECT_EQ(view_.pages.back(), std::make_pair(49, true));
+}
+
+TEST_F(SearchRunTest, ParserFalseOnPage1LoadsOnePageAndEndsNormally) {
+    view_.box = T("çay");
+    browser_.serve = [](const std::string&) { return std::string("<P>nothing</P>"); };
+    MakeRun(browser_).Start();
+    EXPECT_EQ(browser_.addresses,
+              (std::vector<std::string>{"http://y:2/results?search_type=search_videos&search_query="
+                                        "%C3%A7ay&search_sort=&search_category=0&page=1"}));
+    EXPECT_EQ(view_.pages, (std::vector<std::pair<int, bool>>{{1, false}}));
+    EXPECT_EQ(context_.StatusText(), LangDefault("Find") + "0" + StopText());
+}
+
+TEST_F(SearchRunTest, StopDuringPage3ParsesPage3AndRequestsNoMore) {
+    context_.SetSearchSource("Google");
+    view_.box = "kedi";
+    int served = 0;
+    browser_.serve = [&](const std::string&) { return GooglePage(std::to_string(++served)); };
+    browser_.neverEnds = 3;
+    SearchRun run = MakeRun(browser_);
+    view_.onPump = [&] {
+        if (browser_.addresses.size() == 3) run.Stop();
+    };
+    run.Start();
+    EXPECT_EQ(browser_.addresses.size(), 3u);
+    EXPECT_EQ(context_.Results().RowCount(), 3);
+    EXPECT_EQ(context_.Results().Row(2).VIDEO, "3");
+    EXPECT_TRUE(context_.StopRequested());
+    EXPECT_EQ(context_.StatusText(), "Bulunan3" + StopText());
+    EXPECT_FALSE(run.Running());
+}
+
+TEST_F(SearchRunTest, UnknownSourceEmptiesTheTableAndLoadsNothing) {
+    context_.SetSearchSource("youtube");  // letter case counts
+    view_.box = "kedi";
+    context_.Results().Append();
+    context_.Results().Post();
+    MakeRun(browser_).Start();
+    EXPECT_TRUE(browser_.addresses.empty());
+    EXPECT_EQ(context_.Results().RowCount(), 0);
+    EXPECT_EQ(context_.StatusText(), StartText() + StopText());
+}
+
+// The box is read anew for every page, trimmed of blanks and control
+// characters and sent as typed.
+TEST_F(SearchRunTest, MilliyetReadsTheTrimmedBoxForEveryPage) {
+    context_.SetSearchSource("Milliyet");
+    view_.box = T(" \tkedi  çay\r\n");
+    view_.onPage = [&](int) { view_.box = T("  köpek \"x\" "); };
+    int served = 0;
+    browser_.serve = [&](const std::string&) { return MilliyetPage(2, std::to_string(++served)); };
+    MakeRun(browser_).Start();
+    EXPECT_EQ(browser_.addresses,
+              (std::vector<std::string>{
+                  T("http://l:4/videolar.asp?page=1&kanal=&aranacak=kedi  çay"),
+                  T("http://l:4/videolar.asp?page=2&kanal=&aranacak=köpek \"x\"")}));
+    EXPECT_EQ(context_.MilliyetTaken(), 2);
+}
+
+TEST_F(SearchRunTest, StartDuringARunIsIgnored) {
+    context_.SetSearchSource("Google");
+    view_.box = "kedi";
+    browser_.serve = [](const std::string&) { return std::string(); };
+    SearchRun run = MakeRun(browser_);
+    view_.onPump = [&] { run.Start(); };
+    run.Start();
+    EXPECT_EQ(browser_.addresses.size(), 1u);
+    EXPECT_EQ(std::count(view_.events.begin(), view_.events.end(), "animation on"), 1);
+}
+
+// A parser error ends the run: the idle state comes back, the status text
+// keeps what it showed, and the error reaches the caller.
+TEST_F(SearchRunTest, ErrorPutsBackTheIdleStateAndPropagates) {
+    view_.box = "kedi";
+    browser_.serve = [](const std::string&) {
+        return std::string(
+            "<A href=\"/watch?v=AbCdEfGhIjK\">Kedi</A><BR>\r\n"
+            "<SPAN class=runtime> 3:25</SPAN>\r\nBeginvidDescAbCdEfGhIjK>x<\r\n"
+            "vtagValue>\r\n<SPAN>Views:</SPAN> 12.345 </DIV><DIV>\r\n");
+    };
+    SearchRun run = MakeRun(browser_);
+    EXPECT_THROW(run.Start(), PelorinError);
+    EXPECT_FALSE(run.Running());
+    EXPECT_EQ(view_.events, (std::vector<std::string>{"animation on", "stop shown", "stop hidden",
+                                                      "animation off"}));
+    EXPECT_EQ(context_.StatusText(), StartText());
+}
+
+// Over the real loader: the server goes away after page 1, so page 2 is a
+// refused connection. Its error page ends the run; page 1 is not parsed twice.
+TEST_F(SearchRunTest, RefusedConnectionEndsTheRunWithoutRepeatingRows) {
+    auto server = std::make_optional<test::HttpServer>();
+    server->Http().set_keep_alive_max_count(1);  // no idle connection to hold up its end
+    server->Http().Get("/videosearch", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(GooglePage("1") + GooglePage("2"), "text/html");
+    });
+    server->Start();
+    const std::string host = server->HostPort();
+    context_.SetSearchSource("Google");
+    view_.box = "kedi";
+    view_.onPage = [&](int k) {
+        if (k == 1) server.reset();
+    };
+    PageLoader loader;
+    SearchRun(context_, view_, loader, Hosts{host, host, host, host}).Start();
+    EXPECT_EQ(view_.pages, (std::vector<std::pair<int, bool>>{{1, true}, {2, false}}));
+    ASSERT_EQ(context_.Results().RowCount(), 2);
+    EXPECT_EQ(context_.Results().Row(0).VIDEO, "1");
+    EXPECT_EQ(context_.Results().Row(1).VIDEO, "2");
+    EXPECT_NE(context_.Pages().Text().find("Connection refused"), std::string::npos);
+}
+
+TEST(Hosts, ReadFromTheSettingsFileWithTheDemoServerAsDefault) {
+    test::TempFolder folder;
+    IniFile ini(folder / "pelorin.Ini");
+    ini.WriteIni("HOSTS", "Google", "10.0.0.1:80");
+    const Hosts hosts = Hosts::Read(ini);
+    EXPECT_EQ(hosts.google, "10.0.0.1:80");
+    EXPECT_EQ(hosts.maker, "127.0.0.1:8461");
+    EXPECT_EQ(hosts.youtube, "127.0.0.1:8461");
+    EXPECT_EQ(hosts.milliyet, "127.0.0.1:8461");
+    EXPECT_EQ(ini.ReadIni("HOSTS", "Youtube", "x"), "127.0.0.1:8461");  // default written back
+}
+
+}  // namespace
+}  // namespace pelorin
