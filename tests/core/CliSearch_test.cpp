@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+#include <linux/sockios.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+
+#include <sstream>
+
+#include "app/cli/SearchCommand.h"
+#include "settings/IniFile.h"
+#include "tests/core/LocalServer.h"
+#include "tests/core/TempFolder.h"
+
+namespace pelorin::cli {
+namespace {
+
+using namespace std::chrono_literals;
+using test::RawServer;
+
+// Google Video results `first`..`first + count - 1`, one per result chain.
+std::string GoogleResults(int first, int count) {
+    std::string page;
+    for (int id = first; id < first + count; ++id) {
+        const std::string n = std::to_string(id);
+        page += "<IMG src=\"/t/" + n + ".jpg\">\r\n<A href=\"/url?q=videoplay%3Fdocid%3D" + n +
+                "%26hl%3Dtr\"> Video " + n + "</A>\r\n<DIV class=snippet>about " + n + "</DIV>\r\n";
+    }
+    return page;
+}
+
+std::string Row(int id) {
+    const std::string n = std::to_string(id);
+    return n + "\tVideo " + n + "\t\tabout " + n + "\t\t0\t/t/" + n + ".jpg\tGoogle\n";
+}
+
+std::string Http200(const std::string& body) {
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\nConnection: close\r\n\r\n" + body;
+}
+
+// Pages with start=0 and start=10 hold two results each; the rest is up to
+// the test.
+class CliSearch : public ::testing::Test {
+  protected:
+    void UseHost(const std::string& host) {
+        IniFile ini(IniPath());
+        for (const char* key : {"Maker", "Youtube", "Google", "Milliyet"})
+            ini.WriteIni("HOSTS", key, host);
+        ini.WriteIni("LOADER", "TimeLimit", "1");
+        ini.WriteIni("LOADER", "SizeLimit", "1");
+    }
+
+    int Run(std::vector<std::string> args) {
+        std::atomic<bool> interrupt{false};
+        return RunSearch(args, out_, err_, IniPath(), interrupt, false);
+    }
+
+    static bool ServeFirstTwoPages(int fd, const std::string& request) {
+        if (request.find("&start=0 ") != std::string::npos)
+            return RawServer::Send(fd, Http200(GoogleResults(1, 2)));
+        if (request.find("&start=10 ") != std::string::npos)
+            return RawServer::Send(fd, Http200(GoogleResults(3, 2)));
+        return false;
+    }
+
+    std::filesystem::path IniPath() const { return folder_ / "pelorin.Ini"; }
+
+    test::TempFolder folder_;
+    std::ostringstream out_, err_;
+};
+
+TEST_F(CliSearch, PrintsTheRowsOfAWholeRun) {
+    RawServer server([](RawServer&, int fd, const std::string& request) {
+        if (!ServeFirstTwoPages(fd, request)) RawServer::Send(fd, Http200("<P>no more</P>"));
+    });
+    UseHost(server.HostPort());
+    EXPECT_EQ(Run({"--source", "Google", "çay şeker"}), 0);
+    EXPECT_EQ(out_.str(), Row(1) + Row(2) + Row(3) + Row(4));
+    EXPECT_EQ(err_.str(),
+              "page 1: true\npage 2: true\npage 3: false\nstatus: Bulunan4Arama Tamamlandı\n");
+    EXPECT_EQ(server.RequestLines()[0],
+              "GET /videosearch?q=%C3%A7ay+%C5%9Feker&so=0&start=0 HTTP/1.1");
+}
+
+TEST_F(CliSearch, UsageErrors) {
+    EXPECT_EQ(Run({"--source", "Google"}), 2);
+    EXPECT_EQ(Run({"--source", "Google", "kedi", "oyunu"}), 2);
+    EXPECT_EQ(Run({"--source", "Vimeo", "kedi"}), 2);
+}
+
+TEST_F(CliSearch, AnErrorEndsWithExitStatus1) {
+    test::WriteFileBytes(folder_ / "file", "");  // a file where a folder should be
+    std::atomic<bool> interrupt{false};
+    EXPECT_EQ(RunSearch({"--source", "Google", "kedi"}, out_, err_, folder_ / "file" / "p.Ini",
+                        interrupt, false),
+              1);
+    EXPECT_EQ(out_.str(), "");
+    EXPECT_TRUE(err_.str().starts_with("error: Unable to write to ")) << err_.str();
+}
+
+// None of these servers may hang or crash the run: page 3 ends it with the
+// loader's error page, and the rows of pages 1 and 2 are printed once.
+TEST_F(CliSearch, BadServersEndTheRunWithTheRowsItHas) {
+    const RawServer::Handler page3[] = {
+        [](RawServer&, int fd, const std::string&) {  // closes mid-body
+            RawServer::Send(
+                fd, "HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n" + GoogleResults(5, 1));
+        },
+        [](RawServer&, int fd, const std::string&) { RawServer::Send(fd, "\x7F garbage\r\n\r\n"); },
+        [](RawServer& s, int fd, const std::string&) { s.HoldOpen(fd); },  // never answers
+        [](RawServer&, int fd, const std::string&) {  // 200 MB, far past the 1 MiB limit
+            const std::string block(1 << 20, 'x');
+            RawServer::Send(fd,
+                            "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + GoogleResults(5, 1));
+            for (int i = 0; i < 200 && RawServer::Send(fd, block); ++i) {
+            }
+        },
+    };
+    for (const auto& handler : page3) {
+        RawServer server([&](RawServer& s, int fd, const std::string& request) {
+            if (!ServeFirstTwoPages(fd, request)) handler(s, fd, request);
+        });
+        UseHost(server.HostPort());
+        out_.str({});
+        err_.str({});
+        EXPECT_EQ(Run({"--source", "Google", "kedi"}), 0);
+        EXPECT_EQ(out_.str(), Row(1) + Row(2) + Row(3) + Row(4));
+        EXPECT_NE(err_.str().find("page 3: false\nstatus: Bulunan4"), std::string::npos)
+            << err_.str();
+        EXPECT_EQ(server.RequestLines().size(), 3u);
+    }
+}
+
+// The real program, stopped by a signal while page 3 is still arriving: the
+// part of page 3 that came is parsed, no page 4 is asked for, rows printed.
+TEST_F(CliSearch, SignalStopsTheRunAfterThePageInProgress) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        std::atomic<bool> page3Sent{false};
+        RawServer server([&](RawServer& s, int fd, const std::string& request) {
+            if (ServeFirstTwoPages(fd, request)) return;
+            RawServer::Send(
+                fd, "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + GoogleResults(5, 1));
+            for (int queued = 1; queued > 0 && !s.Stopping();) {
+                ioctl(fd, SIOCOUTQ, &queued);
+                std::this_thread::sleep_for(1ms);
+            }
+            page3Sent = true;  // and taken in by the peer's socket
+            s.HoldOpen(fd);
+        });
+        UseHost(server.HostPort());
+        const std::string cli = std::string(PELORIN_BIN_DIR) + "/pelorin-cli";
+        const std::string ini = IniPath().string();
+        const std::string outFile = (folder_ / "out").string(),
+                          errFile = (folder_ / "err").string();
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        posix_spawn_file_actions_addopen(&files, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        const char* argv[] = {cli.c_str(), "search",    "--source", "Google",
+                              "--ini",     ini.c_str(), "kedi",     nullptr};
+        pid_t pid = 0;
+        ASSERT_EQ(
+            posix_spawn(&pid, cli.c_str(), &files, nullptr, const_cast<char**>(argv), environ), 0);
+        posix_spawn_file_actions_destroy(&files);
+        while (!page3Sent) std::this_thread::sleep_for(1ms);
+        std::this_thread::sleep_for(50ms);  // for the loader to read them
+        kill(pid, signal);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << "signal " << signal;
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(test::ReadFileBytes(outFile), Row(1) + Row(2) + Row(3) + Row(4) + Row(5));
+        EXPECT_EQ(test::ReadFileBytes(errFile),
+                  "page 1: true\npage 2: true\npage 3: true\nstatus: Bulunan5Arama Tamamlandı\n");
+        EXPECT_EQ(server.RequestLines().size(), 3u);
+    }
+}
+
+}  // namespace
+}  // namespace pelorin::cli
