@@ -1,0 +1,17 @@
+#pragma once
+// Binds the demo's pages to their paths: the three video sites and the
+// program maker's site, all on one server.
+#include <httplib.h>
+
+#include "demo/Catalog.h"
+
+namespace pelorin::demo {
+
+// The catalogue must outlive the server.
+void RegisterVideoSites(httplib::Server& server, const Catalog& catalog);
+void RegisterMakerSite(httplib::Server& server, const Catalog& catalog);
+
+// Writes "METHOD target" of every request to stderr as it arrives.
+void LogRequests(httplib::Server& server);
+
+}  // namespace pelorin::demo

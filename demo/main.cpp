@@ -1,0 +1,76 @@
+// pelorin-demo-server: the three video sites and the program maker's site on
+// one loopback server, so that Pelorin works without the real sites.
+#include <httplib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "demo/Catalog.h"
+#include "demo/DumpPages.h"
+#include "demo/Routes.h"
+
+namespace {
+
+struct Options {
+    int port = 8461;
+    std::string catalog;
+    std::string dumpFolder;
+};
+
+bool ParseArguments(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--port" && hasValue) {
+            char* end = nullptr;
+            const long port = std::strtol(argv[++i], &end, 10);
+            if (*end != '\0' || port < 0 || port > 65535) return false;
+            options.port = static_cast<int>(port);
+        } else if (arg == "--catalog" && hasValue) {
+            options.catalog = argv[++i];
+        } else if (arg == "--dump-pages" && hasValue) {
+            options.dumpFolder = argv[++i];
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace pelorin::demo;
+    Options options;
+    if (!ParseArguments(argc, argv, options)) {
+        std::fprintf(stderr,
+                     "usage: pelorin-demo-server [--port N] [--catalog FILE] [--dump-pages DIR]\n"
+                     "  --port 0 picks a free port; the first line on stdout names it.\n");
+        return 2;
+    }
+    std::string error;
+    const auto catalog = options.catalog.empty() ? std::optional(Catalog::Embedded())
+                                                 : Catalog::Load(options.catalog, &error);
+    if (!catalog) {
+        std::fprintf(stderr, "pelorin-demo-server: catalogue: %s\n", error.c_str());
+        return 1;
+    }
+    if (!options.dumpFolder.empty()) return DumpPages(*catalog, options.dumpFolder) ? 0 : 1;
+
+    httplib::Server server;
+    LogRequests(server);
+    RegisterVideoSites(server, *catalog);
+    RegisterMakerSite(server, *catalog);
+    const char* host = "127.0.0.1";
+    const int port = options.port == 0
+                         ? server.bind_to_any_port(host)
+                         : (server.bind_to_port(host, options.port) ? options.port : -1);
+    if (port <= 0) {
+        std::fprintf(stderr, "pelorin-demo-server: cannot listen on %s:%d\n", host, options.port);
+        return 1;
+    }
+    std::printf("listening on %s:%d\n", host, port);
+    std::fflush(stdout);
+    return server.listen_after_bind() ? 0 : 1;
+}
