@@ -1,0 +1,346 @@
+// The demo server, run as a process: its result pages go through the real
+// search run, loader and parsers; the rest is checked over plain HTTP.
+#include "tests/core/DemoServer.h"
+
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "search/SearchRun.h"
+#include "settings/Codec.h"
+#include "settings/PageLoader.h"
+#include "tests/core/TempFolder.h"
+
+namespace pelorin {
+namespace {
+
+using codec::T;
+
+struct Reply {
+    long status = 0;
+    std::string contentType, location, disposition, body;
+};
+
+std::size_t Collect(char* data, std::size_t size, std::size_t count, void* target) {
+    static_cast<std::string*>(target)->append(data, size * count);
+    return size * count;
+}
+
+std::size_t Header(char* data, std::size_t size, std::size_t count, void* target) {
+    const std::string line(data, size * count);
+    const std::string name = "content-disposition: ";
+    if (line.size() > name.size() && strncasecmp(line.c_str(), name.c_str(), name.size()) == 0)
+        static_cast<Reply*>(target)->disposition =
+            line.substr(name.size(), line.find('\r') - name.size());
+    return size * count;
+}
+
+// One GET, redirects not followed.
+Reply Fetch(const std::string& url) {
+    Reply reply;
+    CURL* curl = curl_easy_init();
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply.body);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, Header);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &reply);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
+    if (curl_easy_perform(curl) == CURLE_OK) {
+        char* text = nullptr;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
+        if (curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &text) == CURLE_OK && text)
+            reply.contentType = text;
+        if (curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &text) == CURLE_OK && text)
+            reply.location = text;
+    }
+    curl_easy_cleanup(curl);
+    return reply;
+}
+
+int Occurrences(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+class RunView : public SearchRunView {
+  public:
+    std::string box;
+    int pages = 0;
+    std::string SearchBoxText() const override { return box; }
+    void ShowStopPicture(bool) override {}
+    void SetAnimation(bool) override {}
+    void PageParsed(int, bool) override { ++pages; }
+    void ProcessMessages() override {}
+};
+
+class DemoServerTest : public ::testing::Test {
+  protected:
+    struct Run {
+        std::vector<ResultRow> rows;
+        int pages = 0;
+    };
+
+    // A whole search run of the program against the server.
+    Run Search(const std::string& source, const std::string& cp1254Text) {
+        BasicSearchContext context(IniFile(folder_ / "pelorin.Ini"));
+        context.SetSearchSource(source);
+        RunView view;
+        view.box = cp1254Text;
+        PageLoader loader;
+        const std::string host = server_.HostPort();
+        SearchRun(context, view, loader, Hosts{host, host, host, host}).Start();
+        Run run{{}, view.pages};
+        for (int i = 0; i < context.Results().RowCount(); ++i)
+            run.rows.push_back(context.Results().Row(i));
+        return run;
+    }
+
+    // Matches the Milliyet page announces for a raw (already encoded) query.
+    int MilliyetTotal(const std::string& rawQuery) {
+        const std::string body =
+            Fetch(server_.Url("/videolar.asp?page=1&kanal=&aranacak=" + rawQuery)).body;
+        const auto at = body.find("Toplam <STRONG>");
+        return at == std::string::npos ? -1 : std::atoi(body.c_str() + at + 15);
+    }
+
+    int YoutubeCount(const std::string& rawQuery, int page) {
+        return Occurrences(
+            Fetch(server_.Url("/results?search_type=search_videos&search_query=" + rawQuery +
+                              "&search_sort=&search_category=0&page=" + std::to_string(page)))
+                .body,
+            "<BR");
+    }
+
+    test::TempFolder folder_;
+    test::DemoServer server_;
+};
+
+// Each source's pages parse into complete rows; paging ends as each parser
+// expects: YouTube and Google on an empty page, Milliyet on its total.
+TEST_F(DemoServerTest, SearchRunsFillCompleteRowsFromEverySite) {
+    const Run youtube = Search("Youtube", "kedi");
+    const Run google = Search("Google", "kedi");
+    const Run milliyet = Search("Milliyet", "kedi");
+    const int n = static_cast<int>(youtube.rows.size());
+    ASSERT_GE(n, 45);
+    EXPECT_EQ(google.rows.size(), youtube.rows.size());
+    EXPECT_EQ(milliyet.rows.size(), youtube.rows.size());
+    EXPECT_EQ(youtube.pages, (n + 19) / 20 + 1);
+    EXPECT_EQ(google.pages, (n + 9) / 10 + 1);
+    EXPECT_EQ(milliyet.pages, (n + 9) / 10);
+
+    bool dashed = false;
+    for (const auto& row : youtube.rows) {
+        SCOPED_TRACE(row.VIDEO);
+        EXPECT_EQ(row.VIDEO.size(), 11u);
+        dashed = dashed || row.VIDEO.find('-') != std::string::npos;
+        EXPECT_FALSE(row.BASLIK.empty());
+        EXPECT_FALSE(row.TANIM.empty());  // the description cut works with and without "-"
+        EXPECT_EQ(row.TANIM.find('<'), std::string::npos);
+        EXPECT_EQ(row.SURE, "Duration: ");
+        EXPECT_EQ(row.TAGS.back(), ',');
+        EXPECT_GT(row.HIT, 0);
+        EXPECT_EQ(row.RESIM, "http://" + server_.HostPort() + "/vi/" + row.VIDEO + "/2.jpg");
+    }
+    EXPECT_TRUE(dashed);
+    bool negative = false;
+    for (const auto& row : google.rows) {
+        EXPECT_FALSE(row.BASLIK.empty());
+        EXPECT_FALSE(row.TANIM.empty());
+        EXPECT_EQ(row.VIDEO.find_first_not_of("0123456789", row.VIDEO[0] == '-'),
+                  std::string::npos);
+        negative = negative || row.VIDEO[0] == '-';
+    }
+    EXPECT_TRUE(negative);
+    for (const auto& row : milliyet.rows) {
+        EXPECT_FALSE(row.BASLIK.empty());
+        EXPECT_FALSE(row.TANIM.empty());
+        EXPECT_EQ(row.VIDEO.find_first_not_of("0123456789"), std::string::npos);
+    }
+}
+
+// The program sends Turkish letters as UTF-8 to YouTube and Google and as
+// code page 1254 bytes to Milliyet; each site decodes its own way.
+TEST_F(DemoServerTest, TurkishQueriesReachEverySite) {
+    const std::string text = T("KÖPEK");
+    const Run youtube = Search("Youtube", text);
+    ASSERT_FALSE(youtube.rows.empty());
+    EXPECT_EQ(Search("Google", text).rows.size(), youtube.rows.size());
+    EXPECT_EQ(Search("Milliyet", text).rows.size(), youtube.rows.size());
+    const std::string log = server_.Log();
+    EXPECT_NE(log.find("GET /results?search_type=search_videos&search_query=K%C3%96PEK&"),
+              std::string::npos);
+    EXPECT_NE(log.find("GET /videolar.asp?page=1&kanal=&aranacak=K%D6PEK\n"), std::string::npos);
+    bool letter = false;
+    for (const auto& row : youtube.rows)
+        letter = letter || row.BASLIK.find(T("ö")) != std::string::npos;
+    EXPECT_TRUE(letter);
+}
+
+TEST_F(DemoServerTest, WordsMatchIgnoringCaseByTurkishRules) {
+    const int kedi = MilliyetTotal("kedi");
+    EXPECT_EQ(MilliyetTotal("KED%DD"), kedi);  // İ -> i
+    EXPECT_EQ(MilliyetTotal("KEDI"), 0);       // I -> ı
+    EXPECT_EQ(MilliyetTotal("%DDSTANBUL"), MilliyetTotal("istanbul"));
+    const int both = MilliyetTotal("kedi%20komik");
+    EXPECT_GT(both, 0);
+    EXPECT_LT(both, kedi);
+    EXPECT_EQ(MilliyetTotal("kedi+komik"), 0);  // Milliyet keeps "+"
+    EXPECT_EQ(MilliyetTotal("zzqq"), 0);
+    EXPECT_EQ(YoutubeCount("kedi+komik", 1), std::min(both, 20));  // YouTube reads "+" as a blank
+    EXPECT_EQ(YoutubeCount("KED%C4%B0", 1), 20);
+}
+
+TEST_F(DemoServerTest, PagesDeclareTheirCharsetsAsTheSitesDid) {
+    const Reply youtube =
+        Fetch(server_.Url("/results?search_type=search_videos&search_query=kedi&page=1"));
+    EXPECT_EQ(youtube.contentType, "text/html; charset=utf-8");
+    EXPECT_NE(youtube.body.find("\xC4\xB1"), std::string::npos);  // ı in UTF-8
+
+    const Reply google = Fetch(server_.Url("/videosearch?q=kedi&so=0&start=0"));
+    EXPECT_EQ(google.contentType, "text/html");
+    EXPECT_EQ(google.body.find("charset"), std::string::npos);
+    EXPECT_NE(google.body.find("\xC4\xB1"), std::string::npos);
+
+    const Reply milliyet = Fetch(server_.Url("/videolar.asp?page=1&kanal=&aranacak=kedi"));
+    EXPECT_EQ(milliyet.contentType, "text/html; charset=windows-1254");
+    EXPECT_NE(milliyet.body.find('\xFD'), std::string::npos);  // ı in code page 1254
+    EXPECT_EQ(milliyet.body.find("\xC4\xB1"), std::string::npos);
+
+    const Reply past = Fetch(server_.Url("/videolar.asp?page=99&kanal=&aranacak=kedi"));
+    EXPECT_NE(past.body.find("Toplam <STRONG>" + std::to_string(MilliyetTotal("kedi")) + " "),
+              std::string::npos);
+    EXPECT_EQ(past.body.find("izle.asp"), std::string::npos);
+}
+
+// Walks the FLV tags: each tag's trailing size must match it, to the last byte.
+bool WellFormedFlv(const std::string& flv) {
+    if (flv.compare(0, 4, "FLV\x01") != 0 || flv.size() < 13) return false;
+    auto be = [&flv](std::size_t at, int n) {
+        std::size_t v = 0;
+        for (int i = 0; i < n; ++i) v = v << 8 | static_cast<unsigned char>(flv[at + i]);
+        return v;
+    };
+    std::size_t at = 13, tags = 0;
+    while (at + 11 <= flv.size()) {
+        const std::size_t size = be(at + 1, 3);
+        if (at + 11 + size + 4 > flv.size() || be(at + 11 + size, 4) != 11 + size) return false;
+        at += 11 + size + 4;
+        ++tags;
+    }
+    return at == flv.size() && tags > 2;
+}
+
+TEST_F(DemoServerTest, DownloadNeedsTheTokenFromThePlayerRedirect) {
+    const std::string id = "Ab-cD_12345";
+    const Reply player = Fetch(server_.Url("/v/" + id));
+    EXPECT_EQ(player.status, 302);
+    const auto t = player.location.find("&t=");
+    ASSERT_NE(t, std::string::npos);
+    const std::string token = player.location.substr(t + 3);
+    EXPECT_EQ(Fetch(player.location).status, 200);
+
+    const Reply video = Fetch(server_.Url("/get_video?video_id=" + id + "&t=" + token));
+    EXPECT_EQ(video.status, 200);
+    EXPECT_EQ(video.contentType, "video/x-flv");
+    EXPECT_EQ(video.disposition, "attachment; filename=\"" + id + ".flv\"");
+    EXPECT_TRUE(WellFormedFlv(video.body));
+    EXPECT_EQ(Fetch(server_.Url("/get_video?video_id=" + id + "&t=" + token)).body, video.body);
+
+    const std::string other = "Zz9876543_x";
+    const std::string otherLocation = Fetch(server_.Url("/v/" + other)).location;
+    const std::string otherToken = otherLocation.substr(otherLocation.find("&t=") + 3);
+    EXPECT_NE(Fetch(server_.Url("/get_video?video_id=" + other + "&t=" + otherToken)).body,
+              video.body);
+    for (const std::string& bad : {std::string("0000000000000000"), std::string(), otherToken}) {
+        EXPECT_EQ(Fetch(server_.Url("/get_video?video_id=" + id + "&t=" + bad)).status, 403) << bad;
+    }
+}
+
+TEST_F(DemoServerTest, PicturesAreJpegsThatDifferPerVideo) {
+    const Reply a = Fetch(server_.Url("/vi/AbCdEfGhIjK/2.jpg"));
+    const Reply b = Fetch(server_.Url("/vi/Xy98765432Q/2.jpg"));
+    for (const Reply* r : {&a, &b}) {
+        EXPECT_EQ(r->contentType, "image/jpeg");
+        ASSERT_GT(r->body.size(), 200u);
+        EXPECT_EQ(r->body.substr(0, 2), "\xFF\xD8");
+        EXPECT_EQ(r->body.substr(r->body.size() - 2), "\xFF\xD9");
+    }
+    EXPECT_NE(a.body, b.body);
+    EXPECT_EQ(Fetch(server_.Url("/vi/AbCdEfGhIjK/2.jpg")).body, a.body);
+}
+
+TEST_F(DemoServerTest, MakerSiteServesTheProgramsPaths) {
+    const std::string host = "http://" + server_.HostPort();
+    EXPECT_EQ(Fetch(host + "/Pelorin/Goster.txt").body, host + "/Pelorin/player.asp");
+    EXPECT_EQ(Fetch(host + "/Pelorin/Reklam.txt").body, host + "/Pelorin/Reklam.asp");
+    EXPECT_EQ(Fetch(host + "/Pelorin/Version.txt").body, "2.0");
+    for (const char* path :
+         {"/", "/Pelorin/Reklam.asp", "/Pelorin/Help.asp", "/Pelorin/player.asp?YER=PLAYER"}) {
+        const Reply page = Fetch(host + path);
+        EXPECT_EQ(page.status, 200) << path;
+        EXPECT_EQ(page.contentType, "text/html; charset=utf-8") << path;
+    }
+    EXPECT_NE(Fetch(host + "/Pelorin/Help.asp").body.find("Favoriler"), std::string::npos);
+    const Reply setup = Fetch(host + "/Pelorin/pelorinsetup.exe");
+    EXPECT_EQ(setup.contentType, "application/octet-stream");
+    EXPECT_FALSE(setup.body.empty());
+    EXPECT_EQ(Fetch(host + "/nope").status, 404);
+}
+
+// The player decodes its parameters as UTF-8 and shows them escaped; an
+// unencoded "&" in the last parameter stays part of the title.
+TEST_F(DemoServerTest, PlayerAndPicturePagesShowTheirParametersEscaped) {
+    const std::string player =
+        Fetch(server_.Url(
+                  "/Pelorin/"
+                  "player.asp?ID=a%26b&SOURCE=Youtube&CAPTION=%C3%87ay%20%26%20%23simit%20%3Cb%3E"))
+            .body;
+    EXPECT_NE(player.find("\xC3\x87"
+                          "ay &amp; #simit &lt;b&gt;</h1>"),
+              std::string::npos);
+    EXPECT_NE(player.find(">a&amp;b</b>"), std::string::npos);
+    EXPECT_NE(player.find("<canvas"), std::string::npos);
+    EXPECT_NE(Fetch(server_.Url("/Pelorin/player.asp?ID=x&SOURCE=Google&CAPTION=Tom%20&%20Jerry"))
+                  .body.find("Tom &amp; Jerry</h1>"),
+              std::string::npos);
+
+    const std::string picture =
+        Fetch(server_.Url("/resim.asp?RESIM=http://h/vi/a/2.jpg%22%3E%3Cx")).body;
+    EXPECT_NE(
+        picture.find(
+            "<img src=\"http://h/vi/a/2.jpg&quot;&gt;&lt;x\" style=\"width:120px;height:90px"),
+        std::string::npos);
+}
+
+TEST_F(DemoServerTest, LogsEachRequestLineBeforeAnswering) {
+    Fetch(server_.Url("/Pelorin/Version.txt?x=%20y"));
+    EXPECT_NE(server_.Log().find("GET /Pelorin/Version.txt?x=%20y\n"), std::string::npos);
+}
+
+TEST(DemoServerProgram, DumpsSamplePagesOfEachSite) {
+    test::TempFolder folder;
+    const std::string command = std::string(PELORIN_BIN_DIR "/pelorin-demo-server --dump-pages ") +
+                                (folder / "seeds").string();
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    for (const char* name : {"youtube-1.html", "google-1.html", "milliyet-1.html"}) {
+        EXPECT_GT(std::filesystem::file_size(folder / "seeds" / name), 1000u) << name;
+    }
+}
+
+TEST(DemoServerProgram, RefusesAMalformedCatalogue) {
+    test::TempFolder folder;
+    test::WriteFileBytes(folder / "bad.tsv",
+                         "id\ttitle\tduration\tviews\ttags\tdescription\nshort\tx\n");
+    const std::string command = std::string(PELORIN_BIN_DIR "/pelorin-demo-server --catalog ") +
+                                (folder / "bad.tsv").string() + " 2>/dev/null";
+    EXPECT_NE(std::system(command.c_str()), 0);
+}
+
+}  // namespace
+}  // namespace pelorin
