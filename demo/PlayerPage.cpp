@@ -33,7 +33,7 @@ constexpr std::string_view kScript = R"JS(
     var sky = g.createLinearGradient(0, 0, 0, H);
     sky.addColorStop(0, hsl(HUE, 70, 80)); sky.addColorStop(1, hsl(HUE + 25, 75, 55));
     g.fillStyle = sky; g.fillRect(0, 0, W, H);
-    g.fillStyle = hsl(HUE + 50, 100, 88); g.beginPath();
+    g.fillStyle = 'hsl(48,100%,86%)'; g.beginPath();
     g.arc(W * (0.2 + 0.6 * p), H * (0.38 - 0.2 * Math.sin(p * Math.PI)), H * 0.09, 0, 7); g.fill();
     g.fillStyle = 'rgba(255,255,255,0.85)';
     for (var i = 0; i < 3; i++) {
