@@ -1,0 +1,146 @@
+#include "settings/IniFile.h"
+
+#include <gtest/gtest.h>
+
+#include "settings/Codec.h"
+#include "settings/Error.h"
+#include "tests/core/TempFolder.h"
+
+namespace pelorin {
+namespace {
+
+using test::ReadFileBytes;
+using test::WriteFileBytes;
+
+class IniFileTest : public ::testing::Test {
+  protected:
+    void Write(const std::string& text) { WriteFileBytes(path_, text); }
+    std::string Text() const { return ReadFileBytes(path_); }
+
+    test::TempFolder folder_;
+    std::filesystem::path path_ = folder_ / "pelorin.Ini";
+    IniFile ini_{path_};
+};
+
+TEST_F(IniFileTest, MissingFileGivesDefaultAndStoresIt) {
+    EXPECT_EQ(ini_.ReadIni("LTR", "Find", "Bulunan: "), "Bulunan: ");
+    EXPECT_EQ(ini_.ReadIni("LTR", "Find", "other"), "Bulunan: ");
+    EXPECT_EQ(ini_.ReadIni("ltr", "FIND", "other"), "Bulunan: ");  // names ignore case
+}
+
+TEST_F(IniFileTest, EmptyValueIsReplacedByTheDefault) {
+    Write("[LTR]\nFind=\nStop=x\n");
+    EXPECT_EQ(ini_.ReadIni("LTR", "Find", "Bulunan"), "Bulunan");
+    EXPECT_EQ(Text(), "[LTR]\nFind=Bulunan\nStop=x\n");
+}
+
+TEST_F(IniFileTest, StoredValueIsReturnedWithoutWriting) {
+    const std::string text = "; comment\r\n[LANG]\r\nLANGUAGE = ENG \r\n";
+    Write(text);
+    const auto before = std::filesystem::last_write_time(path_);
+    EXPECT_EQ(ini_.ReadIni("lang", "language", "TR"), "ENG");
+    EXPECT_EQ(Text(), text);
+    EXPECT_EQ(std::filesystem::last_write_time(path_), before);
+}
+
+TEST_F(IniFileTest, WriteThenReadGivesTheValueWhateverItsBlanksAndQuotes) {
+    for (const std::string value :
+         {"Bulunan: ", "  two sides  ", "\"quoted\"", "a=b;c", "\xDD\xFE"}) {
+        ini_.WriteIni("L", "k", value);
+        EXPECT_EQ(ini_.ReadIni("L", "k", "default"), value);
+    }
+}
+
+TEST_F(IniFileTest, WriteKeepsEveryOtherLine) {
+    Write(
+        "; settings\n\n[LANG]\nLANGUAGE=TR\n\n[LTR]\n; texts\nSearch=Video Ara\n  "
+        "\n[X]\nFind=old\n");
+    ini_.WriteIni("LANG", "language", "ENG");         // existing key, original spelling kept
+    ini_.WriteIni("LTR", "Stop", "Bitti");            // new key: end of its section
+    ini_.WriteIni("LENG", "Search", "Search video");  // new section: end of file
+    EXPECT_EQ(Text(),
+              "; settings\n\n[LANG]\nLANGUAGE=ENG\n\n[LTR]\n; texts\nSearch=Video Ara\nStop=Bitti\n"
+              "  \n[X]\nFind=old\n[LENG]\nSearch=Search video\n");
+}
+
+TEST_F(IniFileTest, KeepsTheFilesLineBreaksAndALastLineWithoutOne) {
+    Write("[A]\r\nk=1");
+    ini_.WriteIni("A", "n", "2");
+    ini_.WriteIni("B", "m", "3");
+    EXPECT_EQ(Text(), "[A]\r\nk=1\r\nn=2\r\n[B]\r\nm=3\r\n");
+}
+
+TEST_F(IniFileTest, CommentsAndOtherSectionsDoNotMatch) {
+    Write("[A]\n;Find=comment\n[B]\nFind=b\n[A]\nFind=second\n");
+    EXPECT_EQ(ini_.ReadIni("A", "Find", "d"), "d");  // the first [A] gets it
+    EXPECT_EQ(ini_.ReadIni("B", "Find", "x"), "b");
+    EXPECT_EQ(Text(), "[A]\n;Find=comment\nFind=d\n[B]\nFind=b\n[A]\nFind=second\n");
+}
+
+TEST_F(IniFileTest, SurvivesGarbageLongLinesAndNoLineBreaks) {
+    using namespace std::string_literals;
+    std::string garbage(1 << 20, 'x');
+    garbage += "=\r\r\n\0[\xFF]\n]]==[[\n[LTR\n=value\n\0"s;
+    garbage += std::string(300000, '[');  // and no line break at the end
+    Write(garbage);
+    EXPECT_EQ(ini_.ReadIni("LTR", "Find", "Bulunan"), "Bulunan");
+    EXPECT_EQ(ini_.ReadIni("LTR", "Find", "other"), "Bulunan");
+    EXPECT_EQ(Text().substr(0, garbage.size()), garbage);
+}
+
+TEST_F(IniFileTest, WriteLeavesNoTemporaryFileBehind) {
+    ini_.WriteIni("A", "k", "v");
+    ini_.WriteIni("A", "k", "w");
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(path_.parent_path())) {
+        (void)entry;
+        ++files;
+    }
+    EXPECT_EQ(files, 1);
+}
+
+TEST(IniFile, FailedWriteNamesTheFullPathInCodePage1254) {
+    test::TempFolder folder;
+    // A folder where the file should be: it can be neither read nor replaced,
+    // whoever runs the test.
+    const auto path = folder / "ayarlar\xC5\x9F.Ini";
+    std::filesystem::create_directory(path);
+    const IniFile ini(path);
+    const std::string expected = "Unable to write to " + codec::Cp1254FromUtf8(path.string());
+    try {
+        ini.ReadIni("LANG", "LANGUAGE", "TR");
+        FAIL() << "no error";
+    } catch (const PelorinError& e) {
+        EXPECT_EQ(e.what(), expected);
+    }
+    EXPECT_THROW(ini.WriteIni("LANG", "LANGUAGE", "TR"), PelorinError);
+    EXPECT_THROW(IniFile(folder / "missing" / "x.Ini").WriteIni("A", "k", "v"), PelorinError);
+}
+
+TEST(IniFile, RelativePathIsReportedInFull) {
+    const IniFile ini(std::filesystem::path("no-such-folder-here") / "p.Ini");
+    try {
+        ini.WriteIni("A", "k", "v");
+        FAIL() << "no error";
+    } catch (const PelorinError& e) {
+        EXPECT_EQ(e.what(),
+                  "Unable to write to " +
+                      (std::filesystem::current_path() / "no-such-folder-here/p.Ini").string());
+    }
+}
+
+TEST(IniFile, PathBesideTheExecutable) {
+    const struct {
+        const char* executable;
+        const char* ini;
+    } cases[] = {
+        {"/opt/x/pelorin", "/opt/x/pelorin.Ini"},
+        {"/opt/x/Pelorin.exe", "/opt/x/Pelorin.Ini"},
+        {"/opt/v1.2/pelorin", "/opt/v1.2/pelorin.Ini"},
+        {"/opt/a.b.c", "/opt/a.b.Ini"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IniPathForExecutable(c.executable), c.ini);
+}
+
+}  // namespace
+}  // namespace pelorin

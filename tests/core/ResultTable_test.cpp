@@ -1,0 +1,141 @@
+#include "search/ResultTable.h"
+
+#include <gtest/gtest.h>
+
+#include "settings/Error.h"
+
+namespace pelorin {
+namespace {
+
+using F = ResultField;
+
+void Add(ResultTable& table, const std::string& video, int hit, bool insert = false) {
+    insert ? table.Insert() : table.Append();
+    table.SetString(F::VIDEO, video);
+    table.SetInteger(F::HIT, hit);
+    table.Post();
+}
+
+std::string Order(const ResultTable& table) {
+    std::string out;
+    for (int i = 0; i < table.RowCount(); ++i) out += table.Row(i).VIDEO + " ";
+    return out;
+}
+
+ResultTable OpenTable() {
+    ResultTable table;
+    table.Open();
+    return table;
+}
+
+TEST(ResultTable, LongTextIsCutToItsFieldWidth) {
+    ResultTable table = OpenTable();
+    table.Append();
+    const std::string longText(400, 'x');
+    for (const F field :
+         {F::VIDEO, F::BASLIK, F::SURE, F::TANIM, F::TAGS, F::RESIM, F::IMG, F::SOURCE}) {
+        table.SetString(field, longText);
+    }
+    table.SetString(F::SURE, "Duration: 3:25");
+    table.Post();
+    const ResultRow& row = table.Row(0);
+    EXPECT_EQ(row.VIDEO.size(), 30u);
+    EXPECT_EQ(row.BASLIK.size(), 120u);
+    EXPECT_EQ(row.SURE, "Duration: ");
+    EXPECT_EQ(row.TANIM.size(), 400u);  // memo
+    EXPECT_EQ(row.TAGS.size(), 150u);
+    EXPECT_EQ(row.RESIM.size(), 255u);
+    EXPECT_EQ(row.IMG.size(), 400u);
+    EXPECT_EQ(row.SOURCE.size(), 25u);
+}
+
+TEST(ResultTable, SortedByHitLargestFirstWithEqualHitsInStoredOrder) {
+    for (const bool insert : {true, false}) {
+        ResultTable table = OpenTable();
+        Add(table, "a5", 5, insert);
+        Add(table, "b500", 500, insert);
+        Add(table, "c0", 0, insert);
+        Add(table, "d50", 50, insert);
+        Add(table, "e5", 5, insert);
+        Add(table, "f500", 500, insert);
+        Add(table, "g0", 0, insert);
+        Add(table, "h-1", -1, insert);
+        EXPECT_EQ(Order(table), "b500 f500 d50 a5 e5 c0 g0 h-1 ") << insert;
+        EXPECT_EQ(table.CurrentIndex(), 7);  // the row just posted
+    }
+}
+
+TEST(ResultTable, ClosedTableTakesNoRowsAndOpenEmptiesIt) {
+    ResultTable table;
+    EXPECT_THROW(table.Insert(), PelorinError);
+    EXPECT_THROW(table.Append(), PelorinError);
+    table.Open();
+    Add(table, "x", 1);
+    table.Close();
+    EXPECT_FALSE(table.Active());
+    EXPECT_EQ(table.RowCount(), 0);
+    EXPECT_THROW(table.Append(), PelorinError);
+    table.Open();
+    EXPECT_EQ(table.RowCount(), 0);
+    EXPECT_FALSE(table.HasCurrent());
+}
+
+TEST(ResultTable, CancelDropsOnlyTheRowBeingWritten) {
+    ResultTable table = OpenTable();
+    Add(table, "kept", 3);
+    table.Insert();
+    table.SetString(F::VIDEO, "half");
+    EXPECT_EQ(table.AsString(F::VIDEO), "half");  // the current row while writing
+    table.Cancel();
+    EXPECT_FALSE(table.Editing());
+    EXPECT_EQ(Order(table), "kept ");
+    EXPECT_EQ(table.AsString(F::VIDEO), "kept");
+    EXPECT_THROW(table.SetString(F::VIDEO, "x"), PelorinError);
+    EXPECT_THROW(table.Post(), PelorinError);
+}
+
+TEST(ResultTable, CurrentRowAndConversions) {
+    ResultTable table = OpenTable();
+    EXPECT_EQ(table.AsString(F::VIDEO), "");
+    EXPECT_EQ(table.AsInteger(F::HIT), 0);
+    Add(table, "12", 7);
+    Add(table, "a", 9);
+    table.SetCurrent(1);
+    EXPECT_EQ(table.AsString(F::VIDEO), "12");
+    EXPECT_EQ(table.AsString(F::HIT), "7");
+    EXPECT_EQ(table.AsInteger(F::VIDEO), 12);
+    table.SetCurrent(0);
+    EXPECT_THROW(table.AsInteger(F::VIDEO), PelorinError);
+    table.SetCurrent(99);
+    EXPECT_EQ(table.CurrentIndex(), 1);
+}
+
+struct Recorder : ResultTableListener {
+    std::vector<std::string> events;
+    void RowsCleared() override { events.push_back("cleared"); }
+    void RowStored(int index) override { events.push_back("stored " + std::to_string(index)); }
+    void CurrentChanged(int index) override {
+        events.push_back("current " + std::to_string(index));
+    }
+};
+
+TEST(ResultTable, ListenersHearStoredRowsClearsAndCurrentChanges) {
+    ResultTable table = OpenTable();
+    Recorder recorder;
+    table.AddListener(&recorder);
+    Add(table, "a", 1);
+    Add(table, "b", 2);
+    table.Insert();
+    table.Cancel();  // nothing to tell
+    table.SetCurrent(1);
+    table.Close();
+    table.Open();  // already empty
+    table.RemoveListener(&recorder);
+    Add(table, "c", 3);
+    const std::vector<std::string> expected = {"stored 0",  "current 0", "stored 0",  "current 0",
+                                               "current 1", "cleared",   "current -1"};
+    EXPECT_EQ(recorder.events, expected);
+}
+
+}  // namespace
+}  // namespace pelorin

@@ -1,0 +1,126 @@
+#include "search/Scanning.h"
+
+#include <gtest/gtest.h>
+
+namespace pelorin {
+namespace {
+
+PageLines Lines(std::vector<std::string> lines) {
+    PageLines pages;
+    pages.SetLines(std::move(lines));
+    return pages;
+}
+
+TEST(Scanning, SplitsLinesAtEveryKindOfBreak) {
+    using namespace std::string_literals;
+    const struct {
+        std::string html;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\r\nb\rc\nd", {"a", "b", "c", "d"}},
+        {"a\n", {"a"}},
+        {"a\n\n", {"a", ""}},
+        {"\r\n\r\n", {"", ""}},
+        {"a\n\r", {"a", ""}},  // LF then a lone CR: two breaks
+        {"ab\0cd\ne"s, {"ab"}},
+    };
+    for (const auto& c : cases) {
+        PageLines pages;
+        pages.Assign(c.html);
+        EXPECT_EQ(pages.Lines(), c.lines) << c.html;
+    }
+    PageLines pages;
+    pages.Assign("ab\ncd");
+    EXPECT_EQ(pages.Text(), "ab\r\ncd\r\n");
+}
+
+TEST(Scanning, PosAndCut) {
+    EXPECT_EQ(Pos("abcabc", "ca"), 3);
+    EXPECT_EQ(Pos("abc", "x"), 0);
+    EXPECT_EQ(Pos("abc", ""), 0);
+    const struct {
+        long start, count;
+        const char* expected;
+    } cases[] = {
+        {1, 3, "abc"}, {2, 2, "bc"}, {0, 2, "ab"}, {-5, 1, "a"},   {4, 1, "d"},
+        {5, 1, ""},    {2, 0, ""},   {2, -3, ""},  {3, 100, "cd"}, {1, 1L << 40, "abcd"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Cut("abcd", c.start, c.count), c.expected) << c.start << "," << c.count;
+}
+
+TEST(Scanning, BulFindsTheFirstLineFromTheStart) {
+    const PageLines five = Lines({"x", "y", "mark", "z", "mark"});
+    const struct {
+        int start;
+        const char* marker;
+        int expected;
+    } cases[] = {
+        {2, "mark", 2},                  // on the start line itself
+        {3, "mark", 4}, {2, "none", 4},  // a miss gives the last line, like a hit there
+        {5, "mark", 4},                  // start at the count: start - 1
+        {9, "mark", 8}, {0, "y", 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Bul(five, c.start, c.marker), c.expected) << c.start << c.marker;
+    EXPECT_EQ(Bul(Lines({}), 0, "x"), -1);
+}
+
+TEST(Scanning, Bul2SearchesThePageTextFromAPosition) {
+    const PageLines pages = Lines({"ab", "cd"});  // a b CR LF c d CR LF
+    const struct {
+        long start;
+        std::string marker;
+        long expected;
+    } cases[] = {
+        {1, "cd", 5}, {1, "b\r\nc", 2}, {2, "ab", 0}, {0, "ab", 1},  {-7, "cd", 5},   {5, "cd", 5},
+        {6, "cd", 0}, {8, "\n", 8},     {9, "\n", 0}, {100, "a", 0}, {1, "d\r\n", 6}, {1, "", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Bul2(pages, c.start, c.marker), c.expected) << c.start << c.marker;
+    EXPECT_EQ(Bul2(Lines({}), 1, "a"), 0);
+}
+
+TEST(Scanning, MetinDuzenleReplacesInItsOrder) {
+    const struct {
+        std::string in, out;
+    } cases[] = {
+        {"\xC5\x9F"
+         "a",
+         "\xFE"
+         "a"},
+        {"k\xC3\xB6pek \xC3\xA7"
+         "ay \xC4\xB1\xC4\xB0\xC3\x96\xC3\xBC\xC3\x9C\xC4\x9F\xC4\x9E\xC5\x9E\xC3\x87",
+         "k\xF6pek \xE7"
+         "ay \xFD\xDD\xD6\xFC\xDC\xF0\xD0\xDE\xC7"},
+        {"Tom &amp;#39;s", "Tom 's"},  // "amp;" goes first, then the entity
+        {"<B>Kedi</B> <b>x</b>", "Kedi <b>x</b>"},
+        {"AB>C", "AC"},
+        {"&amp;&#39;", "&'"},
+        {"plain text & <i>", "plain text & <i>"},
+        {"ampamp;;", "amp;"},  // produced text is not scanned again
+        {"<<B>B>", "<"},       // row 14 leaves "<B>", row 17 takes its "B>"
+    };
+    for (const auto& c : cases) EXPECT_EQ(MetinDuzenle(c.in), c.out) << c.in;
+}
+
+TEST(Scanning, TabCozCollectsLinkTexts) {
+    const struct {
+        std::string line, out;
+    } cases[] = {
+        {"<A href=\"/a\">kedi</A> <A href=\"/b\">k\xF6pek</A>", "kedi,k\xF6pek,"},
+        {"<A href=\"/a\">kedi", ""},  // no closing tag after it
+        {"\"></A>", ","},             // empty item
+        {"\">a\">b</A>", "a\">b,"},   // runs to the first close tag
+        {"x\">", ""},                 // opener in the last two characters
+        {"\">a</A>\">b", "a,"},       // the unclosed second item ends the scan
+        {"", ""},
+        {"no links here", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TabCoz(c.line), c.out) << c.line;
+}
+
+}  // namespace
+}  // namespace pelorin
