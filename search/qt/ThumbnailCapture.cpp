@@ -1,0 +1,130 @@
+#include "search/qt/ThumbnailCapture.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QImage>
+#include <QImageWriter>
+#include <QPixmap>
+#include <QTimer>
+#include <QWebEngineScript>
+#include <algorithm>
+#include <exception>
+
+#include "search/qt/FencePage.h"
+#include "search/qt/Web3Guard.h"
+#include "settings/qt/WebView.h"
+
+namespace pelorin {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Three frames, not one or two: only after the third is the new page
+// certain to be in the view's own frame.
+constexpr char kFenceScript[] =
+    "requestAnimationFrame(() => requestAnimationFrame(() => requestAnimationFrame(() => "
+    "console.log('%1'))));";
+
+// A page that renders at all draws three frames in a few dozen milliseconds.
+constexpr auto kFenceLimit = 2000ms;
+
+constexpr int kJpegQuality = 90;
+
+}  // namespace
+
+ThumbnailCapture::ThumbnailCapture(WebView& web3, Web3Guard& guard, std::filesystem::path exeDir,
+                                   std::chrono::milliseconds timeLimit)
+    : web3_(web3), guard_(guard), exeDir_(std::move(exeDir)), timeLimit_(timeLimit) {
+    page_ = qobject_cast<FencePage*>(web3_.page());
+    if (!page_) {
+        page_ = new FencePage(web3_.page()->profile(), &web3_);
+        web3_.setPage(page_);
+    }
+}
+
+std::string ThumbnailCapture::PictureAddress(std::string_view makerHost, std::string_view resim) {
+    return "http://" + std::string(makerHost) + "/resim.asp?RESIM=" + std::string(resim);
+}
+
+void ThumbnailCapture::ResimYukle(ResultTable& tv, std::string_view makerHost) {
+    Web3Lease lease(guard_, timeLimit_);
+    if (!lease) return;
+    web3_.Navigate(PictureAddress(makerHost, tv.AsString(ResultField::RESIM)));
+    if (!WaitForLoad()) return;
+    // Web3 is never on screen, so it needs no hiding; it is sized for the
+    // snapshot and given its own size back afterwards.
+    const QSize saved = web3_.size();
+    web3_.resize(120, 90);
+    CaptureBrowserImage(tv, 90, 120, 90, 120);
+    web3_.resize(saved);
+}
+
+// The ready-state rule, bounded by the time limit; a load that outlives it
+// is stopped and gives no picture.
+bool ThumbnailCapture::WaitForLoad() {
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        const int state = web3_.ReadyState();
+        if (state == 0 || state >= 4) return true;
+        const auto left = timeLimit_ - std::chrono::milliseconds(clock.elapsed());
+        if (left <= 0ms) {
+            web3_.stop();
+            return false;
+        }
+        web3_.WaitForChange(std::min<std::chrono::milliseconds>(left, 100ms));
+    }
+}
+
+bool ThumbnailCapture::WaitForFreshFrame() {
+    if (web3_.page() != page_) return false;  // someone gave Web3 another page
+    const QString marker = QStringLiteral("pelorin-fence-%1").arg(++fence_);
+    QEventLoop loop;
+    bool seen = false;
+    page_->SetConsoleListener([&](const QString& message) {
+        if (message != marker) return;
+        seen = true;
+        loop.quit();
+    });
+    // The program's own script world: the page's scripts cannot see or
+    // replace what it uses.
+    page_->runJavaScript(QString::fromLatin1(kFenceScript).arg(marker),
+                         QWebEngineScript::ApplicationWorld);
+    QTimer::singleShot(kFenceLimit, &loop, &QEventLoop::quit);
+    if (!seen) loop.exec();
+    page_->SetConsoleListener(nullptr);
+    return seen;
+}
+
+bool ThumbnailCapture::CaptureBrowserImage(ResultTable& tv, int sourceHeight, int sourceWidth,
+                                           int targetHeight, int targetWidth) {
+    try {
+        if (!WaitForFreshFrame()) return false;
+        const QPixmap shot = web3_.grab();
+        if (shot.isNull()) return false;
+        // On a scaled screen the snapshot has more device pixels than the view.
+        const QImage source = shot.toImage().scaled(
+            sourceWidth, sourceHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImage target = source.scaled(targetWidth, targetHeight, Qt::IgnoreAspectRatio,
+                                            Qt::SmoothTransformation);
+        return StoreJpeg(tv, target.convertToFormat(QImage::Format_RGB32));
+    } catch (const std::exception&) {
+        return false;  // e.g. no row open for writing
+    }
+}
+
+bool ThumbnailCapture::StoreJpeg(ResultTable& tv, const QImage& picture) {
+    const QString file = QString::fromStdString((exeDir_ / "IMG.Jpg").string());
+    QImageWriter writer(file, "jpeg");
+    writer.setQuality(kJpegQuality);
+    if (!writer.write(picture)) return false;
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly)) return false;
+    const QByteArray bytes = in.readAll();
+    if (bytes.isEmpty()) return false;
+    tv.SetString(ResultField::IMG, std::string_view(bytes.constData(), bytes.size()));
+    return true;
+}
+
+}  // namespace pelorin
