@@ -1,0 +1,76 @@
+#include "library/qt/TfBrowser.h"
+
+#include <QCloseEvent>
+#include <QVBoxLayout>
+
+#include "settings/Codec.h"
+#include "settings/qt/ClickLabel.h"
+#include "settings/qt/WebView.h"
+
+namespace pelorin {
+namespace {
+
+constexpr int kClientWidth = 454;
+constexpr int kClientHeight = 478;
+constexpr int kLabelHeight = 13;
+
+QFont SmallTahoma(bool bold) {
+    QFont font;
+    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"),
+                      QStringLiteral("Liberation Sans"), QStringLiteral("Sans Serif")});
+    font.setPointSize(8);
+    font.setBold(bold);
+    return font;
+}
+
+}  // namespace
+
+TfBrowser::TfBrowser(QWebEngineProfile* profile, std::filesystem::path exeDir,
+                     const QString& linkCaption, BrowseHook browse, QWidget* parent)
+    : QWidget(parent,
+              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      exeDir_(std::move(exeDir)),
+      browse_(std::move(browse)) {
+    setObjectName(QStringLiteral("fBrowser"));
+    setWindowTitle(QStringLiteral("Tarvesk Mini Browser"));
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setFixedSize(kClientWidth, kClientHeight);
+    setFont(SmallTahoma(false));
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, QColor(233, 239, 206));
+    setPalette(colours);
+    setAutoFillBackground(true);
+
+    web1_ = new WebView(profile, this);
+    web1_->setObjectName(QStringLiteral("Web1"));
+    label1_ = new ClickLabel(this);
+    label1_->setObjectName(QStringLiteral("Label1"));
+    label1_->setText(linkCaption);
+    label1_->setFixedHeight(kLabelHeight);
+    label1_->setAlignment(Qt::AlignCenter);
+    label1_->setFont(SmallTahoma(true));
+    label1_->setStyleSheet(QStringLiteral("color: blue; background: transparent;"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(web1_, 1);
+    layout->addWidget(label1_);
+
+    connect(label1_, &ClickLabel::clicked, this, &TfBrowser::Label1Click);
+}
+
+void TfBrowser::Label1Click() {
+    if (browse_) browse_(web1_->LocationURL());
+}
+
+void TfBrowser::FormClose() {
+    web1_->Navigate(codec::Cp1254FromUtf8((exeDir_ / "Bos.htm").string()));
+}
+
+void TfBrowser::closeEvent(QCloseEvent* event) {
+    FormClose();
+    event->accept();  // a window without WA_DeleteOnClose is only hidden
+}
+
+}  // namespace pelorin

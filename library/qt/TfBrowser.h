@@ -1,0 +1,45 @@
+#pragma once
+// The mini browser window `fBrowser`: a small tool window where videos play
+// when the inner player tab is not chosen. `Web1` fills it; the link label
+// `Label1` at the bottom opens the page it shows in the default browser.
+// Closing the window stops the video (Web1 loads Bos.htm) and only hides it.
+#include <QWidget>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+class QWebEngineProfile;
+
+namespace pelorin {
+
+class ClickLabel;
+class WebView;
+
+class TfBrowser : public QWidget {
+    Q_OBJECT
+  public:
+    // BrowseURL of the program, given an address in code page 1254.
+    using BrowseHook = std::function<void(const std::string&)>;
+
+    // FormCreate: `linkCaption` is the main window's BrowserLinkCaption, taken
+    // once; later language changes do not reach the label.
+    TfBrowser(QWebEngineProfile* profile, std::filesystem::path exeDir, const QString& linkCaption,
+              BrowseHook browse, QWidget* parent = nullptr);
+
+    WebView* Web1() const { return web1_; }
+    ClickLabel* Label1() const { return label1_; }
+
+    void Label1Click();
+    void FormClose();  // Web1 to exeDir/Bos.htm
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    std::filesystem::path exeDir_;
+    BrowseHook browse_;
+    WebView* web1_;
+    ClickLabel* label1_;
+};
+
+}  // namespace pelorin
