@@ -1,0 +1,155 @@
+#include "library/qt/FavoritesPage.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include "library/qt/FavoritesModel.h"
+#include "search/qt/GridLook.h"
+#include "settings/Language.h"
+#include "settings/qt/Dialogs.h"
+#include "settings/qt/Guarded.h"
+#include "settings/qt/QtText.h"
+
+namespace pelorin {
+namespace {
+
+constexpr int kDeleteWidth = 155;
+
+}  // namespace
+
+FavoritesPage::FavoritesPage(QWidget* parent, FavoritesOptions options)
+    : QWidget(parent), store_(std::move(options)), model_(new FavoritesModel(store_, this)) {
+    setObjectName(QStringLiteral("Tab3Contents"));
+    BuildGrid();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    layout->addWidget(cxFav_, 1);
+    layout->addWidget(BuildButtons());
+
+    connect(model_, &FavoritesModel::storeCurrentChanged, this, &FavoritesPage::FollowStore);
+    connect(cxFav_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { FollowGrid(current); });
+    connect(model_, &FavoritesModel::groupAdded, this, [this] { ShowGroups(); });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { ShowGroups(); });
+    connect(cxFav_, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (model_->StoreRow(index) >= 0) emit playRequested();
+    });
+}
+
+FavoritesPage::~FavoritesPage() {
+    // The model listens to the store; it must go first.
+    delete model_;
+    model_ = nullptr;
+}
+
+void FavoritesPage::BuildGrid() {
+    cxFav_ = new QTreeView(this);
+    cxFav_->setObjectName(QStringLiteral("cxFav"));
+    cxFav_->setModel(model_);
+    ApplyGridLook(cxFav_, cxFav_->header());
+    cxFav_->setItemDelegate(new GridDelegate(FavoritesModel::ImageBytesRole, cxFav_));
+    cxFav_->setUniformRowHeights(false);
+    cxFav_->setRootIsDecorated(true);
+    cxFav_->setExpandsOnDoubleClick(true);
+    cxFav_->setAllColumnsShowFocus(true);
+    cxFav_->header()->setStretchLastSection(false);
+    cxFav_->header()->setSectionsMovable(false);
+    cxFav_->setColumnWidth(FavoritesModel::CAPTION, 331);
+    cxFav_->setColumnWidth(FavoritesModel::DATE, 85);
+    cxFav_->setColumnWidth(FavoritesModel::IMG, 83);
+    cxFav_->setColumnHidden(FavoritesModel::SOURCE, true);  // the grouping column
+}
+
+QWidget* FavoritesPage::BuildButtons() {
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("FavButtons"));
+    cxButton12_ = new QPushButton(QStringLiteral("Video İndir"), panel);
+    cxButton12_->setObjectName(QStringLiteral("cxButton12"));
+    cxButton3_ = new QPushButton(QStringLiteral("Sil"), panel);
+    cxButton3_->setObjectName(QStringLiteral("cxButton3"));
+    cxButton3_->setFixedWidth(kDeleteWidth);
+    auto* layout = new QHBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(cxButton12_);
+    layout->addStretch(1);
+    layout->addWidget(cxButton3_);
+
+    connect(cxButton12_, &QPushButton::clicked, this, &FavoritesPage::downloadRequested);
+    connect(cxButton3_, &QPushButton::clicked, this,
+            [this] { Guarded(this, [this] { cxButton3Click(); }); });
+    return panel;
+}
+
+void FavoritesPage::Open(const std::filesystem::path& file) {
+    store_.Open(file);
+    ShowGroups();
+}
+
+void FavoritesPage::AddFromResult(const ResultRow& row, const IniFile& settings,
+                                  std::string_view langCode) {
+    store_.Add(row);
+    Dialogs::Message(this, ToQString(ReadLangText(settings, langCode, "addfav")));
+}
+
+void FavoritesPage::cxButton3Click() {
+    if (!store_.HasCurrent()) return;
+    store_.DeleteCurrent();
+}
+
+void FavoritesPage::SetInterfaceText(Target target, const QString& text) {
+    switch (target) {
+        case FavouritesDownload:
+            cxButton12_->setText(text);
+            break;
+        case FavouritesCaption:
+            model_->SetCaption(FavoritesModel::CAPTION, text);
+            break;
+        case FavouritesThumbnail:
+            model_->SetCaption(FavoritesModel::IMG, text);
+            break;
+        case FavouritesDelete:
+            cxButton3_->setText(text);
+            break;
+        case FavouritesDate:
+            model_->SetCaption(FavoritesModel::DATE, text);
+            break;
+        case TargetCount:
+            break;
+    }
+}
+
+// Group rows span the whole width and are all open.
+void FavoritesPage::ShowGroups() {
+    for (int group = 0; group < model_->rowCount(); ++group) {
+        cxFav_->setFirstColumnSpanned(group, {}, true);
+    }
+    cxFav_->expandAll();
+    FollowStore(model_->IndexOfStoreRow(store_.CurrentIndex()));
+}
+
+void FavoritesPage::FollowStore(const QModelIndex& index) {
+    const QModelIndex shown = cxFav_->currentIndex().siblingAtColumn(0);
+    if (shown == index) return;
+    // No current favourite while a group row has the focus: leave it there.
+    if (!index.isValid() && model_->StoreRow(shown) < 0) return;
+    following_ = true;
+    if (index.isValid()) {
+        cxFav_->selectionModel()->setCurrentIndex(
+            index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    } else {
+        cxFav_->selectionModel()->clearCurrentIndex();
+    }
+    following_ = false;
+}
+
+// A focused group row is no favourite: nothing is current then.
+void FavoritesPage::FollowGrid(const QModelIndex& current) {
+    if (following_ || model_->Updating()) return;
+    store_.SetCurrent(model_->StoreRow(current));
+}
+
+}  // namespace pelorin
