@@ -1,0 +1,75 @@
+#pragma once
+// Downloading YouTube videos (cxButton1Click, cxButton12Click): the steps of
+// the core's Download, with the same messages, addresses and token rule,
+// driven by Web3's signals instead of a nested wait. A download only queues
+// for Web3 and moves on as its loads end, so it never sits on the call stack
+// beneath a search or a thumbnail capture; those wait for it while they pump
+// events (see Web3Guard). Web3 is given back once the file address has
+// loaded; the engine's download request that follows is handed to a
+// DownloadSaver.
+#include <QObject>
+#include <QString>
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <string>
+
+#include "library/Download.h"
+
+class QTimer;
+class QWebEngineDownloadRequest;
+class QWidget;
+
+namespace pelorin {
+
+class FavoritesStore;
+class IniFile;
+class ResultTable;
+class Web3Guard;
+class WebView;
+
+class DownloadController : public QObject {
+    Q_OBJECT
+  public:
+    struct Context {
+        WebView* web3;
+        Web3Guard* guard;
+        QWidget* dialogParent;
+        const IniFile* settings;
+        std::function<std::string()> langCode;
+        std::function<std::string()> youtubeHost;    // "host" or "host:port"
+        std::chrono::milliseconds timeLimit;         // for each load on Web3
+        std::function<void(const QString&)> status;  // status bar text
+    };
+
+    explicit DownloadController(Context context, QObject* parent = nullptr);
+
+    void cxButton1Click(const ResultTable& tv);         // the current result row
+    void cxButton12Click(const FavoritesStore& store);  // nothing without a current favourite
+    void Start(const DownloadRow& row);
+
+    // Downloads waiting for Web3 or loading on it.
+    int Pending() const { return pending_; }
+
+  signals:
+    // A saved file's path, or empty when a download ended without one.
+    void downloadDone(const QString& savedPath);
+
+  private:
+    void LoadPlayer(const std::string& video, const std::string& host);
+    void LoadFile(const std::string& video, const std::string& host);
+    void WhenLoaded(const std::string& address, std::function<void()> next);
+    void LoadEnded();
+    void TakeRequest(QWebEngineDownloadRequest* request);
+    QString ProposedName(QWebEngineDownloadRequest* request) const;
+
+    Context context_;
+    int pending_ = 0;
+    QTimer* limit_;
+    QMetaObject::Connection watch_;
+    std::function<void()> next_;
+    // File addresses asked for, with their video, newest last.
+    std::deque<std::pair<QString, std::string>> requested_;
+};
+
+}  // namespace pelorin
