@@ -1,0 +1,57 @@
+#pragma once
+// The local FLV player, contents of Tab4: the drive box `Dir1` and folder
+// list `Path1` on the left, the file list `File1` (mask "*.FLV", any letter
+// case) over the browser `Web4` on the right. A double-click in File1 writes
+// the player page "Tarvesk.htm" beside the executable for the chosen file
+// and shows it in Web4. `Memo1`, never visible, holds the page's text.
+#include <QWidget>
+#include <filesystem>
+#include <string>
+
+class QComboBox;
+class QListWidget;
+class QPlainTextEdit;
+
+namespace pelorin {
+
+class FolderList;
+class WebView;
+
+class FlvPlayerPage : public QWidget {
+    Q_OBJECT
+  public:
+    // Web4 is the main window's; the page takes it into its right column.
+    FlvPlayerPage(WebView* web4, std::filesystem::path exeDir, QWidget* parent = nullptr);
+
+    QComboBox* Dir1() const { return dir1_; }
+    FolderList* Path1() const { return path1_; }
+    QListWidget* File1() const { return file1_; }
+
+    void Dir1Change();   // Path1 shows the chosen drive's current folder
+    void Path1Change();  // File1 lists Path1's folder
+    // Writes and shows the page for the selected file (an empty path when
+    // none is selected). Throws PelorinError when the page cannot be saved;
+    // Web4 is then not navigated.
+    void File1DblClick();
+
+    // File1's FileName: its folder and the selected file's name, or empty.
+    std::string FileName() const;  // code page 1254
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    QWidget* BuildLeftColumn();
+    QWidget* BuildRightColumn();
+    void ShowDrives();
+
+    WebView* web4_;
+    std::filesystem::path exeDir_;
+    QString fileFolder_;  // the folder File1 lists
+    QComboBox* dir1_ = nullptr;
+    FolderList* path1_ = nullptr;
+    QPlainTextEdit* memo1_ = nullptr;
+    QListWidget* file1_ = nullptr;
+};
+
+}  // namespace pelorin
