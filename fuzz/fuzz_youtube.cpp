@@ -1,0 +1,6 @@
+// The YouTube parser on whole pages.
+#include "fuzz/ParserFuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    return pelorin::fuzz::FuzzParser(&pelorin::SayfaCoz, data, size);
+}

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Rebuilds the seed corpora in fuzz/corpus/ from the demo server's sample
+# pages (pelorin-demo-server --dump-pages) and a few hand-made cases.
+# Regression inputs (files named regress-*) are left as they are.
+#   fuzz/make_corpus.sh [BUILD_DIR]   (default build-rel; needs pelorin-demo-server)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+server=${1:-build-rel}/bin/pelorin-demo-server
+pages=$(mktemp -d)
+trap 'rm -rf "$pages"' EXIT
+"$server" --dump-pages "$pages"
+
+c=fuzz/corpus
+for t in scanning youtube google milliyet ini capture; do
+  mkdir -p "$c/$t"
+  find "$c/$t" -type f ! -name 'regress-*' -delete
+done
+
+for f in "$pages"/*.html; do
+  name=$(basename "$f" .html)
+  site=${name%%-*}
+  cp "$f" "$c/$site/$name.html"
+done
+for site in youtube google milliyet; do
+  cp "tests/data/${site}_example.html" "$c/$site/example.html"
+done
+printf '<DIV class=results_bottom2>Toplam <STRONG>1.234 </STRONG>\r\n' >"$c/milliyet/hand-bad-total"
+printf '<A href="/watch?v=AbCdEfGhIjK">T</A><BR>\r\n<SPAN class=vlabel>Views:</SPAN> 9x9 </DIV><DIV>\r\n' \
+  >"$c/youtube/hand-bad-views"
+# The scanning target reads a marker first, ended by a backslash and a byte.
+cp "$pages/youtube-1.html" "$c/scanning/youtube-1.html"
+{ printf 'watch?v=\\\n'; cat "$pages/youtube-2.html"; } >"$c/scanning/youtube-marker"
+{ printf 'docid%%3D\\\n'; cat "$pages/google-1.html"; } >"$c/scanning/google-marker"
+{ printf '</A>\\\n'; cat "$pages/milliyet-1.html"; } >"$c/scanning/milliyet-marker"
+printf 'B>\\\nx<B>a</B>&amp;#39;\xc5\x9fa\r\n">k</A>">\r">"></A>\n\0rest' >"$c/scanning/hand-tidy"
+printf '\\\n\r\n\r\r\n\n\n' >"$c/scanning/hand-breaks"
+
+# Capture: the Content-Type value, LF, the body.
+cp_site() { { printf '%s\n' "$1"; cat "$pages/$2.html"; } >"$c/capture/$2"; }
+cp_site 'text/html; charset=utf-8' youtube-1
+cp_site 'text/html' google-1
+cp_site 'text/html; charset=windows-1254' milliyet-1
+printf '\n<html><head><meta http-equiv="Content-Type" content="text/html; charset=UTF-8"></head>\xc3\xa7\xff</html>' >"$c/capture/hand-meta"
+printf 'text/html;charset="utf8"\n\xf0\x9f\x98\x80 \xed\xa0\x80 \xc0\xaf \xe2\x82' >"$c/capture/hand-bad-utf8"
+printf 'text/html; charset = \n<meta charset=utf-8>' >"$c/capture/hand-empty-charset"
+
+# Settings file: a byte choosing two entries, the value, LF, the content.
+printf '\x09TR\n[LANG]\r\nLANGUAGE=ENG\r\n\r\n[LTR]\r\n; comment\r\nFind=Bulunan\r\nStart=Ba\xfeland\xfd\r\n' >"$c/ini/hand-crlf"
+printf '\x11 quoted \n[ltr]\nfind="  x  "\n[HOSTS]\nYoutube=127.0.0.1:8461' >"$c/ini/hand-no-last-break"
+printf '\x2a\n\r[LTR\r]]\r=\rFind\r[LTR]\rFind=\r' >"$c/ini/hand-cr-only"
+printf '\x00"a"\n\0\0[LANG]\0LANGUAGE=TR\n\xff\xfe[' >"$c/ini/hand-binary"
