@@ -128,19 +128,43 @@ void ResultTable::Post() {
     RequireEditing(editing_);
     editing_ = false;
     const std::int32_t hit = pending_.HIT;
-    const int stored = static_cast<int>(rows_.size());
     rows_.push_back(std::move(pending_));
     pending_ = {};
-    // After every row with the same or a larger HIT: equal HITs keep the
-    // order in which they were stored.
-    const auto at =
-        std::upper_bound(order_.begin(), order_.end(), hit,
-                         [this](std::int32_t h, int row) { return h > rows_[row].HIT; });
-    const int index = static_cast<int>(at - order_.begin());
-    order_.insert(at, stored);
+    const int index = Place(static_cast<int>(rows_.size()) - 1, hit);
     current_ = index;
     Notify(&ResultTableListener::RowStored, index);
     Notify(&ResultTableListener::CurrentChanged, index);
+}
+
+// Puts a stored row after every row with the same or a larger HIT, so equal
+// HITs keep the order in which they were stored; returns its index.
+int ResultTable::Place(int row, std::int32_t hit) {
+    constexpr std::size_t kChunk = 512;
+    const auto notSmaller = [hit](const Placed& other) { return other.hit >= hit; };
+    auto chunk = std::partition_point(order_.begin(), order_.end(),
+                                      [&](const auto& c) { return notSmaller(c.back()); });
+    if (chunk == order_.end()) {
+        if (order_.empty() || order_.back().size() >= kChunk) order_.emplace_back();
+        chunk = order_.end() - 1;
+    }
+    const auto at = std::partition_point(chunk->begin(), chunk->end(), notSmaller);
+    int index = static_cast<int>(at - chunk->begin());
+    chunk->insert(at, {hit, row});
+    for (auto c = order_.begin(); c != chunk; ++c) index += static_cast<int>(c->size());
+    if (chunk->size() > 2 * kChunk) {
+        std::vector<Placed> back(chunk->begin() + kChunk, chunk->end());
+        chunk->resize(kChunk);
+        order_.insert(chunk + 1, std::move(back));
+    }
+    return index;
+}
+
+const ResultRow& ResultTable::Row(int index) const {
+    for (const auto& chunk : order_) {
+        if (index < static_cast<int>(chunk.size())) return rows_[chunk[index].row];
+        index -= static_cast<int>(chunk.size());
+    }
+    return EmptyRow();
 }
 
 void ResultTable::Cancel() {

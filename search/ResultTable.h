@@ -55,7 +55,7 @@ public:
     void Cancel();  // drops the row being written; nothing when none
 
     int RowCount() const { return static_cast<int>(rows_.size()); }
-    const ResultRow& Row(int index) const { return rows_[order_[index]]; }
+    const ResultRow& Row(int index) const;
 
     // The current row: the row being written while editing, else the stored
     // row at the current index. No current row reads as empty fields.
@@ -72,11 +72,17 @@ public:
 private:
     void Notify(void (ResultTableListener::*event)(int), int index);
     void Emptied();
+    int Place(int row, std::int32_t hit);
 
     // Rows in the order they were stored, and their sorted order as indexes
-    // into rows_: placing a row moves only small integers.
+    // into rows_, in chunks of bounded size: placing a row moves no row and
+    // at most one chunk of integers, so a long search stays linear.
+    struct Placed {
+        std::int32_t hit;
+        int row;
+    };
     std::vector<ResultRow> rows_;
-    std::vector<int> order_;
+    std::vector<std::vector<Placed>> order_;
     ResultRow pending_;
     bool open_ = false;
     bool editing_ = false;

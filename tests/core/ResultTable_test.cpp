@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "settings/Error.h"
 
 namespace pelorin {
@@ -63,6 +66,24 @@ TEST(ResultTable, SortedByHitLargestFirstWithEqualHitsInStoredOrder) {
         EXPECT_EQ(Order(table), "b500 f500 d50 a5 e5 c0 g0 h-1 ") << insert;
         EXPECT_EQ(table.CurrentIndex(), 7);  // the row just posted
     }
+}
+
+TEST(ResultTable, ManyRowsKeepAStableOrder) {
+    ResultTable table = OpenTable();
+    std::mt19937 random(11);
+    std::vector<std::pair<int, std::string>> expected;  // (-HIT, VIDEO), in storing order
+    for (int n = 0; n < 5000; ++n) {
+        const int hit = static_cast<int>(random() % 40) - 5;
+        const std::string video = std::to_string(n);
+        Add(table, video, hit, n % 2 == 0);
+        ASSERT_EQ(table.Row(table.CurrentIndex()).VIDEO, video);  // where the post put it
+        expected.emplace_back(-hit, video);
+    }
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    ASSERT_EQ(table.RowCount(), 5000);
+    for (int i = 0; i < table.RowCount(); ++i)
+        ASSERT_EQ(table.Row(i).VIDEO, expected[i].second) << i;
 }
 
 TEST(ResultTable, ClosedTableTakesNoRowsAndOpenEmptiesIt) {
