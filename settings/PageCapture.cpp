@@ -51,12 +51,14 @@ std::string CharsetOfContentType(std::string_view contentType) {
     return FirstCharsetIn(LowerAscii(contentType));
 }
 
+// Scans for '<' with memchr and lowers only the tags that start with "<meta",
+// so that a page costs next to nothing beyond its first few <meta> tags.
 std::string CharsetOfMeta(std::string_view markup) {
-    const std::string head = LowerAscii(markup.substr(0, kMetaScanBytes));
-    for (auto tag = head.find("<meta"); tag != std::string::npos;
-         tag = head.find("<meta", tag + 5)) {
+    const std::string_view head = markup.substr(0, kMetaScanBytes);
+    for (auto tag = head.find('<'); tag != std::string_view::npos; tag = head.find('<', tag + 1)) {
+        if (LowerAscii(head.substr(tag, 5)) != "<meta") continue;
         const auto end = std::min(head.find('>', tag), head.size());
-        std::string value = FirstCharsetIn(std::string_view(head).substr(tag, end - tag));
+        std::string value = FirstCharsetIn(LowerAscii(head.substr(tag, end - tag)));
         if (!value.empty()) return value;
     }
     return {};

@@ -2,9 +2,6 @@
 
 #include <curl/curl.h>
 
-#include <condition_variable>
-#include <cstdint>
-#include <mutex>
 #include <thread>
 
 #include "settings/CurlGlobal.h"
@@ -42,103 +39,87 @@ std::string SizeText(std::size_t bytes) {
                                           : std::to_string(bytes) + " bytes";
 }
 
+bool StartsWithNoCase(std::string_view text, std::string_view lowerPrefix) {
+    if (text.size() < lowerPrefix.size()) return false;
+    for (std::size_t i = 0; i < lowerPrefix.size(); ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != lowerPrefix[i]) return false;
+    }
+    return true;
+}
+
+std::string Trimmed(std::string_view text) {
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
+    return std::string(text);
+}
+
 }  // namespace
 
-// The transfer runs on a worker thread of its own, in a curl multi handle, so
-// that Navigate returns at once and a newer Navigate or the destructor can
-// wake the worker (curl_multi_wakeup) and drop the transfer without delay.
-// Everything the caller reads is guarded by `mutex`.
+// The transfer runs in a curl multi handle on the caller's thread: every
+// ReadyState, WaitForChange and Document call moves it on as far as it can go
+// without blocking, and WaitForChange sleeps on the transfer's sockets. The
+// wait rule polls these without pause while a page loads, so a page arrives
+// as fast as with a plain blocking transfer, with no thread to hand it over,
+// and dropping a transfer (a newer Navigate, the destructor) never waits.
+// A loader belongs to one thread.
 struct PageLoader::Impl {
-    struct Transfer {
-        Impl* impl;
-        std::uint64_t generation;
-        std::string address;
-        bool sizeExceeded = false;
-        char error[CURL_ERROR_SIZE] = {};
-    };
-
     explicit Impl(PageLoaderLimits l) : limits(l) {
         EnsureCurlGlobalInit();
         multi = curl_multi_init();
-        worker = std::thread([this] { WorkerMain(); });
     }
 
     ~Impl() {
-        {
-            std::lock_guard lock(mutex);
-            quit = true;
-        }
-        jobReady.notify_one();
-        if (multi) curl_multi_wakeup(multi);
-        worker.join();
+        Drop();
         if (multi) curl_multi_cleanup(multi);
     }
 
-    void Navigate(const std::string& address) {
-        {
-            std::lock_guard lock(mutex);
-            ++generation;
-            pending = address;
-            readyState = 1;
-            location = address;
-            contentType.clear();
-            body.clear();
-            document.clear();
-        }
-        jobReady.notify_one();
-        if (multi) curl_multi_wakeup(multi);
-        stateChanged.notify_all();
+    void Navigate(const std::string& url) {
+        Drop();
+        readyState = 1;
+        address = url;
+        location = url;
+        contentType.clear();
+        body.clear();
+        document.clear();
+        sizeExceeded = false;
+        error[0] = '\0';
+        easy = multi ? curl_easy_init() : nullptr;
+        if (!easy) return Finish(CURLE_FAILED_INIT);
+        wire = EscapeRequestAddress(url);
+        Configure();
+        curl_multi_add_handle(multi, easy);
+        // Starts connecting now; the end of the load, even one that fails at
+        // once, shows only from the next poll on.
+        int running = 0;
+        curl_multi_perform(multi, &running);
     }
 
-    void WorkerMain() {
-        for (;;) {
-            Transfer transfer{this, 0, {}};
-            {
-                std::unique_lock lock(mutex);
-                jobReady.wait(lock, [this] { return quit || pending.has_value(); });
-                if (quit) return;
-                transfer.generation = generation;
-                transfer.address = std::move(*pending);
-                pending.reset();
+    // Moves the transfer on without blocking; ends the load once it is done.
+    void Drive() {
+        if (!easy) return;
+        int running = 0;
+        curl_multi_perform(multi, &running);
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+            if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) {
+                Finish(msg->data.result);
+                return;
             }
-            Run(transfer);
         }
     }
 
-    bool Current(const Transfer& t) const { return !quit && generation == t.generation; }
-
-    bool Abandoned(const Transfer& t) {
-        std::lock_guard lock(mutex);
-        return !Current(t);
-    }
-
-    void Run(Transfer& t) {
-        CURL* easy = multi ? curl_easy_init() : nullptr;
+    void Wait(std::chrono::milliseconds limit) {
         if (!easy) {
-            Publish(t, nullptr, CURLE_FAILED_INIT);
+            std::this_thread::sleep_for(limit);
             return;
         }
-        const std::string wire = EscapeRequestAddress(t.address);
-        Configure(easy, t, wire);
-        curl_multi_add_handle(multi, easy);
-        for (;;) {
-            int running = 0;
-            curl_multi_perform(multi, &running);
-            int left = 0;
-            bool done = false;
-            while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
-                if (msg->msg != CURLMSG_DONE) continue;
-                Publish(t, easy, msg->data.result);
-                done = true;
-            }
-            if (done || Abandoned(t)) break;
-            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
-        }
-        curl_multi_remove_handle(multi, easy);
-        curl_easy_cleanup(easy);
+        curl_multi_poll(multi, nullptr, 0, static_cast<int>(limit.count()), nullptr);
+        Drive();
     }
 
-    void Configure(CURL* easy, Transfer& t, const std::string& wire) {
+    void Configure() {
         curl_easy_setopt(easy, CURLOPT_URL, wire.c_str());
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -149,20 +130,17 @@ struct PageLoader::Impl {
         curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
                          static_cast<curl_off_t>(limits.sizeLimit));
         curl_easy_setopt(easy, CURLOPT_USERAGENT, "Pelorin/2.0");
-        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t.error);
+        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error);
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::OnBody);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
         curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Impl::OnHeader);
-        curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
+        curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
     }
 
     static size_t OnBody(char* data, size_t, size_t n, void* user) noexcept {
-        auto& t = *static_cast<Transfer*>(user);
-        Impl& self = *t.impl;
-        std::lock_guard lock(self.mutex);
-        if (!self.Current(t)) return 0;
+        auto& self = *static_cast<Impl*>(user);
         if (n > self.limits.sizeLimit - std::min(self.body.size(), self.limits.sizeLimit)) {
-            t.sizeExceeded = true;
+            self.sizeExceeded = true;
             return 0;
         }
         try {
@@ -176,15 +154,12 @@ struct PageLoader::Impl {
     // Keeps the Content-Type of the response now arriving; every status line
     // (a redirect's answer, then the next) starts afresh.
     static size_t OnHeader(char* data, size_t, size_t n, void* user) noexcept {
-        auto& t = *static_cast<Transfer*>(user);
-        Impl& self = *t.impl;
+        auto& self = *static_cast<Impl*>(user);
         const std::string_view line(data, n);
-        std::lock_guard lock(self.mutex);
-        if (!self.Current(t)) return 0;
         try {
             if (line.starts_with("HTTP/")) {
                 self.contentType.clear();
-            } else if (line.size() > 13 && StartsWithNoCase(line, "content-type:")) {
+            } else if (StartsWithNoCase(line, "content-type:")) {
                 self.contentType = Trimmed(line.substr(13));
             }
         } catch (...) {
@@ -193,24 +168,10 @@ struct PageLoader::Impl {
         return n;
     }
 
-    static bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-        for (std::size_t i = 0; i < prefix.size(); ++i) {
-            char c = text[i];
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-            if (c != prefix[i]) return false;
+    std::string Reason(CURLcode code) const {
+        if ((code == CURLE_WRITE_ERROR && sizeExceeded) || code == CURLE_FILESIZE_EXCEEDED) {
+            return "The page is larger than the size limit of " + SizeText(limits.sizeLimit) + ".";
         }
-        return true;
-    }
-
-    static std::string Trimmed(std::string_view text) {
-        while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
-            text.remove_prefix(1);
-        while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
-            text.remove_suffix(1);
-        return std::string(text);
-    }
-
-    std::string Reason(const Transfer& t, CURLcode code) const {
         std::string reason;
         switch (code) {
             case CURLE_COULDNT_RESOLVE_HOST:
@@ -222,10 +183,6 @@ struct PageLoader::Impl {
             case CURLE_OPERATION_TIMEDOUT:
                 reason = "No complete answer within the time limit of " +
                          DurationText(limits.timeLimit) + ".";
-                break;
-            case CURLE_FILESIZE_EXCEEDED:
-                reason =
-                    "The page is larger than the size limit of " + SizeText(limits.sizeLimit) + ".";
                 break;
             case CURLE_TOO_MANY_REDIRECTS:
                 reason = "More than 10 redirects.";
@@ -253,53 +210,52 @@ struct PageLoader::Impl {
                 reason = curl_easy_strerror(code);
                 break;
         }
-        if (code == CURLE_WRITE_ERROR && t.sizeExceeded) {
-            reason =
-                "The page is larger than the size limit of " + SizeText(limits.sizeLimit) + ".";
-        } else if (t.error[0] != '\0') {
-            reason += std::string(" (") + t.error + ")";
-        }
+        if (error[0] != '\0') reason += std::string(" (") + error + ")";
         return reason;
     }
 
     // Ends the load: the server's markup on success (whatever the HTTP
     // status), an error page naming the address and the reason otherwise.
-    void Publish(const Transfer& t, CURL* easy, CURLcode code) {
-        long redirects = 0;
-        char* effective = nullptr;
+    void Finish(CURLcode code) {
         if (easy) {
+            long redirects = 0;
+            char* effective = nullptr;
             curl_easy_getinfo(easy, CURLINFO_REDIRECT_COUNT, &redirects);
             curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective);
-        }
-        {
-            std::lock_guard lock(mutex);
-            if (!Current(t)) return;
             if (redirects > 0 && effective) location = effective;
-            document = code == CURLE_OK ? CaptureDocument(contentType, body)
-                                        : ErrorPage(location, Reason(t, code));
-            body.clear();
-            body.shrink_to_fit();
-            readyState = 4;
         }
-        stateChanged.notify_all();
+        if (code != CURLE_OK) {
+            document = ErrorPage(location, Reason(code));
+        } else if (DeclaresUtf8(contentType, body)) {
+            document = CaptureDocument(contentType, body);
+        } else {
+            document.swap(body);
+        }
+        body.clear();
+        readyState = 4;
+        Drop();
+    }
+
+    void Drop() {
+        if (!easy) return;
+        curl_multi_remove_handle(multi, easy);
+        curl_easy_cleanup(easy);
+        easy = nullptr;
     }
 
     const PageLoaderLimits limits;
     CURLM* multi = nullptr;
+    CURL* easy = nullptr;  // the transfer of the load in progress
+    std::string wire;      // its escaped address, alive as long as the transfer
+    char error[CURL_ERROR_SIZE] = {};
+    bool sizeExceeded = false;
 
-    std::mutex mutex;
-    std::condition_variable jobReady;
-    std::condition_variable stateChanged;
-    bool quit = false;
-    std::uint64_t generation = 0;  // one more with every Navigate
-    std::optional<std::string> pending;
     int readyState = 0;
+    std::string address;
     std::string location;
     std::string contentType;
     std::string body;  // bytes so far of the load in progress
     std::string document;
-
-    std::thread worker;  // last: starts once everything above exists
 };
 
 PageLoader::PageLoader(PageLoaderLimits limits) : impl_(std::make_unique<Impl>(limits)) {}
@@ -309,30 +265,21 @@ PageLoader::~PageLoader() = default;
 void PageLoader::Navigate(const std::string& url) { impl_->Navigate(url); }
 
 int PageLoader::ReadyState() const {
-    std::lock_guard lock(impl_->mutex);
+    impl_->Drive();
     return impl_->readyState;
 }
 
 // While a load runs, the page as far as it has arrived: a stopped search
 // still parses the page in progress.
 std::optional<std::string> PageLoader::Document() {
-    std::lock_guard lock(impl_->mutex);
+    impl_->Drive();
     if (impl_->readyState == 0) return std::nullopt;
     if (impl_->readyState == 4) return impl_->document;
     return CaptureDocument(impl_->contentType, impl_->body);
 }
 
-std::string PageLoader::LocationURL() const {
-    std::lock_guard lock(impl_->mutex);
-    return impl_->location;
-}
+std::string PageLoader::LocationURL() const { return impl_->location; }
 
-void PageLoader::WaitForChange(std::chrono::milliseconds limit) {
-    std::unique_lock lock(impl_->mutex);
-    const int state = impl_->readyState;
-    const auto generation = impl_->generation;
-    impl_->stateChanged.wait_for(
-        lock, limit, [&] { return impl_->readyState != state || impl_->generation != generation; });
-}
+void PageLoader::WaitForChange(std::chrono::milliseconds limit) { impl_->Wait(limit); }
 
 }  // namespace pelorin

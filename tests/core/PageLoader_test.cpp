@@ -199,7 +199,10 @@ TEST(PageLoader, NavigateAbandonsTheLoadInProgress) {
     });
     PageLoader loader;
     loader.Navigate(server.Url("/first"));
-    while (server.RequestLines().empty()) std::this_thread::sleep_for(1ms);
+    while (server.RequestLines().empty()) {  // polling moves the transfer on
+        EXPECT_EQ(loader.ReadyState(), 1);
+        std::this_thread::sleep_for(1ms);
+    }
     EXPECT_EQ(Load(loader, server.Url("/second")), "second");
     EXPECT_EQ(loader.LocationURL(), server.Url("/second"));
 }
