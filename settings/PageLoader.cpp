@@ -68,10 +68,13 @@ struct PageLoader::Impl {
     explicit Impl(PageLoaderLimits l) : limits(l) {
         EnsureCurlGlobalInit();
         multi = curl_multi_init();
+        easy = multi ? curl_easy_init() : nullptr;
+        if (easy) Configure();
     }
 
     ~Impl() {
         Drop();
+        if (easy) curl_easy_cleanup(easy);
         if (multi) curl_multi_cleanup(multi);
     }
 
@@ -85,11 +88,11 @@ struct PageLoader::Impl {
         document.clear();
         sizeExceeded = false;
         error[0] = '\0';
-        easy = multi ? curl_easy_init() : nullptr;
         if (!easy) return Finish(CURLE_FAILED_INIT);
         wire = EscapeRequestAddress(url);
-        Configure();
+        curl_easy_setopt(easy, CURLOPT_URL, wire.c_str());
         curl_multi_add_handle(multi, easy);
+        active = true;
         // Starts connecting now; the end of the load, even one that fails at
         // once, shows only from the next poll on.
         int running = 0;
@@ -98,7 +101,7 @@ struct PageLoader::Impl {
 
     // Moves the transfer on without blocking; ends the load once it is done.
     void Drive() {
-        if (!easy) return;
+        if (!active) return;
         int running = 0;
         curl_multi_perform(multi, &running);
         int left = 0;
@@ -111,7 +114,7 @@ struct PageLoader::Impl {
     }
 
     void Wait(std::chrono::milliseconds limit) {
-        if (!easy) {
+        if (!active) {
             std::this_thread::sleep_for(limit);
             return;
         }
@@ -119,8 +122,8 @@ struct PageLoader::Impl {
         Drive();
     }
 
+    // Everything but the address, set once: the handle serves every load.
     void Configure() {
-        curl_easy_setopt(easy, CURLOPT_URL, wire.c_str());
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -217,7 +220,7 @@ struct PageLoader::Impl {
     // Ends the load: the server's markup on success (whatever the HTTP
     // status), an error page naming the address and the reason otherwise.
     void Finish(CURLcode code) {
-        if (easy) {
+        if (active) {
             long redirects = 0;
             char* effective = nullptr;
             curl_easy_getinfo(easy, CURLINFO_REDIRECT_COUNT, &redirects);
@@ -237,15 +240,15 @@ struct PageLoader::Impl {
     }
 
     void Drop() {
-        if (!easy) return;
+        if (!active) return;
         curl_multi_remove_handle(multi, easy);
-        curl_easy_cleanup(easy);
-        easy = nullptr;
+        active = false;
     }
 
     const PageLoaderLimits limits;
     CURLM* multi = nullptr;
-    CURL* easy = nullptr;  // the transfer of the load in progress
+    CURL* easy = nullptr;  // one handle for every load: connections and settings stay
+    bool active = false;   // a load is in progress on it
     std::string wire;      // its escaped address, alive as long as the transfer
     char error[CURL_ERROR_SIZE] = {};
     bool sizeExceeded = false;
