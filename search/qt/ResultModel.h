@@ -1,0 +1,60 @@
+#pragma once
+// The result table `tv` as a Qt table model: columns title, view count and
+// picture. It follows the table live through its listener, and it keeps the
+// row that has the grid's focus as the table's current row, so a row stored
+// during a run never takes the focus away from the row the user is on.
+#include <QAbstractTableModel>
+#include <QStringList>
+
+#include "search/ResultTable.h"
+
+namespace pelorin {
+
+class ResultModel : public QAbstractTableModel, private ResultTableListener {
+    Q_OBJECT
+  public:
+    enum Column { BASLIK, HIT, IMG, ColumnCount };
+    // The JPEG bytes of the picture column (QByteArray, empty when none).
+    static constexpr int ImageBytesRole = Qt::UserRole + 1;
+
+    explicit ResultModel(ResultTable& table, QObject* parent = nullptr);
+    ~ResultModel() override;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    void SetCaption(Column column, const QString& caption);
+    QString Caption(Column column) const { return captions_.value(column); }
+
+    // The grid's focused row (-1 for none); it becomes the table's current row.
+    int FocusedRow() const { return focused_; }
+    void SetFocusedRow(int row);
+    QString Description(int row) const;  // TANIM
+
+    ResultTable& Table() { return table_; }
+
+  signals:
+    // The table moved the focus itself (first row of a run, emptied, or a
+    // caller's SetCurrent); the grid should follow.
+    void focusedRowChanged(int row);
+
+  private:
+    void RowsCleared() override;
+    void RowStored(int index) override;
+    void CurrentChanged(int index) override;
+    const ResultRow& RowAt(int row) const;
+
+    ResultTable& table_;
+    QStringList captions_;
+    int rows_ = 0;        // rows the views know of
+    int inserting_ = -1;  // row being announced; the table already has it
+    int focused_ = -1;
+    bool justStored_ = false;  // the next current change comes from Post
+    bool syncing_ = false;     // the change is our own SetCurrent
+};
+
+}  // namespace pelorin
