@@ -1,0 +1,59 @@
+#include "app/StatusBar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+#include "app/Pictures.h"
+
+namespace pelorin {
+namespace {
+
+constexpr int kFrameMs = 90;
+constexpr int kPictureSide = 16;
+
+}  // namespace
+
+StatusBar::StatusBar(QWidget* parent) : QFrame(parent) {
+    panel0_ = new QLabel(this);
+    panel0_->setObjectName(QStringLiteral("Panel0"));
+    panel0_->setFixedWidth(40);
+    panel0_->setAlignment(Qt::AlignCenter);
+    panel1_ = new QLabel(this);
+    panel1_->setObjectName(QStringLiteral("Panel1"));
+    panel1_->setFixedWidth(400);
+    panel1_->setTextFormat(Qt::PlainText);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(panel0_);
+    layout->addWidget(panel1_);
+    layout->addStretch(1);
+
+    frames_ = pictures::AnimationFrames(kPictureSide, devicePixelRatioF());
+    timer_.setInterval(kFrameMs);
+    connect(&timer_, &QTimer::timeout, this, &StatusBar::NextFrame);
+}
+
+void StatusBar::SetAnimation(bool on) {
+    if (on == timer_.isActive()) return;
+    if (on) {
+        frame_ = 0;
+        NextFrame();
+        timer_.start();
+    } else {
+        timer_.stop();
+        panel0_->clear();
+    }
+}
+
+void StatusBar::NextFrame() {
+    panel0_->setPixmap(frames_[frame_]);
+    frame_ = (frame_ + 1) % frames_.size();
+}
+
+void StatusBar::SetText(const QString& text) { panel1_->setText(text); }
+
+QString StatusBar::Text() const { return panel1_->text(); }
+
+}  // namespace pelorin

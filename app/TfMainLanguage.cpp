@@ -1,0 +1,91 @@
+// Interface texts of the main window and the two language buttons.
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <functional>
+
+#include "app/TfMain.h"
+#include "search/qt/ResultModel.h"
+#include "settings/Language.h"
+#include "settings/qt/ClickLabel.h"
+#include "settings/qt/QtText.h"
+
+namespace pelorin {
+
+// dilYukle: rows 1 to 20 of the text table, in order, each read and set
+// before the next is read, so a failed write leaves the earlier rows shown.
+// A copy takes the caption back from the control it was just set on.
+void TfMain::dilYukle() {
+    langCode_ = ReadLangCode(settings_);
+    const auto favourite = [this](TextTargets::Target target, const QString& text) {
+        favouriteTextValues_[target] = text;
+        if (favouriteTexts_) favouriteTexts_->SetInterfaceText(target, text);
+    };
+    const auto node = [this](int number) {
+        return [this, number](const QString& text) { Node(number)->setText(0, text); };
+    };
+    const auto tab = [this](int index) {
+        return [this, index](const QString& text) { page1_->setTabText(index, text); };
+    };
+    const std::array<std::function<void(const QString&)>, 20> targets = {
+        node(0),                                               // Search
+        node(4),                                               // Favori
+        node(5),                                               // Player
+        node(6),                                               // Help
+        [this](const QString& t) { label1_->setText(t); },     // Searchtext
+        [this](const QString& t) { ch1_->setText(t); },        // Preview
+        [this](const QString& t) { ch2_->setText(t); },        // innerpage
+        [this](const QString& t) { cxButton4_->setText(t); },  // addfavorites
+        [this, favourite](const QString& t) {                  // download
+            cxButton1_->setText(t);
+            favourite(TextTargets::FavouritesDownload, cxButton1_->text());
+        },
+        [this](const QString& t) { lblUpdate_->setText(t); },  // newversion
+        [this, favourite](const QString& t) {                  // caption
+            model_->SetCaption(ResultModel::BASLIK, t);
+            favourite(TextTargets::FavouritesCaption, model_->Caption(ResultModel::BASLIK));
+        },
+        [this](const QString& t) { model_->SetCaption(ResultModel::HIT, t); },  // view
+        [this, favourite](const QString& t) {                                   // thumbnail
+            model_->SetCaption(ResultModel::IMG, t);
+            favourite(TextTargets::FavouritesThumbnail, model_->Caption(ResultModel::IMG));
+        },
+        tab(0),                     // Search
+        [this](const QString& t) {  // browser
+            label4_->setText(t);
+            browserLinkCaption_ = FromQString(label4_->text());
+        },
+        tab(1),  // Viewvideo
+        tab(2),  // favorites
+        tab(4),  // Help
+        [favourite](const QString& t) { favourite(TextTargets::FavouritesDelete, t); },  // Delete
+        [favourite](const QString& t) { favourite(TextTargets::FavouritesDate, t); },    // Date
+    };
+    for (std::size_t row = 0; row < targets.size(); ++row) {
+        targets[row](ToQString(ReadLangText(settings_, langCode_, kLangTexts[row].key)));
+    }
+}
+
+void TfMain::ApplyFavouriteTexts() {
+    if (!favouriteTexts_) return;
+    for (int target = 0; target < TextTargets::TargetCount; ++target) {
+        const QString& text = favouriteTextValues_[target];
+        if (!text.isNull()) {
+            favouriteTexts_->SetInterfaceText(static_cast<TextTargets::Target>(target), text);
+        }
+    }
+}
+
+void TfMain::cxButton22Click() {
+    settings_.WriteIni("LANG", "LANGUAGE", "ENG");
+    dilYukle();
+}
+
+void TfMain::cxButton5Click() {
+    settings_.WriteIni("LANG", "LANGUAGE", "TR");
+    dilYukle();
+}
+
+}  // namespace pelorin

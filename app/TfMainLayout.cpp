@@ -1,0 +1,277 @@
+// The main window's controls and their places.
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "app/CaptionBar.h"
+#include "app/Pictures.h"
+#include "app/StatusBar.h"
+#include "app/TfMain.h"
+#include "search/qt/GridLook.h"
+#include "search/qt/ResultGrid.h"
+#include "search/qt/ResultModel.h"
+#include "settings/qt/ClickLabel.h"
+
+namespace pelorin {
+namespace {
+
+constexpr int kLeftColumnWidth = 203;
+
+template <class Widget>
+Widget* Named(Widget* widget, const QString& name) {
+    widget->setObjectName(name);
+    return widget;
+}
+
+QVBoxLayout* Column(QWidget* owner, int margin, int spacing) {
+    auto* layout = new QVBoxLayout(owner);
+    layout->setContentsMargins(margin, margin, margin, margin);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+}  // namespace
+
+void TfMain::BuildWindow() {
+    caption_ = new CaptionBar(this);
+    status_ = Named(new StatusBar(this), QStringLiteral("Status1"));
+
+    auto* body = Named(new QWidget(this), QStringLiteral("Body"));
+    auto* bodyLayout = new QHBoxLayout(body);
+    bodyLayout->setContentsMargins(6, 6, 6, 4);
+    bodyLayout->setSpacing(6);
+    bodyLayout->addWidget(BuildLeftColumn());
+    bodyLayout->addWidget(BuildPages(), 1);
+
+    // One pixel left free all round for the window's border.
+    auto* layout = Column(this, 1, 0);
+    layout->addWidget(caption_);
+    layout->addWidget(body, 1);
+    layout->addWidget(status_);
+
+    // Web3 is a window of its own that is never put on the screen: it still
+    // renders, so its pages can be drawn into pictures.
+    web3_ = std::make_unique<WebView>(profile_);
+    web3_->setObjectName(QStringLiteral("Web3"));
+    web3_->setAttribute(Qt::WA_DontShowOnScreen);
+    web3_->setAttribute(Qt::WA_QuitOnClose, false);
+    web3_->resize(120, 90);
+    web3_->show();
+}
+
+QWidget* TfMain::BuildLeftColumn() {
+    auto* column = Named(new QWidget(this), QStringLiteral("LeftColumn"));
+    column->setFixedWidth(kLeftColumnWidth);
+    auto* layout = Column(column, 0, 5);
+
+    BuildTree();
+    layout->addWidget(tree1_);
+
+    lblUpdate_ = Named(new ClickLabel(column), QStringLiteral("lblUpdate"));
+    lblUpdate_->setWordWrap(true);
+    lblUpdate_->hide();
+    layout->addWidget(lblUpdate_);
+
+    web6_ = NewWebView(QStringLiteral("Web6"), column);
+    layout->addWidget(web6_, 1);
+
+    cxButton5_ =
+        Named(new QPushButton(QStringLiteral("Türkçe"), column), QStringLiteral("cxButton5"));
+    cxButton5_->setIcon(pictures::Icon(QStringLiteral("flag-tr")));
+    cxButton22_ =
+        Named(new QPushButton(QStringLiteral("English"), column), QStringLiteral("cxButton22"));
+    cxButton22_->setIcon(pictures::Icon(QStringLiteral("flag-uk")));
+    auto* languages = new QHBoxLayout;
+    languages->setSpacing(4);
+    for (QPushButton* button : {cxButton5_, cxButton22_}) {
+        button->setIconSize(QSize(21, 14));
+        button->setFocusPolicy(Qt::TabFocus);
+        languages->addWidget(button);
+    }
+    layout->addLayout(languages);
+    return column;
+}
+
+void TfMain::BuildTree() {
+    tree1_ = Named(new QTreeWidget(this), QStringLiteral("Tree1"));
+    tree1_->setHeaderHidden(true);
+    tree1_->setColumnCount(1);
+    tree1_->setIndentation(16);
+    tree1_->setIconSize(QSize(18, 18));
+    tree1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tree1_->setRootIsDecorated(false);
+    tree1_->setItemsExpandable(false);
+    tree1_->setFixedHeight(7 * 23 + 10);
+
+    // Text and picture number of each node, in tree order; nodes 1 to 3 sit
+    // under node 0.
+    struct NodeSpec {
+        const char* text;
+        int picture;
+        bool child;
+    };
+    static constexpr NodeSpec kNodes[] = {
+        {"Video Arama", 0, false}, {"Youtube", 5, true},    {"Milliyet", 6, true},
+        {"Google", 7, true},       {"Favoriler", 1, false}, {"FLV Player", 2, false},
+        {"Yardım", 8, false},
+    };
+    QTreeWidgetItem* group = nullptr;
+    for (const NodeSpec& spec : kNodes) {
+        auto* item = spec.child ? new QTreeWidgetItem(group) : new QTreeWidgetItem(tree1_);
+        if (!spec.child) group = item;
+        item->setText(0, QString::fromUtf8(spec.text));
+        item->setData(0, Qt::UserRole, spec.picture);
+        item->setIcon(0, pictures::MenuIcon(spec.picture));
+        item->setSizeHint(0, QSize(0, 23));
+    }
+    tree1_->expandAll();
+
+    // The selection stays marked while the tree has no focus.
+    QPalette palette = tree1_->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Highlight, grid::kSelection);
+        palette.setColor(group, QPalette::HighlightedText, Qt::white);
+    }
+    tree1_->setPalette(palette);
+}
+
+QWidget* TfMain::BuildPages() {
+    page1_ = Named(new QTabWidget(this), QStringLiteral("Page1"));
+    page1_->setDocumentMode(true);
+    page1_->tabBar()->hide();
+    const std::array<std::pair<QWidget*, QString>, 5> pages = {{
+        {BuildSearchPage(), QStringLiteral("Video Arama")},
+        {BuildPlayerPage(), QStringLiteral("Video İzle")},
+        {BuildPlaceholderPage(QStringLiteral("Tab3Contents")), QStringLiteral("Favoriler")},
+        {BuildFlvPage(), QStringLiteral("FLV Player")},
+        {BuildHelpPage(), QStringLiteral("Yardım")},
+    }};
+    for (int i = 0; i < 5; ++i) {
+        tabs_[i] = pages[i].first;
+        tabs_[i]->setObjectName(QStringLiteral("Tab%1").arg(i + 1));
+        page1_->addTab(tabs_[i], pages[i].second);
+    }
+    return page1_;
+}
+
+QWidget* TfMain::BuildSearchPage() {
+    auto* page = new QWidget;
+    auto* layout = Column(page, 0, 5);
+
+    label1_ = Named(new QLabel(QStringLiteral("Aranacak Metin"), page), QStringLiteral("Label1"));
+    edit1_ = Named(new QLineEdit(page), QStringLiteral("Edit1"));
+    edit1_->installEventFilter(this);
+    btnara_ = Named(new QToolButton(page), QStringLiteral("btnara"));
+    btnara_->setIcon(pictures::Icon(QStringLiteral("search")));
+    btndurdur_ = Named(new QToolButton(page), QStringLiteral("btndurdur"));
+    btndurdur_->setIcon(pictures::Icon(QStringLiteral("stop")));
+    btndurdur_->hide();
+    auto* strip = new QHBoxLayout;
+    strip->setSpacing(6);
+    strip->addWidget(label1_);
+    strip->addWidget(edit1_, 1);
+    // Search and stop pictures share one place; only one is ever shown.
+    for (QToolButton* button : {btnara_, btndurdur_}) {
+        button->setIconSize(QSize(26, 26));
+        button->setFixedSize(30, 30);
+        button->setAutoRaise(true);
+        button->setCursor(Qt::PointingHandCursor);
+        strip->addWidget(button);
+    }
+    layout->addLayout(strip);
+
+    ch1_ = Named(new QCheckBox(page), QStringLiteral("Ch1"));
+    ch2_ = Named(new QCheckBox(page), QStringLiteral("Ch2"));
+    auto* options = new QHBoxLayout;
+    options->setSpacing(16);
+    options->addWidget(ch1_);
+    options->addWidget(ch2_);
+    options->addStretch(1);
+    layout->addLayout(options);
+
+    model_ = new ResultModel(tv_, this);
+    cxlist_ = Named(new ResultGrid(model_, page), QStringLiteral("cxlist"));
+    layout->addWidget(cxlist_, 1);
+
+    cxDBMemo1_ = Named(new QPlainTextEdit(page), QStringLiteral("cxDBMemo1"));
+    cxDBMemo1_->setReadOnly(true);
+    cxDBMemo1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    cxDBMemo1_->setFixedHeight(64);
+    QPalette memo = cxDBMemo1_->palette();
+    memo.setColor(QPalette::Base, grid::kEvenRow);
+    memo.setColor(QPalette::Text, grid::kText);
+    cxDBMemo1_->setPalette(memo);
+    layout->addWidget(cxDBMemo1_);
+
+    cxButton4_ = Named(new QPushButton(page), QStringLiteral("cxButton4"));
+    cxButton4_->setIcon(pictures::Icon(QStringLiteral("menu1-favourites")));
+    cxButton1_ = Named(new QPushButton(page), QStringLiteral("cxButton1"));
+    cxButton1_->setIcon(pictures::Icon(QStringLiteral("download")));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    for (QPushButton* button : {cxButton4_, cxButton1_}) {
+        button->setIconSize(QSize(16, 16));
+        button->setMinimumWidth(120);
+        buttons->addWidget(button);
+    }
+    layout->addLayout(buttons);
+    return page;
+}
+
+QWidget* TfMain::BuildPlayerPage() {
+    auto* page = new QWidget;
+    auto* layout = Column(page, 0, 4);
+    web2_ = NewWebView(QStringLiteral("Web2"), page);
+    layout->addWidget(web2_, 1);
+    label4_ = Named(new ClickLabel(page), QStringLiteral("Label4"));
+    label4_->setAlignment(Qt::AlignCenter);
+    layout->addWidget(label4_);
+    return page;
+}
+
+// PLACEHOLDER: an empty panel that holds the place of a page of another
+// subsystem until SetTab3Contents / SetTab4Contents puts the real one there.
+QWidget* TfMain::BuildPlaceholderPage(const QString& name) {
+    auto* page = new QWidget;
+    auto* layout = Column(page, 0, 0);
+    tab3Contents_ = Named(new QWidget(page), name);
+    layout->addWidget(tab3Contents_);
+    return page;
+}
+
+QWidget* TfMain::BuildFlvPage() {
+    auto* page = new QWidget;
+    auto* layout = new QHBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    // PLACEHOLDER for the drive box, folder list and file list.
+    tab4Contents_ = Named(new QWidget(page), QStringLiteral("Tab4Contents"));
+    tab4Contents_->setFixedWidth(190);
+    layout->addWidget(tab4Contents_);
+    web4_ = NewWebView(QStringLiteral("Web4"), page);
+    layout->addWidget(web4_, 1);
+    return page;
+}
+
+QWidget* TfMain::BuildHelpPage() {
+    auto* page = new QWidget;
+    auto* layout = Column(page, 0, 0);
+    web5_ = NewWebView(QStringLiteral("Web5"), page);
+    layout->addWidget(web5_);
+    return page;
+}
+
+WebView* TfMain::NewWebView(const QString& name, QWidget* parent) {
+    return Named(new WebView(profile_, parent), name);
+}
+
+}  // namespace pelorin

@@ -1,0 +1,35 @@
+// Program start: the application, one browser profile for every view, the
+// main window, and the message loop until the main window is closed.
+#include <QApplication>
+#include <QWebEngineProfile>
+#include <filesystem>
+#include <vector>
+
+#include "app/Engine.h"
+#include "app/Pictures.h"
+#include "app/StartupProbe.h"
+#include "app/TfMain.h"
+
+int main(int argc, char** argv) {
+    pelorin::StartupProbe probe;
+    std::vector<char*> args = pelorin::WithEngineSwitches(argc, argv);
+    int count = static_cast<int>(args.size()) - 1;
+
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(count, args.data());
+    QApplication::setApplicationName(QStringLiteral("Pelorin"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Pelorin"));
+    QApplication::setWindowIcon(pelorin::pictures::Icon(QStringLiteral("pelorin")));
+
+    // Off the record: nothing of the browsing is written to disk, and the
+    // cache that the page capture reads from lives in memory. Declared
+    // before the window, so it outlives every page.
+    QWebEngineProfile profile;
+    pelorin::ConfigureProfile(&profile);
+
+    const std::filesystem::path executable = QCoreApplication::applicationFilePath().toStdString();
+    pelorin::TfMain fMain(&profile, executable);
+    probe.Watch(&fMain);
+    fMain.show();
+    return app.exec();
+}
