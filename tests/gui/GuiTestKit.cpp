@@ -1,0 +1,89 @@
+#include "tests/gui/GuiTestKit.h"
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QElapsedTimer>
+#include <QTreeWidget>
+
+namespace pelorin::test {
+
+std::vector<IniSection> ParseIni(const std::string& bytes) {
+    std::vector<IniSection> sections;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find_first_of("\r\n", start);
+        if (end == std::string::npos) end = bytes.size();
+        const std::string line = bytes.substr(start, end - start);
+        start = bytes.find_first_not_of("\r\n", end);
+        if (start == std::string::npos) start = bytes.size();
+        if (line.empty() || line[0] == ';') continue;
+        if (line[0] == '[') {
+            sections.push_back({line.substr(1, line.find(']') - 1), {}});
+        } else if (const auto eq = line.find('='); eq != std::string::npos && !sections.empty()) {
+            sections.back().entries.emplace_back(line.substr(0, eq), line.substr(eq + 1));
+        }
+    }
+    return sections;
+}
+
+const IniSection* FindSection(const std::vector<IniSection>& sections, const std::string& name) {
+    for (const auto& section : sections) {
+        if (section.name == name) return &section;
+    }
+    return nullptr;
+}
+
+std::string ShippedSettings(const std::string& hostPort) {
+    std::string text = ReadFileBytes(PELORIN_SOURCE_DIR "/app/data/pelorin.Ini");
+    const std::string demo = "127.0.0.1:8461";
+    for (auto at = text.find(demo); at != std::string::npos; at = text.find(demo, at)) {
+        text.replace(at, demo.size(), hostPort);
+        at += hostPort.size();
+    }
+    return text;
+}
+
+int ClosedPort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    bind(fd, reinterpret_cast<sockaddr*>(&address), size);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs) return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+bool WaitForAddress(WebView* view, const std::string& url, int timeoutMs) {
+    return WaitUntil([&] { return view->ReadyState() == 4 && view->LocationURL() == url; },
+                     timeoutMs);
+}
+
+void ClickNode(QTreeWidget* tree, QTreeWidgetItem* node) {
+    const QRect place = tree->visualItemRect(node);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, place.center());
+}
+
+TfMain& MainWindowTest::Open() {
+    std::filesystem::copy_file(PELORIN_SOURCE_DIR "/app/data/Bos.htm", exe / "Bos.htm",
+                               std::filesystem::copy_options::overwrite_existing);
+    window = std::make_unique<TfMain>(SharedProfile(), exe / "pelorin");
+    window->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    return *window;
+}
+
+}  // namespace pelorin::test

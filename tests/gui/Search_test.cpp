@@ -1,0 +1,176 @@
+// Search runs from the search box, as a user starts and stops them.
+#include <QAbstractItemModelTester>
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QToolButton>
+#include <functional>
+
+#include "app/StatusBar.h"
+#include "search/qt/ResultGrid.h"
+#include "search/qt/ResultModel.h"
+#include "settings/qt/QtText.h"
+#include "tests/core/DemoServer.h"
+#include "tests/gui/GuiTestKit.h"
+
+namespace pelorin::test {
+namespace {
+
+// 61 demo videos carry "kedi": four YouTube pages of 20, 20, 20 and 1.
+constexpr int kKediCount = 61;
+
+class SearchTest : public MainWindowTest {
+  protected:
+    void SetUp() override {
+        WriteSettings(ShippedSettings(server.HostPort()));
+        Open();
+        tester = std::make_unique<QAbstractItemModelTester>(
+            window->ListModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    }
+
+    // Types the text and presses Enter; returns once the run has ended.
+    void SearchWithEnter(const QString& text) {
+        auto* edit = Find<QLineEdit>("Edit1");
+        edit->setFocus();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+
+    // Runs `action` once, when the first row of a run appears.
+    void OnFirstRow(std::function<void()> action) {
+        QObject::connect(window->ListModel(), &QAbstractItemModel::rowsInserted, window.get(),
+                         [action = std::move(action), done = false]() mutable {
+                             if (!std::exchange(done, true)) action();
+                         });
+    }
+
+    QString Status() const { return window->Status1()->Text(); }
+    bool Idle() const {
+        return !Find<QToolButton>("btnara")->isHidden() &&
+               Find<QToolButton>("btndurdur")->isHidden() && !window->Status1()->Animating();
+    }
+    int PagesAsked() const {
+        const std::string log = server.Log();
+        int pages = 0;
+        for (auto at = log.find("GET /results?"); at != std::string::npos;
+             at = log.find("GET /results?", at + 1)) {
+            ++pages;
+        }
+        return pages;
+    }
+
+    DemoServer server;
+    std::unique_ptr<QAbstractItemModelTester> tester;
+};
+
+TEST_F(SearchTest, EnterRunsAYoutubeSearchIntoTheGridInViewOrder) {
+    bool runningLookSeen = false;
+    QObject::connect(window->ListModel(), &QAbstractItemModel::rowsInserted, window.get(), [&] {
+        runningLookSeen |= Find<QToolButton>("btndurdur")->isVisible() &&
+                           !Find<QToolButton>("btnara")->isVisible() &&
+                           window->Status1()->Animating();
+    });
+    SearchWithEnter(QStringLiteral("kedi"));
+
+    ResultTable& table = window->Results();
+    ASSERT_EQ(table.RowCount(), kKediCount);
+    ASSERT_EQ(window->ListModel()->rowCount(), kKediCount);
+    for (int row = 1; row < table.RowCount(); ++row) {
+        EXPECT_GE(table.Row(row - 1).HIT, table.Row(row).HIT) << row;
+    }
+    EXPECT_EQ(window->ListModel()->data(window->ListModel()->index(0, 0)).toString(),
+              ToQString(table.Row(0).BASLIK));
+    EXPECT_TRUE(runningLookSeen);
+    EXPECT_TRUE(Idle());
+    EXPECT_TRUE(Status().endsWith(QStringLiteral("%1Arama Tamamlandı").arg(kKediCount)))
+        << Status().toStdString();
+    EXPECT_NE(server.Log().find("GET "
+                                "/results?search_type=search_videos&search_query=kedi&search_sort=&"
+                                "search_category=0&page=1"),
+              std::string::npos);
+
+    // The description box follows the focused row, which is the table's current row.
+    auto* grid = window->Grid();
+    const int focused = grid->currentIndex().row();
+    ASSERT_GE(focused, 0);
+    EXPECT_EQ(table.CurrentIndex(), focused);
+    EXPECT_EQ(Find<QPlainTextEdit>("cxDBMemo1")->toPlainText(),
+              ToQString(table.Row(focused).TANIM));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(window->ListModel()->index(5, 0)).center());
+    EXPECT_EQ(table.CurrentIndex(), 5);
+    EXPECT_EQ(Find<QPlainTextEdit>("cxDBMemo1")->toPlainText(), ToQString(table.Row(5).TANIM));
+    EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+TEST_F(SearchTest, FocusedRowStaysWhileRowsArrive) {
+    // Focus the first row stored; rows with more views arrive above it later.
+    std::string firstTitle;
+    OnFirstRow([&] { firstTitle = window->Results().Row(0).BASLIK; });
+    SearchWithEnter(QStringLiteral("kedi"));
+
+    const int focused = window->Grid()->currentIndex().row();
+    ASSERT_GE(focused, 0);
+    EXPECT_EQ(window->Results().Row(focused).BASLIK, firstTitle);
+    EXPECT_EQ(window->Results().CurrentIndex(), focused);
+}
+
+TEST_F(SearchTest, StopPictureAndEscapeEndTheRunAfterThePageInHand) {
+    const std::vector<std::pair<const char*, std::function<void()>>> stops = {
+        {"stop picture",
+         [this] { QTest::mouseClick(Find<QToolButton>("btndurdur"), Qt::LeftButton); }},
+        {"Escape", [this] { QTest::keyClick(Find<QLineEdit>("Edit1"), Qt::Key_Escape); }},
+    };
+    for (const auto& [name, stop] : stops) {
+        SCOPED_TRACE(name);
+        const int pagesBefore = PagesAsked();
+        Find<QLineEdit>("Edit1")->clear();
+        OnFirstRow(stop);
+        SearchWithEnter(QStringLiteral("kedi"));
+
+        EXPECT_EQ(window->Results().RowCount(), 20) << "page 1 is parsed to its end";
+        EXPECT_EQ(PagesAsked() - pagesBefore, 1);
+        EXPECT_TRUE(Idle());
+        EXPECT_TRUE(Status().endsWith(QStringLiteral("20Arama Tamamlandı")))
+            << Status().toStdString();
+    }
+}
+
+TEST_F(SearchTest, ClosingTheWindowDuringARunEndsItCleanly) {
+    OnFirstRow([this] { window->close(); });
+    SearchWithEnter(QStringLiteral("kedi"));
+
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(window->StopRequested());
+    EXPECT_EQ(window->Results().RowCount(), 20);
+    EXPECT_EQ(PagesAsked(), 1);
+    EXPECT_TRUE(Idle());
+}
+
+TEST_F(SearchTest, EmptySearchBoxStartsNothing) {
+    const QString before = Status();
+    SearchWithEnter(QString());
+    EXPECT_EQ(Status(), before);
+    EXPECT_EQ(PagesAsked(), 0);
+    EXPECT_TRUE(Idle());
+}
+
+// Saves a picture of the window after a search into the build folder, for
+// anyone to look at.
+TEST_F(SearchTest, ScreenshotAfterSearch) {
+    ASSERT_TRUE(WaitUntil([&] { return window->Web6()->ReadyState() == 4; }, 10000));
+    SearchWithEnter(QStringLiteral("kedi"));
+    auto* grid = window->Grid();
+    grid->setCurrentIndex(window->ListModel()->index(1, 0));
+    QTest::qWait(300);  // let the side panel paint its page
+
+    const QString path = QDir(QStringLiteral(PELORIN_BIN_DIR "/.."))
+                             .absoluteFilePath(QStringLiteral("window-after-search.png"));
+    const QImage shot = window->grab().toImage();
+    EXPECT_EQ(shot.size(), QSize(762, 600) * shot.devicePixelRatio());
+    EXPECT_TRUE(shot.save(path)) << path.toStdString();
+}
+
+}  // namespace
+}  // namespace pelorin::test
