@@ -1,0 +1,193 @@
+// Playback, the mini browser window and the default-browser launcher.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTimer>
+#include <QUrl>
+
+#include "library/qt/DefaultBrowser.h"
+#include "library/qt/Player.h"
+#include "library/qt/TfBrowser.h"
+#include "settings/Codec.h"
+#include "settings/qt/ClickLabel.h"
+#include "tests/core/DemoServer.h"
+#include "tests/core/TempFolder.h"
+#include "tests/gui/GuiTestKit.h"
+
+namespace pelorin {
+namespace {
+
+namespace fs = std::filesystem;
+using codec::T;
+using test::SharedProfile;
+using test::TempFolder;
+
+std::string FileUrl(const fs::path& file) {
+    return QUrl::fromLocalFile(QString::fromStdString(file.string())).toEncoded().toStdString();
+}
+
+QString RunScript(QWebEnginePage* page, const QString& script) {
+    QEventLoop loop;
+    QString answer;
+    page->runJavaScript(script, [&](const QVariant& value) {
+        answer = value.toString();
+        loop.quit();
+    });
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return answer;
+}
+
+TEST(MiniBrowserPosition, RightEdgeTenPixelsFromTheScreenEdge) {
+    struct Case {
+        int mainTop, screenWidth, outerWidth;
+        QPoint expected;
+    };
+    for (const Case& c : {Case{100, 1024, 460, {554, 150}}, Case{0, 800, 454, {336, 50}},
+                          Case{-20, 1920, 462, {1448, 30}}}) {
+        EXPECT_EQ(MiniBrowserPosition(c.mainTop, c.screenWidth, c.outerWidth), c.expected)
+            << c.mainTop << " " << c.screenWidth << " " << c.outerWidth;
+    }
+}
+
+class MiniBrowserTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::copy_file(PELORIN_SOURCE_DIR "/app/data/Bos.htm", exe / "Bos.htm");
+    }
+
+    std::unique_ptr<TfBrowser> NewBrowser() {
+        return std::make_unique<TfBrowser>(
+            SharedProfile(), exe.Path(), QStringLiteral("Tarayıcıda aç"),
+            [this](const std::string& url) { browsed.push_back(url); });
+    }
+
+    TempFolder exe;
+    std::vector<std::string> browsed;
+};
+
+TEST_F(MiniBrowserTest, ToolWindowWithItsControls) {
+    auto window = NewBrowser();
+    EXPECT_EQ(window->objectName(), u"fBrowser");
+    EXPECT_EQ(window->windowTitle(), u"Tarvesk Mini Browser");
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::Tool));
+    EXPECT_EQ(window->size(), QSize(454, 478));
+    EXPECT_EQ(window->palette().color(QPalette::Window), QColor(233, 239, 206));
+    auto* label = window->findChild<ClickLabel*>("Label1");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), u"Tarayıcıda aç");
+    ASSERT_EQ(window->findChild<WebView*>("Web1"), window->Web1());
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    EXPECT_EQ(label->geometry().bottom(), 477);
+    EXPECT_EQ(window->Web1()->geometry(), QRect(0, 0, 454, 465));
+}
+
+TEST_F(MiniBrowserTest, ClosingLoadsBosHtmAndOnlyHides) {
+    test::DemoServer server;
+    auto window = NewBrowser();
+    window->show();
+    window->Web1()->Navigate(server.Url("/Pelorin/Help.asp"));
+    ASSERT_TRUE(test::WaitForAddress(window->Web1(), server.Url("/Pelorin/Help.asp")));
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(test::WaitForAddress(window->Web1(), FileUrl(exe / "Bos.htm")));
+
+    window->Label1Click();
+    EXPECT_EQ(browsed, std::vector<std::string>{FileUrl(exe / "Bos.htm")});
+}
+
+class PlayerTest : public MiniBrowserTest {
+protected:
+    void SetUp() override {
+        MiniBrowserTest::SetUp();
+        mainWindow.setGeometry(0, 100, 300, 200);
+        page1 = new QTabWidget(&mainWindow);
+        page1->addTab(new QWidget, QStringLiteral("Tab1"));
+        tab2 = new QWidget;
+        page1->addTab(tab2, QStringLiteral("Tab2"));
+        web2 = new WebView(SharedProfile(), tab2);
+        mini = NewBrowser();
+        mainWindow.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainWindow));
+    }
+
+    Player MakePlayer() { return Player({&mainWindow, page1, tab2, web2, mini.get()}); }
+
+    test::DemoServer server;
+    QWidget mainWindow;
+    QTabWidget* page1 = nullptr;
+    QWidget* tab2 = nullptr;
+    WebView* web2 = nullptr;
+    std::unique_ptr<TfBrowser> mini;
+};
+
+TEST_F(PlayerTest, InnerPlayerShowsTab2AndLeavesTheWindowHidden) {
+    Player player = MakePlayer();
+    const std::string base = server.Url("/Pelorin/player.asp");
+    player.Play(true, base, "abc", "Youtube", "title");
+    EXPECT_EQ(page1->currentWidget(), tab2);
+    EXPECT_TRUE(test::WaitForAddress(web2, base + "?ID=abc&SOURCE=Youtube&CAPTION=title"));
+    EXPECT_FALSE(mini->isVisible());
+
+    std::string shown;
+    player.Label4Click([&](const std::string& url) { shown = url; });
+    EXPECT_EQ(shown, base + "?ID=abc&SOURCE=Youtube&CAPTION=title");
+}
+
+// The title reaches the player page whole: the demo page decodes the values
+// and shows them.
+TEST_F(PlayerTest, PlayerPageReceivesTheValuesWhole) {
+    Player player = MakePlayer();
+    const std::string title = T("Tom & Jerry #1: çığ ŞÖÜ 100% +x &SOURCE=y");
+    player.Play(true, server.Url("/Pelorin/player.asp"), T("ıd&1"), "Youtube", title);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return web2->ReadyState() == 4; }, 15000));
+    const auto text = [&](const char* id) {
+        return RunScript(web2->page(),
+                         QStringLiteral("document.getElementById('%1').textContent").arg(id));
+    };
+    EXPECT_EQ(text("caption"), QStringLiteral("Tom & Jerry #1: çığ ŞÖÜ 100% +x &SOURCE=y"));
+    EXPECT_EQ(text("source"), u"Youtube");
+    EXPECT_EQ(text("video"), u"ıd&1");
+}
+
+TEST_F(PlayerTest, MiniBrowserIsPlacedAtEveryPlay) {
+    Player player = MakePlayer();
+    const std::string base = server.Url("/Pelorin/player.asp");
+    const int screenWidth = QGuiApplication::primaryScreen()->geometry().width();
+    for (int play = 0; play < 2; ++play) {
+        player.Play(false, base, "abc", "Youtube", "t");
+        EXPECT_TRUE(mini->isVisible());
+        EXPECT_EQ(mini->frameGeometry().topLeft(),
+                  MiniBrowserPosition(mainWindow.frameGeometry().top(), screenWidth,
+                                      mini->frameGeometry().width()));
+        mini->move(5, 5);  // the user moves it; the next play puts it back
+    }
+    EXPECT_TRUE(test::WaitForAddress(mini->Web1(), base + "?ID=abc&SOURCE=Youtube&CAPTION=t"));
+    EXPECT_EQ(page1->currentIndex(), 0);
+}
+
+// The launcher runs the browser itself, with the address as its only
+// argument: nothing in the address reaches a shell.
+TEST(QtLauncher, StartsTheProgramWithTheAddressAsItsOnlyArgument) {
+    TempFolder folder;
+    const fs::path script = folder / "browser";
+    const fs::path record = folder / "args";
+    test::WriteFileBytes(script, "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" + record.string() +
+                                     ".tmp\" && mv \"" + record.string() + ".tmp\" \"" +
+                                     record.string() + "\"\n");
+    ::chmod(script.c_str(), 0755);
+    const std::string url = T("http://127.0.0.1/a b?x=1&y=$(touch ") + (folder / "pwned").string() +
+                            T(");ş");
+    QtLauncher().Launch(script.string(), url);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(record); }, 10000));
+    EXPECT_EQ(test::ReadFileBytes(record), "1\n" + codec::Utf8FromCp1254(url) + "\n");
+    EXPECT_FALSE(fs::exists(folder / "pwned"));
+}
+
+}  // namespace
+}  // namespace pelorin
