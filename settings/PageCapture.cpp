@@ -45,18 +45,27 @@ std::string FirstCharsetIn(std::string_view lowered) {
 
 bool IsUtf8Name(std::string_view name) { return name == "utf-8" || name == "utf8"; }
 
+bool StartsMetaTag(std::string_view text) {
+    constexpr std::string_view kMeta = "<meta";
+    if (text.size() < kMeta.size()) return false;
+    for (std::size_t i = 0; i < kMeta.size(); ++i) {
+        if ((text[i] | 0x20) != kMeta[i]) return false;  // ASCII letters and '<' only
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string CharsetOfContentType(std::string_view contentType) {
     return FirstCharsetIn(LowerAscii(contentType));
 }
 
-// Scans for '<' with memchr and lowers only the tags that start with "<meta",
-// so that a page costs next to nothing beyond its first few <meta> tags.
+// Jumps from '<' to '<' and lowers only the tags that start with "<meta", so
+// that a page without one costs next to nothing.
 std::string CharsetOfMeta(std::string_view markup) {
     const std::string_view head = markup.substr(0, kMetaScanBytes);
     for (auto tag = head.find('<'); tag != std::string_view::npos; tag = head.find('<', tag + 1)) {
-        if (LowerAscii(head.substr(tag, 5)) != "<meta") continue;
+        if (!StartsMetaTag(head.substr(tag))) continue;
         const auto end = std::min(head.find('>', tag), head.size());
         std::string value = FirstCharsetIn(LowerAscii(head.substr(tag, end - tag)));
         if (!value.empty()) return value;
