@@ -5,10 +5,12 @@
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "app/cli/SearchCommand.h"
 #include "settings/IniFile.h"
+#include "tests/core/DemoServer.h"
 #include "tests/core/LocalServer.h"
 #include "tests/core/TempFolder.h"
 
@@ -65,6 +67,33 @@ class CliSearch : public ::testing::Test {
     }
 
     std::filesystem::path IniPath() const { return folder_ / "pelorin.Ini"; }
+
+    // Starts the built pelorin-cli with stdout and stderr going to files.
+    pid_t Spawn(const std::vector<std::string>& args) {
+        const std::string cli = std::string(PELORIN_BIN_DIR) + "/pelorin-cli";
+        std::vector<char*> argv{const_cast<char*>(cli.c_str())};
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        const int flags = O_WRONLY | O_CREAT | O_TRUNC;
+        posix_spawn_file_actions_addopen(&files, 1, OutFile().c_str(), flags, 0600);
+        posix_spawn_file_actions_addopen(&files, 2, ErrFile().c_str(), flags, 0600);
+        pid_t pid = -1;
+        posix_spawn(&pid, cli.c_str(), &files, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&files);
+        return pid;
+    }
+
+    // The exit status, or -1 when the program did not exit by itself.
+    static int Wait(pid_t pid) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::string OutFile() const { return (folder_ / "out").string(); }
+    std::string ErrFile() const { return (folder_ / "err").string(); }
 
     test::TempFolder folder_;
     std::ostringstream out_, err_;
@@ -149,34 +178,38 @@ TEST_F(CliSearch, SignalStopsTheRunAfterThePageInProgress) {
             s.HoldOpen(fd);
         });
         UseHost(server.HostPort());
-        const std::string cli = std::string(PELORIN_BIN_DIR) + "/pelorin-cli";
-        const std::string ini = IniPath().string();
-        const std::string outFile = (folder_ / "out").string(),
-                          errFile = (folder_ / "err").string();
-        posix_spawn_file_actions_t files;
-        posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_addopen(&files, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        posix_spawn_file_actions_addopen(&files, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        const char* argv[] = {cli.c_str(), "search",    "--source", "Google",
-                              "--ini",     ini.c_str(), "kedi",     nullptr};
-        pid_t pid = 0;
-        ASSERT_EQ(
-            posix_spawn(&pid, cli.c_str(), &files, nullptr, const_cast<char**>(argv), environ), 0);
-        posix_spawn_file_actions_destroy(&files);
+        const pid_t pid = Spawn({"search", "--source", "Google", "--ini", IniPath(), "kedi"});
+        ASSERT_GT(pid, 0);
         while (!page3Sent) std::this_thread::sleep_for(1ms);
         std::this_thread::sleep_for(50ms);  // for the loader to read them
         kill(pid, signal);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status)) << "signal " << signal;
-        EXPECT_EQ(WEXITSTATUS(status), 0);
-        EXPECT_EQ(test::ReadFileBytes(outFile), Row(1) + Row(2) + Row(3) + Row(4) + Row(5));
-        EXPECT_EQ(test::ReadFileBytes(errFile),
+        EXPECT_EQ(Wait(pid), 0) << "signal " << signal;
+        EXPECT_EQ(test::ReadFileBytes(OutFile()), Row(1) + Row(2) + Row(3) + Row(4) + Row(5));
+        EXPECT_EQ(test::ReadFileBytes(ErrFile()),
                   "page 1: true\npage 2: true\npage 3: true\nstatus: Bulunan5Arama Tamamlandı\n");
         EXPECT_EQ(server.RequestLines().size(), 3u);
     }
+}
+
+// The real program against the demo server, as the README runs it: each
+// source fills the table, and the output is the parse command's.
+TEST_F(CliSearch, SearchesTheDemoServerFromEverySource) {
+    test::DemoServer server;
+    UseHost(server.HostPort());
+    for (const char* source : {"Youtube", "Google", "Milliyet"}) {
+        SCOPED_TRACE(source);
+        EXPECT_EQ(Wait(Spawn({"search", "--source", source, "--ini", IniPath(), "kedi"})), 0);
+        const std::string out = test::ReadFileBytes(OutFile());
+        const std::string err = test::ReadFileBytes(ErrFile());
+        const auto rows = std::count(out.begin(), out.end(), '\n');
+        EXPECT_GE(rows, 45);
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\t'), rows * 7);
+        EXPECT_NE(out.find(std::string("\t") + source + "\n"), std::string::npos);
+        EXPECT_TRUE(err.starts_with("page 1: true\n")) << err;
+        EXPECT_TRUE(err.ends_with("Arama Tamamlandı\n")) << err;
+    }
+    EXPECT_NE(server.Log().find("GET /videolar.asp?page=1&kanal=&aranacak=kedi"),
+              std::string::npos);
 }
 
 }  // namespace
