@@ -71,15 +71,16 @@ std::string WithScheme(const std::string& address) {
 
 // Redirects are not followed: a 302 answers with its own body, which the
 // status rule takes just like a 200's.
-void Configure(CURL* easy, const std::string& url, curl_slist* headers, ChunkReader& reader) {
+void Configure(CURL* easy, const std::string& url, curl_slist* headers, ChunkReader& reader,
+               const GetUrlLimits& limits) {
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_USERAGENT, "InetURL:/1.0");
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, 5000L);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, 30000L);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect.count()));
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.total.count()));
     curl_easy_setopt(easy, CURLOPT_PRIVATE, &reader);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, easy);
@@ -87,7 +88,7 @@ void Configure(CURL* easy, const std::string& url, curl_slist* headers, ChunkRea
 
 }  // namespace
 
-std::string GetURL(const std::string& address) {
+std::string GetURL(const std::string& address, const GetUrlLimits& limits) {
     EnsureCurlGlobalInit();
     CURL* easy = curl_easy_init();
     if (!easy) return {};
@@ -95,7 +96,7 @@ std::string GetURL(const std::string& address) {
     curl_slist* headers = curl_slist_append(nullptr, "Cache-Control: no-cache");
     headers = curl_slist_append(headers, "Pragma: no-cache");
     ChunkReader reader;
-    Configure(easy, EscapeRequestAddress(WithScheme(address)), headers, reader);
+    Configure(easy, EscapeRequestAddress(WithScheme(address)), headers, reader, limits);
     curl_easy_perform(easy);  // a failure mid-body keeps the chunks read so far
     long status = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);

@@ -1,12 +1,19 @@
 #pragma once
+#include <chrono>
 #include <string>
 
 namespace pelorin {
+
+// So that an unreachable or stalled server cannot hold up the caller for long.
+struct GetUrlLimits {
+    std::chrono::milliseconds connect{5000};
+    std::chrono::milliseconds total{30000};
+};
 
 // Blocking fetch of one plain-HTTP address. Returns the body (bytes as they
 // came, cut at a NUL inside each 4095-byte chunk) for status 200 or 302,
 // "Status:" + code for any other status ("Status:" alone when no status could
 // be had), or the empty text when no transfer handle can be made.
-std::string GetURL(const std::string& address);
+std::string GetURL(const std::string& address, const GetUrlLimits& limits = {});
 
 }  // namespace pelorin

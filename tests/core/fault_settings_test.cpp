@@ -1,0 +1,113 @@
+// The settings file under bad conditions: a folder the program may not write
+// to, and files that are not what an INI file should be.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+#include "settings/Error.h"
+#include "settings/IniFile.h"
+#include "tests/core/FaultProcess.h"
+#include "tests/core/TempFolder.h"
+
+namespace pelorin {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+int FilesIn(const fs::path& folder) {
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        (void)entry;
+        ++files;
+    }
+    return files;
+}
+
+// The executable's folder is read-only: every write fails with the exact
+// message, reads of stored texts go on working, and the file is untouched.
+TEST(FaultSettings, ReadOnlyFolderRefusesWritesAndKeepsTheFileWhole) {
+    test::TempFolder folder;
+    const fs::path path = folder / "pelorin.Ini";
+    const std::string original = "[LANG]\r\nLANGUAGE=TR\r\n\r\n[LTR]\r\nStart=Ba\xFEl\xFDyor\r\n";
+    test::WriteFileBytes(path, original);
+    fs::permissions(folder.Path(), fs::perms::owner_read | fs::perms::owner_exec |
+                                       fs::perms::group_read | fs::perms::group_exec |
+                                       fs::perms::others_read | fs::perms::others_exec);
+
+    bool dropped = false;
+    const std::string report = test::RunUnprivileged(
+        [&] {
+            const IniFile ini(path);
+            const std::string expected = "Unable to write to " + path.string();
+            std::string problems;
+            const auto mustFail = [&](const char* what, const std::function<void()>& write) {
+                try {
+                    write();
+                    problems += std::string(what) + " succeeded; ";
+                } catch (const PelorinError& e) {
+                    if (e.what() != expected) problems += what + ": '"s + e.what() + "'; ";
+                }
+            };
+            if (ini.ReadIni("LANG", "LANGUAGE", "ENG") != "TR") problems += "read failed; ";
+            mustFail("WriteIni", [&] { ini.WriteIni("LANG", "LANGUAGE", "ENG"); });
+            mustFail("storing a default", [&] { ini.ReadIni("LTR", "Find", "Bulunan"); });
+            if (ini.ReadIni("LTR", "Start", "x") != "Ba\xFEl\xFDyor") problems += "read after; ";
+            return problems;
+        },
+        dropped);
+    EXPECT_EQ(report, "") << (dropped ? "as nobody" : "as the owner");
+    EXPECT_EQ(test::ReadFileBytes(path), original);
+    EXPECT_EQ(FilesIn(folder.Path()), 1) << "a temporary file was left behind";
+}
+
+std::string RandomBytes(std::size_t size) {
+    std::mt19937 random(8);
+    std::string bytes(size, '\0');
+    for (char& c : bytes) c = static_cast<char>(random());
+    return bytes;
+}
+
+std::string Repeat(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
+// Damaged files are read without a crash, and a write leaves a file whose
+// entries, old and new, read back.
+TEST(FaultSettings, CorruptFilesStayReadableAfterAWrite) {
+    const std::string longValue(3 << 20, 'k');
+    const struct {
+        const char* name;
+        std::string content;
+        std::string language;  // what [LANG] LANGUAGE reads before and after the write
+    } cases[] = {
+        {"binary garbage", RandomBytes(64 << 10), "TR"},
+        {"very long line", "[LTR]\r\nFind=" + longValue + "\r\n[LANG]\r\nLANGUAGE=ENG\r\n", "ENG"},
+        {"no line ends", Repeat("[LANG] LANGUAGE=ENG ", 50000), "TR"},
+        {"lone CRs", "[LANG]\rLANGUAGE=ENG\r[LTR]\rFind=Bul\r", "ENG"},
+        {"NULs", "[LANG]\0\r\nLANGUAGE=ENG\0\r\n\0\0"s, "ENG\0"s},
+        {"only brackets", std::string(1 << 20, '['), "TR"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempFolder folder;
+        const IniFile ini(folder / "pelorin.Ini");
+        test::WriteFileBytes(ini.Path(), c.content);
+        EXPECT_EQ(ini.ReadIni("LANG", "LANGUAGE", "TR"), c.language);
+        ASSERT_NO_THROW(ini.WriteIni("HOSTS", "Youtube", "127.0.0.1:8461"));
+        EXPECT_EQ(ini.ReadIni("HOSTS", "Youtube", "x"), "127.0.0.1:8461");
+        EXPECT_EQ(ini.ReadIni("LTR", "Stop", "Bitti"), "Bitti");
+        EXPECT_EQ(ini.ReadIni("LTR", "Stop", "other"), "Bitti");
+        EXPECT_EQ(ini.ReadIni("LANG", "LANGUAGE", "TR"), c.language);
+        if (std::string(c.name) == "very long line") {
+            EXPECT_EQ(ini.ReadIni("LTR", "Find", "x"), longValue);
+        }
+        EXPECT_GE(test::ReadFileBytes(ini.Path()).size(), c.content.size());
+    }
+}
+
+}  // namespace
+}  // namespace pelorin
