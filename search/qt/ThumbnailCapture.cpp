@@ -20,11 +20,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Three frames, not one or two: only after the third is the new page
-// certain to be in the view's own frame.
+// The page's pictures decoded first, then three frames, not one or two:
+// only after the third is the new page certain to be in the view's own frame.
 constexpr char kFenceScript[] =
-    "requestAnimationFrame(() => requestAnimationFrame(() => requestAnimationFrame(() => "
-    "console.log('%1'))));";
+    "Promise.all(Array.from(document.images, (i) => i.decode().catch(() => {}))).then(() =>"
+    " requestAnimationFrame(() => requestAnimationFrame(() => requestAnimationFrame(() =>"
+    " console.log('%1')))));";
 
 // A page that renders at all draws three frames in a few dozen milliseconds.
 constexpr auto kFenceLimit = 2000ms;
