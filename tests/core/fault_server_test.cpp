@@ -58,6 +58,10 @@ const FaultCase kFaults[] = {
     {Fault::RedirectLoop, "RedirectLoop", "More than 10 redirects"},
 };
 
+// Readable parameters in test listings.
+void PrintTo(const Source& source, std::ostream* out) { *out << source.name; }
+void PrintTo(const FaultCase& fault, std::ostream* out) { *out << fault.name; }
+
 class FaultyServerRun : public ::testing::TestWithParam<std::tuple<Source, FaultCase>> {};
 
 TEST_P(FaultyServerRun, EndsWithinTheLimitsKeepingPageOne) {
