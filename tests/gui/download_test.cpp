@@ -1,0 +1,181 @@
+// Video downloads through Web3 against the demo server, with the save
+// dialogue answered by the test.
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include "library/FavoritesFile.h"
+#include "library/FavoritesStore.h"
+#include "library/qt/DownloadController.h"
+#include "search/qt/ThumbnailCapture.h"
+#include "search/qt/Web3Guard.h"
+#include "settings/Language.h"
+#include "settings/qt/QtText.h"
+#include "tests/core/DemoServer.h"
+#include "tests/core/TempFolder.h"
+#include "tests/gui/GuiTestKit.h"
+#include "tests/gui/LibraryTestKit.h"
+
+namespace pelorin {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Kind = Dialogs::Kind;
+
+constexpr char kVideo[] = "0B4KaEEhRh2";
+
+class DownloadTest : public ::testing::Test {
+  protected:
+    DownloadController::Context Context() {
+        return {web3.get(),
+                &guard,
+                nullptr,
+                &settings,
+                [] { return std::string("TR"); },
+                [this] { return server.HostPort(); },
+                10s,
+                [this](const QString& text) { status << text; }};
+    }
+
+    // Starts a download and waits for its end; the saved path or empty.
+    QString Download(const DownloadRow& row) {
+        QSignalSpy done(&controller, &DownloadController::downloadDone);
+        controller.Start(row);
+        if (!done.wait(15000)) return QStringLiteral("(no end)");
+        return done.at(0).at(0).toString();
+    }
+
+    // The file address Web3 asked for, as the server logged it.
+    std::string FileAddress() const {
+        const std::string log = server.Log();
+        const auto at = log.find("GET /get_video?");
+        if (at == std::string::npos) return {};
+        const auto start = at + 4;
+        return server.Url(log.substr(start, log.find('\n', start) - start));
+    }
+
+    static QString Text(const char* key) { return ToQString(LangDefault(key)); }
+
+    std::vector<Kind> Kinds() const {
+        std::vector<Kind> kinds;
+        for (const auto& box : dialogs.boxes) kinds.push_back(box.first);
+        return kinds;
+    }
+
+    test::DemoServer server;
+    test::TempFolder exe;
+    test::TempFolder saves;
+    IniFile settings{exe / "pelorin.Ini"};
+    test::DialogRecorder dialogs;
+    std::unique_ptr<WebView> web3 = test::OffScreenView(test::SharedProfile());
+    Web3Guard guard;
+    QStringList status;
+    DownloadController controller{Context()};
+};
+
+TEST_F(DownloadTest, SavesTheServersFileWhereTheUserSays) {
+    const QString target = QString::fromStdString((saves / "film.flv").string());
+    Dialogs::SetNextSaveFileName(target);
+    EXPECT_EQ(Download({kVideo, "Youtube"}), target);
+
+    ASSERT_EQ(Kinds(), (std::vector<Kind>{Kind::Message, Kind::SaveFile, Kind::Message}));
+    EXPECT_EQ(dialogs.boxes[0].second, Text("downmes"));
+    EXPECT_TRUE(dialogs.boxes[1].second.endsWith(u"/0B4KaEEhRh2.flv"))
+        << dialogs.boxes[1].second.toStdString();
+    EXPECT_EQ(dialogs.boxes[2].second, QStringLiteral("Video kaydedildi: ") + target);
+    EXPECT_EQ(status.back(), QStringLiteral("Video kaydedildi: ") + target);
+
+    const std::string address = FileAddress();
+    ASSERT_NE(address.find("video_id=0B4KaEEhRh2&t="), std::string::npos) << server.Log();
+    const std::string served = test::HttpGetBytes(address);
+    ASSERT_FALSE(served.empty());
+    EXPECT_EQ(test::ReadFileBytes(saves / "film.flv"), served);
+    EXPECT_EQ(guard.CurrentHolder(), Web3Guard::Holder::None);
+    EXPECT_EQ(controller.Pending(), 0);
+}
+
+TEST_F(DownloadTest, AnExistingFileIsReplacedOnlyAfterConfirmation) {
+    test::WriteFileBytes(saves / "film.flv", "mine");
+    const QString target = QString::fromStdString((saves / "film.flv").string());
+    Dialogs::SetNextSaveFileName(target);
+    Dialogs::SetNextQuestionAnswer(false);
+    EXPECT_EQ(Download({kVideo, "Youtube"}), QString());
+    EXPECT_EQ(test::ReadFileBytes(saves / "film.flv"), "mine");
+    ASSERT_EQ(Kinds(), (std::vector<Kind>{Kind::Message, Kind::SaveFile, Kind::Question}));
+    EXPECT_TRUE(dialogs.boxes[2].second.contains(target));
+
+    dialogs.boxes.clear();
+    Dialogs::SetNextQuestionAnswer(true);
+    EXPECT_EQ(Download({kVideo, "Youtube"}), target);
+    EXPECT_EQ(test::ReadFileBytes(saves / "film.flv"), test::HttpGetBytes(FileAddress()));
+    Dialogs::SetNextQuestionAnswer(true);
+}
+
+TEST_F(DownloadTest, CancellingTheDialogueCancelsTheDownload) {
+    Dialogs::SetNextSaveFileName(QString());
+    EXPECT_EQ(Download({kVideo, "Youtube"}), QString());
+    EXPECT_EQ(Kinds(), (std::vector<Kind>{Kind::Message, Kind::SaveFile}));
+    EXPECT_EQ(status.back(), u"İndirme iptal edildi");
+    EXPECT_TRUE(fs::is_empty(saves.Path()));
+}
+
+// Only the exact source name "Youtube" downloads; the others get both
+// messages and nothing is loaded.
+TEST_F(DownloadTest, OtherSourcesShowBothMessagesAndLoadNothing) {
+    for (const char* source : {"Google", "Milliyet", "youtube", ""}) {
+        SCOPED_TRACE(source);
+        dialogs.boxes.clear();
+        controller.Start({kVideo, source});
+        ASSERT_EQ(Kinds(), (std::vector<Kind>{Kind::Message, Kind::Message}));
+        EXPECT_EQ(dialogs.boxes[0].second, Text("downmes"));
+        EXPECT_EQ(dialogs.boxes[1].second, Text("onlyyoutube"));
+    }
+    QTest::qWait(100);
+    EXPECT_EQ(server.Log().find("GET /v/"), std::string::npos);
+    EXPECT_EQ(web3->ReadyState(), 0);
+    EXPECT_EQ(controller.Pending(), 0);
+}
+
+TEST_F(DownloadTest, NoCurrentFavouriteDoesNothing) {
+    FavoritesStore closed;
+    controller.cxButton12Click(closed);
+    std::string error;
+    ASSERT_EQ(CreateFavoritesFile(fs::path(PELORIN_SOURCE_DIR) / "library/schema/favorites.sql",
+                                  exe / "Tarvesk.sys", error),
+              FavoritesFileResult::Created);
+    FavoritesStore empty;
+    empty.Open(exe / "Tarvesk.sys");
+    controller.cxButton12Click(empty);
+    QTest::qWait(100);
+    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_EQ(web3->ReadyState(), 0);
+    EXPECT_EQ(server.Log(), "");
+}
+
+// A capture that starts while a download drives Web3 waits for it; both end
+// with what they should.
+TEST_F(DownloadTest, CaptureWaitsForTheDownloadOnWeb3) {
+    ThumbnailCapture capture(*web3, guard, exe.Path(), 10s);
+    const QString target = QString::fromStdString((saves / "film.flv").string());
+    Dialogs::SetNextSaveFileName(target);
+    QSignalSpy done(&controller, &DownloadController::downloadDone);
+    controller.Start({kVideo, "Youtube"});
+    ASSERT_EQ(guard.CurrentHolder(), Web3Guard::Holder::Async);
+
+    ResultTable tv;
+    tv.Open();
+    tv.Insert();
+    tv.SetString(ResultField::RESIM, server.Url("/vi/OfUJ-SZNlZs/2.jpg"));
+    capture.ResimYukle(tv, server.HostPort());
+    EXPECT_TRUE(tv.AsString(ResultField::IMG).starts_with("\xFF\xD8\xFF"));
+    const std::string log = server.Log();
+    EXPECT_LT(log.find("GET /get_video?"), log.find("GET /resim.asp?")) << log;
+
+    ASSERT_TRUE(done.count() > 0 || done.wait(15000));
+    EXPECT_EQ(done.at(0).at(0).toString(), target);
+    EXPECT_EQ(test::ReadFileBytes(saves / "film.flv"), test::HttpGetBytes(FileAddress()));
+}
+
+}  // namespace
+}  // namespace pelorin
