@@ -112,6 +112,25 @@ TEST_F(CliSearch, PrintsTheRowsOfAWholeRun) {
               "GET /videosearch?q=%C3%A7ay+%C5%9Feker&so=0&start=0 HTTP/1.1");
 }
 
+// A page that takes a while shows the progress line, which is wiped before
+// each "page K:" line so that those stay whole.
+TEST_F(CliSearch, ProgressLineWhileAPageIsSlow) {
+    RawServer server([](RawServer&, int fd, const std::string& request) {
+        if (request.find("&start=0 ") == std::string::npos) {
+            RawServer::Send(fd, Http200("<P>no more</P>"));
+            return;
+        }
+        std::this_thread::sleep_for(300ms);
+        RawServer::Send(fd, Http200(GoogleResults(1, 2)));
+    });
+    UseHost(server.HostPort());
+    std::atomic<bool> interrupt{false};
+    EXPECT_EQ(RunSearch({"--source", "Google", "kedi"}, out_, err_, IniPath(), interrupt, true), 0);
+    const std::string err = err_.str();
+    EXPECT_TRUE(err.starts_with("\rsearching: page 1, 0 rows\033[K")) << err;
+    EXPECT_NE(err.find("\r\033[Kpage 1: true\npage 2: false\n"), std::string::npos) << err;
+}
+
 TEST_F(CliSearch, UsageErrors) {
     EXPECT_EQ(Run({"--source", "Google"}), 2);
     EXPECT_EQ(Run({"--source", "Google", "kedi", "oyunu"}), 2);
