@@ -54,7 +54,9 @@ QString Dialogs::SaveFileName(QWidget* parent, const QString& caption, const QSt
         h.observer(Kind::SaveFile, proposed);
         return h.nextFileName;
     }
-    return QFileDialog::getSaveFileName(parent, caption, proposed, filter);
+    // The caller asks about an existing file itself, through Question.
+    return QFileDialog::getSaveFileName(parent, caption, proposed, filter, nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
 }
 
 void Dialogs::SetObserver(Observer observer) { TestHooks().observer = std::move(observer); }

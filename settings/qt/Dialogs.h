@@ -19,7 +19,8 @@ public:
     static void Error(QWidget* parent, const QString& text);
     // Yes/No question; true for yes.
     static bool Question(QWidget* parent, const QString& text);
-    // Save-file dialogue; empty when cancelled.
+    // Save-file dialogue; empty when cancelled. It does not ask about an
+    // existing file: the caller does, so the question is answerable in tests.
     static QString SaveFileName(QWidget* parent, const QString& caption, const QString& proposed,
                                 const QString& filter);
 
