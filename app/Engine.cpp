@@ -3,21 +3,29 @@
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QtGlobal>
+#include <algorithm>
+#include <cstring>
 
 namespace pelorin {
 
-// One renderer process serves all views: they show small pages, and every
-// further renderer costs tens of megabytes. The pages need no GPU, and its
-// process would cost as much again.
-std::vector<char*> WithEngineSwitches(int argc, char** argv) {
+// Memory, measured under Xvfb: the pages are small and static, so
+// - one renderer process serves all views (each further one costs tens of
+//   megabytes), and
+// - the views are composited in software: every view's OpenGL context on a
+//   software GL cost about 90 MB in all.
+std::vector<char*> PrepareEngine(int argc, char** argv) {
+    static char marker[] = "--webEngineArgs";  // the engine reads only what follows it
     static char limit[] = "--renderer-process-limit=1";
-    static char noGpu[] = "--disable-gpu";
     std::vector<char*> args(argv, argv + argc);
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS")) {
+        const bool marked = std::any_of(args.begin(), args.end(), [](const char* arg) {
+            return std::strcmp(arg, marker) == 0;
+        });
+        if (!marked) args.push_back(marker);
         args.push_back(limit);
-        args.push_back(noGpu);
     }
     args.push_back(nullptr);
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
     return args;
 }
 

@@ -6,10 +6,11 @@ class QWebEngineProfile;
 
 namespace pelorin {
 
-// argv with the engine's switches added (null-terminated), unless the user
-// gives his own through QTWEBENGINE_CHROMIUM_FLAGS: the engine then ignores
-// the program's arguments altogether.
-std::vector<char*> WithEngineSwitches(int argc, char** argv);
+// Call before the QApplication exists. Returns argv with the engine's
+// switches added (null-terminated), unless the user gives his own through
+// QTWEBENGINE_CHROMIUM_FLAGS, and composites the views in software unless
+// QT_QUICK_BACKEND names another scene backend.
+std::vector<char*> PrepareEngine(int argc, char** argv);
 
 // Settings of the one profile that every view of the program shares.
 void ConfigureProfile(QWebEngineProfile* profile);

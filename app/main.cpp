@@ -12,7 +12,7 @@
 
 int main(int argc, char** argv) {
     pelorin::StartupProbe probe;
-    std::vector<char*> args = pelorin::WithEngineSwitches(argc, argv);
+    std::vector<char*> args = pelorin::PrepareEngine(argc, argv);
     int count = static_cast<int>(args.size()) - 1;
 
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

@@ -39,7 +39,7 @@ TEST_F(StartupTest, OpensWithTheDemoContent) {
     EXPECT_EQ(window->Page1()->currentWidget(), window->Tab(1));
     EXPECT_TRUE(Find<QCheckBox>("Ch1")->isVisible());
     EXPECT_FALSE(Find<QLabel>("lblUpdate")->isVisible());
-    EXPECT_TRUE(WaitUntil([&] { return Find<QLineEdit>("Edit1")->hasFocus(); }));
+    EXPECT_EQ(window->focusWidget(), Find<QLineEdit>("Edit1"));
     ExpectNoTabVisible(window->Page1());
     EXPECT_EQ(window->size(), QSize(762, 600));
     EXPECT_EQ(window->pos(), QPoint(0, 0));

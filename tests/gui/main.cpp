@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     }
 
-    std::vector<char*> args = pelorin::WithEngineSwitches(argc, argv);
+    std::vector<char*> args = pelorin::PrepareEngine(argc, argv);
     int count = static_cast<int>(args.size()) - 1;
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(count, args.data());
