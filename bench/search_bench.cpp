@@ -124,21 +124,49 @@ BENCHMARK(BM_SearchRun49Pages)
     ->UseRealTime()
     ->ComputeStatistics("min", Fastest);
 
+// The addresses the search run asks for, as they go on the wire.
+std::vector<std::string> PageAddresses(bool escaped) {
+    const std::string host = Server().Host();
+    BasicSearchContext context{IniFile(Server().Ini())};
+    BenchView view;
+    PageLoader unused;
+    const SearchRun run(context, view, unused, Hosts{host, host, host, host});
+    std::vector<std::string> urls;
+    for (int k = 1; k <= kPages; ++k) {
+        const std::string url = run.PageAddress("Google", "kedi", k);
+        urls.push_back(escaped ? EscapeRequestAddress(url) : url);
+    }
+    return urls;
+}
+
+// The loader alone, with the wait rule and the capture: what the run adds
+// to the plain fetches beyond the page split and the parser.
+void BM_Loader49Pages(benchmark::State& state) {
+    const std::vector<std::string> urls = PageAddresses(false);
+    PageLoader loader;
+    BenchView pump;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        for (const auto& url : urls) {
+            loader.Navigate(url);
+            WaitForPage(loader, pump);
+            bytes += loader.Document()->size();
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
+}
+BENCHMARK(BM_Loader49Pages)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", Fastest);
+
 size_t Append(char* data, size_t, size_t n, void* body) {
     static_cast<std::string*>(body)->append(data, n);
     return n;
 }
 
 void BM_PlainCurl49Fetches(benchmark::State& state) {
-    const std::string host = Server().Host();
-    BasicSearchContext context{IniFile(Server().Ini())};
-    BenchView view;
-    PageLoader unused;
-    const SearchRun addresses(context, view, unused, Hosts{host, host, host, host});
-    std::vector<std::string> urls;
-    for (int k = 1; k <= kPages; ++k) {
-        urls.push_back(EscapeRequestAddress(addresses.PageAddress("Google", "kedi", k)));
-    }
+    const std::vector<std::string> urls = PageAddresses(true);
     CURL* easy = curl_easy_init();
     std::string body;
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Append);
@@ -160,30 +188,34 @@ BENCHMARK(BM_PlainCurl49Fetches)
     ->UseRealTime()
     ->ComputeStatistics("min", Fastest);
 
-// Prints as usual, then the ratios of the two benchmarks' medians and of
-// their fastest repetitions.
+// Prints as usual, then the search's and the loader's times over the plain
+// fetches', for the medians and for the fastest repetitions.
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            const bool search = run.benchmark_name().find("SearchRun49Pages") != std::string::npos;
-            times_[run.aggregate_name][search ? 0 : 1] = run.GetAdjustedRealTime();
+            const std::string name = run.benchmark_name();
+            const int which = name.find("SearchRun") != std::string::npos ? 0
+                              : name.find("Loader") != std::string::npos  ? 1
+                                                                          : 2;
+            times_[run.aggregate_name][which] = run.GetAdjustedRealTime();
         }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
         for (const char* statistic : {"median", "min"}) {
             const auto& t = times_[statistic];
-            if (t[0] > 0 && t[1] > 0) {
-                std::printf("search / plain libcurl, %s: %.2f (at most 1.20 expected)\n", statistic,
-                            t[0] / t[1]);
-            }
+            if (t[2] <= 0) continue;
+            std::printf(
+                "%s: search / plain libcurl %.2f (at most 1.20 expected), "
+                "loader / plain libcurl %.2f\n",
+                statistic, t[0] / t[2], t[1] / t[2]);
         }
     }
 
   private:
-    std::map<std::string, std::array<double, 2>> times_;
+    std::map<std::string, std::array<double, 3>> times_;
 };
 
 }  // namespace
