@@ -59,6 +59,8 @@ int main(int argc, char** argv) {
     if (!options.dumpFolder.empty()) return DumpPages(*catalog, options.dumpFolder) ? 0 : 1;
 
     httplib::Server server;
+    // Without it a kept-alive connection stalls each page on delayed ACKs.
+    server.set_tcp_nodelay(true);
     LogRequests(server);
     RegisterVideoSites(server, *catalog);
     RegisterMakerSite(server, *catalog);
