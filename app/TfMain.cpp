@@ -96,6 +96,7 @@ void TfMain::closeEvent(QCloseEvent* event) {
     stopRequested_ = true;
     closing_ = true;
     QWidget::closeEvent(event);
+    emit closed();
 }
 
 void TfMain::changeEvent(QEvent* event) {

@@ -118,6 +118,11 @@ class TfMain : public QWidget, public SearchContext, public SearchRunView {
     void ShowStopPicture(bool running) override;
     void SetAnimation(bool on) override;
 
+  signals:
+    // The window was closed: the program ends, even while the mini browser
+    // window is still open.
+    void closed();
+
   protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;

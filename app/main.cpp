@@ -30,6 +30,10 @@ int main(int argc, char** argv) {
     const std::filesystem::path executable = QCoreApplication::applicationFilePath().toStdString();
     pelorin::TfMain fMain(&profile, executable);
     probe.Watch(&fMain);
+    // Queued: a run that is waiting when the window closes sees the stop
+    // flag and returns first; the loop then ends and the window goes.
+    QObject::connect(&fMain, &pelorin::TfMain::closed, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
     fMain.show();
     return app.exec();
 }

@@ -1,9 +1,12 @@
 // Search runs from the search box, as a user starts and stops them.
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <functional>
 
@@ -137,10 +140,19 @@ TEST_F(SearchTest, StopPictureAndEscapeEndTheRunAfterThePageInHand) {
     }
 }
 
-TEST_F(SearchTest, ClosingTheWindowDuringARunEndsItCleanly) {
+// As in the program: closing the window quits the event loop. The run in
+// progress sees the stop flag and returns before the loop ends.
+TEST_F(SearchTest, ClosingTheWindowDuringARunEndsTheProgramCleanly) {
+    QObject::connect(window.get(), &TfMain::closed, qApp, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
     OnFirstRow([this] { window->close(); });
-    SearchWithEnter(QStringLiteral("kedi"));
+    QTimer::singleShot(0, window.get(), [this] { SearchWithEnter(QStringLiteral("kedi")); });
+    QTimer::singleShot(30000, qApp, &QCoreApplication::quit);  // only if it hangs
+    QElapsedTimer clock;
+    clock.start();
+    QApplication::exec();
 
+    EXPECT_LT(clock.elapsed(), 30000);
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(window->StopRequested());
     EXPECT_EQ(window->Results().RowCount(), 20);
