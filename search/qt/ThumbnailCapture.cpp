@@ -51,8 +51,15 @@ std::string ThumbnailCapture::PictureAddress(std::string_view makerHost, std::st
 void ThumbnailCapture::ResimYukle(ResultTable& tv, std::string_view makerHost) {
     Web3Lease lease(guard_, timeLimit_);
     if (!lease) return;
+    // An address the engine cannot load starts no load at all; Web3 would
+    // still show the previous row's picture, which is no picture of this row.
+    bool started = false;
+    const auto watch =
+        QObject::connect(&web3_, &QWebEngineView::loadStarted, [&started] { started = true; });
     web3_.Navigate(PictureAddress(makerHost, tv.AsString(ResultField::RESIM)));
-    if (!WaitForLoad()) return;
+    const bool loaded = WaitForLoad();
+    QObject::disconnect(watch);
+    if (!loaded || !started) return;
     // Web3 is never on screen, so it needs no hiding; it is sized for the
     // snapshot and given its own size back afterwards.
     const QSize saved = web3_.size();

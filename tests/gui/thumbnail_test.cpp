@@ -173,6 +173,22 @@ TEST_F(ThumbnailTest, SizeOfWeb3IsGivenBack) {
     EXPECT_FALSE(web3->isVisible() && !web3->testAttribute(Qt::WA_DontShowOnScreen));
 }
 
+// A maker address that cannot be loaded must not hand the previous row's
+// picture to this row.
+TEST_F(ThumbnailTest, AnAddressThatLoadsNothingGivesNoPicture) {
+    ResultTable tv;
+    tv.Open();
+    tv.Insert();
+    tv.SetString(ResultField::RESIM, server.Url("/vi/0B4KaEEhRh2/2.jpg"));
+    capture.ResimYukle(tv, server.HostPort());
+    ASSERT_FALSE(tv.AsString(ResultField::IMG).empty());
+    tv.Post();
+    tv.Insert();
+    tv.SetString(ResultField::RESIM, server.Url("/vi/OfUJ-SZNlZs/2.jpg"));
+    capture.ResimYukle(tv, "[::1");  // no valid address
+    EXPECT_TRUE(tv.AsString(ResultField::IMG).empty());
+}
+
 TEST_F(ThumbnailTest, NoRowBeingWrittenGivesNoPictureAndNoError) {
     ResultTable tv;
     tv.Open();
