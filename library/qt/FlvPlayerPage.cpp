@@ -39,13 +39,14 @@ FlvPlayerPage::FlvPlayerPage(WebView* web4, std::filesystem::path exeDir, QWidge
     layout->addWidget(BuildLeftColumn());
     layout->addWidget(BuildRightColumn(), 1);
 
+    // The lists show the process's current folder at first, on its drive.
     ShowDrives();
+    path1_->SetDrive(dir1_->currentText());
+    path1_->SetDirectory(QDir::currentPath());
+    Path1Change();
     connect(dir1_, &QComboBox::currentIndexChanged, this, [this] { Dir1Change(); });
     connect(path1_, &FolderList::directoryChanged, this, [this] { Path1Change(); });
     file1_->viewport()->installEventFilter(this);
-    // Both lists show the process's current folder at first.
-    path1_->SetDirectory(QDir::currentPath());
-    Path1Change();
 }
 
 QWidget* FlvPlayerPage::BuildLeftColumn() {
@@ -84,7 +85,6 @@ QWidget* FlvPlayerPage::BuildRightColumn() {
 
 void FlvPlayerPage::ShowDrives() {
     const QStringList drives = LocalDrives();
-    const QSignalBlocker quiet(dir1_);
     dir1_->clear();
     dir1_->addItems(drives);
     dir1_->setCurrentIndex(static_cast<int>(drives.indexOf(DriveOf(QDir::currentPath(), drives))));

@@ -181,6 +181,8 @@ TEST_F(FlvPlayerTest, DrivesFoldersAndFilesAreLinked) {
     EXPECT_FALSE(drives.contains(u"/proc"));
     EXPECT_EQ(page->Dir1()->count(), drives.size());
     EXPECT_EQ(page->Path1()->Directory(), QDir::currentPath()) << "starts in the current folder";
+    EXPECT_EQ(page->Path1()->Drive(), page->Dir1()->currentText());
+    EXPECT_EQ(page->Dir1()->currentText(), DriveOf(QDir::currentPath(), drives));
 
     Touch(videos / "clip.flv");
     fs::create_directory(videos / "inner");
