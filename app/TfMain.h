@@ -88,7 +88,11 @@ class TfMain : public QWidget, public SearchContext, public SearchRunView {
     ResultModel* ListModel() const { return model_; }
     ResultGrid* Grid() const { return cxlist_; }
     StatusBar* Status1() const { return status_; }
+    QCheckBox* Ch1() const { return ch1_; }
     QCheckBox* Ch2() const { return ch2_; }
+    QPushButton* cxButton4() const { return cxButton4_; }  // add to favourites
+    QPushButton* cxButton1() const { return cxButton1_; }  // download
+    ClickLabel* Label4() const { return label4_; }
     MessagePump& Pump() { return *this; }
 
     // Plugging in the pages of the other subsystems. The window owns what
