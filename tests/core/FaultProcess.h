@@ -13,9 +13,12 @@
 
 namespace pelorin::test {
 
+inline constexpr const char* kCannotDrop = "cannot drop root's privileges";
+
 // Runs `check` in a child process and returns what it returned; the child
 // drops to the user and group "nobody" (65534) first when it runs as root,
-// since root may write into any folder. `dropped` tells whether it did.
+// since root may write into any folder. `dropped` tells whether it did; when
+// it cannot, the result is kCannotDrop.
 inline std::string RunUnprivileged(const std::function<std::string()>& check, bool& dropped) {
     dropped = geteuid() == 0;
     int out[2];
@@ -26,7 +29,7 @@ inline std::string RunUnprivileged(const std::function<std::string()>& check, bo
         close(out[0]);
         std::string report;
         if (dropped && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
-            report = "cannot drop root's privileges";
+            report = kCannotDrop;
         } else {
             report = check();
         }

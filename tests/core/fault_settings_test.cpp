@@ -57,6 +57,7 @@ TEST(FaultSettings, ReadOnlyFolderRefusesWritesAndKeepsTheFileWhole) {
             return problems;
         },
         dropped);
+    if (report == test::kCannotDrop) GTEST_SKIP() << "root here cannot switch to nobody";
     EXPECT_EQ(report, "") << (dropped ? "as nobody" : "as the owner");
     EXPECT_EQ(test::ReadFileBytes(path), original);
     EXPECT_EQ(FilesIn(folder.Path()), 1) << "a temporary file was left behind";
