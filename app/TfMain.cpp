@@ -23,7 +23,8 @@
 
 namespace pelorin {
 
-TfMain::TfMain(QWebEngineProfile* profile, std::filesystem::path executable, QWidget* parent)
+TfMain::TfMain(QWebEngineProfile* profile, std::filesystem::path executable,
+               const PagesHook& attachPages, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       profile_(profile),
       exeDir_(executable.parent_path()),
@@ -37,6 +38,7 @@ TfMain::TfMain(QWebEngineProfile* profile, std::filesystem::path executable, QWi
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().topLeft());
     }
+    if (attachPages) attachPages(*this);
 
     FormCreate();
     edit1_->setFocus();

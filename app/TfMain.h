@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -15,6 +16,7 @@
 
 #include "search/SearchContext.h"
 #include "search/SearchRun.h"
+#include "search/qt/Web3Guard.h"
 #include "settings/IniFile.h"
 #include "settings/PageLoader.h"
 #include "settings/qt/TextTargets.h"
@@ -42,9 +44,15 @@ class StatusBar;
 class TfMain : public QWidget, public SearchContext, public SearchRunView {
     Q_OBJECT
   public:
+    // Plugs the pages of the other subsystems in once the controls exist and
+    // before the start-up sequence runs, so that its last step finds the
+    // favourites.
+    using PagesHook = std::function<void(TfMain&)>;
+
     // `executable` is the program's path: its folder holds the program's
     // files, and the settings file is named after it.
-    TfMain(QWebEngineProfile* profile, std::filesystem::path executable, QWidget* parent = nullptr);
+    TfMain(QWebEngineProfile* profile, std::filesystem::path executable,
+           const PagesHook& attachPages = {}, QWidget* parent = nullptr);
     ~TfMain() override;
 
     // Handlers and methods, named as the window's events and routines.
@@ -57,8 +65,9 @@ class TfMain : public QWidget, public SearchContext, public SearchRunView {
     void dilYukle();
     bool Update();
     void lblUpdateClick();
-    // Start-up step 13: the favourites store opens here once it exists.
+    // Start-up step 13: opens the favourites through the opener given.
     void OpenFavourites();
+    void SetFavouritesOpener(std::function<void()> opener) { openFavourites_ = std::move(opener); }
 
     // Fields of the window (code page 1254).
     const std::string& PlayerPageURL() const { return playerPageURL_; }
@@ -70,15 +79,24 @@ class TfMain : public QWidget, public SearchContext, public SearchRunView {
     // The settings file's hosts, read at start-up (or now, when start-up
     // stopped before reading them; that may throw the write error).
     const Hosts& CurrentHosts();
+    // The result-page loader's limits from the settings file, read at
+    // start-up (or now, like the hosts).
+    const PageLoaderLimits& LoaderLimits();
+    // The load time limit, without reading anything: the default when
+    // start-up stopped before the limits were read.
+    std::chrono::milliseconds LoadTimeLimit() const;
     bool StartupCompleted() const { return startupCompleted_; }
+    // The window has been closed; the program is ending.
+    bool Closing() const { return closing_; }
 
     // What the pages of the other subsystems build on.
     QWebEngineProfile* Profile() const { return profile_; }
     const std::filesystem::path& ExeDir() const { return exeDir_; }
     std::string ExeFile(const std::string& name) const;  // exe folder + name, code page 1254
-    PageLoader& Web1() { return web1_; }
+    PageLoader& Web1();
     WebView* Web2() const { return web2_; }
     WebView* Web3() const { return web3_.get(); }  // off screen, still rendering
+    Web3Guard& Web3Lock() { return web3Guard_; }   // one user of Web3 at a time
     WebView* Web4() const { return web4_; }
     WebView* Web5() const { return web5_; }
     WebView* Web6() const { return web6_; }
@@ -169,12 +187,15 @@ class TfMain : public QWidget, public SearchContext, public SearchRunView {
     std::string statusText_;
     ResultTable tv_;
     std::optional<Hosts> hosts_;
+    std::optional<PageLoaderLimits> limits_;
     bool startupCompleted_ = false;
     std::atomic<bool> closing_{false};
 
-    PageLoader web1_;
+    std::optional<PageLoader> web1_;  // made with the limits of the settings file
     std::unique_ptr<SearchRun> run_;
     std::unique_ptr<WebView> web3_;  // a window of its own, never on screen
+    Web3Guard web3Guard_;
+    std::function<void()> openFavourites_;
     std::function<void()> resimYukle_;
     std::function<void(const std::string&)> browse_;
     TextTargets* favouriteTexts_ = nullptr;

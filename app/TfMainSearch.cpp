@@ -16,7 +16,7 @@ namespace pelorin {
 // The hosts are read at start-up; when start-up stopped before that, the
 // first run reads them (and shows the write error, if any, as its own).
 SearchRun& TfMain::Run() {
-    if (!run_) run_ = std::make_unique<SearchRun>(*this, *this, web1_, CurrentHosts());
+    if (!run_) run_ = std::make_unique<SearchRun>(*this, *this, Web1(), CurrentHosts());
     return *run_;
 }
 

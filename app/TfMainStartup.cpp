@@ -7,6 +7,7 @@
 #include "app/CaptionBar.h"
 #include "app/TfMain.h"
 #include "settings/GetUrl.h"
+#include "settings/PageLoaderSettings.h"
 #include "settings/qt/ClickLabel.h"
 #include "settings/qt/Guarded.h"
 #include "settings/qt/QtText.h"
@@ -16,13 +17,16 @@ namespace pelorin {
 // FormCreate: an error in a step is shown, the later steps do not run, and
 // the window opens all the same. Whatever a skipped step would have set up
 // keeps its first value, which every later action can live with: no node
-// selected, empty remote texts, no search source, no hosts.
+// selected, empty remote texts, no search source, no hosts, no loader limits
+// (read when first needed), no favourites open.
 void TfMain::FormCreate() {
     Guarded(this, [this] {
         dilYukle();              // 1
         pageLines_.Clear();      // 2
         stopRequested_ = false;  // 3
         hosts_ = Hosts::Read(settings_);
+        limits_ = ReadPageLoaderLimits(settings_);
+        web1_.emplace(*limits_);
         playerPageURL_ = GetURL(MakerAddress("/Pelorin/Goster.txt"));               // 4
         adPageURL_ = GetURL(MakerAddress("/Pelorin/Reklam.txt"));                   // 5
         web2_->Navigate(MakerAddress(""));                                          // 6
@@ -38,7 +42,9 @@ void TfMain::FormCreate() {
     });
 }
 
-void TfMain::OpenFavourites() {}
+void TfMain::OpenFavourites() {
+    if (openFavourites_) openFavourites_();
+}
 
 QTreeWidgetItem* TfMain::Node(int number) const {
     QTreeWidgetItemIterator it(tree1_);
@@ -49,6 +55,20 @@ QTreeWidgetItem* TfMain::Node(int number) const {
 const Hosts& TfMain::CurrentHosts() {
     if (!hosts_) hosts_ = Hosts::Read(settings_);
     return *hosts_;
+}
+
+const PageLoaderLimits& TfMain::LoaderLimits() {
+    if (!limits_) limits_ = ReadPageLoaderLimits(settings_);
+    return *limits_;
+}
+
+std::chrono::milliseconds TfMain::LoadTimeLimit() const {
+    return limits_ ? limits_->timeLimit : PageLoaderLimits{}.timeLimit;
+}
+
+PageLoader& TfMain::Web1() {
+    if (!web1_) web1_.emplace(LoaderLimits());
+    return *web1_;
 }
 
 std::string TfMain::MakerAddress(const std::string& path) const {
@@ -99,8 +119,11 @@ void TfMain::Tree1Click() {
 // page that did not load, or gives no line, is no news of an update.
 bool TfMain::Update() {
     if (!hosts_) return false;  // start-up stopped before the hosts were known
+    Web3Lease lease(web3Guard_, LoadTimeLimit());
+    if (!lease) return false;  // a thumbnail capture holds Web3
     web3_->Navigate(MakerAddress("/Pelorin/Version.txt"));
     WaitForPage(*web3_, *this, &closing_);
+    if (closing_) return false;
     const std::optional<std::string> document = web3_->Document();
     if (!document) return false;
     const std::string line = document->substr(0, document->find_first_of("\r\n"));

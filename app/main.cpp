@@ -1,5 +1,6 @@
 // Program start: the application, one browser profile for every view, the
-// main window, and the message loop until the main window is closed.
+// main window and the mini browser window, and the message loop until the
+// main window is closed.
 #include <QApplication>
 #include <QWebEngineProfile>
 #include <filesystem>
@@ -7,6 +8,7 @@
 
 #include "app/Engine.h"
 #include "app/Pictures.h"
+#include "app/Program.h"
 #include "app/StartupProbe.h"
 #include "app/TfMain.h"
 
@@ -27,13 +29,11 @@ int main(int argc, char** argv) {
     QWebEngineProfile profile;
     pelorin::ConfigureProfile(&profile);
 
+    // The main window, then the mini browser window; closing the main
+    // window ends the loop once the handlers under way have returned.
     const std::filesystem::path executable = QCoreApplication::applicationFilePath().toStdString();
-    pelorin::TfMain fMain(&profile, executable);
-    probe.Watch(&fMain);
-    // Queued: a run that is waiting when the window closes sees the stop
-    // flag and returns first; the loop then ends and the window goes.
-    QObject::connect(&fMain, &pelorin::TfMain::closed, &app, &QCoreApplication::quit,
-                     Qt::QueuedConnection);
-    fMain.show();
+    pelorin::Program program(&profile, executable);
+    probe.Watch(&program.fMain());
+    program.fMain().show();
     return app.exec();
 }
