@@ -1,0 +1,439 @@
+// The whole program as its start builds it, in a temporary executable folder
+// against the demo server: thumbnails, favourites, playback, links, the FLV
+// player's Web4, downloads, languages, and closing during long work.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeView>
+#include <QUrl>
+
+#include "app/Program.h"
+#include "app/TfMain.h"
+#include "library/FavoritesFile.h"
+#include "library/PlayerAddress.h"
+#include "library/qt/FavoritesModel.h"
+#include "library/qt/FavoritesPage.h"
+#include "library/qt/FlvPlayerPage.h"
+#include "library/qt/Player.h"
+#include "library/qt/TfBrowser.h"
+#include "search/qt/ResultGrid.h"
+#include "search/qt/ResultModel.h"
+#include "settings/Codec.h"
+#include "settings/Language.h"
+#include "settings/qt/ClickLabel.h"
+#include "settings/qt/QtText.h"
+#include "tests/core/DemoServer.h"
+#include "tests/gui/GuiTestKit.h"
+#include "tests/gui/LibraryTestKit.h"
+
+namespace pelorin::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = Dialogs::Kind;
+
+// Seven demo videos carry "yavru": one YouTube page.
+const QString kFewResults = QStringLiteral("yavru");
+// 61 carry "kedi": four YouTube pages.
+const QString kManyResults = QStringLiteral("kedi");
+
+int Count(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+QImage Jpeg(const std::string& bytes) {
+    return QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()), int(bytes.size()),
+                            "JPEG");
+}
+
+class ProgramTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        WriteFileBytes(exe / "pelorin.Ini", ShippedSettings(server.HostPort()));
+        fs::copy_file(PELORIN_SOURCE_DIR "/app/data/Bos.htm", exe / "Bos.htm");
+    }
+    void TearDown() override { program.reset(); }
+
+    void MakeFavouritesFile() {
+        std::string error;
+        ASSERT_EQ(CreateFavoritesFile(fs::path(PELORIN_SOURCE_DIR) / "library/schema/favorites.sql",
+                                      exe / "Tarvesk.sys", error),
+                  FavoritesFileResult::Created)
+            << error;
+    }
+
+    Program& Start() {
+        program =
+            std::make_unique<Program>(SharedProfile(), exe / "pelorin",
+                                      [this](const std::string& url) { browsed.push_back(url); });
+        Main().show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&Main()));
+        // The update check after start-up holds Web3 until its page is in.
+        EXPECT_TRUE(WaitUntil([&] {
+            return Main().Web3()->ReadyState() == 4 &&
+                   Main().Web3Lock().CurrentHolder() == Web3Guard::Holder::None;
+        }));
+        return *program;
+    }
+
+    TfMain& Main() const { return program->fMain(); }
+
+    template <class Widget>
+    Widget* Find(const char* name) const {
+        auto* widget = Main().findChild<Widget*>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+
+    // Types the text into the search box and presses Enter; the run has
+    // ended when this returns.
+    void Search(const QString& text, bool pictures) {
+        Main().Ch1()->setChecked(pictures);
+        auto* edit = Find<QLineEdit>("Edit1");
+        edit->clear();
+        edit->setFocus();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+
+    // A click on a result row, as a user focuses it.
+    void FocusResult(int row) {
+        ResultGrid* grid = Main().Grid();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(Main().ListModel()->index(row, 0)).center());
+        ASSERT_EQ(Main().Results().CurrentIndex(), row);
+    }
+
+    void Click(const char* button) { QTest::mouseClick(Find<QPushButton>(button), Qt::LeftButton); }
+
+    int PicturePageLoads() const { return Count(server.Log(), "GET /resim.asp?"); }
+
+    // The first request target the server logged that starts with `prefix`.
+    std::string LoggedTarget(const std::string& prefix) const {
+        const std::string log = server.Log();
+        const auto at = log.find("GET " + prefix);
+        if (at == std::string::npos) return {};
+        return log.substr(at + 4, log.find('\n', at) - at - 4);
+    }
+
+    // The player address of a row, as the browser shows it once loaded.
+    std::string PlayerAddressOf(const ResultRow& row) const {
+        return PlayerAddress(Main().PlayerPageURL(), row.VIDEO, row.SOURCE, row.BASLIK);
+    }
+
+    // Each group row of the favourites grid with the titles under it.
+    QStringList FavouriteGroups() const {
+        const FavoritesModel* model = program->Favourites().Model();
+        QStringList groups;
+        for (int g = 0; g < model->rowCount(); ++g) {
+            const QModelIndex group = model->index(g, 0);
+            QStringList titles;
+            for (int r = 0; r < model->rowCount(group); ++r) {
+                titles << model->index(r, FavoritesModel::CAPTION, group).data().toString();
+            }
+            groups << group.data().toString() + QStringLiteral(": ") + titles.join(u", ");
+        }
+        return groups;
+    }
+
+    DemoServer server;
+    TempFolder exe;
+    DialogRecorder dialogs;
+    std::vector<std::string> browsed;
+    std::unique_ptr<Program> program;
+};
+
+TEST_F(ProgramTest, YoutubeSearchWithPicturesGivesEachRowAJpegThumbnail) {
+    MakeFavouritesFile();
+    Start();
+    Search(kFewResults, true);
+
+    const ResultTable& tv = Main().Results();
+    ASSERT_GE(tv.RowCount(), 2);
+    EXPECT_EQ(PicturePageLoads(), tv.RowCount());
+    for (int r = 0; r < tv.RowCount(); ++r) {
+        const QImage picture = Jpeg(tv.Row(r).IMG);
+        EXPECT_EQ(picture.size(), QSize(120, 90)) << "row " << r;
+        EXPECT_NE(picture.pixel(10, 10), picture.pixel(60, 45)) << "row " << r << " looks blank";
+        const QVariant shown = Main().ListModel()->data(
+            Main().ListModel()->index(r, ResultModel::IMG), ResultModel::ImageBytesRole);
+        EXPECT_EQ(shown.toByteArray().toStdString(), tv.Row(r).IMG);
+    }
+    EXPECT_NE(tv.Row(0).IMG, tv.Row(1).IMG);
+    EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+TEST_F(ProgramTest, WithoutThePictureOptionNoPicturePageIsLoaded) {
+    MakeFavouritesFile();
+    Start();
+    Search(kFewResults, false);
+
+    ASSERT_GT(Main().Results().RowCount(), 0);
+    for (int r = 0; r < Main().Results().RowCount(); ++r) {
+        EXPECT_TRUE(Main().Results().Row(r).IMG.empty());
+    }
+    EXPECT_EQ(PicturePageLoads(), 0);
+}
+
+TEST_F(ProgramTest, AddedFavouriteShowsUnderItsSourcePlaysAndSurvivesARestart) {
+    MakeFavouritesFile();
+    Start();
+    Search(kFewResults, true);
+    FocusResult(1);
+    const ResultRow chosen = Main().Results().Row(1);
+    ASSERT_FALSE(chosen.IMG.empty());
+
+    Click("cxButton4");
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0],
+              std::make_pair(Kind::Message, QStringLiteral("Favori Listenize Eklendi")));
+    const QString title = ToQString(chosen.BASLIK);
+    EXPECT_EQ(FavouriteGroups(), QStringList{QStringLiteral("Kaynak : Youtube: ") + title});
+
+    // The new favourite is current; a double-click on it plays it in Tab2.
+    Main().Ch2()->setChecked(true);
+    ClickNode(Find<QTreeWidget>("Tree1"), Find<QTreeWidget>("Tree1")->topLevelItem(1));
+    ASSERT_EQ(Main().Page1()->currentWidget(), Main().Tab(3));
+    QTreeView* cxFav = program->Favourites().Grid();
+    const QModelIndex favourite = program->Favourites().Model()->IndexOfStoreRow(0);
+    DoubleClick(cxFav->viewport(), cxFav->visualRect(favourite).center());
+    EXPECT_EQ(Main().Page1()->currentWidget(), Main().Tab(2));
+    EXPECT_TRUE(WaitForAddress(Main().Web2(), PlayerAddressOf(chosen)));
+
+    program.reset();
+    Start();
+    EXPECT_EQ(FavouriteGroups(), QStringList{QStringLiteral("Kaynak : Youtube: ") + title});
+    const Favorite& stored = program->Favourites().Store().Row(0);
+    EXPECT_EQ(stored.video, chosen.VIDEO);
+    EXPECT_EQ(stored.img, chosen.IMG);
+    EXPECT_TRUE(dialogs.Errors().isEmpty());
+}
+
+// A missing or damaged favourites file: one error box at start-up, and the
+// program still searches and plays; adding says the store is not open, and
+// the favourites' buttons find no current favourite.
+TEST_F(ProgramTest, BrokenFavouritesFileGivesOneErrorAndTheProgramStaysUsable) {
+    const std::vector<std::pair<const char*, std::string>> files = {
+        {"missing", {}},
+        {"not a database",
+         std::string("garbage\0\x01\x02 not sqlite", 22) + std::string(4096, 'x')},
+    };
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        fs::remove(exe / "Tarvesk.sys");
+        if (!bytes.empty()) WriteFileBytes(exe / "Tarvesk.sys", bytes);
+        dialogs.boxes.clear();
+        Start();
+        ASSERT_EQ(dialogs.Errors().size(), 1);
+        EXPECT_TRUE(dialogs.Errors()[0].contains(QStringLiteral("Tarvesk.sys")))
+            << dialogs.Errors()[0].toStdString();
+        EXPECT_TRUE(FavouriteGroups().isEmpty());
+
+        Search(kFewResults, false);
+        ASSERT_GT(Main().Results().RowCount(), 0);
+        FocusResult(0);
+        Click("cxButton4");
+        ASSERT_EQ(dialogs.Errors().size(), 2);
+        EXPECT_EQ(dialogs.Errors()[1], QStringLiteral("The favourites database is not open."));
+
+        const auto boxes = dialogs.boxes.size();
+        QTest::mouseClick(program->Favourites().findChild<QPushButton*>("cxButton3"),
+                          Qt::LeftButton);
+        QTest::mouseClick(program->Favourites().findChild<QPushButton*>("cxButton12"),
+                          Qt::LeftButton);
+        EXPECT_EQ(dialogs.boxes.size(), boxes);
+        EXPECT_FALSE(fs::exists(exe / "Tarvesk.sys") && bytes.empty()) << "never created";
+        program.reset();
+    }
+}
+
+// Ch2 unticked: the mini browser, put at its place; ticked: Tab2 and Web2.
+TEST_F(ProgramTest, DoubleClickPlaysInTheMiniBrowserOrInTab2) {
+    MakeFavouritesFile();
+    Start();
+    Search(kFewResults, false);
+    ASSERT_GE(Main().Results().RowCount(), 2);
+    ResultGrid* grid = Main().Grid();
+    const auto doubleClickRow = [&](int row) {
+        DoubleClick(grid->viewport(), grid->visualRect(Main().ListModel()->index(row, 0)).center());
+    };
+
+    TfBrowser& mini = program->fBrowser();
+    EXPECT_FALSE(mini.isVisible());
+    mini.move(5, 5);  // wherever the user left it
+    doubleClickRow(0);
+    ASSERT_TRUE(mini.isVisible());
+    const int screenWidth = QGuiApplication::primaryScreen()->geometry().width();
+    EXPECT_EQ(mini.pos(), MiniBrowserPosition(Main().frameGeometry().top(), screenWidth,
+                                              mini.frameGeometry().width()));
+    EXPECT_TRUE(WaitForAddress(mini.Web1(), PlayerAddressOf(Main().Results().Row(0))));
+    EXPECT_EQ(Main().Page1()->currentWidget(), Main().Tab(1));
+
+    Main().Ch2()->setChecked(true);
+    doubleClickRow(1);
+    EXPECT_EQ(Main().Page1()->currentWidget(), Main().Tab(2));
+    const std::string address = PlayerAddressOf(Main().Results().Row(1));
+    EXPECT_NE(address.find("&CAPTION="), std::string::npos);
+    EXPECT_TRUE(WaitForAddress(Main().Web2(), address));
+    EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+TEST_F(ProgramTest, LinkLabelsOpenTheirPagesInTheDefaultBrowser) {
+    MakeFavouritesFile();
+    Start();
+    ASSERT_TRUE(WaitUntil([&] { return Main().Web2()->ReadyState() == 4; }));
+    QTest::mouseClick(Main().Label4(), Qt::LeftButton);
+    ASSERT_EQ(browsed.size(), 1u);
+    EXPECT_EQ(browsed[0], Main().Web2()->LocationURL());
+
+    TfBrowser& mini = program->fBrowser();
+    mini.show();
+    mini.Web1()->Navigate(server.Url("/Pelorin/Help.asp"));
+    ASSERT_TRUE(WaitForAddress(mini.Web1(), server.Url("/Pelorin/Help.asp")));
+    QTest::mouseClick(mini.Label1(), Qt::LeftButton);
+    ASSERT_EQ(browsed.size(), 2u);
+    EXPECT_EQ(browsed[1], server.Url("/Pelorin/Help.asp"));
+
+    auto* update = Find<ClickLabel>("lblUpdate");
+    update->show();
+    QTest::mouseClick(update, Qt::LeftButton);
+    ASSERT_EQ(browsed.size(), 3u);
+    EXPECT_EQ(browsed[2], server.Url("/Pelorin/pelorinsetup.exe"));
+}
+
+TEST_F(ProgramTest, LanguageSwitchChangesLabel4ButNotTheMiniBrowsersLabel) {
+    MakeFavouritesFile();
+    Start();
+    const QString turkish = ToQString(LangDefault("browser"));
+    EXPECT_EQ(Main().Label4()->text(), turkish);
+    EXPECT_EQ(program->fBrowser().Label1()->text(), turkish);
+
+    Click("cxButton22");
+    EXPECT_EQ(Main().Label4()->text(),
+              QStringLiteral("Click here to open this video in your browser"));
+    EXPECT_EQ(program->fBrowser().Label1()->text(), turkish);
+    // The favourites page takes its share of the texts.
+    EXPECT_EQ(program->Favourites().findChild<QPushButton*>("cxButton3")->text(),
+              QStringLiteral("Delete"));
+    EXPECT_EQ(program->Favourites().findChild<QPushButton*>("cxButton12")->text(),
+              QStringLiteral("Download"));
+}
+
+TEST_F(ProgramTest, TheResultPageLoaderTakesItsLimitsFromTheSettingsFile) {
+    std::string settings = ShippedSettings(server.HostPort());
+    settings.replace(settings.find("TimeLimit=30"), 12, "TimeLimit=7");
+    WriteFileBytes(exe / "pelorin.Ini", settings);
+    MakeFavouritesFile();
+    Start();
+    EXPECT_EQ(Main().LoadTimeLimit(), std::chrono::seconds(7));
+    EXPECT_EQ(Main().LoaderLimits().sizeLimit, 64u * 1024 * 1024);
+    EXPECT_EQ(ReadFileBytes(exe / "pelorin.Ini"), settings) << "nothing written";
+}
+
+// The tree and the FLV player drive one and the same Web4.
+TEST_F(ProgramTest, TheTreeAndTheFlvPlayerShareOneWeb4) {
+    MakeFavouritesFile();
+    Start();
+    const auto views = Main().findChildren<WebView*>(QStringLiteral("Web4"));
+    ASSERT_EQ(views.size(), 1);
+    WebView* web4 = views[0];
+    EXPECT_EQ(web4, Main().Web4());
+    EXPECT_TRUE(program->FlvPlayer().isAncestorOf(web4));
+
+    auto* tree = Find<QTreeWidget>("Tree1");
+    ClickNode(tree, tree->topLevelItem(2));  // FLV Player
+    ASSERT_EQ(Main().Page1()->currentWidget(), Main().Tab(4));
+    EXPECT_TRUE(web4->isVisible());
+    EXPECT_GT(web4->width(), 200);
+    EXPECT_TRUE(WaitForAddress(web4, Main().PlayerPageURL() + "?YER=PLAYER"));
+
+    program->FlvPlayer().File1DblClick();
+    EXPECT_TRUE(WaitForAddress(
+        web4, QUrl::fromLocalFile(QString::fromStdString((exe / "Tarvesk.htm").string()))
+                  .toEncoded()
+                  .toStdString()));
+}
+
+// "İndir" under the results: the two steps on Web3, the save dialogue, and
+// the progress and result in the status bar.
+TEST_F(ProgramTest, DownloadButtonSavesTheFocusedVideo) {
+    MakeFavouritesFile();
+    Start();
+    Search(kFewResults, false);
+    FocusResult(0);
+    TempFolder saves;
+    const QString target = QString::fromStdString((saves / "film.flv").string());
+    Dialogs::SetNextSaveFileName(target);
+
+    Click("cxButton1");
+    ASSERT_TRUE(
+        WaitUntil([&] { return Main().StatusText().find("film.flv") != std::string::npos; }, 30000))
+        << Main().StatusText();
+    EXPECT_EQ(ReadFileBytes(saves / "film.flv"),
+              HttpGetBytes(server.Url(LoggedTarget("/get_video?"))));
+    ASSERT_FALSE(dialogs.boxes.empty());
+    EXPECT_EQ(dialogs.boxes[0].first, Kind::Message);  // "downmes" first
+    EXPECT_TRUE(dialogs.Errors().isEmpty());
+}
+
+// Closing the main window while a search runs, or while a thumbnail is being
+// captured, ends the event loop soon and cleanly: the waits return, no new
+// page is loaded, and the program objects go without a crash.
+TEST_F(ProgramTest, ClosingTheWindowDuringLongWorkEndsTheProgram) {
+    MakeFavouritesFile();
+    struct Case {
+        const char* name;
+        bool pictures;
+    };
+    for (const Case& c : {Case{"during a search run", false}, Case{"during a capture", true}}) {
+        SCOPED_TRACE(c.name);
+        Start();
+        // Closes the window when the run stores its first row, or once the
+        // first picture page has been asked for (the capture then waits for it).
+        const auto closeOnce = [&] {
+            if (!Main().Closing()) Main().close();
+        };
+        QTimer closer;
+        closer.setInterval(5);
+        if (c.pictures) {
+            QObject::connect(&closer, &QTimer::timeout, &Main(), [&] {
+                if (PicturePageLoads() > 0) closeOnce();
+            });
+            closer.start();
+        } else {
+            QObject::connect(Main().ListModel(), &QAbstractItemModel::rowsInserted, &Main(),
+                             closeOnce);
+        }
+        QTimer::singleShot(0, &Main(), [&] { Search(kManyResults, c.pictures); });
+        QTimer hang;  // only if the loop never ends
+        hang.setSingleShot(true);
+        bool hung = false;
+        QObject::connect(&hang, &QTimer::timeout, qApp, [&] {
+            hung = true;
+            QCoreApplication::quit();
+        });
+        hang.start(60000);
+        QApplication::exec();
+        const bool closedInTime = !hung;
+
+        EXPECT_TRUE(closedInTime);
+        EXPECT_FALSE(Main().isVisible());
+        EXPECT_FALSE(program->fBrowser().isVisible());
+        EXPECT_LE(Main().Results().RowCount(), 20) << "the run ends after its first page";
+        EXPECT_LE(PicturePageLoads(), 1) << "no capture starts after the close";
+        program.reset();
+        EXPECT_TRUE(dialogs.Errors().isEmpty());
+    }
+}
+
+}  // namespace
+}  // namespace pelorin::test
