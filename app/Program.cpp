@@ -6,6 +6,7 @@
 #include <QThread>
 #include <QWebEngineProfile>
 
+#include "app/Pictures.h"
 #include "app/TfMain.h"
 #include "library/qt/DefaultBrowser.h"
 #include "library/qt/DownloadController.h"
@@ -72,6 +73,16 @@ Program::~Program() = default;
 void Program::AttachPages(TfMain& window) {
     favourites_ = new FavoritesPage;
     window.SetTab3Contents(favourites_, favourites_);
+    // The favourites' buttons look like those of the search page.
+    const auto decorate = [this](const char* name, const char* picture) {
+        if (auto* button = favourites_->findChild<QPushButton*>(QLatin1String(name))) {
+            button->setIcon(pictures::Icon(QLatin1String(picture)));
+            button->setIconSize(QSize(16, 16));
+            button->setMinimumWidth(120);
+        }
+    };
+    decorate("cxButton12", "download");
+    decorate("cxButton3", "delete");
     // One Web4: the tree's player page and the FLV player's page both show there.
     flv_ = new FlvPlayerPage(window.Web4(), window.ExeDir());
     window.SetTab4Contents(flv_);

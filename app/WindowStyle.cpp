@@ -36,6 +36,8 @@ QPushButton:focus { border: 1px solid #6F863A; }
 #cxlist { border: 1px solid #B1C08C; }
 #cxlist QHeaderView { background: #B1C08C; }
 #cxDBMemo1 { border: 1px solid #B1C08C; }
+#cxFav, #Path1, #File1 { border: 1px solid #B1C08C; }
+#Path1, #File1 { selection-background-color: #6F863A; selection-color: #FFFFFF; }
 #Status1 {
     background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #E6ECCB, stop:1 #D3DCAB);
     border-top: 1px solid #B1C08C; min-height: 22px; max-height: 22px;

@@ -62,7 +62,8 @@ DownloadSaver::DownloadSaver(QWebEngineDownloadRequest* request, const QString& 
 
 void DownloadSaver::AskTarget() {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    if (folder.isEmpty()) folder = QDir::homePath();
+    // Without a Downloads folder the dialogue would open in the current folder.
+    if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::homePath();
     const QString path =
         Dialogs::SaveFileName(dialogParent_, texts_.dialogueCaption,
                               QDir(folder).filePath(proposedName_), QStringLiteral("FLV (*.flv)"));
