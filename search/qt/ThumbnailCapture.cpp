@@ -7,6 +7,7 @@
 #include <QImageWriter>
 #include <QPixmap>
 #include <QTimer>
+#include <QUrl>
 #include <QWebEngineScript>
 #include <algorithm>
 #include <exception>
@@ -20,14 +21,25 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The page's pictures decoded first, then three frames, not one or two:
-// only after the third is the new page certain to be in the view's own frame.
+// Three frames after the load, not one or two: only after the third is the
+// new page certain to be in the view's own frame. The page's pictures are
+// decoded meanwhile, and one more frame follows their decoding, so that a
+// picture decoded late is in the frame too.
 constexpr char kFenceScript[] =
-    "Promise.all(Array.from(document.images, (i) => i.decode().catch(() => {}))).then(() =>"
-    " requestAnimationFrame(() => requestAnimationFrame(() => requestAnimationFrame(() =>"
-    " console.log('%1')))));";
+    "Promise.all([...Array.from(document.images, (i) => i.decode().catch(() => {})),"
+    " new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))])"
+    ".then(() => requestAnimationFrame(() => console.log('%1')));";
 
-// A page that renders at all draws three frames in a few dozen milliseconds.
+// The first page from another site (the first capture of all, or the first
+// after Web3 showed another host's page) reaches the view's frame late: its
+// snapshot came out white in about a quarter of the tries, even after the
+// fence. Six more frames first take that delay (none white in 180 tries).
+constexpr char kNewSiteScript[] =
+    "requestAnimationFrame(() => requestAnimationFrame(() => requestAnimationFrame(() =>"
+    " requestAnimationFrame(() => requestAnimationFrame(() => requestAnimationFrame(() =>"
+    " console.log('%1')))))));";
+
+// A page that renders at all draws a few frames in a few dozen milliseconds.
 constexpr auto kFenceLimit = 2000ms;
 
 constexpr int kJpegQuality = 90;
@@ -85,7 +97,7 @@ bool ThumbnailCapture::WaitForLoad() {
     }
 }
 
-bool ThumbnailCapture::WaitForFreshFrame() {
+bool ThumbnailCapture::RunFence(const char* script) {
     if (web3_.page() != page_) return false;  // someone gave Web3 another page
     const QString marker = QStringLiteral("pelorin-fence-%1").arg(++fence_);
     QEventLoop loop;
@@ -97,7 +109,7 @@ bool ThumbnailCapture::WaitForFreshFrame() {
     });
     // The program's own script world: the page's scripts cannot see or
     // replace what it uses.
-    page_->runJavaScript(QString::fromLatin1(kFenceScript).arg(marker),
+    page_->runJavaScript(QString::fromLatin1(script).arg(marker),
                          QWebEngineScript::ApplicationWorld);
     QTimer::singleShot(kFenceLimit, &loop, &QEventLoop::quit);
     if (!seen) loop.exec();
@@ -108,7 +120,11 @@ bool ThumbnailCapture::WaitForFreshFrame() {
 bool ThumbnailCapture::CaptureBrowserImage(ResultTable& tv, int sourceHeight, int sourceWidth,
                                            int targetHeight, int targetWidth) {
     try {
-        if (!WaitForFreshFrame()) return false;
+        const QUrl site = web3_.url().adjusted(QUrl::RemovePath | QUrl::RemoveQuery |
+                                               QUrl::RemoveFragment | QUrl::RemoveUserInfo);
+        if (site != lastSite_ && !RunFence(kNewSiteScript)) return false;
+        if (!RunFence(kFenceScript)) return false;
+        lastSite_ = site;
         const QPixmap shot = web3_.grab();
         if (shot.isNull()) return false;
         // On a scaled screen the snapshot has more device pixels than the view.

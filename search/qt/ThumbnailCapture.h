@@ -8,6 +8,7 @@
 // right at the end of a load still shows the previous page, so the capture
 // first waits for fresh frames: three nested animation frames, the last of
 // which logs a marker that Web3's page reports back.
+#include <QUrl>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -47,7 +48,8 @@ class ThumbnailCapture {
 
   private:
     bool WaitForLoad();
-    bool WaitForFreshFrame();
+    // Runs a script that logs its marker after some frames; true once it has.
+    bool RunFence(const char* script);
     bool StoreJpeg(ResultTable& tv, const QImage& picture);
 
     WebView& web3_;
@@ -56,6 +58,7 @@ class ThumbnailCapture {
     std::filesystem::path exeDir_;
     std::chrono::milliseconds timeLimit_;
     int fence_ = 0;
+    QUrl lastSite_;  // of the last snapshot's page
 };
 
 }  // namespace pelorin

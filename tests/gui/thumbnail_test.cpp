@@ -173,6 +173,26 @@ TEST_F(ThumbnailTest, SizeOfWeb3IsGivenBack) {
     EXPECT_FALSE(web3->isVisible() && !web3->testAttribute(Qt::WA_DontShowOnScreen));
 }
 
+// The first snapshot in a view that has shown nothing yet, or nothing of
+// this site, is the one most likely to come too early.
+TEST_F(ThumbnailTest, FirstCaptureInAFreshViewShowsThePicture) {
+    const std::string address = server.Url("/vi/hFgX8LIrzMz/2.jpg");
+    const QImage picture = Decoded(test::HttpGetBytes(address));
+    for (int view = 0; view < 4; ++view) {
+        auto fresh = test::OffScreenView(test::SharedProfile());
+        Web3Guard freshGuard;
+        ThumbnailCapture first(*fresh, freshGuard, exe.Path(), 10s);
+        ResultTable tv;
+        tv.Open();
+        tv.Insert();
+        tv.SetString(ResultField::RESIM, address);
+        first.ResimYukle(tv, server.HostPort());
+        const QImage thumb = Decoded(tv.AsString(ResultField::IMG));
+        ASSERT_EQ(thumb.size(), QSize(120, 90)) << view;
+        EXPECT_LT(Distance(thumb, picture), 12.0) << view;
+    }
+}
+
 // A maker address that cannot be loaded must not hand the previous row's
 // picture to this row.
 TEST_F(ThumbnailTest, AnAddressThatLoadsNothingGivesNoPicture) {
