@@ -1,8 +1,8 @@
 // Milliseconds per captured thumbnail: Web3 loads the maker's picture page
 // for one result (from the demo server), waits for fresh frames, and the
 // 120 x 90 snapshot is stored as JPEG in the row, as in a search with
-// pictures. Every capture shows another video's picture, so no frame can
-// be reused.
+// pictures. Every capture shows another picture at another address, so
+// neither a frame nor the browser's cache can be reused.
 //
 //   thumbnail_guibench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
@@ -25,9 +25,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* kVideos[] = {"0B4KaEEhRh2", "OfUJ-SZNlZs", "hFgX8LIrzMz", "JZX_KSQqLYG",
-                                   "xZVMfuZeMbx"};
-
 struct Setup {
     test::DemoServer server;
     QTemporaryDir exe;
@@ -49,9 +46,8 @@ struct Setup {
         ResultTable tv;
         tv.Open();
         tv.Insert();
-        const std::string id = kVideos[n % std::size(kVideos)];
-        tv.SetString(ResultField::RESIM,
-                     server.Url("/vi/" + id + "/" + std::to_string(1 + n % 3) + ".jpg"));
+        // The demo server draws a picture for any identifier.
+        tv.SetString(ResultField::RESIM, server.Url("/vi/bench" + std::to_string(n) + "/2.jpg"));
         capture->ResimYukle(tv, server.HostPort());
         return !tv.AsString(ResultField::IMG).empty();
     }
