@@ -42,6 +42,8 @@ class DownloadController : public QObject {
         std::function<void(const QString&)> status;  // status bar text
     };
 
+    // Web3, the guard and the settings must outlive the controller; the
+    // controller must outlive the guard's queue (the window owns them all).
     explicit DownloadController(Context context, QObject* parent = nullptr);
 
     void cxButton1Click(const ResultTable& tv);         // the current result row

@@ -21,8 +21,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Three frames after the load, not one or two: only after the third is the
-// new page certain to be in the view's own frame. The page's pictures are
+// Three frames after the load, not one or two: only after the third was the
+// new page always in the view's own frame here. The page's pictures are
 // decoded meanwhile, and one more frame follows their decoding, so that a
 // picture decoded late is in the frame too.
 constexpr char kFenceScript[] =
