@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSet>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeView>
@@ -53,6 +54,15 @@ int Count(const std::string& text, const std::string& part) {
 QImage Jpeg(const std::string& bytes) {
     return QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()), int(bytes.size()),
                             "JPEG");
+}
+
+// Distinct colours (4 bits a channel) on a coarse grid; a blank picture has one.
+int Colours(const QImage& image) {
+    QSet<QRgb> seen;
+    for (int y = 0; y < image.height(); y += 3) {
+        for (int x = 0; x < image.width(); x += 3) seen.insert(image.pixel(x, y) & 0xF0F0F0);
+    }
+    return int(seen.size());
 }
 
 class ProgramTest : public ::testing::Test {
@@ -163,7 +173,7 @@ TEST_F(ProgramTest, YoutubeSearchWithPicturesGivesEachRowAJpegThumbnail) {
     for (int r = 0; r < tv.RowCount(); ++r) {
         const QImage picture = Jpeg(tv.Row(r).IMG);
         EXPECT_EQ(picture.size(), QSize(120, 90)) << "row " << r;
-        EXPECT_NE(picture.pixel(10, 10), picture.pixel(60, 45)) << "row " << r << " looks blank";
+        EXPECT_GT(Colours(picture), 20) << "row " << r << " looks blank";
         const QVariant shown = Main().ListModel()->data(
             Main().ListModel()->index(r, ResultModel::IMG), ResultModel::ImageBytesRole);
         EXPECT_EQ(shown.toByteArray().toStdString(), tv.Row(r).IMG);
