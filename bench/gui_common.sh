@@ -7,13 +7,17 @@ gui_setup() {
   local build=$1
   work=$(mktemp -d /tmp/pelorin-bench.XXXXXX)
   trap gui_cleanup EXIT
-  for f in pelorin pelorin-demo-server; do
+  for f in pelorin pelorin-demo-server pelorin-favdb; do
     [ -x "$build/bin/$f" ] || { echo "missing $build/bin/$f: build first" >&2; exit 1; }
   done
   mkdir -p "$work/bin"
   # A copy, so that the settings file beside it is ours and not the user's.
   cp "$build/bin/pelorin" "$work/bin/pelorin"
   cp "$(dirname "$0")/../app/data/Bos.htm" "$work/bin/"
+  # The favourites file the program opens at start-up; without it an error box
+  # would hold the window back.
+  "$build/bin/pelorin-favdb" "$(dirname "$0")/../library/schema/favorites.sql" \
+    "$work/bin/Tarvesk.sys" >/dev/null
 
   "$build/bin/pelorin-demo-server" --port 0 >"$work/demo.out" 2>/dev/null &
   demo_pid=$!
