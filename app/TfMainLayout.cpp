@@ -114,23 +114,23 @@ void TfMain::BuildTree() {
 
     // Text and picture number of each node, in tree order; nodes 1 to 3 sit
     // under node 0.
-    struct NodeSpec {
+    struct NodeEntry {
         const char* text;
         int picture;
         bool child;
     };
-    static constexpr NodeSpec kNodes[] = {
+    static constexpr NodeEntry kNodes[] = {
         {"Video Arama", 0, false}, {"Youtube", 5, true},    {"Milliyet", 6, true},
         {"Google", 7, true},       {"Favoriler", 1, false}, {"FLV Player", 2, false},
         {"Yardım", 8, false},
     };
     QTreeWidgetItem* group = nullptr;
-    for (const NodeSpec& spec : kNodes) {
-        auto* item = spec.child ? new QTreeWidgetItem(group) : new QTreeWidgetItem(tree1_);
-        if (!spec.child) group = item;
-        item->setText(0, QString::fromUtf8(spec.text));
-        item->setData(0, Qt::UserRole, spec.picture);
-        item->setIcon(0, pictures::MenuIcon(spec.picture));
+    for (const NodeEntry& entry : kNodes) {
+        auto* item = entry.child ? new QTreeWidgetItem(group) : new QTreeWidgetItem(tree1_);
+        if (!entry.child) group = item;
+        item->setText(0, QString::fromUtf8(entry.text));
+        item->setData(0, Qt::UserRole, entry.picture);
+        item->setIcon(0, pictures::MenuIcon(entry.picture));
         item->setSizeHint(0, QSize(0, 23));
     }
     tree1_->expandAll();
