@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "settings/PageCapture.h"
+
 namespace pelorin::demo {
 
 std::u32string CodePoints(std::string_view utf8);
@@ -21,7 +23,7 @@ std::string PercentDecode(std::string_view text, bool plusIsBlank);
 std::string Utf8OrCp1254(std::string_view bytes);
 std::string PercentEncode(std::string_view utf8);
 
-std::string HtmlEscape(std::string_view text);
+using pelorin::HtmlEscape;  // & < > " ' as entities
 // Only "&" and "'" as entities: the program turns exactly these two back.
 std::string TitleEscape(std::string_view text);
 
