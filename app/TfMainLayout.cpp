@@ -238,8 +238,8 @@ QWidget* TfMain::BuildPlayerPage() {
     return page;
 }
 
-// PLACEHOLDER: an empty panel that holds the place of a page of another
-// subsystem until SetTab3Contents / SetTab4Contents puts the real one there.
+// An empty slot for the favourites page, which the program puts in at start-up
+// through SetTab3Contents; the window alone (as in some tests) shows it empty.
 QWidget* TfMain::BuildPlaceholderPage(const QString& name) {
     auto* page = new QWidget;
     auto* layout = Column(page, 0, 0);
@@ -253,7 +253,8 @@ QWidget* TfMain::BuildFlvPage() {
     auto* layout = new QHBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    // PLACEHOLDER for the drive box, folder list and file list.
+    // Slot for the drive box, folder list and file list, which the program
+    // puts in at start-up through SetTab4Contents.
     tab4Contents_ = Named(new QWidget(page), QStringLiteral("Tab4Contents"));
     tab4Contents_->setFixedWidth(190);
     layout->addWidget(tab4Contents_);
