@@ -21,6 +21,7 @@
 #include <map>
 #include <thread>
 
+#include "search/Parsers.h"
 #include "search/SearchRun.h"
 #include "settings/PageLoader.h"
 
@@ -160,6 +161,28 @@ BENCHMARK(BM_Loader49Pages)
     ->UseRealTime()
     ->ComputeStatistics("min", Fastest);
 
+// What the run does with the 49 pages once they have arrived, without the
+// network: the page split, the parser, storing the rows and the status
+// text's settings read. This is the run's cost over the loader's.
+void BM_PageWork49Pages(benchmark::State& state) {
+    std::vector<std::string> pages;
+    for (int k = 1; k <= kPages; ++k) pages.push_back(GooglePage((k - 1) * 10));
+    BasicSearchContext context{IniFile(Server().Ini())};
+    for (auto _ : state) {
+        context.Results().Close();
+        context.Results().Open();
+        context.TotalFound() = 0;
+        for (const auto& page : pages) {
+            context.Pages().Assign(page);
+            benchmark::DoNotOptimize(Analiz_Google(context));
+        }
+    }
+    if (context.Results().RowCount() != kPages * 10) {
+        state.SkipWithError("the pages did not give 490 rows");
+    }
+}
+BENCHMARK(BM_PageWork49Pages)->Unit(benchmark::kMicrosecond);
+
 size_t Append(char* data, size_t, size_t n, void* body) {
     static_cast<std::string*>(body)->append(data, n);
     return n;
@@ -196,9 +219,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             const std::string name = run.benchmark_name();
-            const int which = name.find("SearchRun") != std::string::npos ? 0
-                              : name.find("Loader") != std::string::npos  ? 1
-                                                                          : 2;
+            const int which = name.find("SearchRun") != std::string::npos   ? 0
+                              : name.find("Loader") != std::string::npos    ? 1
+                              : name.find("PlainCurl") != std::string::npos ? 2
+                                                                            : -1;
+            if (which < 0) continue;
             times_[run.aggregate_name][which] = run.GetAdjustedRealTime();
         }
     }

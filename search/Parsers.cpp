@@ -29,9 +29,8 @@ std::string RemoveAll(std::string_view text, char c) {
     return out;
 }
 
-const std::string& LineAt(const PageLines& pages, int index) {
-    static const std::string empty;
-    return index >= 0 && index < pages.Count() ? pages[index] : empty;
+std::string_view LineAt(const PageLines& pages, int index) {
+    return index >= 0 && index < pages.Count() ? pages[index] : std::string_view();
 }
 
 // Starts a row, lets `fill` set its fields and stores it. A row whose filling
@@ -93,7 +92,7 @@ std::string CutDescription(const std::string& text, const std::string& video) {
     return Cut(rest, 1, Pos(rest, "<") - 1);
 }
 
-std::int32_t ViewCount(const std::string& line) {
+std::int32_t ViewCount(std::string_view line) {
     const long w = Pos(line, "Views:</SPAN> ");
     const long d = Pos(line, " </DIV><");
     return StrToInt(Trim(RemoveAll(Cut(line, w + 14, d - w - 13), ',')));
@@ -107,13 +106,13 @@ int YoutubeRow(SearchContext& context, int i, const std::string& id, const std::
         table.SetString(F::RESIM, picture);
         if (context.PictureOption()) context.ResimYukle();
         table.SetString(F::VIDEO, id);
-        const std::string& title = LineAt(pages, i);
+        const std::string_view title = LineAt(pages, i);
         const long q = Pos(title, "\">");
         const long e = Pos(title, "</A><BR");
         table.SetString(F::BASLIK, Cut(title, q + 2, e - q - 2));
 
         i = Bul(pages, i, "class=runtime>");
-        const std::string& duration = LineAt(pages, i);
+        const std::string_view duration = LineAt(pages, i);
         const long r = Pos(duration, "runtime>");
         const long s = Pos(duration, "</SPAN>");
         table.SetString(F::SURE, "Duration: " + Cut(duration, r + 9, s - r - 9));
@@ -203,7 +202,7 @@ bool SayfaCoz(SearchContext& context) {
     int rows = 0;
     std::string picture;
     for (int i = 0; i < pages.Count(); ++i) {
-        const std::string& line = pages[i];
+        const std::string_view line = pages[i];
         const long a = Pos(line, "watch?v=");
         if (a == 0) continue;
         if (const long v = Pos(line, "class=vimg")) {

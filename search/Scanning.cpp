@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <utility>
 
 namespace pelorin {
@@ -82,9 +83,38 @@ long Bul2(const PageLines& lines, long start, std::string_view marker) {
     return hit == std::string_view::npos ? 0 : static_cast<long>(hit) + 1;
 }
 
+// Which byte values occur in a text: a replacement whose pattern has a byte
+// the text lacks cannot apply, so most titles skip most of the passes.
+class ByteSet {
+  public:
+    explicit ByteSet(std::string_view text) {
+        for (const char c : text) Add(c);
+    }
+    void Add(char c) {
+        const auto b = static_cast<unsigned char>(c);
+        bits_[b >> 6] |= std::uint64_t{1} << (b & 63);
+    }
+    bool HasAll(std::string_view pattern) const {
+        for (const char c : pattern) {
+            const auto b = static_cast<unsigned char>(c);
+            if (!(bits_[b >> 6] & (std::uint64_t{1} << (b & 63)))) return false;
+        }
+        return true;
+    }
+
+  private:
+    std::uint64_t bits_[4] = {};
+};
+
 std::string MetinDuzenle(std::string_view text) {
     std::string out(text);
-    for (const auto& [from, to] : kTidy) ReplaceAll(out, from, to);
+    ByteSet present(out);
+    for (const auto& [from, to] : kTidy) {
+        if (!present.HasAll(from)) continue;
+        ReplaceAll(out, from, to);
+        // A replacement only removes bytes or brings in its own.
+        for (const char c : to) present.Add(c);
+    }
     return out;
 }
 

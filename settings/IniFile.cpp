@@ -4,7 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -160,11 +164,49 @@ std::string Updated(std::string_view data, std::string_view section, std::string
     return out;
 }
 
-// Whole file into `data`. Missing: true with empty data. Unreadable: false.
-bool ReadWhole(const std::filesystem::path& path, std::string& data) {
+// What tells one state of the file from another without reading it.
+struct Identity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+
+    explicit Identity(const struct stat& st)
+        : device(st.st_dev), inode(st.st_ino), size(st.st_size), modified(st.st_mtim),
+          changed(st.st_ctim) {}
+    Identity() = default;
+
+    bool operator==(const Identity& o) const {
+        const auto same = [](const timespec& a, const timespec& b) {
+            return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+        };
+        return device == o.device && inode == o.inode && size == o.size &&
+               same(modified, o.modified) && same(changed, o.changed);
+    }
+};
+
+// A file whose times lie this close to the moment it was read may still
+// change without its times showing it (they have a granularity: a clock tick
+// on local disks, up to 2 s on others), so its text is not reused.
+constexpr time_t kSettledSeconds = 3;
+
+bool Settled(const Identity& id) {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const time_t last = std::max(id.modified.tv_sec, id.changed.tv_sec);
+    return last + kSettledSeconds < now.tv_sec;
+}
+
+// Whole file into `data`, and the file's identity from before the read into
+// `id` when given. Missing: true with empty data. Unreadable: false.
+bool ReadWhole(const std::filesystem::path& path, std::string& data,
+               std::optional<Identity>* id = nullptr) {
     data.clear();
+    if (id) id->reset();
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return errno == ENOENT;
+    if (struct stat st {}; id && ::fstat(fd, &st) == 0) id->emplace(st);
     char buffer[65536];
     ssize_t got = 0;
     while ((got = ::read(fd, buffer, sizeof buffer)) != 0) {
@@ -219,12 +261,40 @@ std::string FullPath(const std::filesystem::path& path) {
 
 }  // namespace
 
-IniFile::IniFile(std::filesystem::path path) : path_(std::move(path)) {}
+// The text of the last read, reused while the file keeps the identity it had
+// then and that read was of a settled file. A search reads a status text
+// from the file for every page; this turns the open, read and close into one
+// stat, and any change to the file (our own writes replace it) still shows
+// at the next read.
+struct IniFile::Cache {
+    std::mutex mutex;
+    std::optional<Identity> identity;  // set only for a settled file's text
+    std::string data;
+};
+
+IniFile::IniFile(std::filesystem::path path)
+    : path_(std::move(path)), cache_(std::make_shared<Cache>()) {}
+
+std::string IniFile::Load() const {
+    struct stat st {};
+    const bool exists = ::stat(path_.c_str(), &st) == 0;
+    std::lock_guard lock(cache_->mutex);
+    if (exists && cache_->identity && *cache_->identity == Identity(st)) return cache_->data;
+    std::string data;
+    std::optional<Identity> id;
+    const bool whole = ReadWhole(path_, data, &id);  // an unreadable file reads as empty
+    if (whole && id && Settled(*id)) {
+        cache_->identity = id;
+        cache_->data = data;
+    } else {
+        cache_->identity.reset();
+    }
+    return data;
+}
 
 std::string IniFile::ReadIni(std::string_view section, std::string_view key,
                              std::string_view def) const {
-    std::string data;
-    ReadWhole(path_, data);  // an unreadable file reads as empty
+    const std::string data = Load();
     const std::vector<Line> lines = SplitLines(data);
     const Place place = Locate(lines, section, key);
     if (place.key >= 0) {

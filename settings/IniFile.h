@@ -1,8 +1,9 @@
 #pragma once
 // The settings file: an INI text in code page 1254 beside the executable.
-// Nothing is cached; every call reads the file anew, and every write replaces
-// it atomically (temporary file, flush, rename), keeping all other lines.
+// Every read sees the file as it is now, and every write replaces it
+// atomically (temporary file, flush, rename), keeping all other lines.
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -23,7 +24,11 @@ public:
     const std::filesystem::path& Path() const { return path_; }
 
 private:
+    struct Cache;
+    std::string Load() const;
+
     std::filesystem::path path_;
+    std::shared_ptr<Cache> cache_;  // shared by copies: they name the same file
 };
 
 // The executable's path with the extension of its file name replaced by

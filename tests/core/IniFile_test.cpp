@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "settings/Codec.h"
 #include "settings/Error.h"
 #include "tests/core/TempFolder.h"
@@ -97,6 +100,22 @@ TEST_F(IniFileTest, WriteLeavesNoTemporaryFileBehind) {
         ++files;
     }
     EXPECT_EQ(files, 1);
+}
+
+// A file left alone for a few seconds has its text reused between reads;
+// every kind of change must still show at the next read.
+TEST_F(IniFileTest, EveryChangeToASettledFileShowsAtTheNextRead) {
+    Write("[L]\nk=aaa\n");
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    EXPECT_EQ(ini_.ReadIni("L", "k", "d"), "aaa");
+    EXPECT_EQ(ini_.ReadIni("L", "k", "d"), "aaa");
+    Write("[L]\nk=bbb\n");  // in place, same size, at once
+    EXPECT_EQ(ini_.ReadIni("L", "k", "d"), "bbb");
+    const IniFile other(path_);
+    other.WriteIni("L", "k", "ccc");
+    EXPECT_EQ(ini_.ReadIni("L", "k", "d"), "ccc");
+    std::filesystem::remove(path_);
+    EXPECT_EQ(ini_.ReadIni("L", "k", "d"), "d");
 }
 
 TEST(IniFile, FailedWriteNamesTheFullPathInCodePage1254) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace pelorin {
 namespace {
 
@@ -104,6 +106,39 @@ TEST(Scanning, MetinDuzenleReplacesInItsOrder) {
         {"<<B>B>", "<"},       // row 14 leaves "<B>", row 17 takes its "B>"
     };
     for (const auto& c : cases) EXPECT_EQ(MetinDuzenle(c.in), c.out) << c.in;
+}
+
+// The seventeen replacements done the plain way: each over the whole text,
+// in order.
+std::string PlainMetinDuzenle(std::string text) {
+    const std::pair<std::string, std::string> rows[] = {
+        {"\xC4\xB1", "\xFD"}, {"amp;", ""},         {"\xC4\xB0", "\xDD"}, {"\xC3\xB6", "\xF6"},
+        {"\xC3\x96", "\xD6"}, {"\xC3\xBC", "\xFC"}, {"\xC3\x9C", "\xDC"}, {"\xC4\x9F", "\xF0"},
+        {"\xC4\x9E", "\xD0"}, {"\xC5\x9F", "\xFE"}, {"\xC5\x9E", "\xDE"}, {"\xC3\xA7", "\xE7"},
+        {"\xC3\x87", "\xC7"}, {"<B>", ""},          {"</B>", ""},         {"&#39;", "'"},
+        {"B>", ""},
+    };
+    for (const auto& [from, to] : rows) {
+        for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
+            text.replace(at, from.size(), to);
+            at += to.size();
+        }
+    }
+    return text;
+}
+
+TEST(Scanning, MetinDuzenleAgreesWithThePlainReplacementsOnRandomText) {
+    // Pieces of the patterns, so that replacements meet, overlap and build
+    // new patterns out of what earlier ones left.
+    const std::string pieces[] = {"\xC4", "\xC3", "\xC5", "\xB1", "\xB0", "\x9F", "\xA7", "\x87",
+                                  "amp;", "am",   "p;",   "<",    "B>",   "</",   "&#39;", "&#",
+                                  "39;",  "B",    ">",    "x",    " "};
+    std::mt19937 random(3);
+    for (int round = 0; round < 5000; ++round) {
+        std::string text;
+        for (int n = random() % 12; n > 0; --n) text += pieces[random() % std::size(pieces)];
+        ASSERT_EQ(MetinDuzenle(text), PlainMetinDuzenle(text)) << testing::PrintToString(text);
+    }
 }
 
 TEST(Scanning, TabCozCollectsLinkTexts) {

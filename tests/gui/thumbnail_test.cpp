@@ -123,8 +123,9 @@ TEST_F(ThumbnailTest, EveryRowGetsItsOwnPicture) {
         const double own = Distance(thumbs[r], pictures[r]);
         EXPECT_LT(own, 12.0) << "row " << r;
         for (std::size_t other = 0; other < pictures.size(); ++other) {
-            if (other != r)
+            if (other != r) {
                 EXPECT_LT(own, Distance(thumbs[r], pictures[other])) << r << "/" << other;
+            }
         }
     }
     // The scratch file holds the last thumbnail; Web3 keeps its size.
