@@ -23,6 +23,7 @@
 
 #include "search/Parsers.h"
 #include "search/SearchRun.h"
+#include "settings/Language.h"
 #include "settings/PageLoader.h"
 
 namespace pelorin {
@@ -70,6 +71,12 @@ class Fixture {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "pelorin-bench-XXXXXX").string();
         folder_ = ::mkdtemp(pattern.data());
+        // The texts a run reads, written once; then the file is left alone
+        // for a few seconds, as an installed program's settings file is, so
+        // that reads may reuse its text.
+        const IniFile ini(Ini());
+        for (const char* key : {"Start", "Stop", "Find", "find"}) ReadLangText(ini, "TR", key);
+        std::this_thread::sleep_for(std::chrono::seconds(4));
     }
     ~Fixture() {
         server_.stop();

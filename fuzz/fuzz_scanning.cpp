@@ -1,7 +1,8 @@
 // The page split and the scanning operations on arbitrary pages. The input is
 // a marker (FuzzedDataProvider's escaped string, ended by "\" and one more
 // byte), then the page; start positions come from the input's last bytes.
-// Bul, Bul2 and TabCoz are checked against the plain rules they stand for.
+// Bul, Bul2, FindMarker and TabCoz are checked against the plain rules they
+// stand for.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -35,8 +36,9 @@ long PlainBul2(const PageLines& lines, long start, const std::string& marker) {
     const std::string& text = lines.Text();
     if (start < 1) start = 1;
     if (start > static_cast<long>(text.size())) return 0;
-    const long at = Pos(text.substr(static_cast<std::size_t>(start - 1)), marker);
-    return at == 0 ? 0 : at + start - 1;
+    if (marker.empty()) return 0;
+    const std::size_t at = text.substr(static_cast<std::size_t>(start - 1)).find(marker);
+    return at == std::string::npos ? 0 : static_cast<long>(at) + start;
 }
 
 std::string PlainTabCoz(const std::string& line) {
@@ -86,6 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(Bul(pages, lineStart, marker) == PlainBul(pages, lineStart, marker));
     const long at = Bul2(pages, textStart, marker);
     Require(at == PlainBul2(pages, textStart, marker));
+    for (std::size_t from = 0; from <= pages.Text().size() + 1; from += 7) {
+        Require(FindMarker(pages.Text(), marker, from) == pages.Text().find(marker, from));
+    }
 
     const std::string stretch = Cut(pages.Text(), at == 0 ? textStart : at, cutCount);
     Require(stretch.size() <= static_cast<std::size_t>(std::max(cutCount, 0L)));

@@ -115,6 +115,18 @@ void ResultTable::SetString(ResultField field, std::string_view value) {
     text->assign(width ? value.substr(0, width) : value);
 }
 
+void ResultTable::SetString(ResultField field, std::string&& value) {
+    RequireEditing(editing_);
+    std::string* text = TextOf(pending_, field);
+    if (!text) {
+        pending_.HIT = StrToInt(value);
+        return;
+    }
+    const std::size_t width = FieldWidth(field);
+    if (width && value.size() > width) value.resize(width);
+    *text = std::move(value);
+}
+
 void ResultTable::SetInteger(ResultField field, std::int32_t value) {
     RequireEditing(editing_);
     if (field == ResultField::HIT) {

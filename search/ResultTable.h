@@ -50,6 +50,10 @@ public:
     // On the row being written; a text longer than its field is cut. Setting
     // a field or posting while no row is being written throws PelorinError.
     void SetString(ResultField field, std::string_view value);
+    void SetString(ResultField field, std::string&& value);  // takes the text over
+    void SetString(ResultField field, const char* value) {
+        SetString(field, std::string_view(value));
+    }
     void SetInteger(ResultField field, std::int32_t value);
     void Post();
     void Cancel();  // drops the row being written; nothing when none

@@ -1,31 +1,79 @@
 #include "search/Scanning.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace pelorin {
+
+// Markup is full of '<', '"' and '=', so stopping at every match of the
+// marker's first byte (as string_view::find does) means many false starts.
+// This looks at 16 starts at a time and keeps only those where both the
+// first and the last byte of the marker match, which is rare, then compares
+// the bytes between.
+size_t FindMarker(std::string_view text, std::string_view marker, size_t from) {
+    constexpr size_t npos = std::string_view::npos;
+    const size_t m = marker.size();
+    if (from > text.size() || text.size() - from < m) return npos;
+    if (m == 0) return from;
+#if defined(__SSE2__)
+    if (m >= 2) {
+        const char* const base = text.data();
+        const size_t lastStart = text.size() - m;
+        const __m128i first = _mm_set1_epi8(marker.front());
+        const __m128i last = _mm_set1_epi8(marker.back());
+        size_t i = from;
+        for (; i + 15 <= lastStart; i += 16) {
+            const auto* at = reinterpret_cast<const __m128i*>(base + i);
+            const auto* end = reinterpret_cast<const __m128i*>(base + i + m - 1);
+            const __m128i both = _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(at), first),
+                                               _mm_cmpeq_epi8(_mm_loadu_si128(end), last));
+            for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(both)); mask != 0;
+                 mask &= mask - 1) {
+                const size_t start = i + static_cast<size_t>(__builtin_ctz(mask));
+                if (std::memcmp(base + start + 1, marker.data() + 1, m - 2) == 0) return start;
+            }
+        }
+        for (; i <= lastStart; ++i) {
+            if (base[i] == marker.front() && std::memcmp(base + i, marker.data(), m) == 0) return i;
+        }
+        return npos;
+    }
+#endif
+    return text.find(marker, from);
+}
+
 namespace {
 
 bool Contains(std::string_view text, std::string_view marker) {
-    return !marker.empty() && text.find(marker) != std::string_view::npos;
+    return !marker.empty() && FindMarker(text, marker) != std::string_view::npos;
 }
 
+// Every replacement of the tidying table is no longer than what it
+// replaces, so the text is rewritten in place: the part still to be searched
+// lies ahead of the part written, untouched.
 void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
-    size_t hit = text.find(from);
+    size_t hit = FindMarker(text, from);
     if (hit == std::string::npos) return;
-    std::string out;
-    out.reserve(text.size());
-    size_t done = 0;
+    char* const data = text.data();
+    size_t read = 0;
+    size_t write = 0;
     while (hit != std::string::npos) {
-        out.append(text, done, hit - done);
-        out += to;
-        done = hit + from.size();
-        hit = text.find(from, done);
+        std::memmove(data + write, data + read, hit - read);
+        write += hit - read;
+        std::memcpy(data + write, to.data(), to.size());
+        write += to.size();
+        read = hit + from.size();
+        hit = FindMarker(text, from, read);
     }
-    out.append(text, done, std::string::npos);
-    text = std::move(out);
+    std::memmove(data + write, data + read, text.size() - read);
+    text.resize(write + text.size() - read);
 }
 
 // Applied in this order; each over the result of the one before.
@@ -48,12 +96,15 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 17> kTidy = 
     {"&#39;", "'"},
     {"B>", ""},
 }};
+static_assert(std::all_of(kTidy.begin(), kTidy.end(),
+                          [](const auto& row) { return row.second.size() <= row.first.size(); }),
+              "ReplaceAll works in place");
 
 }  // namespace
 
 long Pos(std::string_view text, std::string_view marker) {
     if (marker.empty()) return 0;
-    const size_t hit = text.find(marker);
+    const size_t hit = FindMarker(text, marker);
     return hit == std::string_view::npos ? 0 : static_cast<long>(hit) + 1;
 }
 
@@ -79,7 +130,7 @@ long Bul2(const PageLines& lines, long start, std::string_view marker) {
     const std::string_view text = lines.Text();
     if (start < 1) start = 1;
     if (start > static_cast<long>(text.size()) || marker.empty()) return 0;
-    const size_t hit = text.find(marker, static_cast<size_t>(start - 1));
+    const size_t hit = FindMarker(text, marker, static_cast<size_t>(start - 1));
     return hit == std::string_view::npos ? 0 : static_cast<long>(hit) + 1;
 }
 
@@ -106,8 +157,7 @@ class ByteSet {
     std::uint64_t bits_[4] = {};
 };
 
-std::string MetinDuzenle(std::string_view text) {
-    std::string out(text);
+std::string MetinDuzenle(std::string out) {
     ByteSet present(out);
     for (const auto& [from, to] : kTidy) {
         if (!present.HasAll(from)) continue;
@@ -130,7 +180,7 @@ std::string TabCoz(std::string_view line) {
             continue;
         }
         const size_t item = scan + kOpen.size();
-        const size_t close = line.find(kClose, item);
+        const size_t close = FindMarker(line, kClose, item);
         if (close == std::string_view::npos) break;  // an unclosed item ends the scan
         result.append(line.substr(item, close - item));
         result += ',';

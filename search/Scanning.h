@@ -7,6 +7,10 @@
 
 namespace pelorin {
 
+// 0-based position of the first `marker` in `text` at or after `from`, or
+// npos; as string_view::find, only faster on markup.
+size_t FindMarker(std::string_view text, std::string_view marker, size_t from = 0);
+
 // 1-based position of the first `marker` in `text`, 0 when absent.
 long Pos(std::string_view text, std::string_view marker);
 
@@ -23,7 +27,7 @@ long Bul2(const PageLines& lines, long start, std::string_view marker);
 
 // Turns UTF-8 Turkish letters into code page 1254 and strips "amp;", bold tags
 // and "&#39;", in a fixed order of seventeen replacements.
-std::string MetinDuzenle(std::string_view text);
+std::string MetinDuzenle(std::string text);
 
 // Texts of the links on one line, each followed by ",".
 std::string TabCoz(std::string_view line);

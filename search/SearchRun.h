@@ -52,6 +52,7 @@ private:
     Browser& web1_;
     Hosts hosts_;
     bool running_ = false;
+    std::string document_;  // the page last loaded; its buffer serves every page
 };
 
 }  // namespace pelorin

@@ -4,6 +4,13 @@
 
 namespace pelorin {
 
+bool Browser::DocumentInto(std::string& out) {
+    std::optional<std::string> document = Document();
+    if (!document) return false;
+    out = std::move(*document);
+    return true;
+}
+
 void Browser::WaitForChange(std::chrono::milliseconds limit) { std::this_thread::sleep_for(limit); }
 
 void WaitForPage(Browser& browser, MessagePump& pump, const std::atomic<bool>* stop) {

@@ -22,6 +22,10 @@ public:
     // Markup of the current document as the server sent it, or nothing.
     virtual std::optional<std::string> Document() = 0;
 
+    // The same, into `out`, whose buffer may be reused from page to page;
+    // false, with `out` left as it was, when there is no document.
+    virtual bool DocumentInto(std::string& out);
+
     // Address of the page now shown, after redirects.
     virtual std::string LocationURL() const = 0;
 

@@ -25,19 +25,28 @@ struct Line {
     std::string_view end;
 };
 
-std::vector<Line> SplitLines(std::string_view data) {
-    std::vector<Line> lines;
+// Calls `visit` with each line in turn until it returns false.
+template <class Visit>
+void ForEachLine(std::string_view data, Visit&& visit) {
     size_t start = 0;
     while (start < data.size()) {
         const size_t brk = data.find_first_of("\r\n", start);
         if (brk == std::string_view::npos) {
-            lines.push_back({data.substr(start), {}});
+            visit(Line{data.substr(start), {}});
             break;
         }
         const size_t width = data.compare(brk, 2, "\r\n") == 0 ? 2 : 1;
-        lines.push_back({data.substr(start, brk - start), data.substr(brk, width)});
+        if (!visit(Line{data.substr(start, brk - start), data.substr(brk, width)})) break;
         start = brk + width;
     }
+}
+
+std::vector<Line> SplitLines(std::string_view data) {
+    std::vector<Line> lines;
+    ForEachLine(data, [&](const Line& line) {
+        lines.push_back(line);
+        return true;
+    });
     return lines;
 }
 
@@ -100,26 +109,30 @@ struct Place {
     int lastInSection = -1;  // last non-blank line of the section
     int key = -1;            // the key's line
     size_t equals = 0;       // its "="
+    std::string_view value;  // what follows it
 };
 
-Place Locate(const std::vector<Line>& lines, std::string_view section, std::string_view key) {
+// Goes through the text line by line without keeping the lines: a read
+// needs only the value.
+Place Locate(std::string_view data, std::string_view section, std::string_view key) {
     Place place;
-    for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
-        const std::string_view text = lines[i].text;
-        if (const auto name = SectionName(text)) {
-            if (place.section >= 0) break;  // the first matching section ends here
+    int i = -1;
+    ForEachLine(data, [&](const Line& line) {
+        ++i;
+        if (const auto name = SectionName(line.text)) {
+            if (place.section >= 0) return false;  // the first matching section ends here
             if (SameName(*name, section)) place.section = place.lastInSection = i;
-            continue;
+            return true;
         }
-        if (place.section < 0) continue;
-        if (!TrimBlanks(text).empty()) place.lastInSection = i;
-        const size_t eq = KeyEquals(text, key);
-        if (eq != std::string_view::npos) {
-            place.key = i;
-            place.equals = eq;
-            break;
-        }
-    }
+        if (place.section < 0) return true;
+        if (!TrimBlanks(line.text).empty()) place.lastInSection = i;
+        const size_t eq = KeyEquals(line.text, key);
+        if (eq == std::string_view::npos) return true;
+        place.key = i;
+        place.equals = eq;
+        place.value = line.text.substr(eq + 1);
+        return false;
+    });
     return place;
 }
 
@@ -132,8 +145,8 @@ std::string_view LineBreakOf(std::string_view data) {
 // The file's text with the key set to the value, every other line as it was.
 std::string Updated(std::string_view data, std::string_view section, std::string_view key,
                     std::string_view value) {
-    std::vector<Line> lines = SplitLines(data);
-    const Place place = Locate(lines, section, key);
+    const std::vector<Line> lines = SplitLines(data);
+    const Place place = Locate(data, section, key);
     const std::string_view brk = LineBreakOf(data);
     std::string out;
     out.reserve(data.size() + section.size() + key.size() + value.size() + 8);
@@ -269,36 +282,36 @@ std::string FullPath(const std::filesystem::path& path) {
 struct IniFile::Cache {
     std::mutex mutex;
     std::optional<Identity> identity;  // set only for a settled file's text
-    std::string data;
+    std::shared_ptr<const std::string> data;
 };
 
 IniFile::IniFile(std::filesystem::path path)
     : path_(std::move(path)), cache_(std::make_shared<Cache>()) {}
 
-std::string IniFile::Load() const {
+std::shared_ptr<const std::string> IniFile::Load() const {
     struct stat st {};
     const bool exists = ::stat(path_.c_str(), &st) == 0;
     std::lock_guard lock(cache_->mutex);
     if (exists && cache_->identity && *cache_->identity == Identity(st)) return cache_->data;
-    std::string data;
+    auto data = std::make_shared<std::string>();
     std::optional<Identity> id;
-    const bool whole = ReadWhole(path_, data, &id);  // an unreadable file reads as empty
+    const bool whole = ReadWhole(path_, *data, &id);  // an unreadable file reads as empty
     if (whole && id && Settled(*id)) {
         cache_->identity = id;
         cache_->data = data;
     } else {
         cache_->identity.reset();
+        cache_->data.reset();
     }
     return data;
 }
 
 std::string IniFile::ReadIni(std::string_view section, std::string_view key,
                              std::string_view def) const {
-    const std::string data = Load();
-    const std::vector<Line> lines = SplitLines(data);
-    const Place place = Locate(lines, section, key);
+    const std::shared_ptr<const std::string> data = Load();
+    const Place place = Locate(*data, section, key);
     if (place.key >= 0) {
-        std::string value = DecodeValue(lines[place.key].text.substr(place.equals + 1));
+        std::string value = DecodeValue(place.value);
         if (!value.empty()) return value;
     }
     WriteIni(section, key, def);

@@ -25,7 +25,7 @@ public:
 
 private:
     struct Cache;
-    std::string Load() const;
+    std::shared_ptr<const std::string> Load() const;
 
     std::filesystem::path path_;
     std::shared_ptr<Cache> cache_;  // shared by copies: they name the same file

@@ -281,6 +281,17 @@ std::optional<std::string> PageLoader::Document() {
     return CaptureDocument(impl_->contentType, impl_->body);
 }
 
+bool PageLoader::DocumentInto(std::string& out) {
+    impl_->Drive();
+    if (impl_->readyState == 0) return false;
+    if (impl_->readyState == 4) {
+        out.assign(impl_->document);
+    } else {
+        out = CaptureDocument(impl_->contentType, impl_->body);
+    }
+    return true;
+}
+
 std::string PageLoader::LocationURL() const { return impl_->location; }
 
 void PageLoader::WaitForChange(std::chrono::milliseconds limit) { impl_->Wait(limit); }

@@ -22,6 +22,7 @@ public:
     void Navigate(const std::string& url) override;
     int ReadyState() const override;
     std::optional<std::string> Document() override;
+    bool DocumentInto(std::string& out) override;
     std::string LocationURL() const override;
     void WaitForChange(std::chrono::milliseconds limit) override;
 

@@ -22,7 +22,13 @@ std::string Load(PageLoader& loader, const std::string& url) {
     loader.Navigate(url);
     WaitForPage(loader, pump);
     EXPECT_EQ(loader.ReadyState(), 4);
-    return loader.Document().value_or("<no document>");
+    // Both ways of taking the document give the same text; the reused
+    // buffer's old text does not show through.
+    std::string reused(20000, 'x');
+    EXPECT_TRUE(loader.DocumentInto(reused));
+    const std::string document = loader.Document().value_or("<no document>");
+    EXPECT_EQ(reused, document);
+    return document;
 }
 
 std::string Load(const std::string& url, PageLoaderLimits limits = {}) {
@@ -59,6 +65,9 @@ TEST(PageLoader, ReadyStateGoesFromZeroToOneToFour) {
     PageLoader loader;
     EXPECT_EQ(loader.ReadyState(), 0);
     EXPECT_FALSE(loader.Document().has_value());
+    std::string out = "kept";
+    EXPECT_FALSE(loader.DocumentInto(out));
+    EXPECT_EQ(out, "kept");
     loader.Navigate(server.Url("/slow"));
     EXPECT_EQ(loader.ReadyState(), 1);
     NoPump pump;
@@ -232,6 +241,9 @@ TEST(PageLoader, DocumentDuringALoadIsThePartSoFar) {
     WaitForPage(loader, pump, &stop);
     EXPECT_EQ(loader.ReadyState(), 1);
     EXPECT_EQ(loader.Document(), T("<P>ç"));
+    std::string part;
+    EXPECT_TRUE(loader.DocumentInto(part));
+    EXPECT_EQ(part, T("<P>ç"));
 }
 
 }  // namespace

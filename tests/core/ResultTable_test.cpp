@@ -32,24 +32,31 @@ ResultTable OpenTable() {
 }
 
 TEST(ResultTable, LongTextIsCutToItsFieldWidth) {
-    ResultTable table = OpenTable();
-    table.Append();
-    const std::string longText(400, 'x');
-    for (const F field :
-         {F::VIDEO, F::BASLIK, F::SURE, F::TANIM, F::TAGS, F::RESIM, F::IMG, F::SOURCE}) {
-        table.SetString(field, longText);
+    // Once from a text the table copies, once from one it takes over.
+    for (const bool handOver : {false, true}) {
+        ResultTable table = OpenTable();
+        table.Append();
+        const std::string longText(400, 'x');
+        for (const F field :
+             {F::VIDEO, F::BASLIK, F::SURE, F::TANIM, F::TAGS, F::RESIM, F::IMG, F::SOURCE}) {
+            if (handOver) {
+                table.SetString(field, std::string(longText));
+            } else {
+                table.SetString(field, longText);
+            }
+        }
+        table.SetString(F::SURE, "Duration: 3:25");
+        table.Post();
+        const ResultRow& row = table.Row(0);
+        EXPECT_EQ(row.VIDEO.size(), 30u);
+        EXPECT_EQ(row.BASLIK.size(), 120u);
+        EXPECT_EQ(row.SURE, "Duration: ");
+        EXPECT_EQ(row.TANIM.size(), 400u);  // memo
+        EXPECT_EQ(row.TAGS.size(), 150u);
+        EXPECT_EQ(row.RESIM.size(), 255u);
+        EXPECT_EQ(row.IMG.size(), 400u);
+        EXPECT_EQ(row.SOURCE.size(), 25u);
     }
-    table.SetString(F::SURE, "Duration: 3:25");
-    table.Post();
-    const ResultRow& row = table.Row(0);
-    EXPECT_EQ(row.VIDEO.size(), 30u);
-    EXPECT_EQ(row.BASLIK.size(), 120u);
-    EXPECT_EQ(row.SURE, "Duration: ");
-    EXPECT_EQ(row.TANIM.size(), 400u);  // memo
-    EXPECT_EQ(row.TAGS.size(), 150u);
-    EXPECT_EQ(row.RESIM.size(), 255u);
-    EXPECT_EQ(row.IMG.size(), 400u);
-    EXPECT_EQ(row.SOURCE.size(), 25u);
 }
 
 TEST(ResultTable, SortedByHitLargestFirstWithEqualHitsInStoredOrder) {

@@ -85,6 +85,25 @@ TEST(Scanning, Bul2SearchesThePageTextFromAPosition) {
     EXPECT_EQ(Bul2(Lines({}), 1, "a"), 0);
 }
 
+TEST(Scanning, FindMarkerAgreesWithFindOnRandomText) {
+    // Few letters, so that first and last bytes often match without the
+    // marker; lengths around the 16-byte stride and its tail.
+    std::mt19937 random(5);
+    const auto text = [&](std::size_t size) {
+        std::string s(size, ' ');
+        for (char& c : s) c = "ab<>\""[random() % 5];
+        return s;
+    };
+    for (int round = 0; round < 20000; ++round) {
+        const std::string page = text(random() % 70);
+        const std::string marker = text(random() % 20);
+        const std::size_t from = random() % (page.size() + 3);
+        ASSERT_EQ(FindMarker(page, marker, from), page.find(marker, from))
+            << testing::PrintToString(page) << " " << testing::PrintToString(marker) << " "
+            << from;
+    }
+}
+
 TEST(Scanning, MetinDuzenleReplacesInItsOrder) {
     const struct {
         std::string in, out;
