@@ -1,38 +1,45 @@
 #include "search/PageLines.h"
 
-#include <algorithm>
-#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace pelorin {
 
 namespace {
 
-// Next `c` at or after p, or `end` when there is none; reuses the last
-// answer while it still lies ahead, so no stretch is searched twice.
-const char* NextOf(char c, const char* p, const char* end, const char* last) {
-    if (last && last >= p) return last;
-    const auto* found = static_cast<const char*>(std::memchr(p, c, end - p));
-    return found ? found : end;
+// The first CR, LF or NUL at or after p, or `end`. Looks at 16 bytes at a
+// time where it can: a result page is long lines of markup, and this runs
+// for every page of a search.
+const char* NextBreak(const char* p, const char* end) {
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i nul = _mm_setzero_si128();
+    for (; end - p >= 16; p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hit = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
+            _mm_cmpeq_epi8(bytes, nul));
+        if (const int mask = _mm_movemask_epi8(hit)) return p + __builtin_ctz(mask);
+    }
+#endif
+    while (p < end && *p != '\r' && *p != '\n' && *p != '\0') ++p;
+    return p;
 }
 
-// Calls `line` for each line of the text before its first NUL. Jumps from
-// break to break with memchr, each kind of break looked up once per stretch:
-// a result page is long lines of markup, and this runs for every page of a
-// search.
+// Calls `line` for each line of the text before its first NUL.
 template <class Line>
 void ForEachLine(std::string_view html, Line&& line) {
-    const auto nul = html.find('\0');
-    if (nul != std::string_view::npos) html = html.substr(0, nul);
     const char* p = html.data();
     const char* const end = p + html.size();
-    const char* cr = nullptr;
-    const char* lf = nullptr;
     while (p < end) {
-        cr = NextOf('\r', p, end, cr);
-        lf = NextOf('\n', p, end, lf);
-        const char* brk = std::min(cr, lf);
+        const char* brk = NextBreak(p, end);
+        if (brk == end || *brk == '\0') {
+            if (brk > p) line(std::string_view(p, brk - p));
+            break;
+        }
         line(std::string_view(p, brk - p));
-        if (brk == end) break;
         p = brk + ((*brk == '\r' && brk + 1 < end && brk[1] == '\n') ? 2 : 1);
     }
 }
@@ -51,7 +58,32 @@ void PageLines::AddLine(std::string_view line) {
     starts_.push_back(text_.size());
 }
 
+// Most servers end every line with CR LF already. Then the page text is the
+// page itself, with CR LF added after a last line that has none, and only
+// the line starts need finding. False, at the first other break, otherwise.
+bool PageLines::TakeCrLfPage(std::string_view html) {
+    const char* const begin = html.data();
+    const char* const end = begin + html.size();
+    starts_.assign(1, 0);
+    const char* p = begin;
+    for (;;) {
+        const char* brk = NextBreak(p, end);
+        if (brk == end || *brk == '\0') {
+            text_.assign(begin, brk);
+            if (brk > p) {
+                text_ += "\r\n";
+                starts_.push_back(text_.size());
+            }
+            return true;
+        }
+        if (*brk != '\r' || brk + 1 == end || brk[1] != '\n') return false;
+        p = brk + 2;
+        starts_.push_back(p - begin);
+    }
+}
+
 void PageLines::Assign(std::string_view html) {
+    if (TakeCrLfPage(html)) return;
     text_.clear();
     starts_.assign(1, 0);
     // Room for the page and a break of two bytes every 64 bytes or so; the

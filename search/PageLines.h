@@ -32,6 +32,7 @@ public:
     const std::string& Text() const { return text_; }
 
 private:
+    bool TakeCrLfPage(std::string_view html);
     void AddLine(std::string_view line);
 
     std::string text_;

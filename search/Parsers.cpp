@@ -225,15 +225,15 @@ bool Analiz_Google(SearchContext& context) {
     while (loop < PageLength(pages)) {
         Pump(context);
         Chain chain(pages);
-        const Found r = GoogleResult(chain, p);
+        Found r = GoogleResult(chain, p);
         if (!chain.Complete()) break;
         loop = p = r.end;
         AddRow(context.Results(), false, [&](ResultTable& table) {
-            table.SetString(F::RESIM, r.picture);
-            table.SetString(F::BASLIK, r.title);
-            table.SetString(F::VIDEO, r.id);
+            table.SetString(F::RESIM, std::move(r.picture));
+            table.SetString(F::BASLIK, std::move(r.title));
+            table.SetString(F::VIDEO, std::move(r.id));
             table.SetString(F::SOURCE, "Google");
-            table.SetString(F::TANIM, r.description);
+            table.SetString(F::TANIM, std::move(r.description));
             table.SetString(F::SURE, "");
             table.SetInteger(F::HIT, 0);
         });
@@ -254,14 +254,14 @@ bool Analiz_Milliyet(SearchContext& context) {
     while (loop < PageLength(pages)) {
         Pump(context);
         Chain chain(pages);
-        const Found r = MilliyetResult(chain, p);
+        Found r = MilliyetResult(chain, p);
         if (!chain.Complete()) break;
         loop = p = r.end;
         AddRow(context.Results(), false, [&](ResultTable& table) {
-            table.SetString(F::RESIM, r.picture);
-            table.SetString(F::BASLIK, r.title);
-            table.SetString(F::VIDEO, r.id);
-            table.SetString(F::TANIM, r.description);
+            table.SetString(F::RESIM, std::move(r.picture));
+            table.SetString(F::BASLIK, std::move(r.title));
+            table.SetString(F::VIDEO, std::move(r.id));
+            table.SetString(F::TANIM, std::move(r.description));
             table.SetString(F::SURE, "");
             table.SetString(F::SOURCE, "Milliyet");
             table.SetInteger(F::HIT, 0);

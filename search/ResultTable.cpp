@@ -140,8 +140,7 @@ void ResultTable::Post() {
     RequireEditing(editing_);
     editing_ = false;
     const std::int32_t hit = pending_.HIT;
-    rows_.push_back(std::move(pending_));
-    pending_ = {};
+    rows_.push_back(std::move(pending_));  // the next row starts afresh
     const int index = Place(static_cast<int>(rows_.size()) - 1, hit);
     current_ = index;
     Notify(&ResultTableListener::RowStored, index);

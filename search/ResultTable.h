@@ -3,6 +3,7 @@
 // rows with equal HIT keep the order in which they were stored. A new row is
 // open for writing until Post (stores it at its sorted place) or Cancel.
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,7 +86,7 @@ private:
         std::int32_t hit;
         int row;
     };
-    std::vector<ResultRow> rows_;
+    std::deque<ResultRow> rows_;  // grows without moving the rows it has
     std::vector<std::vector<Placed>> order_;
     ResultRow pending_;
     bool open_ = false;

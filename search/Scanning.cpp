@@ -17,6 +17,19 @@ namespace pelorin {
 // This looks at 16 starts at a time and keeps only those where both the
 // first and the last byte of the marker match, which is rare, then compares
 // the bytes between.
+namespace {
+
+// A plain loop: the markers are short, and calling out of the vector loop
+// below would make the compiler put its registers aside on every round.
+bool SameBytes(const char* a, const char* b, size_t n) {
+    for (size_t k = 0; k < n; ++k) {
+        if (a[k] != b[k]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 size_t FindMarker(std::string_view text, std::string_view marker, size_t from) {
     constexpr size_t npos = std::string_view::npos;
     const size_t m = marker.size();
@@ -37,11 +50,11 @@ size_t FindMarker(std::string_view text, std::string_view marker, size_t from) {
             for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(both)); mask != 0;
                  mask &= mask - 1) {
                 const size_t start = i + static_cast<size_t>(__builtin_ctz(mask));
-                if (std::memcmp(base + start + 1, marker.data() + 1, m - 2) == 0) return start;
+                if (SameBytes(base + start + 1, marker.data() + 1, m - 2)) return start;
             }
         }
         for (; i <= lastStart; ++i) {
-            if (base[i] == marker.front() && std::memcmp(base + i, marker.data(), m) == 0) return i;
+            if (SameBytes(base + i, marker.data(), m)) return i;
         }
         return npos;
     }

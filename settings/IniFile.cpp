@@ -25,12 +25,21 @@ struct Line {
     std::string_view end;
 };
 
+// Position of the first CR or LF at or after `from`, or npos. A plain loop:
+// find_first_of looks each byte up in its set with a call of its own.
+size_t NextBreak(std::string_view data, size_t from) {
+    for (size_t i = from; i < data.size(); ++i) {
+        if (data[i] == '\r' || data[i] == '\n') return i;
+    }
+    return std::string_view::npos;
+}
+
 // Calls `visit` with each line in turn until it returns false.
 template <class Visit>
 void ForEachLine(std::string_view data, Visit&& visit) {
     size_t start = 0;
     while (start < data.size()) {
-        const size_t brk = data.find_first_of("\r\n", start);
+        const size_t brk = NextBreak(data, start);
         if (brk == std::string_view::npos) {
             visit(Line{data.substr(start), {}});
             break;
@@ -51,9 +60,10 @@ std::vector<Line> SplitLines(std::string_view data) {
 }
 
 std::string_view TrimBlanks(std::string_view s) {
-    const size_t first = s.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+    return s;
 }
 
 bool SameName(std::string_view a, std::string_view b) {
@@ -96,7 +106,7 @@ std::string DecodeValue(std::string_view raw) {
 
 std::string EncodeValue(std::string_view value) {
     // A line break cannot be stored in a line; the value ends there.
-    value = value.substr(0, value.find_first_of("\r\n"));
+    value = value.substr(0, NextBreak(value, 0));
     const bool quote =
         !value.empty() && (TrimBlanks(value) != value ||
                            (value.size() >= 2 && value.front() == '"' && value.back() == '"'));
@@ -137,7 +147,7 @@ Place Locate(std::string_view data, std::string_view section, std::string_view k
 }
 
 std::string_view LineBreakOf(std::string_view data) {
-    const size_t brk = data.find_first_of("\r\n");
+    const size_t brk = NextBreak(data, 0);
     if (brk == std::string_view::npos) return "\n";
     return data.compare(brk, 2, "\r\n") == 0 ? "\r\n" : data.substr(brk, 1);
 }

@@ -93,10 +93,9 @@ struct PageLoader::Impl {
         curl_easy_setopt(easy, CURLOPT_URL, wire.c_str());
         curl_multi_add_handle(multi, easy);
         active = true;
-        // Starts connecting now; the end of the load, even one that fails at
-        // once, shows only from the next poll on.
-        int running = 0;
-        curl_multi_perform(multi, &running);
+        // Connecting starts at the next poll, which the wait rule makes at
+        // once; so the end of a load, even one that fails at once, shows only
+        // from then on, and a wait makes no idle turn before its request.
     }
 
     // Moves the transfer on without blocking; ends the load once it is done.

@@ -45,13 +45,35 @@ Lines Reference(std::string_view html) {
     return lines;
 }
 
+std::string Joined(const Lines& lines) {
+    std::string text;
+    for (const auto& line : lines) text += line + "\r\n";
+    return text;
+}
+
+// Random text, and random text made of CR LF lines (the common case, taken
+// a shorter way) with now and then another break or a NUL in it. One page
+// buffer serves them all, as in a search.
 TEST(SplitPageLines, AgreesWithTheByteByByteRuleOnRandomText) {
     std::mt19937 random(1);
     const char alphabet[] = {'a', 'b', '\r', '\n', '\r', '\n', '\0'};
-    for (int round = 0; round < 2000; ++round) {
-        std::string html(random() % 40, ' ');
-        for (char& c : html) c = alphabet[random() % (round % 2 ? 7 : 6)];
-        ASSERT_EQ(SplitPageLines(html), Reference(html)) << testing::PrintToString(html);
+    const std::string pieces[] = {"ab", "0123456789abcdefghij", "\r\n", "\r\n", "\r\n",
+                                  "\r",  "\n",                    std::string(1, '\0')};
+    PageLines pages;
+    for (int round = 0; round < 4000; ++round) {
+        std::string html;
+        if (round % 2) {
+            html.assign(random() % 40, ' ');
+            for (char& c : html) c = alphabet[random() % (round % 4 == 1 ? 7 : 6)];
+        } else {
+            const int kinds = round % 8 == 0 ? 8 : 5;  // other breaks in one round of four
+            for (int n = random() % 12; n > 0; --n) html += pieces[random() % kinds];
+        }
+        const Lines expected = Reference(html);
+        ASSERT_EQ(SplitPageLines(html), expected) << testing::PrintToString(html);
+        pages.Assign(html);
+        ASSERT_EQ(pages.Lines(), expected) << testing::PrintToString(html);
+        ASSERT_EQ(pages.Text(), Joined(expected)) << testing::PrintToString(html);
     }
 }
 
