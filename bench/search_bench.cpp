@@ -4,11 +4,12 @@
 // capture, page split, parser, result table, settings reads); the loader's
 // own cost is what the difference shows.
 //
-// Run both alternately, many times:
+// The figure to go by comes from rounds that run the three side by side:
+//   search_bench --benchmark_filter=PairedRounds
+// Each on its own, alternately and many times:
 //   search_bench --benchmark_repetitions=30 --benchmark_enable_random_interleaving=true
 //                --benchmark_report_aggregates_only=true
-// The last lines give the search's time over the plain fetches', for the
-// medians and for the fastest repetitions.
+// The last lines give the search's time over the plain fetches'.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <httplib.h>
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <thread>
 
 #include "search/Parsers.h"
@@ -109,29 +111,6 @@ class BenchView : public SearchRunView {
     void ProcessMessages() override {}
 };
 
-void BM_SearchRun49Pages(benchmark::State& state) {
-    const std::string host = Server().Host();
-    BasicSearchContext context{IniFile(Server().Ini())};
-    context.SetSearchSource("Google");
-    BenchView view;
-    PageLoader loader;
-    SearchRun run(context, view, loader, Hosts{host, host, host, host});
-    for (auto _ : state) run.Start();
-    if (view.pages != kPages || context.Results().RowCount() != kPages * 10) {
-        state.SkipWithError("the run did not load 49 full pages");
-    }
-}
-// The fastest repetition shows the cost with the least disturbance from
-// other work on the machine.
-double Fastest(const std::vector<double>& times) {
-    return *std::min_element(times.begin(), times.end());
-}
-
-BENCHMARK(BM_SearchRun49Pages)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->ComputeStatistics("min", Fastest);
-
 // The addresses the search run asks for, as they go on the wire.
 std::vector<std::string> PageAddresses(bool escaped) {
     const std::string host = Server().Host();
@@ -147,26 +126,148 @@ std::vector<std::string> PageAddresses(bool escaped) {
     return urls;
 }
 
+// One whole search run, as the program makes it.
+class SearchWork {
+  public:
+    SearchWork() { context_.SetSearchSource("Google"); }
+    void Once() { run_.Start(); }
+    bool Complete() {
+        return view_.pages == kPages && context_.Results().RowCount() == kPages * 10;
+    }
+
+  private:
+    std::string host_ = Server().Host();
+    BasicSearchContext context_{IniFile(Server().Ini())};
+    BenchView view_;
+    PageLoader loader_;
+    SearchRun run_{context_, view_, loader_, Hosts{host_, host_, host_, host_}};
+};
+
 // The loader alone, with the wait rule and the capture: what the run adds
 // to the plain fetches beyond the page split and the parser.
-void BM_Loader49Pages(benchmark::State& state) {
-    const std::vector<std::string> urls = PageAddresses(false);
-    PageLoader loader;
-    BenchView pump;
-    std::size_t bytes = 0;
-    for (auto _ : state) {
-        for (const auto& url : urls) {
-            loader.Navigate(url);
-            WaitForPage(loader, pump);
-            bytes += loader.Document()->size();
+class LoaderWork {
+  public:
+    void Once() {
+        for (const auto& url : urls_) {
+            loader_.Navigate(url);
+            WaitForPage(loader_, pump_);
+            loader_.DocumentInto(document_);
+            bytes_ += document_.size();
         }
     }
-    state.SetBytesProcessed(static_cast<int64_t>(bytes));
+    std::size_t Bytes() const { return bytes_; }
+
+  private:
+    std::vector<std::string> urls_ = PageAddresses(false);
+    PageLoader loader_;
+    BenchView pump_;
+    std::string document_;
+    std::size_t bytes_ = 0;
+};
+
+size_t Append(char* data, size_t, size_t n, void* body) {
+    static_cast<std::string*>(body)->append(data, n);
+    return n;
+}
+
+// The same 49 addresses fetched one after another with libcurl alone.
+class PlainWork {
+  public:
+    PlainWork() {
+        curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &Append);
+        curl_easy_setopt(easy_, CURLOPT_WRITEDATA, &body_);
+    }
+    ~PlainWork() { curl_easy_cleanup(easy_); }
+    void Once() {
+        for (const auto& url : urls_) {
+            body_.clear();
+            curl_easy_setopt(easy_, CURLOPT_URL, url.c_str());
+            curl_easy_perform(easy_);
+            bytes_ += body_.size();
+        }
+    }
+    std::size_t Bytes() const { return bytes_; }
+
+  private:
+    std::vector<std::string> urls_ = PageAddresses(true);
+    CURL* easy_ = curl_easy_init();
+    std::string body_;
+    std::size_t bytes_ = 0;
+};
+
+// The fastest repetition shows the cost with the least disturbance from
+// other work on the machine.
+double Fastest(const std::vector<double>& times) {
+    return *std::min_element(times.begin(), times.end());
+}
+
+void BM_SearchRun49Pages(benchmark::State& state) {
+    SearchWork search;
+    for (auto _ : state) search.Once();
+    if (!search.Complete()) state.SkipWithError("the run did not load 49 full pages");
+}
+BENCHMARK(BM_SearchRun49Pages)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", Fastest);
+
+void BM_Loader49Pages(benchmark::State& state) {
+    LoaderWork loader;
+    for (auto _ : state) loader.Once();
+    state.SetBytesProcessed(static_cast<int64_t>(loader.Bytes()));
 }
 BENCHMARK(BM_Loader49Pages)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->ComputeStatistics("min", Fastest);
+
+void BM_PlainCurl49Fetches(benchmark::State& state) {
+    PlainWork plain;
+    for (auto _ : state) plain.Once();
+    state.SetBytesProcessed(static_cast<int64_t>(plain.Bytes()));
+}
+BENCHMARK(BM_PlainCurl49Fetches)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", Fastest);
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The three side by side: every round runs each once, in a fresh random
+// order, and the ratios are taken within the round. The machine's speed
+// drifts over seconds (other guests, frequency); a pair measured a few
+// milliseconds apart sees the same machine, so the median of the rounds'
+// ratios is far steadier than a ratio of separately measured times.
+void BM_PairedRounds(benchmark::State& state) {
+    SearchWork search;
+    LoaderWork loader;
+    PlainWork plain;
+    std::mt19937 random(11);
+    std::vector<double> searchRatios, loaderRatios;
+    const auto timed = [](auto& work) {
+        const auto start = std::chrono::steady_clock::now();
+        work.Once();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    for (auto _ : state) {
+        std::array<double, 3> seconds{};
+        std::array<int, 3> order{0, 1, 2};
+        std::shuffle(order.begin(), order.end(), random);
+        for (const int which : order) {
+            seconds[which] = which == 0 ? timed(search) : which == 1 ? timed(loader) : timed(plain);
+        }
+        searchRatios.push_back(seconds[0] / seconds[2]);
+        loaderRatios.push_back(seconds[1] / seconds[2]);
+    }
+    if (!search.Complete()) state.SkipWithError("the run did not load 49 full pages");
+    state.counters["search/plain"] = Median(searchRatios);
+    state.counters["loader/plain"] = Median(loaderRatios);
+}
+BENCHMARK(BM_PairedRounds)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5);
 
 // What the run does with the 49 pages once they have arrived, without the
 // network: the page split, the parser, storing the rows and the status
@@ -190,42 +291,19 @@ void BM_PageWork49Pages(benchmark::State& state) {
 }
 BENCHMARK(BM_PageWork49Pages)->Unit(benchmark::kMicrosecond);
 
-size_t Append(char* data, size_t, size_t n, void* body) {
-    static_cast<std::string*>(body)->append(data, n);
-    return n;
-}
-
-void BM_PlainCurl49Fetches(benchmark::State& state) {
-    const std::vector<std::string> urls = PageAddresses(true);
-    CURL* easy = curl_easy_init();
-    std::string body;
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Append);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
-    std::size_t bytes = 0;
-    for (auto _ : state) {
-        for (const auto& url : urls) {
-            body.clear();
-            curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-            curl_easy_perform(easy);
-            bytes += body.size();
-        }
-    }
-    curl_easy_cleanup(easy);
-    state.SetBytesProcessed(static_cast<int64_t>(bytes));
-}
-BENCHMARK(BM_PlainCurl49Fetches)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->ComputeStatistics("min", Fastest);
-
 // Prints as usual, then the search's and the loader's times over the plain
-// fetches', for the medians and for the fastest repetitions.
+// fetches': within rounds (the figure to go by), and from the separate
+// runs' medians and fastest repetitions.
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             const std::string name = run.benchmark_name();
+            if (name.find("PairedRounds") != std::string::npos) {
+                paired_.push_back({run.counters.at("search/plain"), run.counters.at("loader/plain")});
+                continue;
+            }
             const int which = name.find("SearchRun") != std::string::npos   ? 0
                               : name.find("Loader") != std::string::npos    ? 1
                               : name.find("PlainCurl") != std::string::npos ? 2
@@ -236,18 +314,23 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
+        for (const auto& [search, loader] : paired_) {
+            std::printf(
+                "within rounds: search / plain libcurl %.2f (at most 1.20 expected), "
+                "loader / plain libcurl %.2f\n",
+                search, loader);
+        }
         for (const char* statistic : {"median", "min"}) {
             const auto& t = times_[statistic];
             if (t[2] <= 0) continue;
-            std::printf(
-                "%s: search / plain libcurl %.2f (at most 1.20 expected), "
-                "loader / plain libcurl %.2f\n",
-                statistic, t[0] / t[2], t[1] / t[2]);
+            std::printf("separate runs, %s: search / plain libcurl %.2f, loader / plain libcurl %.2f\n",
+                        statistic, t[0] / t[2], t[1] / t[2]);
         }
     }
 
   private:
     std::map<std::string, std::array<double, 3>> times_;
+    std::vector<std::pair<double, double>> paired_;
 };
 
 }  // namespace
