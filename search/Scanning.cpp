@@ -36,13 +36,19 @@ size_t FindMarker(std::string_view text, std::string_view marker, size_t from) {
     if (from > text.size() || text.size() - from < m) return npos;
     if (m == 0) return from;
 #if defined(__SSE2__)
-    if (m >= 2) {
+    if (m >= 2 && text.size() - from >= 48 + m) {
         const char* const base = text.data();
         const size_t lastStart = text.size() - m;
         const __m128i first = _mm_set1_epi8(marker.front());
         const __m128i last = _mm_set1_epi8(marker.back());
-        size_t i = from;
-        for (; i + 15 <= lastStart; i += 16) {
+        // Starts i .. i+15 at a time; the last block is moved back to end at
+        // the last possible start (the starts it looks at again held no
+        // marker, or the search would have ended there).
+        for (size_t i = from;; i += 16) {
+            if (i + 15 > lastStart) {
+                if (i > lastStart) return npos;
+                i = lastStart - 15;
+            }
             const auto* at = reinterpret_cast<const __m128i*>(base + i);
             const auto* end = reinterpret_cast<const __m128i*>(base + i + m - 1);
             const __m128i both = _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(at), first),
@@ -52,14 +58,19 @@ size_t FindMarker(std::string_view text, std::string_view marker, size_t from) {
                 const size_t start = i + static_cast<size_t>(__builtin_ctz(mask));
                 if (SameBytes(base + start + 1, marker.data() + 1, m - 2)) return start;
             }
+            if (i + 15 == lastStart) return npos;
         }
-        for (; i <= lastStart; ++i) {
-            if (SameBytes(base + i, marker.data(), m)) return i;
-        }
-        return npos;
     }
 #endif
-    return text.find(marker, from);
+    // Few starts: byte by byte, first and last byte before the rest.
+    const char* const base = text.data();
+    for (size_t i = from; i + m <= text.size(); ++i) {
+        if (base[i] == marker.front() && base[i + m - 1] == marker.back() &&
+            SameBytes(base + i + 1, marker.data() + 1, m - (m > 1 ? 2 : 1))) {
+            return i;
+        }
+    }
+    return npos;
 }
 
 namespace {

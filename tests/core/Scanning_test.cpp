@@ -87,7 +87,8 @@ TEST(Scanning, Bul2SearchesThePageTextFromAPosition) {
 
 TEST(Scanning, FindMarkerAgreesWithFindOnRandomText) {
     // Few letters, so that first and last bytes often match without the
-    // marker; lengths around the 16-byte stride and its tail.
+    // marker; texts short enough for the byte-by-byte way and long enough
+    // for the 16-byte blocks and the last block moved back.
     std::mt19937 random(5);
     const auto text = [&](std::size_t size) {
         std::string s(size, ' ');
@@ -95,7 +96,7 @@ TEST(Scanning, FindMarkerAgreesWithFindOnRandomText) {
         return s;
     };
     for (int round = 0; round < 20000; ++round) {
-        const std::string page = text(random() % 70);
+        const std::string page = text(random() % 200);
         const std::string marker = text(random() % 20);
         const std::size_t from = random() % (page.size() + 3);
         ASSERT_EQ(FindMarker(page, marker, from), page.find(marker, from))
