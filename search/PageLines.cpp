@@ -1,6 +1,8 @@
 #include "search/PageLines.h"
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -8,10 +10,36 @@ namespace pelorin {
 
 namespace {
 
-// The first CR, LF or NUL at or after p, or `end`. Looks at 16 bytes at a
+#if defined(__x86_64__)
+// 32 bytes at a time, where the processor has AVX2; p is left at the last
+// whole block's end when there is no break before it.
+__attribute__((target("avx2"))) const char* NextBreakAvx2(const char*& p, const char* end) {
+    const __m256i cr = _mm256_set1_epi8('\r');
+    const __m256i lf = _mm256_set1_epi8('\n');
+    const __m256i nul = _mm256_setzero_si256();
+    for (; end - p >= 32; p += 32) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i hit = _mm256_or_si256(
+            _mm256_or_si256(_mm256_cmpeq_epi8(bytes, cr), _mm256_cmpeq_epi8(bytes, lf)),
+            _mm256_cmpeq_epi8(bytes, nul));
+        if (const auto mask = static_cast<unsigned>(_mm256_movemask_epi8(hit))) {
+            return p + __builtin_ctz(mask);
+        }
+    }
+    return nullptr;
+}
+#endif
+
+// The first CR, LF or NUL at or after p, or `end`. Looks at many bytes at a
 // time where it can: a result page is long lines of markup, and this runs
 // for every page of a search.
 const char* NextBreak(const char* p, const char* end) {
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        if (const char* found = NextBreakAvx2(p, end)) return found;
+    }
+#endif
 #if defined(__SSE2__)
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');

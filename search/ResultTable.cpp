@@ -79,9 +79,8 @@ void ResultTable::Open() {
 }
 
 void ResultTable::Emptied() {
+    const bool hadRows = RowCount() > 0;  // stored rows, not the one being written
     editing_ = false;
-    pending_ = {};
-    const bool hadRows = !rows_.empty();
     const bool hadCurrent = current_ != -1;
     rows_.clear();
     order_.clear();
@@ -100,15 +99,15 @@ void ResultTable::Insert() { Append(); }
 void ResultTable::Append() {
     if (!open_) throw PelorinError("Cannot perform this operation on a closed dataset");
     if (editing_) Post();  // as a data set does when a new row starts
-    pending_ = {};
+    rows_.emplace_back();
     editing_ = true;
 }
 
 void ResultTable::SetString(ResultField field, std::string_view value) {
     RequireEditing(editing_);
-    std::string* text = TextOf(pending_, field);
+    std::string* text = TextOf(rows_.back(), field);
     if (!text) {
-        pending_.HIT = StrToInt(value);
+        rows_.back().HIT = StrToInt(value);
         return;
     }
     const std::size_t width = FieldWidth(field);
@@ -117,9 +116,9 @@ void ResultTable::SetString(ResultField field, std::string_view value) {
 
 void ResultTable::SetString(ResultField field, std::string&& value) {
     RequireEditing(editing_);
-    std::string* text = TextOf(pending_, field);
+    std::string* text = TextOf(rows_.back(), field);
     if (!text) {
-        pending_.HIT = StrToInt(value);
+        rows_.back().HIT = StrToInt(value);
         return;
     }
     const std::size_t width = FieldWidth(field);
@@ -130,7 +129,7 @@ void ResultTable::SetString(ResultField field, std::string&& value) {
 void ResultTable::SetInteger(ResultField field, std::int32_t value) {
     RequireEditing(editing_);
     if (field == ResultField::HIT) {
-        pending_.HIT = value;
+        rows_.back().HIT = value;
     } else {
         SetString(field, std::to_string(value));
     }
@@ -139,8 +138,7 @@ void ResultTable::SetInteger(ResultField field, std::int32_t value) {
 void ResultTable::Post() {
     RequireEditing(editing_);
     editing_ = false;
-    const std::int32_t hit = pending_.HIT;
-    rows_.push_back(std::move(pending_));  // the next row starts afresh
+    const std::int32_t hit = rows_.back().HIT;
     const int index = Place(static_cast<int>(rows_.size()) - 1, hit);
     current_ = index;
     Notify(&ResultTableListener::RowStored, index);
@@ -179,8 +177,9 @@ const ResultRow& ResultTable::Row(int index) const {
 }
 
 void ResultTable::Cancel() {
+    if (!editing_) return;
     editing_ = false;
-    pending_ = {};
+    rows_.pop_back();
 }
 
 bool ResultTable::HasCurrent() const { return editing_ || current_ >= 0; }
@@ -194,7 +193,7 @@ void ResultTable::SetCurrent(int index) {
 }
 
 const ResultRow& ResultTable::CurrentRow() const {
-    if (editing_) return pending_;
+    if (editing_) return rows_.back();
     return current_ >= 0 ? Row(current_) : EmptyRow();
 }
 

@@ -59,7 +59,7 @@ public:
     void Post();
     void Cancel();  // drops the row being written; nothing when none
 
-    int RowCount() const { return static_cast<int>(rows_.size()); }
+    int RowCount() const { return static_cast<int>(rows_.size()) - (editing_ ? 1 : 0); }
     const ResultRow& Row(int index) const;
 
     // The current row: the row being written while editing, else the stored
@@ -79,16 +79,16 @@ private:
     void Emptied();
     int Place(int row, std::int32_t hit);
 
-    // Rows in the order they were stored, and their sorted order as indexes
-    // into rows_, in chunks of bounded size: placing a row moves no row and
-    // at most one chunk of integers, so a long search stays linear.
+    // Rows in the order they were stored, the row being written last, and
+    // the stored rows' sorted order as indexes into rows_, in chunks of
+    // bounded size: placing a row moves no row and at most one chunk of
+    // integers, so a long search stays linear.
     struct Placed {
         std::int32_t hit;
         int row;
     };
     std::deque<ResultRow> rows_;  // grows without moving the rows it has
     std::vector<std::vector<Placed>> order_;
-    ResultRow pending_;
     bool open_ = false;
     bool editing_ = false;
     int current_ = -1;

@@ -1,6 +1,8 @@
 #include "search/Scanning.h"
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -30,15 +32,48 @@ bool SameBytes(const char* a, const char* b, size_t n) {
 
 }  // namespace
 
+#if defined(__x86_64__)
+// The same with 32 starts at a time, where the processor has AVX2.
+__attribute__((target("avx2"))) size_t FindMarkerAvx2(const char* base, size_t from,
+                                                       size_t lastStart,
+                                                       std::string_view marker) {
+    const size_t m = marker.size();
+    const __m256i first = _mm256_set1_epi8(marker.front());
+    const __m256i last = _mm256_set1_epi8(marker.back());
+    for (size_t i = from;; i += 32) {
+        if (i + 31 > lastStart) {
+            if (i > lastStart) return std::string_view::npos;
+            i = lastStart - 31;
+        }
+        const auto* at = reinterpret_cast<const __m256i*>(base + i);
+        const auto* end = reinterpret_cast<const __m256i*>(base + i + m - 1);
+        const __m256i both = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_loadu_si256(at), first),
+                                              _mm256_cmpeq_epi8(_mm256_loadu_si256(end), last));
+        for (auto mask = static_cast<unsigned>(_mm256_movemask_epi8(both)); mask != 0;
+             mask &= mask - 1) {
+            const size_t start = i + static_cast<size_t>(__builtin_ctz(mask));
+            if (SameBytes(base + start + 1, marker.data() + 1, m - 2)) return start;
+        }
+        if (i + 31 == lastStart) return std::string_view::npos;
+    }
+}
+#endif
+
 size_t FindMarker(std::string_view text, std::string_view marker, size_t from) {
     constexpr size_t npos = std::string_view::npos;
     const size_t m = marker.size();
     if (from > text.size() || text.size() - from < m) return npos;
     if (m == 0) return from;
+    const char* const base = text.data();
+    const size_t lastStart = text.size() - m;
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2 && m >= 2 && lastStart - from >= 64) {
+        return FindMarkerAvx2(base, from, lastStart, marker);
+    }
+#endif
 #if defined(__SSE2__)
-    if (m >= 2 && text.size() - from >= 48 + m) {
-        const char* const base = text.data();
-        const size_t lastStart = text.size() - m;
+    if (m >= 2 && lastStart - from >= 48) {
         const __m128i first = _mm_set1_epi8(marker.front());
         const __m128i last = _mm_set1_epi8(marker.back());
         // Starts i .. i+15 at a time; the last block is moved back to end at
@@ -63,8 +98,7 @@ size_t FindMarker(std::string_view text, std::string_view marker, size_t from) {
     }
 #endif
     // Few starts: byte by byte, first and last byte before the rest.
-    const char* const base = text.data();
-    for (size_t i = from; i + m <= text.size(); ++i) {
+    for (size_t i = from; i <= lastStart; ++i) {
         if (base[i] == marker.front() && base[i + m - 1] == marker.back() &&
             SameBytes(base + i + 1, marker.data() + 1, m - (m > 1 ? 2 : 1))) {
             return i;
@@ -158,36 +192,45 @@ long Bul2(const PageLines& lines, long start, std::string_view marker) {
     return hit == std::string_view::npos ? 0 : static_cast<long>(hit) + 1;
 }
 
+namespace {
+
 // Which byte values occur in a text: a replacement whose pattern has a byte
 // the text lacks cannot apply, so most titles skip most of the passes.
 class ByteSet {
   public:
-    explicit ByteSet(std::string_view text) {
+    constexpr ByteSet() = default;
+    constexpr explicit ByteSet(std::string_view text) {
         for (const char c : text) Add(c);
     }
-    void Add(char c) {
+    constexpr void Add(char c) {
         const auto b = static_cast<unsigned char>(c);
         bits_[b >> 6] |= std::uint64_t{1} << (b & 63);
     }
-    bool HasAll(std::string_view pattern) const {
-        for (const char c : pattern) {
-            const auto b = static_cast<unsigned char>(c);
-            if (!(bits_[b >> 6] & (std::uint64_t{1} << (b & 63)))) return false;
-        }
-        return true;
+    constexpr bool HasAll(const ByteSet& other) const {
+        return ((other.bits_[0] & ~bits_[0]) | (other.bits_[1] & ~bits_[1]) |
+                (other.bits_[2] & ~bits_[2]) | (other.bits_[3] & ~bits_[3])) == 0;
     }
 
   private:
     std::uint64_t bits_[4] = {};
 };
 
+// The bytes of each replacement's pattern, worked out once.
+constexpr std::array<ByteSet, kTidy.size()> kTidyBytes = [] {
+    std::array<ByteSet, kTidy.size()> sets{};
+    for (std::size_t i = 0; i < kTidy.size(); ++i) sets[i] = ByteSet(kTidy[i].first);
+    return sets;
+}();
+
+}  // namespace
+
 std::string MetinDuzenle(std::string out) {
     ByteSet present(out);
-    for (const auto& [from, to] : kTidy) {
-        if (!present.HasAll(from)) continue;
-        ReplaceAll(out, from, to);
+    for (std::size_t i = 0; i < kTidy.size(); ++i) {
+        if (!present.HasAll(kTidyBytes[i])) continue;
+        ReplaceAll(out, kTidy[i].first, kTidy[i].second);
         // A replacement only removes bytes or brings in its own.
-        for (const char c : to) present.Add(c);
+        for (const char c : kTidy[i].second) present.Add(c);
     }
     return out;
 }

@@ -114,12 +114,16 @@ TEST(ResultTable, CancelDropsOnlyTheRowBeingWritten) {
     table.Insert();
     table.SetString(F::VIDEO, "half");
     EXPECT_EQ(table.AsString(F::VIDEO), "half");  // the current row while writing
+    EXPECT_EQ(table.RowCount(), 1);                // and not among the stored ones
     table.Cancel();
     EXPECT_FALSE(table.Editing());
     EXPECT_EQ(Order(table), "kept ");
     EXPECT_EQ(table.AsString(F::VIDEO), "kept");
     EXPECT_THROW(table.SetString(F::VIDEO, "x"), PelorinError);
     EXPECT_THROW(table.Post(), PelorinError);
+    Add(table, "next", 1);  // nothing of the dropped row comes back
+    EXPECT_EQ(Order(table), "kept next ");
+    EXPECT_EQ(table.Row(1).VIDEO, "next");
 }
 
 TEST(ResultTable, CurrentRowAndConversions) {
@@ -163,6 +167,15 @@ TEST(ResultTable, ListenersHearStoredRowsClearsAndCurrentChanges) {
     const std::vector<std::string> expected = {"stored 0",  "current 0", "stored 0",  "current 0",
                                                "current 1", "cleared",   "current -1"};
     EXPECT_EQ(recorder.events, expected);
+
+    // Emptying a table whose only row is still being written clears no
+    // stored row.
+    ResultTable writing = OpenTable();
+    Recorder quiet;
+    writing.AddListener(&quiet);
+    writing.Append();
+    writing.Close();
+    EXPECT_EQ(quiet.events, std::vector<std::string>{});
 }
 
 }  // namespace
