@@ -3,7 +3,6 @@
 // rows with equal HIT keep the order in which they were stored. A new row is
 // open for writing until Post (stores it at its sorted place) or Cancel.
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,7 +86,38 @@ private:
         std::int32_t hit;
         int row;
     };
-    std::deque<ResultRow> rows_;  // grows without moving the rows it has
+    // Rows in blocks of a fixed number, each allocated once: the store grows
+    // without moving the rows it has and with one allocation per block.
+    class RowStore {
+      public:
+        bool empty() const { return size_ == 0; }
+        std::size_t size() const { return size_; }
+        void clear() {
+            blocks_.clear();
+            size_ = 0;
+        }
+        ResultRow& emplace_back() {
+            if (blocks_.empty() || blocks_.back().size() == kBlock) {
+                blocks_.emplace_back().reserve(kBlock);
+            }
+            ++size_;
+            return blocks_.back().emplace_back();
+        }
+        void pop_back() {
+            blocks_.back().pop_back();
+            --size_;
+            if (blocks_.back().empty()) blocks_.pop_back();
+        }
+        ResultRow& back() { return blocks_.back().back(); }
+        const ResultRow& back() const { return blocks_.back().back(); }
+        const ResultRow& operator[](std::size_t i) const { return blocks_[i / kBlock][i % kBlock]; }
+
+      private:
+        static constexpr std::size_t kBlock = 64;
+        std::vector<std::vector<ResultRow>> blocks_;
+        std::size_t size_ = 0;
+    };
+    RowStore rows_;
     std::vector<std::vector<Placed>> order_;
     bool open_ = false;
     bool editing_ = false;
