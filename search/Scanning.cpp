@@ -113,25 +113,28 @@ bool Contains(std::string_view text, std::string_view marker) {
     return !marker.empty() && FindMarker(text, marker) != std::string_view::npos;
 }
 
-// Every replacement of the tidying table is no longer than what it
-// replaces, so the text is rewritten in place: the part still to be searched
-// lies ahead of the part written, untouched.
+// Every replacement of the tidying table is shorter than what it replaces,
+// so the text is rewritten in place: the part still to be searched lies
+// ahead of the part written, untouched.
 void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
-    size_t hit = FindMarker(text, from);
-    if (hit == std::string::npos) return;
+    const size_t size = text.size();
+    const size_t m = from.size();
     char* const data = text.data();
+    // Titles are short: one pass over their bytes, copying down as it goes,
+    // costs less than searching and moving the stretches between hits.
     size_t read = 0;
     size_t write = 0;
-    while (hit != std::string::npos) {
-        std::memmove(data + write, data + read, hit - read);
-        write += hit - read;
-        std::memcpy(data + write, to.data(), to.size());
-        write += to.size();
-        read = hit + from.size();
-        hit = FindMarker(text, from, read);
+    while (read + m <= size) {
+        if (data[read] == from.front() && SameBytes(data + read + 1, from.data() + 1, m - 1)) {
+            std::memcpy(data + write, to.data(), to.size());
+            write += to.size();
+            read += m;
+        } else {
+            data[write++] = data[read++];
+        }
     }
-    std::memmove(data + write, data + read, text.size() - read);
-    text.resize(write + text.size() - read);
+    while (read < size) data[write++] = data[read++];
+    text.resize(write);
 }
 
 // Applied in this order; each over the result of the one before.
@@ -155,8 +158,8 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 17> kTidy = 
     {"B>", ""},
 }};
 static_assert(std::all_of(kTidy.begin(), kTidy.end(),
-                          [](const auto& row) { return row.second.size() <= row.first.size(); }),
-              "ReplaceAll works in place");
+                          [](const auto& row) { return row.second.size() < row.first.size(); }),
+              "replacements are shorter: done in place, and a kept size means no change");
 
 }  // namespace
 
@@ -194,43 +197,47 @@ long Bul2(const PageLines& lines, long start, std::string_view marker) {
 
 namespace {
 
-// Which byte values occur in a text: a replacement whose pattern has a byte
-// the text lacks cannot apply, so most titles skip most of the passes.
-class ByteSet {
-  public:
-    constexpr ByteSet() = default;
-    constexpr explicit ByteSet(std::string_view text) {
-        for (const char c : text) Add(c);
-    }
-    constexpr void Add(char c) {
-        const auto b = static_cast<unsigned char>(c);
-        bits_[b >> 6] |= std::uint64_t{1} << (b & 63);
-    }
-    constexpr bool HasAll(const ByteSet& other) const {
-        return ((other.bits_[0] & ~bits_[0]) | (other.bits_[1] & ~bits_[1]) |
-                (other.bits_[2] & ~bits_[2]) | (other.bits_[3] & ~bits_[3])) == 0;
-    }
-
-  private:
-    std::uint64_t bits_[4] = {};
+// Each byte that occurs in a pattern of the table gets a bit of its own (they
+// are fewer than 32); a text's mask holds the bits of the bytes it has. A
+// replacement whose pattern has a byte the text lacks cannot apply, so most
+// titles skip most of the passes.
+struct PatternBytes {
+    std::array<std::uint32_t, 256> bit{};  // per byte value, 0 when in no pattern
+    std::array<std::uint32_t, kTidy.size()> pattern{};
 };
 
-// The bytes of each replacement's pattern, worked out once.
-constexpr std::array<ByteSet, kTidy.size()> kTidyBytes = [] {
-    std::array<ByteSet, kTidy.size()> sets{};
-    for (std::size_t i = 0; i < kTidy.size(); ++i) sets[i] = ByteSet(kTidy[i].first);
-    return sets;
+constexpr PatternBytes kPatternBytes = [] {
+    PatternBytes bytes;
+    int next = 0;
+    for (std::size_t i = 0; i < kTidy.size(); ++i) {
+        for (const char c : kTidy[i].first) {
+            auto& bit = bytes.bit[static_cast<unsigned char>(c)];
+            if (bit == 0) bit = std::uint32_t{1} << next++;
+            bytes.pattern[i] |= bit;
+        }
+    }
+    if (next > 32) throw "more pattern bytes than bits";
+    return bytes;
 }();
+
+std::uint32_t BytesOf(std::string_view text) {
+    std::uint32_t mask = 0;
+    for (const char c : text) mask |= kPatternBytes.bit[static_cast<unsigned char>(c)];
+    return mask;
+}
 
 }  // namespace
 
 std::string MetinDuzenle(std::string out) {
-    ByteSet present(out);
+    std::uint32_t present = BytesOf(out);
     for (std::size_t i = 0; i < kTidy.size(); ++i) {
-        if (!present.HasAll(kTidyBytes[i])) continue;
+        const std::uint32_t needed = kPatternBytes.pattern[i];
+        if ((needed & present) != needed) continue;
+        const std::size_t before = out.size();
         ReplaceAll(out, kTidy[i].first, kTidy[i].second);
-        // A replacement only removes bytes or brings in its own.
-        for (const char c : kTidy[i].second) present.Add(c);
+        // Every replacement is shorter than its pattern, so a text that kept
+        // its size is unchanged; one that changed is looked at again.
+        if (out.size() != before) present = BytesOf(out);
     }
     return out;
 }
