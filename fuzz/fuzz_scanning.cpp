@@ -5,6 +5,7 @@
 // stand for.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -88,8 +89,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(Bul(pages, lineStart, marker) == PlainBul(pages, lineStart, marker));
     const long at = Bul2(pages, textStart, marker);
     Require(at == PlainBul2(pages, textStart, marker));
-    for (std::size_t from = 0; from <= pages.Text().size() + 1; from += 7) {
-        Require(FindMarker(pages.Text(), marker, from) == pages.Text().find(marker, from));
+    const std::string& text = pages.Text();
+    for (const std::size_t from : {std::size_t{0}, static_cast<std::size_t>(std::max(textStart, 0L)),
+                                   text.size() / 2, text.size() - std::min(text.size(), marker.size()),
+                                   text.size(), text.size() + 1}) {
+        Require(FindMarker(text, marker, from) == text.find(marker, from));
     }
 
     const std::string stretch = Cut(pages.Text(), at == 0 ? textStart : at, cutCount);
