@@ -14,11 +14,6 @@
 
 namespace pelorin {
 
-// Markup is full of '<', '"' and '=', so stopping at every match of the
-// marker's first byte (as string_view::find does) means many false starts.
-// This looks at 16 starts at a time and keeps only those where both the
-// first and the last byte of the marker match, which is rare, then compares
-// the bytes between.
 namespace {
 
 // A plain loop: the markers are short, and calling out of the vector loop
@@ -30,10 +25,8 @@ bool SameBytes(const char* a, const char* b, size_t n) {
     return true;
 }
 
-}  // namespace
-
 #if defined(__x86_64__)
-// The same with 32 starts at a time, where the processor has AVX2.
+// FindMarker's blocks with 32 starts at a time, where the processor has AVX2.
 __attribute__((target("avx2"))) size_t FindMarkerAvx2(const char* base, size_t from,
                                                        size_t lastStart,
                                                        std::string_view marker) {
@@ -59,6 +52,13 @@ __attribute__((target("avx2"))) size_t FindMarkerAvx2(const char* base, size_t f
 }
 #endif
 
+}  // namespace
+
+// Markup is full of '<', '"' and '=', so stopping at every match of the
+// marker's first byte (as string_view::find does) means many false starts.
+// This looks at 16 (or 32) starts at a time and keeps only those where both
+// the first and the last byte of the marker match, which is rare, then
+// compares the bytes between.
 size_t FindMarker(std::string_view text, std::string_view marker, size_t from) {
     constexpr size_t npos = std::string_view::npos;
     const size_t m = marker.size();
