@@ -2,8 +2,6 @@
 
 #if defined(__x86_64__)
 #include <immintrin.h>
-#elif defined(__SSE2__)
-#include <emmintrin.h>
 #endif
 
 #include <algorithm>
@@ -56,9 +54,9 @@ __attribute__((target("avx2"))) size_t FindMarkerAvx2(const char* base, size_t f
 
 // Markup is full of '<', '"' and '=', so stopping at every match of the
 // marker's first byte (as string_view::find does) means many false starts.
-// This looks at 16 (or 32) starts at a time and keeps only those where both
-// the first and the last byte of the marker match, which is rare, then
-// compares the bytes between.
+// Where the processor has AVX2, this looks at 32 starts at a time and keeps
+// only those where both the first and the last byte of the marker match,
+// which is rare, then compares the bytes between.
 size_t FindMarker(std::string_view text, std::string_view marker, size_t from) {
     constexpr size_t npos = std::string_view::npos;
     const size_t m = marker.size();
@@ -72,31 +70,7 @@ size_t FindMarker(std::string_view text, std::string_view marker, size_t from) {
         return FindMarkerAvx2(base, from, lastStart, marker);
     }
 #endif
-#if defined(__SSE2__)
-    if (m >= 2 && lastStart - from >= 48) {
-        const __m128i first = _mm_set1_epi8(marker.front());
-        const __m128i last = _mm_set1_epi8(marker.back());
-        // Starts i .. i+15 at a time; the last block is moved back to end at
-        // the last possible start (the starts it looks at again held no
-        // marker, or the search would have ended there).
-        for (size_t i = from;; i += 16) {
-            if (i + 15 > lastStart) {
-                if (i > lastStart) return npos;
-                i = lastStart - 15;
-            }
-            const auto* at = reinterpret_cast<const __m128i*>(base + i);
-            const auto* end = reinterpret_cast<const __m128i*>(base + i + m - 1);
-            const __m128i both = _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(at), first),
-                                               _mm_cmpeq_epi8(_mm_loadu_si128(end), last));
-            for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(both)); mask != 0;
-                 mask &= mask - 1) {
-                const size_t start = i + static_cast<size_t>(__builtin_ctz(mask));
-                if (SameBytes(base + start + 1, marker.data() + 1, m - 2)) return start;
-            }
-            if (i + 15 == lastStart) return npos;
-        }
-    }
-#endif
+    if (lastStart - from >= 64) return text.find(marker, from);
     // Few starts: byte by byte, first and last byte before the rest.
     for (size_t i = from; i <= lastStart; ++i) {
         if (base[i] == marker.front() && base[i + m - 1] == marker.back() &&
