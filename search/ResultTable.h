@@ -78,19 +78,10 @@ private:
     void Emptied();
     int Place(int row, std::int32_t hit);
 
-    // Rows in the order they were stored, the row being written last, and
-    // the stored rows' sorted order as indexes into rows_, in chunks of
-    // bounded size: placing a row moves no row and at most one chunk of
-    // integers, so a long search stays linear.
-    struct Placed {
-        std::int32_t hit;
-        int row;
-    };
     // Rows in blocks of a fixed number, each allocated once: the store grows
     // without moving the rows it has and with one allocation per block.
     class RowStore {
       public:
-        bool empty() const { return size_ == 0; }
         std::size_t size() const { return size_; }
         void clear() {
             blocks_.clear();
@@ -116,6 +107,15 @@ private:
         static constexpr std::size_t kBlock = 64;
         std::vector<std::vector<ResultRow>> blocks_;
         std::size_t size_ = 0;
+    };
+
+    // Rows in the order they were stored, the row being written last, and
+    // the stored rows' sorted order as indexes into rows_, in chunks of
+    // bounded size: placing a row moves no row and at most one chunk of
+    // integers, so a long search stays linear.
+    struct Placed {
+        std::int32_t hit;
+        int row;
     };
     RowStore rows_;
     std::vector<std::vector<Placed>> order_;

@@ -274,10 +274,9 @@ int PageLoader::ReadyState() const {
 // While a load runs, the page as far as it has arrived: a stopped search
 // still parses the page in progress.
 std::optional<std::string> PageLoader::Document() {
-    impl_->Drive();
-    if (impl_->readyState == 0) return std::nullopt;
-    if (impl_->readyState == 4) return impl_->document;
-    return CaptureDocument(impl_->contentType, impl_->body);
+    std::string document;
+    if (!DocumentInto(document)) return std::nullopt;
+    return document;
 }
 
 bool PageLoader::DocumentInto(std::string& out) {
