@@ -104,14 +104,7 @@ void ResultTable::Append() {
 }
 
 void ResultTable::SetString(ResultField field, std::string_view value) {
-    RequireEditing(editing_);
-    std::string* text = TextOf(rows_.back(), field);
-    if (!text) {
-        rows_.back().HIT = StrToInt(value);
-        return;
-    }
-    const std::size_t width = FieldWidth(field);
-    text->assign(width ? value.substr(0, width) : value);
+    SetString(field, std::string(value));
 }
 
 void ResultTable::SetString(ResultField field, std::string&& value) {
