@@ -285,45 +285,60 @@ std::string FullPath(const std::filesystem::path& path) {
 }  // namespace
 
 // The text of the last read, reused while the file keeps the identity it had
-// then and that read was of a settled file. A search reads a status text
-// from the file for every page; this turns the open, read and close into one
-// stat, and any change to the file (our own writes replace it) still shows
-// at the next read.
+// then and that read was of a settled file, together with the values already
+// looked up in it. A search reads a status text from the file for every
+// page; this turns the open, read, close and line scan into one stat, and
+// any change to the file (our own writes replace it) still shows at the
+// next read.
 struct IniFile::Cache {
+    struct Found {
+        std::string section, key, value;
+    };
+    // A program reads a few dozen keys; this only bounds a caller that
+    // makes up names.
+    static constexpr size_t kMaxFound = 256;
+
     std::mutex mutex;
     std::optional<Identity> identity;  // set only for a settled file's text
-    std::shared_ptr<const std::string> data;
+    std::string data;
+    std::vector<Found> found;
 };
 
 IniFile::IniFile(std::filesystem::path path)
     : path_(std::move(path)), cache_(std::make_shared<Cache>()) {}
 
-std::shared_ptr<const std::string> IniFile::Load() const {
+std::string IniFile::Lookup(std::string_view section, std::string_view key) const {
+    const auto valueIn = [&](std::string_view data) {
+        const Place place = Locate(data, section, key);
+        return place.key >= 0 ? DecodeValue(place.value) : std::string();
+    };
     struct stat st {};
     const bool exists = ::stat(path_.c_str(), &st) == 0;
-    std::lock_guard lock(cache_->mutex);
-    if (exists && cache_->identity && *cache_->identity == Identity(st)) return cache_->data;
-    auto data = std::make_shared<std::string>();
-    std::optional<Identity> id;
-    const bool whole = ReadWhole(path_, *data, &id);  // an unreadable file reads as empty
-    if (whole && id && Settled(*id)) {
-        cache_->identity = id;
-        cache_->data = data;
-    } else {
-        cache_->identity.reset();
-        cache_->data.reset();
+    Cache& cache = *cache_;
+    std::lock_guard lock(cache.mutex);
+    if (exists && cache.identity && *cache.identity == Identity(st)) {
+        for (const Cache::Found& f : cache.found) {
+            if (SameName(f.section, section) && SameName(f.key, key)) return f.value;
+        }
+        std::string value = valueIn(cache.data);
+        if (cache.found.size() >= Cache::kMaxFound) cache.found.clear();
+        cache.found.push_back({std::string(section), std::string(key), value});
+        return value;
     }
-    return data;
+    cache.identity.reset();
+    cache.found.clear();
+    std::optional<Identity> id;
+    // An unreadable file reads as empty.
+    const bool whole = ReadWhole(path_, cache.data, &id);
+    std::string value = valueIn(cache.data);
+    if (whole && id && Settled(*id)) cache.identity = id;
+    return value;
 }
 
 std::string IniFile::ReadIni(std::string_view section, std::string_view key,
                              std::string_view def) const {
-    const std::shared_ptr<const std::string> data = Load();
-    const Place place = Locate(*data, section, key);
-    if (place.key >= 0) {
-        std::string value = DecodeValue(place.value);
-        if (!value.empty()) return value;
-    }
+    std::string value = Lookup(section, key);
+    if (!value.empty()) return value;
     WriteIni(section, key, def);
     return std::string(def);
 }

@@ -25,7 +25,8 @@ public:
 
 private:
     struct Cache;
-    std::shared_ptr<const std::string> Load() const;
+    // The key's value as stored (empty when missing).
+    std::string Lookup(std::string_view section, std::string_view key) const;
 
     std::filesystem::path path_;
     std::shared_ptr<Cache> cache_;  // shared by copies: they name the same file

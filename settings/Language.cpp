@@ -38,9 +38,18 @@ const std::array<LangText, 27> kLangTexts = {{
 // clang-format on
 
 std::string LangDefault(std::string_view key) {
+    // Converted once: a search reads a count text, with its default, for
+    // every page.
+    static const std::array<std::string, kLangTexts.size()> defaults = [] {
+        std::array<std::string, kLangTexts.size()> converted;
+        for (size_t i = 0; i < kLangTexts.size(); ++i) {
+            converted[i] = codec::T(kLangTexts[i].turkishUtf8);
+        }
+        return converted;
+    }();
     // Exact letter case: "Find" and "find" have different defaults.
-    for (const auto& text : kLangTexts) {
-        if (text.key == key) return codec::T(text.turkishUtf8);
+    for (size_t i = 0; i < kLangTexts.size(); ++i) {
+        if (kLangTexts[i].key == key) return defaults[i];
     }
     return {};
 }

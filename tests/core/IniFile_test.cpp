@@ -105,12 +105,16 @@ TEST_F(IniFileTest, WriteLeavesNoTemporaryFileBehind) {
 // A file left alone for a few seconds has its text reused between reads;
 // every kind of change must still show at the next read.
 TEST_F(IniFileTest, EveryChangeToASettledFileShowsAtTheNextRead) {
-    Write("[L]\nk=aaa\n");
+    Write("[L]\nk=aaa\nm=xxx\n");
     std::this_thread::sleep_for(std::chrono::seconds(4));
     EXPECT_EQ(ini_.ReadIni("L", "k", "d"), "aaa");
+    EXPECT_EQ(ini_.ReadIni("l", "K", "d"), "aaa");
+    EXPECT_EQ(ini_.ReadIni("L", "m", "d"), "xxx");
+    Write("[L]\nk=aaa\nm=yyy\n");  // in place, same size, at once
+    EXPECT_EQ(ini_.ReadIni("L", "m", "d"), "yyy");
     EXPECT_EQ(ini_.ReadIni("L", "k", "d"), "aaa");
-    Write("[L]\nk=bbb\n");  // in place, same size, at once
-    EXPECT_EQ(ini_.ReadIni("L", "k", "d"), "bbb");
+    Write("[L]\nk=bbb\nm=yyy\n");
+    EXPECT_EQ(ini_.ReadIni("L", "K", "d"), "bbb");
     const IniFile other(path_);
     other.WriteIni("L", "k", "ccc");
     EXPECT_EQ(ini_.ReadIni("L", "k", "d"), "ccc");
