@@ -6,6 +6,9 @@
 #include <emmintrin.h>
 #endif
 
+#include <cstdint>
+#include <cstring>
+
 namespace pelorin {
 
 namespace {
@@ -72,6 +75,103 @@ void ForEachLine(std::string_view html, Line&& line) {
     }
 }
 
+// --- Pages whose every line ends in CR LF ---
+//
+// Most servers end every line with CR LF. Such a page is its own page text
+// (with CR LF added after a last line that has none), so it is taken over as
+// it is, after one check over its bytes that looks at many at a time.
+
+enum class Scan { kMore, kLoneBreak, kNul };
+
+// One block of `width` bytes, as bit masks of its CR, LF and NUL bytes (bit
+// i for byte i). Every LF must follow a CR and every CR must be followed by
+// an LF: the LF mask is the CR mask moved on by one byte. `crBefore` carries
+// a CR that ended the block before. Past a NUL nothing counts; p is left
+// there.
+inline Scan CheckBlock(std::uint32_t cr, std::uint32_t lf, std::uint32_t nul, int width,
+                       bool& crBefore, const char*& p) {
+    const std::uint32_t all = width == 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << width) - 1;
+    const int stop = nul ? __builtin_ctz(nul) : width;
+    const std::uint32_t kept = stop == 32 ? all : (std::uint32_t{1} << stop) - 1;
+    cr &= kept;
+    lf &= kept;
+    if (lf != (((cr << 1) | std::uint32_t{crBefore}) & kept)) return Scan::kLoneBreak;
+    if (stop > 0) crBefore = (cr >> (stop - 1)) & 1;
+    p += stop;
+    return nul ? Scan::kNul : Scan::kMore;
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) Scan CrLfBlocksAvx2(const char*& p, const char* end,
+                                                     bool& crBefore) {
+    const __m256i cr = _mm256_set1_epi8('\r');
+    const __m256i lf = _mm256_set1_epi8('\n');
+    const __m256i nul = _mm256_setzero_si256();
+    while (end - p >= 32) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const auto crs = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, cr)));
+        const auto lfs = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, lf)));
+        const auto nuls = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, nul)));
+        if ((crs | lfs | nuls) == 0 && !crBefore) {
+            p += 32;
+            continue;
+        }
+        if (const Scan scan = CheckBlock(crs, lfs, nuls, 32, crBefore, p); scan != Scan::kMore) {
+            return scan;
+        }
+    }
+    return Scan::kMore;
+}
+#endif
+
+#if defined(__SSE2__)
+Scan CrLfBlocksSse2(const char*& p, const char* end, bool& crBefore) {
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i nul = _mm_setzero_si128();
+    while (end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const auto crs = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cr)));
+        const auto lfs = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf)));
+        const auto nuls = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, nul)));
+        if ((crs | lfs | nuls) == 0 && !crBefore) {
+            p += 16;
+            continue;
+        }
+        if (const Scan scan = CheckBlock(crs, lfs, nuls, 16, crBefore, p); scan != Scan::kMore) {
+            return scan;
+        }
+    }
+    return Scan::kMore;
+}
+#endif
+
+// The length of the text before its first NUL when every line break in it is
+// a CR LF pair; npos otherwise.
+std::size_t CrLfTextLength(std::string_view html) {
+    const char* p = html.data();
+    const char* const end = p + html.size();
+    bool crBefore = false;
+    Scan scan = Scan::kMore;
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) scan = CrLfBlocksAvx2(p, end, crBefore);
+#endif
+#if defined(__SSE2__)
+    if (scan == Scan::kMore) scan = CrLfBlocksSse2(p, end, crBefore);
+#endif
+    for (; scan == Scan::kMore && p < end; ++p) {
+        if (*p == '\0') {
+            scan = Scan::kNul;
+            break;
+        }
+        if ((*p == '\n') != crBefore) return std::string_view::npos;
+        crBefore = *p == '\r';
+    }
+    if (scan == Scan::kLoneBreak || crBefore) return std::string_view::npos;
+    return static_cast<std::size_t>(p - html.data());
+}
+
 }  // namespace
 
 std::vector<std::string> SplitPageLines(std::string_view html) {
@@ -80,50 +180,58 @@ std::vector<std::string> SplitPageLines(std::string_view html) {
     return lines;
 }
 
-void PageLines::AddLine(std::string_view line) {
-    text_ += line;
-    text_ += "\r\n";
-    starts_.push_back(text_.size());
-}
-
-// Most servers end every line with CR LF already. Then the page text is the
-// page itself, with CR LF added after a last line that has none, and only
-// the line starts need finding. False, at the first other break, otherwise.
-bool PageLines::TakeCrLfPage(std::string_view html) {
-    const char* const begin = html.data();
-    const char* const end = begin + html.size();
-    starts_.assign(1, 0);
-    const char* p = begin;
-    for (;;) {
-        const char* brk = NextBreak(p, end);
-        if (brk == end || *brk == '\0') {
-            text_.assign(begin, brk);
-            if (brk > p) {
-                text_ += "\r\n";
-                starts_.push_back(text_.size());
-            }
-            return true;
-        }
-        if (*brk != '\r' || brk + 1 == end || brk[1] != '\n') return false;
-        p = brk + 2;
-        starts_.push_back(p - begin);
-    }
-}
-
 void PageLines::Assign(std::string_view html) {
-    if (TakeCrLfPage(html)) return;
-    text_.clear();
-    starts_.assign(1, 0);
-    // Room for the page and a break of two bytes every 64 bytes or so; the
-    // buffer keeps its size for the next page.
-    text_.reserve(html.size() + html.size() / 32 + 2);
-    ForEachLine(html, [this](std::string_view line) { AddLine(line); });
+    const std::size_t length = CrLfTextLength(html);
+    if (length == std::string_view::npos) {
+        text_.clear();
+        // Room for the page and a break of two bytes every 64 bytes or so;
+        // the buffer keeps its size for the next page.
+        text_.reserve(html.size() + html.size() / 32 + 2);
+        ForEachLine(html, [this](std::string_view line) { (text_ += line) += "\r\n"; });
+    } else {
+        text_.assign(html.data(), length);
+        EndLastLine();
+    }
+    indexed_ = false;
 }
 
+void PageLines::Take(std::string& html) {
+    const std::size_t length = CrLfTextLength(html);
+    if (length == std::string_view::npos) {
+        Assign(html);
+        return;
+    }
+    html.resize(length);
+    text_.swap(html);
+    EndLastLine();
+    indexed_ = false;
+}
+
+void PageLines::EndLastLine() {
+    if (!text_.empty() && text_.back() != '\n') text_ += "\r\n";
+}
+
+// In the page text every line ends in CR LF, and there is no other CR or LF.
+void PageLines::BuildIndex() const {
+    starts_.assign(1, 0);
+    const char* const begin = text_.data();
+    const char* const end = begin + text_.size();
+    for (const char* p = begin;
+         (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p))));) {
+        starts_.push_back(static_cast<std::size_t>(++p - begin));
+    }
+    indexed_ = true;
+}
+
+// Lines set one by one stay those lines, whatever they hold.
 void PageLines::SetLines(const std::vector<std::string>& lines) {
     text_.clear();
     starts_.assign(1, 0);
-    for (const auto& line : lines) AddLine(line);
+    for (const auto& line : lines) {
+        (text_ += line) += "\r\n";
+        starts_.push_back(text_.size());
+    }
+    indexed_ = true;
 }
 
 std::vector<std::string> PageLines::Lines() const {

@@ -1,8 +1,10 @@
 #pragma once
 // The page buffer: the HTML of the page last loaded, as lines, plus its page
 // text (every line followed by CR LF). The lines are stretches of that one
-// text, so loading a page allocates nothing once the buffer has grown to a
-// page's size, and position searches never copy the page.
+// text, found only when a line is first asked for: the Google Video and
+// Milliyet parsers search the text alone. Loading a page allocates nothing
+// once the buffers have grown to a page's size, and position searches never
+// copy the page.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -17,13 +19,20 @@ std::vector<std::string> SplitPageLines(std::string_view html);
 class PageLines {
 public:
     void Assign(std::string_view html);
+    // As Assign, taking over html's storage where it can; html is left with
+    // unspecified contents (the buffer's old storage, for reuse).
+    void Take(std::string& html);
     void SetLines(const std::vector<std::string>& lines);
     void Clear() { SetLines({}); }
 
     std::vector<std::string> Lines() const;
-    int Count() const { return static_cast<int>(starts_.size()) - 1; }
+    int Count() const {
+        Index();
+        return static_cast<int>(starts_.size()) - 1;
+    }
     // Line `index` without its break; valid until the next change.
     std::string_view operator[](int index) const {
+        Index();
         return std::string_view(text_).substr(starts_[index],
                                               starts_[index + 1] - starts_[index] - 2);
     }
@@ -32,12 +41,16 @@ public:
     const std::string& Text() const { return text_; }
 
 private:
-    bool TakeCrLfPage(std::string_view html);
-    void AddLine(std::string_view line);
+    void EndLastLine();
+    void Index() const {
+        if (!indexed_) BuildIndex();
+    }
+    void BuildIndex() const;
 
     std::string text_;
-    // Where each line starts in text_, then text_'s size.
-    std::vector<std::size_t> starts_{0};
+    // Where each line starts in text_, then text_'s size; built on demand.
+    mutable std::vector<std::size_t> starts_{0};
+    mutable bool indexed_ = true;
 };
 
 }  // namespace pelorin

@@ -134,7 +134,7 @@ void SearchRun::PageLoop(std::string_view source, const std::string& encoded) {
     for (int k = 1; k <= kMaxPages; ++k) {
         web1_.Navigate(PageAddress(source, encoded, k));
         WaitForPage(web1_, view_, &context_.StopRequested());
-        if (web1_.DocumentInto(document_)) context_.Pages().Assign(document_);
+        if (web1_.DocumentInto(document_)) context_.Pages().Take(document_);
         const bool more = parse(context_);
         view_.PageParsed(k, more);
         if (!more || context_.StopRequested()) break;

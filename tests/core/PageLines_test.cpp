@@ -67,13 +67,22 @@ TEST(SplitPageLines, AgreesWithTheByteByByteRuleOnRandomText) {
             for (char& c : html) c = alphabet[random() % (round % 4 == 1 ? 7 : 6)];
         } else {
             const int kinds = round % 8 == 0 ? 8 : 5;  // other breaks in one round of four
-            for (int n = random() % 12; n > 0; --n) html += pieces[random() % kinds];
+            // Now and then long enough for many blocks of 16 and 32 bytes.
+            for (int n = random() % (round % 6 == 0 ? 60 : 12); n > 0; --n) {
+                html += pieces[random() % kinds];
+            }
         }
         const Lines expected = Reference(html);
         ASSERT_EQ(SplitPageLines(html), expected) << testing::PrintToString(html);
         pages.Assign(html);
         ASSERT_EQ(pages.Lines(), expected) << testing::PrintToString(html);
         ASSERT_EQ(pages.Text(), Joined(expected)) << testing::PrintToString(html);
+        // Taken over instead of copied: the same page text, found the same
+        // way whether or not the lines were asked for first.
+        std::string taken = html;
+        pages.Take(taken);
+        ASSERT_EQ(pages.Text(), Joined(expected)) << testing::PrintToString(html);
+        ASSERT_EQ(pages.Lines(), expected) << testing::PrintToString(html);
     }
 }
 
