@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "settings/Codec.h"
@@ -221,24 +222,49 @@ bool Settled(const Identity& id) {
     return last + kSettledSeconds < now.tv_sec;
 }
 
+// An open file, closed when dropped.
+class OpenFile {
+  public:
+    OpenFile() = default;
+    explicit OpenFile(int fd) : fd_(fd) {}
+    OpenFile(OpenFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    OpenFile& operator=(OpenFile&& other) noexcept {
+        if (this != &other) {
+            Close();
+            fd_ = std::exchange(other.fd_, -1);
+        }
+        return *this;
+    }
+    ~OpenFile() { Close(); }
+    int fd() const { return fd_; }
+    void Close() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+  private:
+    int fd_ = -1;
+};
+
 // Whole file into `data`, and the file's identity from before the read into
-// `id` when given. Missing: true with empty data. Unreadable: false.
+// `id` when given; the file stays open in `keep` when given. Missing: true
+// with empty data. Unreadable: false.
 bool ReadWhole(const std::filesystem::path& path, std::string& data,
-               std::optional<Identity>* id = nullptr) {
+               std::optional<Identity>* id = nullptr, OpenFile* keep = nullptr) {
     data.clear();
     if (id) id->reset();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT;
-    if (struct stat st {}; id && ::fstat(fd, &st) == 0) id->emplace(st);
+    OpenFile file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.fd() < 0) return errno == ENOENT;
+    if (struct stat st {}; id && ::fstat(file.fd(), &st) == 0) id->emplace(st);
     char buffer[65536];
     ssize_t got = 0;
-    while ((got = ::read(fd, buffer, sizeof buffer)) != 0) {
+    while ((got = ::read(file.fd(), buffer, sizeof buffer)) != 0) {
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) break;
         data.append(buffer, got);
     }
-    ::close(fd);
     if (got < 0) data.clear();
+    if (keep) *keep = std::move(file);
     return got == 0;
 }
 
@@ -287,9 +313,11 @@ std::string FullPath(const std::filesystem::path& path) {
 // The text of the last read, reused while the file keeps the identity it had
 // then and that read was of a settled file, together with the values already
 // looked up in it. A search reads a status text from the file for every
-// page; this turns the open, read, close and line scan into one stat, and
-// any change to the file (our own writes replace it) still shows at the
-// next read.
+// page; this turns the open, read, close and line scan into one fstat of the
+// file, kept open. Every change that reaches the file shows at the next
+// read: writing to it changes its size or times; replacing it (as our own
+// writes and most editors do), moving it away or deleting it changes its
+// link count and its change time.
 struct IniFile::Cache {
     struct Found {
         std::string section, key, value;
@@ -300,6 +328,7 @@ struct IniFile::Cache {
 
     std::mutex mutex;
     std::optional<Identity> identity;  // set only for a settled file's text
+    OpenFile file;                     // the file that text came from
     std::string data;
     std::vector<Found> found;
 };
@@ -312,11 +341,10 @@ std::string IniFile::Lookup(std::string_view section, std::string_view key) cons
         const Place place = Locate(data, section, key);
         return place.key >= 0 ? DecodeValue(place.value) : std::string();
     };
-    struct stat st {};
-    const bool exists = ::stat(path_.c_str(), &st) == 0;
     Cache& cache = *cache_;
     std::lock_guard lock(cache.mutex);
-    if (exists && cache.identity && *cache.identity == Identity(st)) {
+    if (struct stat st {}; cache.identity && ::fstat(cache.file.fd(), &st) == 0 &&
+                           st.st_nlink > 0 && *cache.identity == Identity(st)) {
         for (const Cache::Found& f : cache.found) {
             if (SameName(f.section, section) && SameName(f.key, key)) return f.value;
         }
@@ -326,12 +354,17 @@ std::string IniFile::Lookup(std::string_view section, std::string_view key) cons
         return value;
     }
     cache.identity.reset();
+    cache.file.Close();
     cache.found.clear();
     std::optional<Identity> id;
+    OpenFile file;
     // An unreadable file reads as empty.
-    const bool whole = ReadWhole(path_, cache.data, &id);
+    const bool whole = ReadWhole(path_, cache.data, &id, &file);
     std::string value = valueIn(cache.data);
-    if (whole && id && Settled(*id)) cache.identity = id;
+    if (whole && id && Settled(*id)) {
+        cache.identity = id;
+        cache.file = std::move(file);
+    }
     return value;
 }
 

@@ -118,6 +118,12 @@ TEST_F(IniFileTest, EveryChangeToASettledFileShowsAtTheNextRead) {
     const IniFile other(path_);
     other.WriteIni("L", "k", "ccc");
     EXPECT_EQ(ini_.ReadIni("L", "k", "d"), "ccc");
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    EXPECT_EQ(ini_.ReadIni("L", "k", "d"), "ccc");
+    // Moved away, and a new file written where it was.
+    std::filesystem::rename(path_, path_.string() + ".old");
+    Write("[L]\nk=eee\nm=yyy\n");
+    EXPECT_EQ(ini_.ReadIni("L", "k", "d"), "eee");
     std::filesystem::remove(path_);
     EXPECT_EQ(ini_.ReadIni("L", "k", "d"), "d");
 }
