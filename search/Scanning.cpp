@@ -91,13 +91,16 @@ bool Contains(std::string_view text, std::string_view marker) {
 // so the text is rewritten in place: the part still to be searched lies
 // ahead of the part written, untouched.
 void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
+    const size_t first = FindMarker(text, from);
+    if (first == std::string_view::npos) return;
     const size_t size = text.size();
     const size_t m = from.size();
     char* const data = text.data();
-    // Titles are short: one pass over their bytes, copying down as it goes,
-    // costs less than searching and moving the stretches between hits.
-    size_t read = 0;
-    size_t write = 0;
+    // Titles are short: from the first hit on, one pass over their bytes,
+    // copying down as it goes, costs less than searching and moving the
+    // stretches between hits.
+    size_t read = first;
+    size_t write = first;
     while (read + m <= size) {
         if (data[read] == from.front() && SameBytes(data + read + 1, from.data() + 1, m - 1)) {
             std::memcpy(data + write, to.data(), to.size());
@@ -133,7 +136,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 17> kTidy = 
 }};
 static_assert(std::all_of(kTidy.begin(), kTidy.end(),
                           [](const auto& row) { return row.second.size() < row.first.size(); }),
-              "replacements are shorter: done in place, and a kept size means no change");
+              "replacements are shorter: done in place");
 
 }  // namespace
 
@@ -202,16 +205,23 @@ std::uint32_t BytesOf(std::string_view text) {
 
 }  // namespace
 
+// No replacement brings in a byte that occurs in a pattern, so the bytes of
+// the text as it was cover every later state of it: one look at its bytes
+// serves all the passes.
+static_assert(std::none_of(kTidy.begin(), kTidy.end(),
+                           [](const auto& row) {
+                               return std::any_of(row.second.begin(), row.second.end(),
+                                                  [](char c) {
+                                                      return kPatternBytes.bit[static_cast<unsigned char>(c)] != 0;
+                                                  });
+                           }),
+              "a replacement holds a pattern byte");
+
 std::string MetinDuzenle(std::string out) {
-    std::uint32_t present = BytesOf(out);
+    const std::uint32_t present = BytesOf(out);
     for (std::size_t i = 0; i < kTidy.size(); ++i) {
         const std::uint32_t needed = kPatternBytes.pattern[i];
-        if ((needed & present) != needed) continue;
-        const std::size_t before = out.size();
-        ReplaceAll(out, kTidy[i].first, kTidy[i].second);
-        // Every replacement is shorter than its pattern, so a text that kept
-        // its size is unchanged; one that changed is looked at again.
-        if (out.size() != before) present = BytesOf(out);
+        if ((needed & present) == needed) ReplaceAll(out, kTidy[i].first, kTidy[i].second);
     }
     return out;
 }
