@@ -78,6 +78,16 @@ class Chain {
     std::string Cut(long start, long count) const {
         return pelorin::Cut(pages_.Text(), start, count);
     }
+    std::string_view View(long start, long count) const {
+        return CutView(pages_.Text(), start, count);
+    }
+    // The stretch tidied into `into`, whose storage serves result after
+    // result.
+    std::string_view Tidied(long start, long count, std::string& into) const {
+        into.assign(View(start, count));
+        MetinDuzenleInPlace(into);
+        return into;
+    }
 
   private:
     const PageLines& pages_;
@@ -133,46 +143,52 @@ int YoutubeRow(SearchContext& context, int i, const std::string& id, const std::
 
 // --- Google Video and Milliyet, by positions in the page text ---
 
+// One result's texts: stretches of the page, or of the tidying buffers.
 struct Found {
-    std::string picture, id, title, description;
+    std::string_view picture, id, title, description;
     long end = 0;  // where the next result is searched from
 };
 
-Found GoogleResult(Chain& chain, long p) {
+// Tidied texts are written here; one set serves a whole page.
+struct TidyBuffers {
+    std::string id, title;
+};
+
+Found GoogleResult(Chain& chain, long p, TidyBuffers& buffers) {
     Found r;
     const long image = chain.Find(p, "<IMG");
     long s = chain.Find(image, "src=\"");
     long e = chain.Find(s, "\">");
-    r.picture = chain.Cut(s + 5, e - s - 5);
+    r.picture = chain.View(s + 5, e - s - 5);
     const long link = chain.Find(e, "href=");
     s = chain.Find(link, "docid%3D");
     e = chain.Find(s, "%26");
-    r.id = chain.Cut(s + 8, e - s - 8);
+    r.id = chain.View(s + 8, e - s - 8);
     // The character right after the tag's ">" is dropped.
     const long t = chain.Find(e, "\">") + 3;
     const long f = chain.Find(t, "</A>");
-    r.title = MetinDuzenle(chain.Cut(t, f - t));
+    r.title = chain.Tidied(t, f - t, buffers.title);
     const long g = chain.Find(f, "<DIV class=snippet>");
     r.end = chain.Find(g, "</DIV>");
-    r.description = chain.Cut(g + 19, r.end - g - 19);
+    r.description = chain.View(g + 19, r.end - g - 19);
     return r;
 }
 
-Found MilliyetResult(Chain& chain, long p) {
+Found MilliyetResult(Chain& chain, long p, TidyBuffers& buffers) {
     Found r;
     const long s = chain.Find(p, "src=\"");
     const long j = chain.Find(s, ".jpg");
-    r.picture = chain.Cut(s + 5, j - s - 1);  // ".jpg" included
+    r.picture = chain.View(s + 5, j - s - 1);  // ".jpg" included
     const long i = chain.Find(j, "id=");
     const long k = chain.Find(i, "\"><");
-    r.id = MetinDuzenle(chain.Cut(i + 3, k - i - 3));
+    r.id = chain.Tidied(i + 3, k - i - 3, buffers.id);
     const long h = chain.Find(k, "<H5>");
     long q = chain.Find(h, "\">");
     const long f = chain.Find(q, "</A>");
-    r.title = MetinDuzenle(chain.Cut(q + 2, f - q - 2));
+    r.title = chain.Tidied(q + 2, f - q - 2, buffers.title);
     q = chain.Find(f, "\">");
     r.end = chain.Find(q, "</A>");
-    r.description = chain.Cut(q + 2, r.end - q - 2);
+    r.description = chain.View(q + 2, r.end - q - 2);
     return r;
 }
 
@@ -222,18 +238,19 @@ bool Analiz_Google(SearchContext& context) {
     int rows = 0;
     long loop = 1;
     long p = Bul2(pages, 1, "Results for");
+    TidyBuffers buffers;
     while (loop < PageLength(pages)) {
         Pump(context);
         Chain chain(pages);
-        Found r = GoogleResult(chain, p);
+        const Found r = GoogleResult(chain, p, buffers);
         if (!chain.Complete()) break;
         loop = p = r.end;
         AddRow(context.Results(), false, [&](ResultTable& table) {
-            table.SetString(F::RESIM, std::move(r.picture));
-            table.SetString(F::BASLIK, std::move(r.title));
-            table.SetString(F::VIDEO, std::move(r.id));
+            table.SetString(F::RESIM, r.picture);
+            table.SetString(F::BASLIK, r.title);
+            table.SetString(F::VIDEO, r.id);
             table.SetString(F::SOURCE, "Google");
-            table.SetString(F::TANIM, std::move(r.description));
+            table.SetString(F::TANIM, r.description);
             table.SetString(F::SURE, "");
             table.SetInteger(F::HIT, 0);
         });
@@ -251,17 +268,18 @@ bool Analiz_Milliyet(SearchContext& context) {
     int rows = 0;
     long loop = 1;
     long p = Bul2(pages, end, "results_main");
+    TidyBuffers buffers;
     while (loop < PageLength(pages)) {
         Pump(context);
         Chain chain(pages);
-        Found r = MilliyetResult(chain, p);
+        const Found r = MilliyetResult(chain, p, buffers);
         if (!chain.Complete()) break;
         loop = p = r.end;
         AddRow(context.Results(), false, [&](ResultTable& table) {
-            table.SetString(F::RESIM, std::move(r.picture));
-            table.SetString(F::BASLIK, std::move(r.title));
-            table.SetString(F::VIDEO, std::move(r.id));
-            table.SetString(F::TANIM, std::move(r.description));
+            table.SetString(F::RESIM, r.picture);
+            table.SetString(F::BASLIK, r.title);
+            table.SetString(F::VIDEO, r.id);
+            table.SetString(F::TANIM, r.description);
             table.SetString(F::SURE, "");
             table.SetString(F::SOURCE, "Milliyet");
             table.SetInteger(F::HIT, 0);

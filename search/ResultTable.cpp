@@ -103,8 +103,35 @@ void ResultTable::Append() {
     editing_ = true;
 }
 
+ResultRow& ResultTable::RowStore::emplace_back() {
+    const std::size_t block = size_ / kBlock;
+    if (block == blocks_.size()) blocks_.emplace_back().reserve(kBlock);
+    std::vector<ResultRow>& rows = blocks_[block];
+    const std::size_t at = size_ % kBlock;
+    if (at == rows.size()) {
+        rows.emplace_back();
+    } else {
+        // A spare: emptied, its texts keep their storage.
+        ResultRow& row = rows[at];
+        for (std::string* text : {&row.VIDEO, &row.BASLIK, &row.SURE, &row.TANIM, &row.TAGS,
+                                  &row.RESIM, &row.IMG, &row.SOURCE}) {
+            text->clear();
+        }
+        row.HIT = 0;
+    }
+    ++size_;
+    return rows[at];
+}
+
 void ResultTable::SetString(ResultField field, std::string_view value) {
-    SetString(field, std::string(value));
+    RequireEditing(editing_);
+    std::string* text = TextOf(rows_.back(), field);
+    if (!text) {
+        rows_.back().HIT = StrToInt(value);
+        return;
+    }
+    const std::size_t width = FieldWidth(field);
+    text->assign(width ? value.substr(0, width) : value);
 }
 
 void ResultTable::SetString(ResultField field, std::string&& value) {
@@ -116,7 +143,12 @@ void ResultTable::SetString(ResultField field, std::string&& value) {
     }
     const std::size_t width = FieldWidth(field);
     if (width && value.size() > width) value.resize(width);
-    *text = std::move(value);
+    // A spare row's storage is used when it is large enough.
+    if (text->capacity() >= value.size()) {
+        text->assign(value);
+    } else {
+        *text = std::move(value);
+    }
 }
 
 void ResultTable::SetInteger(ResultField field, std::int32_t value) {

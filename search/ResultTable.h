@@ -80,33 +80,23 @@ private:
 
     // Rows in blocks of a fixed number, each allocated once: the store grows
     // without moving the rows it has and with one allocation per block.
+    // Emptying it keeps the rows as spares with their texts' storage, so
+    // the next search writes its rows without allocating.
     class RowStore {
       public:
         std::size_t size() const { return size_; }
-        void clear() {
-            blocks_.clear();
-            size_ = 0;
-        }
-        ResultRow& emplace_back() {
-            if (blocks_.empty() || blocks_.back().size() == kBlock) {
-                blocks_.emplace_back().reserve(kBlock);
-            }
-            ++size_;
-            return blocks_.back().emplace_back();
-        }
-        void pop_back() {
-            blocks_.back().pop_back();
-            --size_;
-            if (blocks_.back().empty()) blocks_.pop_back();
-        }
-        ResultRow& back() { return blocks_.back().back(); }
-        const ResultRow& back() const { return blocks_.back().back(); }
+        void clear() { size_ = 0; }
+        ResultRow& emplace_back();
+        void pop_back() { --size_; }
+        ResultRow& back() { return (*this)[size_ - 1]; }
+        const ResultRow& back() const { return (*this)[size_ - 1]; }
+        ResultRow& operator[](std::size_t i) { return blocks_[i / kBlock][i % kBlock]; }
         const ResultRow& operator[](std::size_t i) const { return blocks_[i / kBlock][i % kBlock]; }
 
       private:
         static constexpr std::size_t kBlock = 64;
         std::vector<std::vector<ResultRow>> blocks_;
-        std::size_t size_ = 0;
+        std::size_t size_ = 0;  // rows in use; the rest are spares
     };
 
     // Rows in the order they were stored, the row being written last, and

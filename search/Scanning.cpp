@@ -146,12 +146,15 @@ long Pos(std::string_view text, std::string_view marker) {
     return hit == std::string_view::npos ? 0 : static_cast<long>(hit) + 1;
 }
 
-std::string Cut(std::string_view text, long start, long count) {
+std::string_view CutView(std::string_view text, long start, long count) {
     if (start < 1) start = 1;
     const auto size = static_cast<long>(text.size());
     if (start > size || count < 1) return {};
-    return std::string(
-        text.substr(start - 1, static_cast<size_t>(std::min(count, size - start + 1))));
+    return text.substr(start - 1, static_cast<size_t>(std::min(count, size - start + 1)));
+}
+
+std::string Cut(std::string_view text, long start, long count) {
+    return std::string(CutView(text, start, count));
 }
 
 int Bul(const PageLines& lines, int start, std::string_view marker) {
@@ -217,13 +220,17 @@ static_assert(std::none_of(kTidy.begin(), kTidy.end(),
                            }),
               "a replacement holds a pattern byte");
 
-std::string MetinDuzenle(std::string out) {
-    const std::uint32_t present = BytesOf(out);
+void MetinDuzenleInPlace(std::string& text) {
+    const std::uint32_t present = BytesOf(text);
     for (std::size_t i = 0; i < kTidy.size(); ++i) {
         const std::uint32_t needed = kPatternBytes.pattern[i];
-        if ((needed & present) == needed) ReplaceAll(out, kTidy[i].first, kTidy[i].second);
+        if ((needed & present) == needed) ReplaceAll(text, kTidy[i].first, kTidy[i].second);
     }
-    return out;
+}
+
+std::string MetinDuzenle(std::string text) {
+    MetinDuzenleInPlace(text);
+    return text;
 }
 
 std::string TabCoz(std::string_view line) {

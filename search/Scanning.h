@@ -17,6 +17,8 @@ long Pos(std::string_view text, std::string_view marker);
 // At most `count` characters from 1-based `start`; start < 1 counts as 1, a
 // start past the end or a count < 1 gives the empty text.
 std::string Cut(std::string_view text, long start, long count);
+// The same stretch, without a copy.
+std::string_view CutView(std::string_view text, long start, long count);
 
 // First line index at or after `start` holding `marker`; see the table of
 // results in the docs: a miss gives the last line, a start past the end start-1.
@@ -28,6 +30,7 @@ long Bul2(const PageLines& lines, long start, std::string_view marker);
 // Turns UTF-8 Turkish letters into code page 1254 and strips "amp;", bold tags
 // and "&#39;", in a fixed order of seventeen replacements.
 std::string MetinDuzenle(std::string text);
+void MetinDuzenleInPlace(std::string& text);
 
 // Texts of the links on one line, each followed by ",".
 std::string TabCoz(std::string_view line);

@@ -108,6 +108,37 @@ TEST(ResultTable, ClosedTableTakesNoRowsAndOpenEmptiesIt) {
     EXPECT_FALSE(table.HasCurrent());
 }
 
+// An emptied table writes its next rows where the old ones stood; nothing of
+// an old row, nor of a dropped one, may show in a new row.
+TEST(ResultTable, NewRowsStartEmptyAfterTheTableWasEmptied) {
+    ResultTable table = OpenTable();
+    for (int i = 0; i < 70; ++i) {  // more than one block of rows
+        table.Append();
+        for (const F field : {F::VIDEO, F::BASLIK, F::SURE, F::TANIM, F::TAGS, F::RESIM, F::IMG,
+                              F::SOURCE}) {
+            table.SetString(field, std::string(40, 'o'));
+        }
+        table.SetInteger(F::HIT, 100 + i);
+        table.Post();
+    }
+    table.Close();
+    table.Open();
+    table.Append();
+    table.SetString(F::TAGS, "dropped");
+    table.Cancel();
+    for (int i = 0; i < 70; ++i) Add(table, "n" + std::to_string(i), 0);
+    ASSERT_EQ(table.RowCount(), 70);
+    for (int i = 0; i < 70; ++i) {
+        const ResultRow& row = table.Row(i);
+        EXPECT_EQ(row.VIDEO, "n" + std::to_string(i));
+        for (const std::string* text : {&row.BASLIK, &row.SURE, &row.TANIM, &row.TAGS, &row.RESIM,
+                                        &row.IMG, &row.SOURCE}) {
+            EXPECT_EQ(*text, "") << i;
+        }
+        EXPECT_EQ(row.HIT, 0);
+    }
+}
+
 TEST(ResultTable, CancelDropsOnlyTheRowBeingWritten) {
     ResultTable table = OpenTable();
     Add(table, "kept", 3);
