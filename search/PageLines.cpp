@@ -107,19 +107,22 @@ __attribute__((target("avx2"))) Scan CrLfBlocksAvx2(const char*& p, const char* 
     const __m256i cr = _mm256_set1_epi8('\r');
     const __m256i lf = _mm256_set1_epi8('\n');
     const __m256i nul = _mm256_setzero_si256();
+    std::uint32_t carry = crBefore;
     while (end - p >= 32) {
         const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
         const auto crs = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, cr)));
         const auto lfs = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, lf)));
         const auto nuls = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, nul)));
-        if ((crs | lfs | nuls) == 0 && !crBefore) {
-            p += 32;
-            continue;
+        // A block that passes needs no more than this; CheckBlock tells
+        // a NUL from a lone break.
+        if ((nuls | (lfs ^ ((crs << 1) | carry))) != 0) {
+            crBefore = carry != 0;
+            return CheckBlock(crs, lfs, nuls, 32, crBefore, p);
         }
-        if (const Scan scan = CheckBlock(crs, lfs, nuls, 32, crBefore, p); scan != Scan::kMore) {
-            return scan;
-        }
+        carry = crs >> 31;
+        p += 32;
     }
+    crBefore = carry != 0;
     return Scan::kMore;
 }
 #endif
@@ -129,19 +132,22 @@ Scan CrLfBlocksSse2(const char*& p, const char* end, bool& crBefore) {
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
     const __m128i nul = _mm_setzero_si128();
+    std::uint32_t carry = crBefore;
     while (end - p >= 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const auto crs = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cr)));
         const auto lfs = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf)));
         const auto nuls = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, nul)));
-        if ((crs | lfs | nuls) == 0 && !crBefore) {
-            p += 16;
-            continue;
+        // A block that passes needs no more than this; CheckBlock tells
+        // a NUL from a lone break.
+        if ((nuls | (lfs ^ (((crs << 1) & 0xFFFF) | carry))) != 0) {
+            crBefore = carry != 0;
+            return CheckBlock(crs, lfs, nuls, 16, crBefore, p);
         }
-        if (const Scan scan = CheckBlock(crs, lfs, nuls, 16, crBefore, p); scan != Scan::kMore) {
-            return scan;
-        }
+        carry = crs >> 15;
+        p += 16;
     }
+    crBefore = carry != 0;
     return Scan::kMore;
 }
 #endif

@@ -14,9 +14,27 @@ namespace pelorin {
 
 namespace {
 
-// A plain loop: the markers are short, and calling out of the vector loop
-// below would make the compiler put its registers aside on every round.
-bool SameBytes(const char* a, const char* b, size_t n) {
+template <class Word>
+Word Load(const char* p) {
+    Word word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+// Inline and without calls: the markers are short, and calling out of the
+// vector loop below would make the compiler put its registers aside on every
+// round. Eight or four bytes at a time, the last word overlapping.
+inline bool SameBytes(const char* a, const char* b, size_t n) {
+    if (n >= 8) {
+        for (size_t k = 0; k + 8 < n; k += 8) {
+            if (Load<std::uint64_t>(a + k) != Load<std::uint64_t>(b + k)) return false;
+        }
+        return Load<std::uint64_t>(a + n - 8) == Load<std::uint64_t>(b + n - 8);
+    }
+    if (n >= 4) {
+        return Load<std::uint32_t>(a) == Load<std::uint32_t>(b) &&
+               Load<std::uint32_t>(a + n - 4) == Load<std::uint32_t>(b + n - 4);
+    }
     for (size_t k = 0; k < n; ++k) {
         if (a[k] != b[k]) return false;
     }
