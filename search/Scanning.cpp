@@ -107,29 +107,30 @@ bool Contains(std::string_view text, std::string_view marker) {
 
 // Every replacement of the tidying table is shorter than what it replaces,
 // so the text is rewritten in place: the part still to be searched lies
-// ahead of the part written, untouched.
+// ahead of the part written, untouched. Candidates are found with memchr and
+// the stretches between hits moved as a whole.
 void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
-    const size_t first = FindMarker(text, from);
-    if (first == std::string_view::npos) return;
+    char* const data = text.data();
     const size_t size = text.size();
     const size_t m = from.size();
-    char* const data = text.data();
-    // Titles are short: from the first hit on, one pass over their bytes,
-    // copying down as it goes, costs less than searching and moving the
-    // stretches between hits.
-    size_t read = first;
-    size_t write = first;
-    while (read + m <= size) {
-        if (data[read] == from.front() && SameBytes(data + read + 1, from.data() + 1, m - 1)) {
-            std::memcpy(data + write, to.data(), to.size());
-            write += to.size();
-            read += m;
-        } else {
-            data[write++] = data[read++];
-        }
+    size_t read = 0;   // text before it is done
+    size_t write = 0;  // end of the result so far
+    size_t scan = 0;   // where the next candidate is looked for
+    while (size - scan >= m) {
+        const void* candidate = std::memchr(data + scan, from.front(), size - m + 1 - scan);
+        if (!candidate) break;
+        const size_t at = static_cast<size_t>(static_cast<const char*>(candidate) - data);
+        scan = at + 1;
+        if (!SameBytes(data + at + 1, from.data() + 1, m - 1)) continue;
+        if (write != read) std::memmove(data + write, data + read, at - read);
+        write += at - read;
+        std::memcpy(data + write, to.data(), to.size());
+        write += to.size();
+        read = scan = at + m;
     }
-    while (read < size) data[write++] = data[read++];
-    text.resize(write);
+    if (write == read) return;  // nothing replaced
+    std::memmove(data + write, data + read, size - read);
+    text.resize(write + size - read);
 }
 
 // Applied in this order; each over the result of the one before.
