@@ -1,6 +1,7 @@
 #include "search/SearchRun.h"
 
 #include <array>
+#include <initializer_list>
 #include <utility>
 
 #include "search/Parsers.h"
@@ -108,20 +109,27 @@ void SearchRun::Start() {
 
 std::string SearchRun::PageAddress(std::string_view source, const std::string& encoded,
                                    int k) const {
-    const std::string page = std::to_string(k);
+    const auto address = [](std::initializer_list<std::string_view> parts) {
+        std::size_t size = 0;
+        for (const std::string_view part : parts) size += part.size();
+        std::string out;
+        out.reserve(size);
+        for (const std::string_view part : parts) out += part;
+        return out;
+    };
     if (source == "Youtube") {
-        return "http://" + hosts_.youtube +
-               "/results?search_type=search_videos&search_query=" + encoded +
-               "&search_sort=&search_category=0&page=" + page;
+        return address({"http://", hosts_.youtube,
+                        "/results?search_type=search_videos&search_query=", encoded,
+                        "&search_sort=&search_category=0&page=", std::to_string(k)});
     }
     if (source == "Google") {
-        return "http://" + hosts_.google + "/videosearch?q=" + encoded +
-               "&so=0&start=" + std::to_string((k - 1) * 10);
+        return address({"http://", hosts_.google, "/videosearch?q=", encoded,
+                        "&so=0&start=", std::to_string((k - 1) * 10)});
     }
     if (source == "Milliyet") {
         // Read anew for every page and sent as typed; the loader escapes it.
-        return "http://" + hosts_.milliyet + "/videolar.asp?page=" + page +
-               "&kanal=&aranacak=" + TrimControls(view_.SearchBoxText());
+        return address({"http://", hosts_.milliyet, "/videolar.asp?page=", std::to_string(k),
+                        "&kanal=&aranacak=", TrimControls(view_.SearchBoxText())});
     }
     return {};
 }
