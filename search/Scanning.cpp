@@ -225,19 +225,20 @@ std::uint32_t BytesOf(std::string_view text) {
     return mask;
 }
 
-}  // namespace
-
 // No replacement brings in a byte that occurs in a pattern, so the bytes of
 // the text as it was cover every later state of it: one look at its bytes
 // serves all the passes.
-static_assert(std::none_of(kTidy.begin(), kTidy.end(),
-                           [](const auto& row) {
-                               return std::any_of(row.second.begin(), row.second.end(),
-                                                  [](char c) {
-                                                      return kPatternBytes.bit[static_cast<unsigned char>(c)] != 0;
-                                                  });
-                           }),
-              "a replacement holds a pattern byte");
+constexpr bool ReplacementsHoldNoPatternByte() {
+    for (const auto& row : kTidy) {
+        for (const char c : row.second) {
+            if (kPatternBytes.bit[static_cast<unsigned char>(c)] != 0) return false;
+        }
+    }
+    return true;
+}
+static_assert(ReplacementsHoldNoPatternByte());
+
+}  // namespace
 
 void MetinDuzenleInPlace(std::string& text) {
     const std::uint32_t present = BytesOf(text);

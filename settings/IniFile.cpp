@@ -317,7 +317,8 @@ std::string FullPath(const std::filesystem::path& path) {
 // file, kept open. Every change that reaches the file shows at the next
 // read: writing to it changes its size or times; replacing it (as our own
 // writes and most editors do), moving it away or deleting it changes its
-// link count and its change time.
+// link count and its change time. Only a folder above it that is swapped for
+// another goes unseen until the file itself changes.
 struct IniFile::Cache {
     struct Found {
         std::string section, key, value;
