@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -124,8 +125,7 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
         if (!SameBytes(data + at + 1, from.data() + 1, m - 1)) continue;
         if (write != read) std::memmove(data + write, data + read, at - read);
         write += at - read;
-        std::memcpy(data + write, to.data(), to.size());
-        write += to.size();
+        for (const char c : to) data[write++] = c;  // a byte at most
         read = scan = at + m;
     }
     if (write == read) return;  // nothing replaced
@@ -203,6 +203,10 @@ namespace {
 struct PatternBytes {
     std::array<std::uint32_t, 256> bit{};  // per byte value, 0 when in no pattern
     std::array<std::uint32_t, kTidy.size()> pattern{};
+    // Per bit, the replacements (one bit each, by their place in the table)
+    // whose pattern starts with that bit's byte.
+    std::array<std::uint32_t, 32> startingWith{};
+    std::uint32_t firstBytes = 0;  // the bits of the patterns' first bytes
 };
 
 constexpr PatternBytes kPatternBytes = [] {
@@ -214,10 +218,14 @@ constexpr PatternBytes kPatternBytes = [] {
             if (bit == 0) bit = std::uint32_t{1} << next++;
             bytes.pattern[i] |= bit;
         }
+        const std::uint32_t first = bytes.bit[static_cast<unsigned char>(kTidy[i].first.front())];
+        bytes.startingWith[std::countr_zero(first)] |= std::uint32_t{1} << i;
+        bytes.firstBytes |= first;
     }
     if (next > 32) throw "more pattern bytes than bits";
     return bytes;
 }();
+static_assert(kTidy.size() <= 32, "one bit per replacement");
 
 std::uint32_t BytesOf(std::string_view text) {
     std::uint32_t mask = 0;
@@ -242,7 +250,15 @@ static_assert(ReplacementsHoldNoPatternByte());
 
 void MetinDuzenleInPlace(std::string& text) {
     const std::uint32_t present = BytesOf(text);
-    for (std::size_t i = 0; i < kTidy.size(); ++i) {
+    // Only the replacements whose first byte the text has are looked at, in
+    // the order of the table.
+    std::uint32_t candidates = 0;
+    for (std::uint32_t firsts = present & kPatternBytes.firstBytes; firsts != 0;
+         firsts &= firsts - 1) {
+        candidates |= kPatternBytes.startingWith[std::countr_zero(firsts)];
+    }
+    for (; candidates != 0; candidates &= candidates - 1) {
+        const int i = std::countr_zero(candidates);
         const std::uint32_t needed = kPatternBytes.pattern[i];
         if ((needed & present) == needed) ReplaceAll(text, kTidy[i].first, kTidy[i].second);
     }
