@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "settings/Codec.h"
 
 namespace pelorin {
@@ -54,18 +58,65 @@ bool StartsMetaTag(std::string_view text) {
     return true;
 }
 
+bool StartsMetaAt(std::string_view text, std::size_t at) { return StartsMetaTag(text.substr(at)); }
+
+#if defined(__x86_64__)
+// NextMetaTag's blocks: 32 places at a time where a '<' is followed by an 'm'
+// or 'M', which is rare; only those are looked at closely.
+__attribute__((target("avx2"))) std::size_t NextMetaTagAvx2(std::string_view text,
+                                                             std::size_t& at) {
+    const __m256i open = _mm256_set1_epi8('<');
+    const __m256i lowerBit = _mm256_set1_epi8(0x20);
+    const __m256i m = _mm256_set1_epi8('m');
+    const char* const base = text.data();
+    for (; at + 33 <= text.size(); at += 32) {
+        const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + at));
+        const __m256i second =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + at + 1));
+        const __m256i both = _mm256_and_si256(
+            _mm256_cmpeq_epi8(first, open),
+            _mm256_cmpeq_epi8(_mm256_or_si256(second, lowerBit), m));
+        for (auto mask = static_cast<unsigned>(_mm256_movemask_epi8(both)); mask != 0;
+             mask &= mask - 1) {
+            const std::size_t tag = at + static_cast<std::size_t>(__builtin_ctz(mask));
+            if (StartsMetaAt(text, tag)) return tag;
+        }
+    }
+    return std::string_view::npos;
+}
+#endif
+
+// The first "<meta" (in any letter case) at or after `from`, or npos. The
+// markup before a page's first <meta> is full of other tags, and this runs
+// for every page a search loads.
+std::size_t NextMetaTag(std::string_view text, std::size_t from) {
+    std::size_t at = from;
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        if (const std::size_t tag = NextMetaTagAvx2(text, at); tag != std::string_view::npos) {
+            return tag;
+        }
+    }
+#endif
+    for (at = text.find('<', at); at != std::string_view::npos; at = text.find('<', at + 1)) {
+        if (StartsMetaAt(text, at)) return at;
+    }
+    return std::string_view::npos;
+}
+
 }  // namespace
 
 std::string CharsetOfContentType(std::string_view contentType) {
     return FirstCharsetIn(LowerAscii(contentType));
 }
 
-// Jumps from '<' to '<' and lowers only the tags that start with "<meta", so
-// that a page without one costs next to nothing.
+// Lowers only the tags that start with "<meta", so that a page without one
+// costs next to nothing.
 std::string CharsetOfMeta(std::string_view markup) {
     const std::string_view head = markup.substr(0, kMetaScanBytes);
-    for (auto tag = head.find('<'); tag != std::string_view::npos; tag = head.find('<', tag + 1)) {
-        if (!StartsMetaTag(head.substr(tag))) continue;
+    for (auto tag = NextMetaTag(head, 0); tag != std::string_view::npos;
+         tag = NextMetaTag(head, tag + 1)) {
         const auto end = std::min(head.find('>', tag), head.size());
         std::string value = FirstCharsetIn(LowerAscii(head.substr(tag, end - tag)));
         if (!value.empty()) return value;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "settings/Codec.h"
 
 namespace pelorin {
@@ -35,6 +38,40 @@ TEST(PageCapture, DeclaredUtf8IsConvertedAndEverythingElseKeptByteForByte) {
         const std::string body = c.head + utf8;
         const std::string expected = c.converted ? c.head + T("çay ?") : body;
         EXPECT_EQ(CaptureDocument(c.contentType, body), expected) << c.contentType << " " << c.head;
+    }
+}
+
+// The meta charset of markup built from tag pieces, found the plain way:
+// from each '<' in the first kMetaScanBytes, the first "<meta" tag (any
+// letter case) that names a charset.
+std::string PlainCharsetOfMeta(std::string_view markup) {
+    const std::string head(markup.substr(0, kMetaScanBytes));
+    std::string lowered = head;
+    for (char& c : lowered) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+    for (std::size_t tag = 0; (tag = lowered.find("<meta", tag)) != std::string::npos; ++tag) {
+        const std::size_t end = std::min(lowered.find('>', tag), lowered.size());
+        const std::string inside = lowered.substr(tag, end - tag);
+        const std::size_t at = inside.find("charset=");
+        if (at == std::string::npos) continue;
+        std::size_t i = at + 8;
+        if (i < inside.size() && (inside[i] == '"' || inside[i] == '\'')) ++i;
+        const std::size_t stop = inside.find_first_of("\"' ;/>", i);
+        const std::string value = inside.substr(i, stop == std::string::npos ? stop : stop - i);
+        if (!value.empty()) return value;
+    }
+    return {};
+}
+
+TEST(PageCapture, MetaCharsetIsFoundWhereverItStands) {
+    std::mt19937 random(7);
+    const std::string pieces[] = {"<meta charset=utf-8>", "<META CHARSET=\"koi8-r\">",
+                                  "<Meta name=x>", "<m", "<", "m", "<meta", "charset=x",
+                                  "<mx>", "<DIV class=a>", std::string(40, 'k'), ">"};
+    for (int round = 0; round < 3000; ++round) {
+        std::string markup;
+        for (int n = random() % 60; n > 0; --n) markup += pieces[random() % std::size(pieces)];
+        if (round % 10 == 0) markup = std::string(random() % 4200, ' ') + markup;
+        ASSERT_EQ(CharsetOfMeta(markup), PlainCharsetOfMeta(markup)) << markup;
     }
 }
 
