@@ -174,9 +174,10 @@ size_t Append(char* data, size_t, size_t n, void* body) {
 class PlainWork {
   public:
     PlainWork() {
-        // As the loader does, and as libcurl asks of a program with threads:
-        // no signal handling around each transfer, which would cost ten
-        // system calls a fetch.
+        // The same request as the loader's, and, as the loader does and as
+        // libcurl asks of a program with threads, no signal handling around
+        // each transfer (ten system calls a fetch).
+        curl_easy_setopt(easy_, CURLOPT_USERAGENT, kPageLoaderAgent);
         curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &Append);
         curl_easy_setopt(easy_, CURLOPT_WRITEDATA, &body_);

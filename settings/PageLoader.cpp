@@ -131,7 +131,7 @@ struct PageLoader::Impl {
         curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.timeLimit.count()));
         curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
                          static_cast<curl_off_t>(limits.sizeLimit));
-        curl_easy_setopt(easy, CURLOPT_USERAGENT, "Pelorin/2.0");
+        curl_easy_setopt(easy, CURLOPT_USERAGENT, kPageLoaderAgent);
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error);
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::OnBody);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);

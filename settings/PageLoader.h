@@ -9,6 +9,9 @@
 
 namespace pelorin {
 
+// The User-Agent the loader sends.
+inline constexpr const char* kPageLoaderAgent = "Pelorin/2.0";
+
 struct PageLoaderLimits {
     std::chrono::milliseconds timeLimit{30000};
     std::size_t sizeLimit = 64u * 1024u * 1024u;
