@@ -1,6 +1,7 @@
 #include "search/ResultTable.h"
 
 #include <algorithm>
+#include <array>
 
 #include "search/Parsers.h"
 #include "settings/Error.h"
@@ -174,6 +175,12 @@ void ResultTable::Post() {
 // HITs keep the order in which they were stored; returns its index.
 int ResultTable::Place(int row, std::int32_t hit) {
     constexpr std::size_t kChunk = 512;
+    // Most often the row goes last (all Google Video and Milliyet rows have
+    // the same HIT): no search then.
+    if (!order_.empty() && order_.back().back().hit >= hit && order_.back().size() < kChunk) {
+        order_.back().push_back({hit, row});
+        return RowCount() - 1;
+    }
     const auto notSmaller = [hit](const Placed& other) { return other.hit >= hit; };
     auto chunk = std::partition_point(order_.begin(), order_.end(),
                                       [&](const auto& c) { return notSmaller(c.back()); });
@@ -239,8 +246,18 @@ void ResultTable::RemoveListener(ResultTableListener* listener) {
 }
 
 void ResultTable::Notify(void (ResultTableListener::*event)(int), int index) {
-    // A copy, so that a listener may remove itself while being told.
-    for (auto* listener : std::vector(listeners_)) (listener->*event)(index);
+    // A copy, so that a listener may remove itself while being told. A table
+    // has a listener or two, told twice for every row: their copy needs no
+    // allocation.
+    constexpr std::size_t kFew = 8;
+    if (listeners_.size() > kFew) {
+        for (auto* listener : std::vector(listeners_)) (listener->*event)(index);
+        return;
+    }
+    std::array<ResultTableListener*, kFew> copy{};
+    std::copy(listeners_.begin(), listeners_.end(), copy.begin());
+    const std::size_t count = listeners_.size();
+    for (std::size_t i = 0; i < count; ++i) (copy[i]->*event)(index);
 }
 
 }  // namespace pelorin

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 
 #include "settings/Error.h"
@@ -75,22 +76,32 @@ TEST(ResultTable, SortedByHitLargestFirstWithEqualHitsInStoredOrder) {
     }
 }
 
+// Random view counts, and view counts that mostly fall or stay equal (as on
+// Google Video and Milliyet pages, where every row has the same), with now
+// and then a larger one.
 TEST(ResultTable, ManyRowsKeepAStableOrder) {
-    ResultTable table = OpenTable();
     std::mt19937 random(11);
-    std::vector<std::pair<int, std::string>> expected;  // (-HIT, VIDEO), in storing order
-    for (int n = 0; n < 5000; ++n) {
-        const int hit = static_cast<int>(random() % 40) - 5;
-        const std::string video = std::to_string(n);
-        Add(table, video, hit, n % 2 == 0);
-        ASSERT_EQ(table.Row(table.CurrentIndex()).VIDEO, video);  // where the post put it
-        expected.emplace_back(-hit, video);
+    const std::function<int(int)> hits[] = {
+        [&](int) { return static_cast<int>(random() % 40) - 5; },
+        [&](int n) { return random() % 50 == 0 ? static_cast<int>(random() % 900) : 1000 - n / 7; },
+        [&](int) { return 0; },
+    };
+    for (const auto& hitOf : hits) {
+        ResultTable table = OpenTable();
+        std::vector<std::pair<int, std::string>> expected;  // (-HIT, VIDEO), in storing order
+        for (int n = 0; n < 5000; ++n) {
+            const int hit = hitOf(n);
+            const std::string video = std::to_string(n);
+            Add(table, video, hit, n % 2 == 0);
+            ASSERT_EQ(table.Row(table.CurrentIndex()).VIDEO, video);  // where the post put it
+            expected.emplace_back(-hit, video);
+        }
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        ASSERT_EQ(table.RowCount(), 5000);
+        for (int i = 0; i < table.RowCount(); ++i)
+            ASSERT_EQ(table.Row(i).VIDEO, expected[i].second) << i;
     }
-    std::stable_sort(expected.begin(), expected.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    ASSERT_EQ(table.RowCount(), 5000);
-    for (int i = 0; i < table.RowCount(); ++i)
-        ASSERT_EQ(table.Row(i).VIDEO, expected[i].second) << i;
 }
 
 TEST(ResultTable, ClosedTableTakesNoRowsAndOpenEmptiesIt) {
