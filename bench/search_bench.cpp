@@ -22,6 +22,7 @@
 #include <map>
 #include <random>
 #include <thread>
+#include <tuple>
 
 #include "search/Parsers.h"
 #include "search/SearchRun.h"
@@ -131,6 +132,8 @@ class SearchWork {
   public:
     SearchWork() { context_.SetSearchSource("Google"); }
     void Once() { run_.Start(); }
+    // A table with no rows to reuse, as in a process's first search.
+    void DropRows() { context_.Results() = ResultTable(); }
     bool Complete() {
         return view_.pages == kPages && context_.Results().RowCount() == kPages * 10;
     }
@@ -243,7 +246,9 @@ double Median(std::vector<double> values) {
 }
 
 // The three side by side: every round runs each once, in a fresh random
-// order, and the ratios are taken within the round. The machine's speed
+// order, and the ratios are taken within the round. With the argument 1 the
+// search's table is dropped before each round (not timed), so that its rows
+// are written into new storage, as in a process's first search. The machine's speed
 // drifts over seconds (other guests, frequency); a pair measured a few
 // milliseconds apart sees the same machine, so the median of the rounds'
 // ratios is far steadier than a ratio of separately measured times.
@@ -262,6 +267,7 @@ void BM_PairedRounds(benchmark::State& state) {
         std::array<double, 3> seconds{};
         std::array<int, 3> order{0, 1, 2};
         std::shuffle(order.begin(), order.end(), random);
+        if (state.range(0) == 1) search.DropRows();
         for (const int which : order) {
             seconds[which] = which == 0 ? timed(search) : which == 1 ? timed(loader) : timed(plain);
         }
@@ -272,7 +278,13 @@ void BM_PairedRounds(benchmark::State& state) {
     state.counters["search/plain"] = Median(searchRatios);
     state.counters["loader/plain"] = Median(loaderRatios);
 }
-BENCHMARK(BM_PairedRounds)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5);
+BENCHMARK(BM_PairedRounds)
+    ->ArgName("new_rows")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(5);
 
 // What the run does with the 49 pages once they have arrived, without the
 // network: the page split, the parser, storing the rows and the status
@@ -306,7 +318,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
         for (const Run& run : runs) {
             const std::string name = run.benchmark_name();
             if (name.find("PairedRounds") != std::string::npos) {
-                paired_.push_back({run.counters.at("search/plain"), run.counters.at("loader/plain")});
+                paired_.push_back({name.find("new_rows:1") != std::string::npos,
+                                   run.counters.at("search/plain"),
+                                   run.counters.at("loader/plain")});
                 continue;
             }
             const int which = name.find("SearchRun") != std::string::npos   ? 0
@@ -319,11 +333,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        for (const auto& [search, loader] : paired_) {
+        for (const auto& [newRows, search, loader] : paired_) {
             std::printf(
-                "within rounds: search / plain libcurl %.2f (at most 1.20 expected), "
+                "within rounds%s: search / plain libcurl %.2f (at most 1.20 expected), "
                 "loader / plain libcurl %.2f\n",
-                search, loader);
+                newRows ? ", rows into new storage" : "", search, loader);
         }
         for (const char* statistic : {"median", "min"}) {
             const auto& t = times_[statistic];
@@ -335,7 +349,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   private:
     std::map<std::string, std::array<double, 3>> times_;
-    std::vector<std::pair<double, double>> paired_;
+    std::vector<std::tuple<bool, double, double>> paired_;
 };
 
 }  // namespace
