@@ -138,18 +138,15 @@ void ResultTable::SetString(ResultField field, std::string_view value) {
 void ResultTable::SetString(ResultField field, std::string&& value) {
     RequireEditing(editing_);
     std::string* text = TextOf(rows_.back(), field);
-    if (!text) {
-        rows_.back().HIT = StrToInt(value);
+    // A spare row's storage is used when it is large enough; otherwise the
+    // text is taken over.
+    if (!text || text->capacity() >= value.size()) {
+        SetString(field, std::string_view(value));
         return;
     }
     const std::size_t width = FieldWidth(field);
     if (width && value.size() > width) value.resize(width);
-    // A spare row's storage is used when it is large enough.
-    if (text->capacity() >= value.size()) {
-        text->assign(value);
-    } else {
-        *text = std::move(value);
-    }
+    *text = std::move(value);
 }
 
 void ResultTable::SetInteger(ResultField field, std::int32_t value) {
