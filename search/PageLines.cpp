@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "settings/CpuFeatures.h"
+
 namespace pelorin {
 
 namespace {
@@ -38,8 +40,7 @@ __attribute__((target("avx2"))) const char* NextBreakAvx2(const char*& p, const 
 // for every page of a search.
 const char* NextBreak(const char* p, const char* end) {
 #if defined(__x86_64__)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) {
+    if (HasAvx2()) {
         if (const char* found = NextBreakAvx2(p, end)) return found;
     }
 #endif
@@ -163,8 +164,7 @@ std::size_t CrLfTextLength(std::string_view html) {
     bool crBefore = false;
     Scan scan = Scan::kMore;
 #if defined(__x86_64__)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) scan = CrLfBlocksAvx2(p, end, crBefore);
+    if (HasAvx2()) scan = CrLfBlocksAvx2(p, end, crBefore);
 #endif
 #if defined(__SSE2__)
     if (scan == Scan::kMore) scan = CrLfBlocksSse2(p, end, crBefore);

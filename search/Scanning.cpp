@@ -11,6 +11,8 @@
 #include <cstring>
 #include <utility>
 
+#include "settings/CpuFeatures.h"
+
 namespace pelorin {
 
 namespace {
@@ -84,8 +86,7 @@ size_t FindMarker(std::string_view text, std::string_view marker, size_t from) {
     const char* const base = text.data();
     const size_t lastStart = text.size() - m;
 #if defined(__x86_64__)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2 && m >= 2 && lastStart - from >= 64) {
+    if (HasAvx2() && m >= 2 && lastStart - from >= 64) {
         return FindMarkerAvx2(base, from, lastStart, marker);
     }
 #endif

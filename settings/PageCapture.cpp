@@ -7,6 +7,7 @@
 #endif
 
 #include "settings/Codec.h"
+#include "settings/CpuFeatures.h"
 
 namespace pelorin {
 namespace {
@@ -92,8 +93,7 @@ __attribute__((target("avx2"))) std::size_t NextMetaTagAvx2(std::string_view tex
 std::size_t NextMetaTag(std::string_view text, std::size_t from) {
     std::size_t at = from;
 #if defined(__x86_64__)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) {
+    if (HasAvx2()) {
         if (const std::size_t tag = NextMetaTagAvx2(text, at); tag != std::string_view::npos) {
             return tag;
         }
