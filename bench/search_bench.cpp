@@ -342,8 +342,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
         for (const char* statistic : {"median", "min"}) {
             const auto& t = times_[statistic];
             if (t[2] <= 0) continue;
-            std::printf("separate runs, %s: search / plain libcurl %.2f, loader / plain libcurl %.2f\n",
-                        statistic, t[0] / t[2], t[1] / t[2]);
+            std::printf(
+                "separate runs, %s: search / plain libcurl %.2f, loader / plain libcurl %.2f\n",
+                statistic, t[0] / t[2], t[1] / t[2]);
         }
     }
 

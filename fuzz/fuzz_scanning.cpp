@@ -90,9 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const long at = Bul2(pages, textStart, marker);
     Require(at == PlainBul2(pages, textStart, marker));
     const std::string& text = pages.Text();
-    for (const std::size_t from : {std::size_t{0}, static_cast<std::size_t>(std::max(textStart, 0L)),
-                                   text.size() / 2, text.size() - std::min(text.size(), marker.size()),
-                                   text.size(), text.size() + 1}) {
+    for (const std::size_t from :
+         {std::size_t{0}, static_cast<std::size_t>(std::max(textStart, 0L)), text.size() / 2,
+          text.size() - std::min(text.size(), marker.size()), text.size(), text.size() + 1}) {
         Require(FindMarker(text, marker, from) == text.find(marker, from));
     }
 

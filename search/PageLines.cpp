@@ -50,9 +50,9 @@ const char* NextBreak(const char* p, const char* end) {
     const __m128i nul = _mm_setzero_si128();
     for (; end - p >= 16; p += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i hit = _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
-            _mm_cmpeq_epi8(bytes, nul));
+        const __m128i hit =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
+                         _mm_cmpeq_epi8(bytes, nul));
         if (const int mask = _mm_movemask_epi8(hit)) return p + __builtin_ctz(mask);
     }
 #endif
@@ -104,7 +104,7 @@ inline Scan CheckBlock(std::uint32_t cr, std::uint32_t lf, std::uint32_t nul, in
 
 #if defined(__x86_64__)
 __attribute__((target("avx2"))) Scan CrLfBlocksAvx2(const char*& p, const char* end,
-                                                     bool& crBefore) {
+                                                    bool& crBefore) {
     const __m256i cr = _mm256_set1_epi8('\r');
     const __m256i lf = _mm256_set1_epi8('\n');
     const __m256i nul = _mm256_setzero_si256();

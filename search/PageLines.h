@@ -17,7 +17,7 @@ namespace pelorin {
 std::vector<std::string> SplitPageLines(std::string_view html);
 
 class PageLines {
-public:
+  public:
     void Assign(std::string_view html);
     // As Assign, taking over html's storage where it can; html is left with
     // unspecified contents (the buffer's old storage, for reuse).
@@ -40,7 +40,7 @@ public:
     // Every line followed by CR LF.
     const std::string& Text() const { return text_; }
 
-private:
+  private:
     void EndLastLine();
     void Index() const {
         if (!indexed_) BuildIndex();

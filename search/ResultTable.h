@@ -27,7 +27,7 @@ struct ResultRow {
 std::size_t FieldWidth(ResultField field);
 
 class ResultTableListener {
-public:
+  public:
     virtual ~ResultTableListener() = default;
     virtual void RowsCleared() {}
     virtual void RowStored(int /*index*/) {}  // a posted row now stands at index
@@ -35,7 +35,7 @@ public:
 };
 
 class ResultTable {
-public:
+  public:
     void Close();
     void Open();  // empty and open
     bool Active() const { return open_; }
@@ -73,7 +73,7 @@ public:
     void AddListener(ResultTableListener* listener);
     void RemoveListener(ResultTableListener* listener);
 
-private:
+  private:
     void Notify(void (ResultTableListener::*event)(int), int index);
     void Emptied();
     int Place(int row, std::int32_t hit);

@@ -47,8 +47,7 @@ inline bool SameBytes(const char* a, const char* b, size_t n) {
 #if defined(__x86_64__)
 // FindMarker's blocks with 32 starts at a time, where the processor has AVX2.
 __attribute__((target("avx2"))) size_t FindMarkerAvx2(const char* base, size_t from,
-                                                       size_t lastStart,
-                                                       std::string_view marker) {
+                                                      size_t lastStart, std::string_view marker) {
     const size_t m = marker.size();
     const __m256i first = _mm256_set1_epi8(marker.front());
     const __m256i last = _mm256_set1_epi8(marker.back());

@@ -12,7 +12,7 @@
 namespace pelorin {
 
 class SearchContext {
-public:
+  public:
     virtual ~SearchContext() = default;
 
     virtual PageLines& Pages() = 0;
@@ -24,7 +24,7 @@ public:
     virtual std::string LangCode() const = 0;
     virtual const IniFile& Settings() const = 0;
 
-    virtual bool PictureOption() const = 0;  // Ch1: capture thumbnails
+    virtual bool PictureOption() const = 0;      // Ch1: capture thumbnails
     virtual std::string StatusText() const = 0;  // status panel 1
     virtual void SetStatusText(const std::string& text) = 0;
 
@@ -35,7 +35,7 @@ public:
 
 // Plain fields with no window behind them.
 class BasicSearchContext : public SearchContext {
-public:
+  public:
     explicit BasicSearchContext(IniFile settings) : settings_(std::move(settings)) {}
 
     PageLines& Pages() override { return pages_; }
@@ -56,7 +56,7 @@ public:
     void SetLangCode(std::string code) { langCode_ = std::move(code); }
     void SetPictureOption(bool on) { pictureOption_ = on; }
 
-private:
+  private:
     IniFile settings_;
     PageLines pages_;
     ResultTable table_;

@@ -23,8 +23,8 @@ std::string EncodeQuery(std::string_view text);
 
 // What the run needs of the window beyond the search state.
 class SearchRunView : public MessagePump {
-public:
-    virtual std::string SearchBoxText() const = 0;  // Edit1, code page 1254
+  public:
+    virtual std::string SearchBoxText() const = 0;   // Edit1, code page 1254
     virtual void ShowStopPicture(bool running) = 0;  // btndurdur shown, btnara hidden
     virtual void SetAnimation(bool on) = 0;          // status panel 0
     // Called after each page: k (1-based) and the parser's answer.
@@ -32,7 +32,7 @@ public:
 };
 
 class SearchRun {
-public:
+  public:
     SearchRun(SearchContext& context, SearchRunView& view, Browser& web1, Hosts hosts);
 
     // btnaraClick. A call while a run is in progress is ignored. Errors of the
@@ -44,7 +44,7 @@ public:
     // Address of page k for the current source (exposed for tests).
     std::string PageAddress(std::string_view source, const std::string& encoded, int k) const;
 
-private:
+  private:
     void PageLoop(std::string_view source, const std::string& encoded);
 
     SearchContext& context_;

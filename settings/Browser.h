@@ -10,7 +10,7 @@
 namespace pelorin {
 
 class Browser {
-public:
+  public:
     virtual ~Browser() = default;
 
     // Starts loading and returns at once.
@@ -36,7 +36,7 @@ public:
 
 // Handles the window's pending events once; the command-line tool's does nothing.
 class MessagePump {
-public:
+  public:
     virtual ~MessagePump() = default;
     virtual void ProcessMessages() = 0;
 };

@@ -6,22 +6,31 @@ namespace pelorin::codec {
 namespace {
 
 // 0x80..0x9F; zero marks the undefined bytes, which pass as C1 controls.
+// clang-format off
 constexpr std::array<char16_t, 32> kHigh = {
     0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0,      0,
     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0,      0x0178};
+// clang-format on
 
 // Bytes 0xA0..0xFF are Latin-1 apart from the six Turkish letters.
 char32_t Turkish(unsigned char b) {
     switch (b) {
-        case 0xD0: return 0x011E;  // Ğ
-        case 0xDD: return 0x0130;  // İ
-        case 0xDE: return 0x015E;  // Ş
-        case 0xF0: return 0x011F;  // ğ
-        case 0xFD: return 0x0131;  // ı
-        case 0xFE: return 0x015F;  // ş
-        default: return b;
+        case 0xD0:
+            return 0x011E;  // Ğ
+        case 0xDD:
+            return 0x0130;  // İ
+        case 0xDE:
+            return 0x015E;  // Ş
+        case 0xF0:
+            return 0x011F;  // ğ
+        case 0xFD:
+            return 0x0131;  // ı
+        case 0xFE:
+            return 0x015F;  // ş
+        default:
+            return b;
     }
 }
 
@@ -51,10 +60,20 @@ char32_t NextUtf8(std::string_view text, size_t& i) {
     int extra = 0;
     char32_t cp = 0;
     char32_t min = 0;
-    if ((b0 & 0xE0) == 0xC0) { extra = 1; cp = b0 & 0x1F; min = 0x80; }
-    else if ((b0 & 0xF0) == 0xE0) { extra = 2; cp = b0 & 0x0F; min = 0x800; }
-    else if ((b0 & 0xF8) == 0xF0) { extra = 3; cp = b0 & 0x07; min = 0x10000; }
-    else return 0xFFFD;
+    if ((b0 & 0xE0) == 0xC0) {
+        extra = 1;
+        cp = b0 & 0x1F;
+        min = 0x80;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        extra = 2;
+        cp = b0 & 0x0F;
+        min = 0x800;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        extra = 3;
+        cp = b0 & 0x07;
+        min = 0x10000;
+    } else
+        return 0xFFFD;
     for (int k = 0; k < extra; ++k) {
         if (i >= text.size()) return 0xFFFD;
         const auto b = static_cast<unsigned char>(text[i]);
@@ -81,7 +100,8 @@ char ByteOf(char32_t cp) {
     static const auto reverse = [] {
         // Only the 0x80..0xFF range needs a lookup; build it once.
         std::array<std::pair<char32_t, unsigned char>, 128> table{};
-        for (int b = 0x80; b <= 0xFF; ++b) table[b - 0x80] = {CodePointOf(b), static_cast<unsigned char>(b)};
+        for (int b = 0x80; b <= 0xFF; ++b)
+            table[b - 0x80] = {CodePointOf(b), static_cast<unsigned char>(b)};
         return table;
     }();
     if (cp < 0x80) return static_cast<char>(cp);
@@ -109,7 +129,8 @@ std::string Cp1254FromUtf8(std::string_view utf8) {
 std::u16string Utf16FromCp1254(std::string_view text) {
     std::u16string out;
     out.reserve(text.size());
-    for (const char c : text) out += static_cast<char16_t>(CodePointOf(static_cast<unsigned char>(c)));
+    for (const char c : text)
+        out += static_cast<char16_t>(CodePointOf(static_cast<unsigned char>(c)));
     return out;
 }
 

@@ -2,9 +2,8 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -197,7 +196,10 @@ struct Identity {
     timespec changed{};
 
     explicit Identity(const struct stat& st)
-        : device(st.st_dev), inode(st.st_ino), size(st.st_size), modified(st.st_mtim),
+        : device(st.st_dev),
+          inode(st.st_ino),
+          size(st.st_size),
+          modified(st.st_mtim),
           changed(st.st_ctim) {}
     Identity() = default;
 
@@ -255,7 +257,7 @@ bool ReadWhole(const std::filesystem::path& path, std::string& data,
     if (id) id->reset();
     OpenFile file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.fd() < 0) return errno == ENOENT;
-    if (struct stat st {}; id && ::fstat(file.fd(), &st) == 0) id->emplace(st);
+    if (struct stat st{}; id && ::fstat(file.fd(), &st) == 0) id->emplace(st);
     char buffer[65536];
     ssize_t got = 0;
     while ((got = ::read(file.fd(), buffer, sizeof buffer)) != 0) {
@@ -344,8 +346,8 @@ std::string IniFile::Lookup(std::string_view section, std::string_view key) cons
     };
     Cache& cache = *cache_;
     std::lock_guard lock(cache.mutex);
-    if (struct stat st {}; cache.identity && ::fstat(cache.file.fd(), &st) == 0 &&
-                           st.st_nlink > 0 && *cache.identity == Identity(st)) {
+    if (struct stat st{}; cache.identity && ::fstat(cache.file.fd(), &st) == 0 && st.st_nlink > 0 &&
+                          *cache.identity == Identity(st)) {
         for (const Cache::Found& f : cache.found) {
             if (SameName(f.section, section) && SameName(f.key, key)) return f.value;
         }

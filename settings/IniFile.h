@@ -10,7 +10,7 @@
 namespace pelorin {
 
 class IniFile {
-public:
+  public:
     explicit IniFile(std::filesystem::path path);
 
     // Stored value, or `def` when the key is missing or empty; the default is
@@ -23,7 +23,7 @@ public:
 
     const std::filesystem::path& Path() const { return path_; }
 
-private:
+  private:
     struct Cache;
     // The key's value as stored (empty when missing).
     std::string Lookup(std::string_view section, std::string_view key) const;

@@ -65,18 +65,17 @@ bool StartsMetaAt(std::string_view text, std::size_t at) { return StartsMetaTag(
 // NextMetaTag's blocks: 32 places at a time where a '<' is followed by an 'm'
 // or 'M', which is rare; only those are looked at closely.
 __attribute__((target("avx2"))) std::size_t NextMetaTagAvx2(std::string_view text,
-                                                             std::size_t& at) {
+                                                            std::size_t& at) {
     const __m256i open = _mm256_set1_epi8('<');
     const __m256i lowerBit = _mm256_set1_epi8(0x20);
     const __m256i m = _mm256_set1_epi8('m');
     const char* const base = text.data();
     for (; at + 33 <= text.size(); at += 32) {
         const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + at));
-        const __m256i second =
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + at + 1));
-        const __m256i both = _mm256_and_si256(
-            _mm256_cmpeq_epi8(first, open),
-            _mm256_cmpeq_epi8(_mm256_or_si256(second, lowerBit), m));
+        const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + at + 1));
+        const __m256i both =
+            _mm256_and_si256(_mm256_cmpeq_epi8(first, open),
+                             _mm256_cmpeq_epi8(_mm256_or_si256(second, lowerBit), m));
         for (auto mask = static_cast<unsigned>(_mm256_movemask_epi8(both)); mask != 0;
              mask &= mask - 1) {
             const std::size_t tag = at + static_cast<std::size_t>(__builtin_ctz(mask));

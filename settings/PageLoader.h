@@ -18,7 +18,7 @@ struct PageLoaderLimits {
 };
 
 class PageLoader : public Browser {
-public:
+  public:
     explicit PageLoader(PageLoaderLimits limits = {});
     ~PageLoader() override;
 
@@ -29,7 +29,7 @@ public:
     std::string LocationURL() const override;
     void WaitForChange(std::chrono::milliseconds limit) override;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -11,7 +11,7 @@ class QWidget;
 namespace pelorin {
 
 class Dialogs {
-public:
+  public:
     // Plain box, OK button, caption "Pelorin".
     static void Message(QWidget* parent, const QString& text);
     // Error icon, caption "Pelorin"; a full stop is appended when the last

@@ -64,9 +64,18 @@ std::string PlainCharsetOfMeta(std::string_view markup) {
 
 TEST(PageCapture, MetaCharsetIsFoundWhereverItStands) {
     std::mt19937 random(7);
-    const std::string pieces[] = {"<meta charset=utf-8>", "<META CHARSET=\"koi8-r\">",
-                                  "<Meta name=x>", "<m", "<", "m", "<meta", "charset=x",
-                                  "<mx>", "<DIV class=a>", std::string(40, 'k'), ">"};
+    const std::string pieces[] = {"<meta charset=utf-8>",
+                                  "<META CHARSET=\"koi8-r\">",
+                                  "<Meta name=x>",
+                                  "<m",
+                                  "<",
+                                  "m",
+                                  "<meta",
+                                  "charset=x",
+                                  "<mx>",
+                                  "<DIV class=a>",
+                                  std::string(40, 'k'),
+                                  ">"};
     for (int round = 0; round < 3000; ++round) {
         std::string markup;
         for (int n = random() % 60; n > 0; --n) markup += pieces[random() % std::size(pieces)];

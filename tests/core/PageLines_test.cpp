@@ -57,8 +57,8 @@ std::string Joined(const Lines& lines) {
 TEST(SplitPageLines, AgreesWithTheByteByByteRuleOnRandomText) {
     std::mt19937 random(1);
     const char alphabet[] = {'a', 'b', '\r', '\n', '\r', '\n', '\0'};
-    const std::string pieces[] = {"ab", "0123456789abcdefghij", "\r\n", "\r\n", "\r\n",
-                                  "\r",  "\n",                    std::string(1, '\0')};
+    const std::string pieces[] = {"ab", "0123456789abcdefghij", "\r\n", "\r\n", "\r\n", "\r",
+                                  "\n", std::string(1, '\0')};
     PageLines pages;
     for (int round = 0; round < 4000; ++round) {
         std::string html;

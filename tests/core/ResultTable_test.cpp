@@ -125,8 +125,8 @@ TEST(ResultTable, NewRowsStartEmptyAfterTheTableWasEmptied) {
     ResultTable table = OpenTable();
     for (int i = 0; i < 70; ++i) {  // more than one block of rows
         table.Append();
-        for (const F field : {F::VIDEO, F::BASLIK, F::SURE, F::TANIM, F::TAGS, F::RESIM, F::IMG,
-                              F::SOURCE}) {
+        for (const F field :
+             {F::VIDEO, F::BASLIK, F::SURE, F::TANIM, F::TAGS, F::RESIM, F::IMG, F::SOURCE}) {
             table.SetString(field, std::string(40, 'o'));
         }
         table.SetInteger(F::HIT, 100 + i);
@@ -142,8 +142,8 @@ TEST(ResultTable, NewRowsStartEmptyAfterTheTableWasEmptied) {
     for (int i = 0; i < 70; ++i) {
         const ResultRow& row = table.Row(i);
         EXPECT_EQ(row.VIDEO, "n" + std::to_string(i));
-        for (const std::string* text : {&row.BASLIK, &row.SURE, &row.TANIM, &row.TAGS, &row.RESIM,
-                                        &row.IMG, &row.SOURCE}) {
+        for (const std::string* text :
+             {&row.BASLIK, &row.SURE, &row.TANIM, &row.TAGS, &row.RESIM, &row.IMG, &row.SOURCE}) {
             EXPECT_EQ(*text, "") << i;
         }
         EXPECT_EQ(row.HIT, 0);
@@ -156,7 +156,7 @@ TEST(ResultTable, CancelDropsOnlyTheRowBeingWritten) {
     table.Insert();
     table.SetString(F::VIDEO, "half");
     EXPECT_EQ(table.AsString(F::VIDEO), "half");  // the current row while writing
-    EXPECT_EQ(table.RowCount(), 1);                // and not among the stored ones
+    EXPECT_EQ(table.RowCount(), 1);               // and not among the stored ones
     table.Cancel();
     EXPECT_FALSE(table.Editing());
     EXPECT_EQ(Order(table), "kept ");

@@ -100,8 +100,7 @@ TEST(Scanning, FindMarkerAgreesWithFindOnRandomText) {
         const std::string marker = text(random() % 20);
         const std::size_t from = random() % (page.size() + 3);
         ASSERT_EQ(FindMarker(page, marker, from), page.find(marker, from))
-            << testing::PrintToString(page) << " " << testing::PrintToString(marker) << " "
-            << from;
+            << testing::PrintToString(page) << " " << testing::PrintToString(marker) << " " << from;
     }
 }
 
@@ -150,9 +149,9 @@ std::string PlainMetinDuzenle(std::string text) {
 TEST(Scanning, MetinDuzenleAgreesWithThePlainReplacementsOnRandomText) {
     // Pieces of the patterns, so that replacements meet, overlap and build
     // new patterns out of what earlier ones left.
-    const std::string pieces[] = {"\xC4", "\xC3", "\xC5", "\xB1", "\xB0", "\x9F", "\xA7", "\x87",
-                                  "amp;", "am",   "p;",   "<",    "B>",   "</",   "&#39;", "&#",
-                                  "39;",  "B",    ">",    "x",    " "};
+    const std::string pieces[] = {"\xC4",  "\xC3", "\xC5", "\xB1", "\xB0", "\x9F", "\xA7",
+                                  "\x87",  "amp;", "am",   "p;",   "<",    "B>",   "</",
+                                  "&#39;", "&#",   "39;",  "B",    ">",    "x",    " "};
     std::mt19937 random(3);
     for (int round = 0; round < 5000; ++round) {
         std::string text;

@@ -55,7 +55,7 @@ TEST(MiniBrowserPosition, RightEdgeTenPixelsFromTheScreenEdge) {
 }
 
 class MiniBrowserTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         fs::copy_file(PELORIN_SOURCE_DIR "/app/data/Bos.htm", exe / "Bos.htm");
     }
@@ -102,7 +102,7 @@ TEST_F(MiniBrowserTest, ClosingLoadsBosHtmAndOnlyHides) {
 }
 
 class PlayerTest : public MiniBrowserTest {
-protected:
+  protected:
     void SetUp() override {
         MiniBrowserTest::SetUp();
         mainWindow.setGeometry(0, 100, 300, 200);
@@ -181,8 +181,8 @@ TEST(QtLauncher, StartsTheProgramWithTheAddressAsItsOnlyArgument) {
                                      ".tmp\" && mv \"" + record.string() + ".tmp\" \"" +
                                      record.string() + "\"\n");
     ::chmod(script.c_str(), 0755);
-    const std::string url = T("http://127.0.0.1/a b?x=1&y=$(touch ") + (folder / "pwned").string() +
-                            T(");ş");
+    const std::string url =
+        T("http://127.0.0.1/a b?x=1&y=$(touch ") + (folder / "pwned").string() + T(");ş");
     QtLauncher().Launch(script.string(), url);
     ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(record); }, 10000));
     EXPECT_EQ(test::ReadFileBytes(record), "1\n" + codec::Utf8FromCp1254(url) + "\n");
