@@ -1,6 +1,7 @@
 #include "app/TfMain.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -15,6 +16,8 @@
 
 #include "app/CaptionBar.h"
 #include "app/WindowStyle.h"
+#include "library/qt/FavoritesPage.h"
+#include "library/qt/TfBrowser.h"
 #include "search/qt/ResultGrid.h"
 #include "search/qt/ResultModel.h"
 #include "settings/qt/ClickLabel.h"
@@ -23,48 +26,63 @@
 
 namespace pelorin {
 
-TfMain::TfMain(QWebEngineProfile* profile, std::filesystem::path executable,
-               const PagesHook& attachPages, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
-      profile_(profile),
-      exeDir_(executable.parent_path()),
-      settings_(IniPathForExecutable(executable)) {
+TfMain::TfMain(const ProgramSeams& seams)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
+      profile_(seams.profile),
+      exeDir_(seams.executable.parent_path()),
+      dialogs_(seams.dialogs),
+      browser_(seams.desktop, seams.launcher) {
     setObjectName(QStringLiteral("fMain"));
     setWindowTitle(QStringLiteral("Pelorin"));
     setStyleSheet(WindowStyle());
+    session_ = std::make_unique<SearchSession>(
+        profile_, exeDir_, IniPathForExecutable(seams.executable), *this, dialogs_, this);
     BuildWindow();
     ConnectHandlers();
     resize(762, 600);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().topLeft());
     }
-    if (attachPages) attachPages(*this);
 
     FormCreate();
     edit1_->setFocus();
+    // After the main window, whose texts give the link caption.
+    fBrowser_ = std::make_unique<TfBrowser>(
+        profile_, exeDir_, ToQString(browserLinkCaption_), [this](const std::string& url) {
+            Guarded(dialogs_, fBrowser_.get(), [&] { Browse(url); });
+        });
     // The update check waits for a page; it runs once the window is up, so
     // the window never waits for it.
-    QTimer::singleShot(0, this, [this] { Guarded(this, [this] { Update(); }); });
+    QTimer::singleShot(0, this, [this] { Guarded(dialogs_, this, [this] { Update(); }); });
 }
 
 TfMain::~TfMain() {
-    // The run and the listeners go before the table they watch.
-    run_.reset();
+    // The grid and its model listen to the session's table: they go first.
     delete cxlist_;
     delete model_;
+    fBrowser_.reset();
+    session_.reset();
+}
+
+template <class Sender, class Signal>
+void TfMain::On(Sender* sender, Signal signal, void (TfMain::*handler)()) {
+    connect(sender, signal, this,
+            [this, handler] { Guarded(dialogs_, this, [&] { (this->*handler)(); }); });
 }
 
 void TfMain::ConnectHandlers() {
-    const auto on = [this](auto* sender, auto signal, void (TfMain::*handler)()) {
-        connect(sender, signal, this,
-                [this, handler] { Guarded(this, [&] { (this->*handler)(); }); });
-    };
-    on(tree1_, &QTreeWidget::itemClicked, &TfMain::Tree1Click);
-    on(btnara_, &QToolButton::clicked, &TfMain::btnaraClick);
-    on(btndurdur_, &QToolButton::clicked, &TfMain::btndurdurClick);
-    on(cxButton22_, &QPushButton::clicked, &TfMain::cxButton22Click);
-    on(cxButton5_, &QPushButton::clicked, &TfMain::cxButton5Click);
-    on(lblUpdate_, &ClickLabel::clicked, &TfMain::lblUpdateClick);
+    On(tree1_, &QTreeWidget::itemClicked, &TfMain::Tree1Click);
+    On(btnara_, &QToolButton::clicked, &TfMain::btnaraClick);
+    On(btndurdur_, &QToolButton::clicked, &TfMain::btndurdurClick);
+    On(cxButton22_, &QPushButton::clicked, &TfMain::cxButton22Click);
+    On(cxButton5_, &QPushButton::clicked, &TfMain::cxButton5Click);
+    On(lblUpdate_, &ClickLabel::clicked, &TfMain::lblUpdateClick);
+    On(cxButton4_, &QPushButton::clicked, &TfMain::cxButton2Click);
+    On(cxButton1_, &QPushButton::clicked, &TfMain::cxButton1Click);
+    On(cxlist_, &ResultGrid::doubleClicked, &TfMain::cxlistCellDblClick);
+    On(label4_, &ClickLabel::clicked, &TfMain::Label4Click);
+    On(favourites_, &FavoritesPage::downloadRequested, &TfMain::cxButton12Click);
+    On(favourites_, &FavoritesPage::playRequested, &TfMain::cxFavCellDblClick);
     connect(cxlist_, &ResultGrid::focusedRowChanged, this, &TfMain::ShowDescription);
 }
 
@@ -74,30 +92,14 @@ std::string TfMain::ExeFile(const std::string& name) const {
 
 void TfMain::ShowPage(QWidget* tab) { page1_->setCurrentWidget(tab); }
 
-void TfMain::SetTab3Contents(QWidget* contents, TextTargets* texts) {
-    QWidget* tab = Tab(3);
-    delete tab3Contents_;
-    tab3Contents_ = contents;
-    contents->setParent(tab);
-    tab->layout()->addWidget(contents);
-    favouriteTexts_ = texts;
-    ApplyFavouriteTexts();
-}
-
-void TfMain::SetTab4Contents(QWidget* contents) {
-    auto* layout = static_cast<QHBoxLayout*>(Tab(4)->layout());
-    delete tab4Contents_;
-    tab4Contents_ = contents;
-    contents->setParent(Tab(4));
-    layout->insertWidget(0, contents);
-}
+void TfMain::Browse(const std::string& url) { browser_.Open(url); }
 
 // Closing during a run or a wait: the waits see the flags and return, and
 // the window object itself lives on until the event loop has unwound them.
 void TfMain::closeEvent(QCloseEvent* event) {
-    stopRequested_ = true;
-    closing_ = true;
+    session_->Close();
     QWidget::closeEvent(event);
+    fBrowser_->hide();
     emit closed();
 }
 
@@ -112,7 +114,7 @@ bool TfMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == edit1_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            Guarded(this, [this] { btnaraClick(); });
+            Guarded(dialogs_, this, [this] { btnaraClick(); });
         } else if (key == Qt::Key_Escape) {
             btndurdurClick();
         }

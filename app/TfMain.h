@@ -1,26 +1,17 @@
 #pragma once
 // The main window `fMain`: caption bar, navigation tree and side panel on the
-// left, the pages Tab1..Tab5 on the right, the status bar at the bottom. It
-// owns everything that lives for the whole run: the page buffer, the search
-// fields, the remote texts, the result table `tv` and the browser controls
-// Web1..Web6. Its start-up sequence runs when it is created.
+// left, the pages Tab1..Tab5 on the right, the status bar at the bottom, and
+// the mini browser window `fBrowser` that it opens beside itself. It keeps
+// the controls and their handlers; the search session below it owns the
+// state and the work. Its start-up sequence runs when it is created.
 #include <QWidget>
 #include <array>
-#include <atomic>
-#include <chrono>
-#include <filesystem>
-#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
-#include "search/SearchContext.h"
-#include "search/SearchRun.h"
-#include "search/qt/Web3Guard.h"
-#include "settings/IniFile.h"
-#include "settings/PageLoader.h"
-#include "settings/qt/TextTargets.h"
-#include "settings/qt/WebView.h"
+#include "app/ProgramSeams.h"
+#include "app/SearchSession.h"
+#include "library/DefaultBrowser.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -31,28 +22,22 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QLabel;
-class QWebEngineProfile;
 
 namespace pelorin {
 
 class CaptionBar;
 class ClickLabel;
+class FavoritesPage;
+class FlvPlayerPage;
 class ResultGrid;
 class ResultModel;
 class StatusBar;
+class TfBrowser;
 
-class TfMain : public QWidget, public SearchContext, public SearchRunView {
+class TfMain : public QWidget, public SessionView {
     Q_OBJECT
   public:
-    // Plugs the pages of the other subsystems in once the controls exist and
-    // before the start-up sequence runs, so that its last step finds the
-    // favourites.
-    using PagesHook = std::function<void(TfMain&)>;
-
-    // `executable` is the program's path: its folder holds the program's
-    // files, and the settings file is named after it.
-    TfMain(QWebEngineProfile* profile, std::filesystem::path executable,
-           const PagesHook& attachPages = {}, QWidget* parent = nullptr);
+    explicit TfMain(const ProgramSeams& seams);
     ~TfMain() override;
 
     // Handlers and methods, named as the window's events and routines.
@@ -60,85 +45,48 @@ class TfMain : public QWidget, public SearchContext, public SearchRunView {
     void Tree1Click();
     void btnaraClick();
     void btndurdurClick();
-    void cxButton22Click();  // English
-    void cxButton5Click();   // Türkçe
+    void cxButton22Click();     // English
+    void cxButton5Click();      // Türkçe
+    void cxButton2Click();      // "Favorilere Ekle": the focused result
+    void cxButton1Click();      // "İndir": the focused result
+    void cxButton12Click();     // "Video İndir": the current favourite
+    void cxlistCellDblClick();  // plays the focused result
+    void cxFavCellDblClick();   // plays the current favourite
+    void Label4Click();         // Web2's page in the default browser
     void dilYukle();
     bool Update();
     void lblUpdateClick();
-    // Start-up step 13: opens the favourites through the opener given.
-    void OpenFavourites();
-    void SetFavouritesOpener(std::function<void()> opener) { openFavourites_ = std::move(opener); }
 
-    // Fields of the window (code page 1254).
-    const std::string& PlayerPageURL() const { return playerPageURL_; }
-    const std::string& AdPageURL() const { return adPageURL_; }
+    SearchSession& Session() { return *session_; }
     const std::string& BrowserLinkCaption() const { return browserLinkCaption_; }
-    // The maker's web server address followed by `path`; empty before the
-    // hosts have been read.
-    std::string MakerAddress(const std::string& path) const;
-    // The settings file's hosts, read at start-up (or now, when start-up
-    // stopped before reading them; that may throw the write error).
-    const Hosts& CurrentHosts();
-    // The result-page loader's limits from the settings file, read at
-    // start-up (or now, like the hosts).
-    const PageLoaderLimits& LoaderLimits();
-    // The load time limit, without reading anything: the default when
-    // start-up stopped before the limits were read.
-    std::chrono::milliseconds LoadTimeLimit() const;
     bool StartupCompleted() const { return startupCompleted_; }
-    // The window has been closed; the program is ending.
-    bool Closing() const { return closing_; }
-
-    // What the pages of the other subsystems build on.
-    QWebEngineProfile* Profile() const { return profile_; }
-    const std::filesystem::path& ExeDir() const { return exeDir_; }
     std::string ExeFile(const std::string& name) const;  // exe folder + name, code page 1254
-    PageLoader& Web1();
+
+    // Controls that the tests and the program's other windows look at.
+    TfBrowser& fBrowser() const { return *fBrowser_; }
+    FavoritesPage& Favourites() const { return *favourites_; }
+    FlvPlayerPage& FlvPlayer() const { return *flv_; }
     WebView* Web2() const { return web2_; }
-    WebView* Web3() const { return web3_.get(); }  // off screen, still rendering
-    Web3Guard& Web3Lock() { return web3Guard_; }   // one user of Web3 at a time
     WebView* Web4() const { return web4_; }
     WebView* Web5() const { return web5_; }
     WebView* Web6() const { return web6_; }
     QTabWidget* Page1() const { return page1_; }
     QWidget* Tab(int number) const { return tabs_.at(number - 1); }  // 1..5
-    void ShowPage(QWidget* tab);
     ResultModel* ListModel() const { return model_; }
     ResultGrid* Grid() const { return cxlist_; }
     StatusBar* Status1() const { return status_; }
     QCheckBox* Ch1() const { return ch1_; }
     QCheckBox* Ch2() const { return ch2_; }
-    QPushButton* cxButton4() const { return cxButton4_; }  // add to favourites
-    QPushButton* cxButton1() const { return cxButton1_; }  // download
-    ClickLabel* Label4() const { return label4_; }
-    MessagePump& Pump() { return *this; }
 
-    // Plugging in the pages of the other subsystems. The window owns what
-    // it is given; the favourites page takes part of the language texts.
-    void SetTab3Contents(QWidget* contents, TextTargets* texts);
-    void SetTab4Contents(QWidget* contents);  // left of Web4
-    void SetResimYukle(std::function<void()> hook) { resimYukle_ = std::move(hook); }
-    void SetBrowseHook(std::function<void(const std::string&)> hook) { browse_ = std::move(hook); }
-
-    // SearchContext
-    PageLines& Pages() override { return pageLines_; }
-    ResultTable& Results() override { return tv_; }
-    int& TotalFound() override { return totalFound_; }
-    int& MilliyetTaken() override { return milliyetTaken_; }
-    std::atomic<bool>& StopRequested() override { return stopRequested_; }
-    std::string SearchSource() const override { return searchSource_; }
-    std::string LangCode() const override { return langCode_; }
-    const IniFile& Settings() const override { return settings_; }
-    bool PictureOption() const override;
-    std::string StatusText() const override { return statusText_; }
-    void SetStatusText(const std::string& text) override;
-    void ProcessMessages() override;
-    void ResimYukle() override;
-
-    // SearchRunView
+    // SessionView
     std::string SearchBoxText() const override;
     void ShowStopPicture(bool running) override;
     void SetAnimation(bool on) override;
+    void ProcessMessages() override;
+    bool PictureOption() const override;
+    void ShowStatusText(const std::string& text) override;
+    void ShowInPlayerTab(const std::string& address) override;
+    void ShowInMiniBrowser(const std::string& address) override;
 
   signals:
     // The window was closed: the program ends, even while the mini browser
@@ -158,48 +106,26 @@ class TfMain : public QWidget, public SearchContext, public SearchRunView {
     QWidget* BuildPages();
     QWidget* BuildSearchPage();
     QWidget* BuildPlayerPage();
-    QWidget* BuildPlaceholderPage(const QString& name);
+    QWidget* BuildFavouritesPage();
     QWidget* BuildFlvPage();
     QWidget* BuildHelpPage();
     void BuildTree();
     WebView* NewWebView(const QString& name, QWidget* parent);
     void ConnectHandlers();
+    template <class Sender, class Signal>
+    void On(Sender* sender, Signal signal, void (TfMain::*handler)());
 
     QTreeWidgetItem* Node(int number) const;  // in tree order, 0..6
-    SearchRun& Run();
-    void ApplyFavouriteTexts();
+    void ShowPage(QWidget* tab);
     void ShowDescription(int row);
+    void Browse(const std::string& url);
 
     QWebEngineProfile* profile_;
     std::filesystem::path exeDir_;
-    IniFile settings_;
-
-    // Fields
-    std::string langCode_;
+    Dialogs& dialogs_;
+    DefaultBrowser browser_;
     std::string browserLinkCaption_;
-    PageLines pageLines_;
-    std::atomic<bool> stopRequested_{false};
-    std::string playerPageURL_;
-    std::string adPageURL_;
-    std::string searchSource_;
-    int totalFound_ = 0;
-    int milliyetTaken_ = 0;
-    std::string statusText_;
-    ResultTable tv_;
-    std::optional<Hosts> hosts_;
-    std::optional<PageLoaderLimits> limits_;
     bool startupCompleted_ = false;
-    std::atomic<bool> closing_{false};
-
-    std::optional<PageLoader> web1_;  // made with the limits of the settings file
-    std::unique_ptr<SearchRun> run_;
-    std::unique_ptr<WebView> web3_;  // a window of its own, never on screen
-    Web3Guard web3Guard_;
-    std::function<void()> openFavourites_;
-    std::function<void()> resimYukle_;
-    std::function<void(const std::string&)> browse_;
-    TextTargets* favouriteTexts_ = nullptr;
-    std::array<QString, TextTargets::TargetCount> favouriteTextValues_;
 
     // Controls
     CaptionBar* caption_ = nullptr;
@@ -223,11 +149,15 @@ class TfMain : public QWidget, public SearchContext, public SearchRunView {
     QPushButton* cxButton1_ = nullptr;
     WebView* web2_ = nullptr;
     ClickLabel* label4_ = nullptr;
-    QWidget* tab3Contents_ = nullptr;
-    QWidget* tab4Contents_ = nullptr;
+    FavoritesPage* favourites_ = nullptr;
+    FlvPlayerPage* flv_ = nullptr;
     WebView* web4_ = nullptr;
     WebView* web5_ = nullptr;
     StatusBar* status_ = nullptr;
+
+    // Made once the controls exist: the session shows its work in them.
+    std::unique_ptr<SearchSession> session_;
+    std::unique_ptr<TfBrowser> fBrowser_;
 };
 
 }  // namespace pelorin

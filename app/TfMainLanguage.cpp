@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "app/TfMain.h"
+#include "library/qt/FavoritesPage.h"
 #include "search/qt/ResultModel.h"
 #include "settings/Language.h"
 #include "settings/qt/ClickLabel.h"
@@ -18,10 +19,10 @@ namespace pelorin {
 // before the next is read, so a failed write leaves the earlier rows shown.
 // A copy takes the caption back from the control it was just set on.
 void TfMain::dilYukle() {
-    langCode_ = ReadLangCode(settings_);
+    SearchSession& session = *session_;
+    session.SetLangCode(ReadLangCode(session.Settings()));
     const auto favourite = [this](TextTargets::Target target, const QString& text) {
-        favouriteTextValues_[target] = text;
-        if (favouriteTexts_) favouriteTexts_->SetInterfaceText(target, text);
+        favourites_->SetInterfaceText(target, text);
     };
     const auto node = [this](int number) {
         return [this, number](const QString& text) { Node(number)->setText(0, text); };
@@ -64,27 +65,18 @@ void TfMain::dilYukle() {
         [favourite](const QString& t) { favourite(TextTargets::FavouritesDate, t); },    // Date
     };
     for (std::size_t row = 0; row < targets.size(); ++row) {
-        targets[row](ToQString(ReadLangText(settings_, langCode_, kLangTexts[row].key)));
-    }
-}
-
-void TfMain::ApplyFavouriteTexts() {
-    if (!favouriteTexts_) return;
-    for (int target = 0; target < TextTargets::TargetCount; ++target) {
-        const QString& text = favouriteTextValues_[target];
-        if (!text.isNull()) {
-            favouriteTexts_->SetInterfaceText(static_cast<TextTargets::Target>(target), text);
-        }
+        targets[row](
+            ToQString(ReadLangText(session.Settings(), session.LangCode(), kLangTexts[row].key)));
     }
 }
 
 void TfMain::cxButton22Click() {
-    settings_.WriteIni("LANG", "LANGUAGE", "ENG");
+    session_->Settings().WriteIni("LANG", "LANGUAGE", "ENG");
     dilYukle();
 }
 
 void TfMain::cxButton5Click() {
-    settings_.WriteIni("LANG", "LANGUAGE", "TR");
+    session_->Settings().WriteIni("LANG", "LANGUAGE", "TR");
     dilYukle();
 }
 

@@ -16,6 +16,8 @@
 #include "app/Pictures.h"
 #include "app/StatusBar.h"
 #include "app/TfMain.h"
+#include "library/qt/FavoritesPage.h"
+#include "library/qt/FlvPlayerPage.h"
 #include "search/qt/GridLook.h"
 #include "search/qt/ResultGrid.h"
 #include "search/qt/ResultModel.h"
@@ -57,15 +59,6 @@ void TfMain::BuildWindow() {
     layout->addWidget(caption_);
     layout->addWidget(body, 1);
     layout->addWidget(status_);
-
-    // Web3 is a window of its own that is never put on the screen: it still
-    // renders, so its pages can be drawn into pictures.
-    web3_ = std::make_unique<WebView>(profile_);
-    web3_->setObjectName(QStringLiteral("Web3"));
-    web3_->setAttribute(Qt::WA_DontShowOnScreen);
-    web3_->setAttribute(Qt::WA_QuitOnClose, false);
-    web3_->resize(120, 90);
-    web3_->show();
 }
 
 QWidget* TfMain::BuildLeftColumn() {
@@ -151,7 +144,7 @@ QWidget* TfMain::BuildPages() {
     const std::array<std::pair<QWidget*, QString>, 5> pages = {{
         {BuildSearchPage(), QStringLiteral("Video Arama")},
         {BuildPlayerPage(), QStringLiteral("Video İzle")},
-        {BuildPlaceholderPage(QStringLiteral("Tab3Contents")), QStringLiteral("Favoriler")},
+        {BuildFavouritesPage(), QStringLiteral("Favoriler")},
         {BuildFlvPage(), QStringLiteral("FLV Player")},
         {BuildHelpPage(), QStringLiteral("Yardım")},
     }};
@@ -198,7 +191,7 @@ QWidget* TfMain::BuildSearchPage() {
     options->addStretch(1);
     layout->addLayout(options);
 
-    model_ = new ResultModel(tv_, this);
+    model_ = new ResultModel(session_->Results(), this);
     cxlist_ = Named(new ResultGrid(model_, page), QStringLiteral("cxlist"));
     layout->addWidget(cxlist_, 1);
 
@@ -238,28 +231,31 @@ QWidget* TfMain::BuildPlayerPage() {
     return page;
 }
 
-// An empty slot for the favourites page, which the program puts in at start-up
-// through SetTab3Contents; the window alone (as in some tests) shows it empty.
-QWidget* TfMain::BuildPlaceholderPage(const QString& name) {
+QWidget* TfMain::BuildFavouritesPage() {
     auto* page = new QWidget;
     auto* layout = Column(page, 0, 0);
-    tab3Contents_ = Named(new QWidget(page), name);
-    layout->addWidget(tab3Contents_);
+    favourites_ = new FavoritesPage(dialogs_, page);
+    layout->addWidget(favourites_);
+    // The favourites' buttons look like those of the search page.
+    for (const auto& [name, picture] :
+         {std::pair{"cxButton12", "download"}, std::pair{"cxButton3", "delete"}}) {
+        auto* button = favourites_->findChild<QPushButton*>(QLatin1String(name));
+        button->setIcon(pictures::Icon(QLatin1String(picture)));
+        button->setIconSize(QSize(16, 16));
+    }
+    // Sil keeps the fixed width the page gives it.
+    favourites_->findChild<QPushButton*>(QStringLiteral("cxButton12"))->setMinimumWidth(120);
     return page;
 }
 
 QWidget* TfMain::BuildFlvPage() {
     auto* page = new QWidget;
-    auto* layout = new QHBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    // Slot for the drive box, folder list and file list, which the program
-    // puts in at start-up through SetTab4Contents.
-    tab4Contents_ = Named(new QWidget(page), QStringLiteral("Tab4Contents"));
-    tab4Contents_->setFixedWidth(190);
-    layout->addWidget(tab4Contents_);
+    auto* layout = Column(page, 0, 0);
+    // One Web4: the tree's player page and the FLV player's page both show
+    // there; the FLV page takes it into its right column.
     web4_ = NewWebView(QStringLiteral("Web4"), page);
-    layout->addWidget(web4_, 1);
+    flv_ = new FlvPlayerPage(web4_, exeDir_, dialogs_, page);
+    layout->addWidget(flv_);
     return page;
 }
 

@@ -1,41 +1,51 @@
-// The main window as the search run sees it: search state, search box,
-// pictures, status bar and the result grid's description box.
+// The main window's search page: the search box and its pictures, the status
+// bar, the result grid's description box, and the handlers that act on the
+// focused result or the current favourite.
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTabWidget>
 #include <QToolButton>
 
 #include "app/StatusBar.h"
 #include "app/TfMain.h"
+#include "library/qt/FavoritesPage.h"
+#include "library/qt/TfBrowser.h"
 #include "search/qt/ResultModel.h"
 #include "settings/qt/QtText.h"
 
 namespace pelorin {
 
-// The hosts are read at start-up; when start-up stopped before that, the
-// first run reads them (and shows the write error, if any, as its own).
-SearchRun& TfMain::Run() {
-    if (!run_) run_ = std::make_unique<SearchRun>(*this, *this, Web1(), CurrentHosts());
-    return *run_;
+void TfMain::btnaraClick() { session_->StartSearch(); }
+
+void TfMain::btndurdurClick() { session_->StopSearch(); }
+
+// With no result focused there is nothing to remember; a store that did not
+// open still says so.
+void TfMain::cxButton2Click() {
+    const ResultTable& tv = session_->Results();
+    if (!tv.HasCurrent() && favourites_->Store().Active()) return;
+    favourites_->AddFromResult(tv.CurrentRow(), session_->Settings(), session_->LangCode());
 }
 
-void TfMain::btnaraClick() { Run().Start(); }
+void TfMain::cxButton1Click() { session_->DownloadResult(); }
 
-void TfMain::btndurdurClick() { stopRequested_ = true; }
+void TfMain::cxButton12Click() { session_->DownloadFavourite(favourites_->Store()); }
+
+void TfMain::cxlistCellDblClick() { session_->PlayResult(ch2_->isChecked()); }
+
+void TfMain::cxFavCellDblClick() {
+    session_->PlayFavourite(ch2_->isChecked(), favourites_->Store());
+}
+
+void TfMain::Label4Click() { Browse(web2_->LocationURL()); }
 
 bool TfMain::PictureOption() const { return ch1_->isChecked(); }
 
-void TfMain::SetStatusText(const std::string& text) {
-    statusText_ = text;
-    status_->SetText(ToQString(text));
-}
+void TfMain::ShowStatusText(const std::string& text) { status_->SetText(ToQString(text)); }
 
 void TfMain::ProcessMessages() { QCoreApplication::processEvents(); }
-
-void TfMain::ResimYukle() {
-    if (resimYukle_) resimYukle_();
-}
 
 std::string TfMain::SearchBoxText() const { return FromQString(edit1_->text()); }
 
@@ -47,5 +57,15 @@ void TfMain::ShowStopPicture(bool running) {
 void TfMain::SetAnimation(bool on) { status_->SetAnimation(on); }
 
 void TfMain::ShowDescription(int row) { cxDBMemo1_->setPlainText(model_->Description(row)); }
+
+void TfMain::ShowInPlayerTab(const std::string& address) {
+    ShowPage(Tab(2));
+    web2_->Navigate(address);
+}
+
+void TfMain::ShowInMiniBrowser(const std::string& address) {
+    fBrowser_->ShowBeside(*this);
+    fBrowser_->Web1()->Navigate(address);
+}
 
 }  // namespace pelorin

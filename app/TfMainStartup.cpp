@@ -6,6 +6,7 @@
 
 #include "app/CaptionBar.h"
 #include "app/TfMain.h"
+#include "library/qt/FavoritesPage.h"
 #include "settings/GetUrl.h"
 #include "settings/PageLoaderSettings.h"
 #include "settings/qt/ClickLabel.h"
@@ -20,30 +21,25 @@ namespace pelorin {
 // selected, empty remote texts, no search source, no hosts, no loader limits
 // (read when first needed), no favourites open.
 void TfMain::FormCreate() {
-    Guarded(this, [this] {
-        dilYukle();              // 1
-        pageLines_.Clear();      // 2
-        stopRequested_ = false;  // 3
-        hosts_ = Hosts::Read(settings_);
-        limits_ = ReadPageLoaderLimits(settings_);
-        web1_.emplace(*limits_);
-        playerPageURL_ = GetURL(MakerAddress("/Pelorin/Goster.txt"));               // 4
-        adPageURL_ = GetURL(MakerAddress("/Pelorin/Reklam.txt"));                   // 5
-        web2_->Navigate(MakerAddress(""));                                          // 6
-        web6_->Navigate(adPageURL_);                                                // 7
-        web5_->Navigate(MakerAddress("/Pelorin/Help.asp"));                         // 8
-        searchSource_ = "Youtube";                                                  // 9
-        tree1_->setCurrentItem(Node(1));                                            // 10
-        for (int i = 0; i < page1_->count(); ++i) page1_->setTabVisible(i, false);  // 11
-        ShowPage(Tab(1));                                                           // 12
+    Guarded(dialogs_, this, [this] {
+        SearchSession& session = *session_;
+        dilYukle();                       // 1
+        session.Pages().Clear();          // 2
+        session.StopRequested() = false;  // 3
+        session.ReadHostsAndLimits();
+        session.SetRemoteTexts(GetURL(session.MakerAddress("/Pelorin/Goster.txt")),   // 4
+                               GetURL(session.MakerAddress("/Pelorin/Reklam.txt")));  // 5
+        web2_->Navigate(session.MakerAddress(""));                                    // 6
+        web6_->Navigate(session.AdPageURL());                                         // 7
+        web5_->Navigate(session.MakerAddress("/Pelorin/Help.asp"));                   // 8
+        session.SetSearchSource("Youtube");                                           // 9
+        tree1_->setCurrentItem(Node(1));                                              // 10
+        for (int i = 0; i < page1_->count(); ++i) page1_->setTabVisible(i, false);    // 11
+        ShowPage(Tab(1));                                                             // 12
         ch1_->setVisible(true);
-        OpenFavourites();  // 13
+        favourites_->Open(exeDir_ / "Tarvesk.sys");  // 13
         startupCompleted_ = true;
     });
-}
-
-void TfMain::OpenFavourites() {
-    if (openFavourites_) openFavourites_();
 }
 
 QTreeWidgetItem* TfMain::Node(int number) const {
@@ -52,53 +48,29 @@ QTreeWidgetItem* TfMain::Node(int number) const {
     return *it;
 }
 
-const Hosts& TfMain::CurrentHosts() {
-    if (!hosts_) hosts_ = Hosts::Read(settings_);
-    return *hosts_;
-}
-
-const PageLoaderLimits& TfMain::LoaderLimits() {
-    if (!limits_) limits_ = ReadPageLoaderLimits(settings_);
-    return *limits_;
-}
-
-std::chrono::milliseconds TfMain::LoadTimeLimit() const {
-    return limits_ ? limits_->timeLimit : PageLoaderLimits{}.timeLimit;
-}
-
-PageLoader& TfMain::Web1() {
-    if (!web1_) web1_.emplace(LoaderLimits());
-    return *web1_;
-}
-
-std::string TfMain::MakerAddress(const std::string& path) const {
-    if (!hosts_) return {};
-    return "http://" + hosts_->maker + path;
-}
-
 // Tree1Click: every click navigates Web4 to the player page first; the
 // picture number of the selected node chooses the rest.
 void TfMain::Tree1Click() {
-    web4_->Navigate(playerPageURL_ + "?YER=PLAYER");
+    web4_->Navigate(session_->PlayerPageURL() + "?YER=PLAYER");
     const QTreeWidgetItem* node = tree1_->currentItem();
     if (!node) return;
     switch (node->data(0, Qt::UserRole).toInt()) {
         case 0:
         case 5:
             ShowPage(Tab(1));
-            searchSource_ = "Youtube";
+            session_->SetSearchSource("Youtube");
             ch1_->setVisible(true);
             web2_->Navigate(ExeFile("Bos.htm"));
             web4_->Navigate(ExeFile("Bos.htm"));
             break;
         case 7:
             ShowPage(Tab(1));
-            searchSource_ = "Google";
+            session_->SetSearchSource("Google");
             ch1_->setVisible(false);
             break;
         case 6:
             ShowPage(Tab(1));
-            searchSource_ = "Milliyet";
+            session_->SetSearchSource("Milliyet");
             ch1_->setVisible(false);
             break;
         case 1:
@@ -118,13 +90,15 @@ void TfMain::Tree1Click() {
 // The first line of the version text against the caption of Versiyon. A
 // page that did not load, or gives no line, is no news of an update.
 bool TfMain::Update() {
-    if (!hosts_) return false;  // start-up stopped before the hosts were known
-    Web3Lease lease(web3Guard_, LoadTimeLimit());
+    SearchSession& session = *session_;
+    if (!session.HostsRead()) return false;  // start-up stopped before the hosts were known
+    Web3Lease lease(session.Web3Lock(), session.LoadTimeLimit());
     if (!lease) return false;  // a thumbnail capture holds Web3
-    web3_->Navigate(MakerAddress("/Pelorin/Version.txt"));
-    WaitForPage(*web3_, *this, &closing_);
-    if (closing_) return false;
-    const std::optional<std::string> document = web3_->Document();
+    WebView& web3 = session.Web3();
+    web3.Navigate(session.MakerAddress("/Pelorin/Version.txt"));
+    WaitForPage(web3, *this, session.ClosingFlag());
+    if (session.Closing()) return false;
+    const std::optional<std::string> document = web3.Document();
     if (!document) return false;
     const std::string line = document->substr(0, document->find_first_of("\r\n"));
     if (line.empty() || line == FromQString(caption_->Versiyon()->text())) return false;
@@ -132,8 +106,6 @@ bool TfMain::Update() {
     return true;
 }
 
-void TfMain::lblUpdateClick() {
-    if (browse_) browse_(MakerAddress("/Pelorin/pelorinsetup.exe"));
-}
+void TfMain::lblUpdateClick() { Browse(session_->MakerAddress("/Pelorin/pelorinsetup.exe")); }
 
 }  // namespace pelorin

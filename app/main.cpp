@@ -11,6 +11,8 @@
 #include "app/Program.h"
 #include "app/StartupProbe.h"
 #include "app/TfMain.h"
+#include "library/ProcessSpawn.h"
+#include "settings/qt/Dialogs.h"
 
 int main(int argc, char** argv) {
     pelorin::StartupProbe probe;
@@ -31,8 +33,10 @@ int main(int argc, char** argv) {
 
     // The main window, then the mini browser window; closing the main
     // window ends the loop once the handlers under way have returned.
-    const std::filesystem::path executable = QCoreApplication::applicationFilePath().toStdString();
-    pelorin::Program program(&profile, executable);
+    pelorin::QtDialogs dialogs;
+    pelorin::SpawnLauncher launcher;
+    pelorin::Program program({&profile, QCoreApplication::applicationFilePath().toStdString(),
+                              dialogs, launcher, pelorin::XdgEnvironment::FromProcess()});
     probe.Watch(&program.fMain());
     program.fMain().show();
     return app.exec();

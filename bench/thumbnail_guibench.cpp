@@ -38,7 +38,8 @@ struct Setup {
         web3->setAttribute(Qt::WA_DontShowOnScreen);
         web3->resize(120, 90);
         web3->show();
-        capture = std::make_unique<ThumbnailCapture>(*web3, guard, exe.path().toStdString(), 30s);
+        capture = std::make_unique<ThumbnailCapture>(*web3, guard, exe.path().toStdString(),
+                                                     [] { return std::chrono::milliseconds(30s); });
     }
 
     // One row as the YouTube parser has it when it asks for the picture.

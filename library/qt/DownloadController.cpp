@@ -55,11 +55,11 @@ void DownloadController::cxButton12Click(const FavoritesStore& store) {
 
 void DownloadController::Start(const DownloadRow& row) {
     const std::string lang = context_.langCode();
-    Dialogs::Message(context_.dialogParent,
-                     ToQString(ReadLangText(*context_.settings, lang, "downmes")));
+    context_.dialogs->Message(context_.dialogParent,
+                              ToQString(ReadLangText(*context_.settings, lang, "downmes")));
     if (row.source != "Youtube") {
-        Dialogs::Message(context_.dialogParent,
-                         ToQString(ReadLangText(*context_.settings, lang, "onlyyoutube")));
+        context_.dialogs->Message(context_.dialogParent,
+                                  ToQString(ReadLangText(*context_.settings, lang, "onlyyoutube")));
         return;
     }
     const std::string host = "http://" + context_.youtubeHost();
@@ -89,7 +89,7 @@ void DownloadController::WhenLoaded(const std::string& address, std::function<vo
     watch_ = connect(context_.web3, &WebView::readyStateChanged, this, [this](int state) {
         if (state == 0 || state >= 4) LoadEnded();
     });
-    limit_->start(context_.timeLimit);
+    limit_->start(context_.timeLimit());
     context_.web3->Navigate(address);
 }
 
@@ -107,7 +107,7 @@ void DownloadController::TakeRequest(QWebEngineDownloadRequest* request) {
     if (request->state() != QWebEngineDownloadRequest::DownloadRequested) return;
     auto* saver =
         new DownloadSaver(request, ProposedName(request), DownloadTexts::For(context_.langCode()),
-                          context_.dialogParent, context_.status);
+                          *context_.dialogs, context_.dialogParent, context_.status);
     connect(saver, &DownloadSaver::done, this, &DownloadController::downloadDone);
 }
 

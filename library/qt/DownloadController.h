@@ -22,6 +22,7 @@ class QWidget;
 
 namespace pelorin {
 
+class Dialogs;
 class FavoritesStore;
 class IniFile;
 class ResultTable;
@@ -34,12 +35,13 @@ class DownloadController : public QObject {
     struct Context {
         WebView* web3;
         Web3Guard* guard;
+        Dialogs* dialogs;
         QWidget* dialogParent;
         const IniFile* settings;
         std::function<std::string()> langCode;
-        std::function<std::string()> youtubeHost;    // "host" or "host:port"
-        std::chrono::milliseconds timeLimit;         // for each load on Web3
-        std::function<void(const QString&)> status;  // status bar text
+        std::function<std::string()> youtubeHost;              // "host" or "host:port"
+        std::function<std::chrono::milliseconds()> timeLimit;  // for each load on Web3
+        std::function<void(const QString&)> status;            // status bar text
     };
 
     // Web3, the guard and the settings must outlive the controller; the

@@ -33,11 +33,13 @@ DownloadTexts DownloadTexts::For(const std::string& langCode) {
 }
 
 DownloadSaver::DownloadSaver(QWebEngineDownloadRequest* request, const QString& proposedName,
-                             DownloadTexts texts, QWidget* dialogParent, StatusSink status)
+                             DownloadTexts texts, Dialogs& dialogs, QWidget* dialogParent,
+                             StatusSink status)
     : QObject(request),  // goes with the request, should the profile end first
       request_(request),
       proposedName_(proposedName),
       texts_(std::move(texts)),
+      dialogs_(dialogs),
       dialogParent_(dialogParent),
       status_(std::move(status)),
       scratch_(QDir::tempPath() + QStringLiteral("/pelorin-download-XXXXXX")) {
@@ -65,11 +67,11 @@ void DownloadSaver::AskTarget() {
     // Without a Downloads folder the dialogue would open in the current folder.
     if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::homePath();
     const QString path =
-        Dialogs::SaveFileName(dialogParent_, texts_.dialogueCaption,
+        dialogs_.SaveFileName(dialogParent_, texts_.dialogueCaption,
                               QDir(folder).filePath(proposedName_), QStringLiteral("FLV (*.flv)"));
     if (ended_) return;
     if (path.isEmpty()) return Cancel();
-    if (QFileInfo::exists(path) && !Dialogs::Question(dialogParent_, texts_.exists.arg(path))) {
+    if (QFileInfo::exists(path) && !dialogs_.Question(dialogParent_, texts_.exists.arg(path))) {
         return Cancel();
     }
     target_ = path;
@@ -112,7 +114,7 @@ void DownloadSaver::Cancel() {
 void DownloadSaver::End(const QString& savedPath, const QString& message) {
     ended_ = true;
     if (status_) status_(message.isEmpty() ? texts_.cancelled : message);
-    if (!message.isEmpty()) Dialogs::Message(dialogParent_, message);
+    if (!message.isEmpty()) dialogs_.Message(dialogParent_, message);
     emit done(savedPath);
     deleteLater();
 }

@@ -17,6 +17,8 @@ class QWidget;
 
 namespace pelorin {
 
+class Dialogs;
+
 // The user's texts of a download, in the interface language.
 struct DownloadTexts {
     QString dialogueCaption;
@@ -39,7 +41,7 @@ class DownloadSaver : public QObject {
     // Takes `request` (still Requested) and proposes `proposedName` in the
     // user's Downloads folder. `status` receives progress texts.
     DownloadSaver(QWebEngineDownloadRequest* request, const QString& proposedName,
-                  DownloadTexts texts, QWidget* dialogParent, StatusSink status);
+                  DownloadTexts texts, Dialogs& dialogs, QWidget* dialogParent, StatusSink status);
 
   signals:
     // At the end: the saved file's path, or empty when nothing was saved.
@@ -56,6 +58,7 @@ class DownloadSaver : public QObject {
     QWebEngineDownloadRequest* request_;
     QString proposedName_;
     DownloadTexts texts_;
+    Dialogs& dialogs_;
     QWidget* dialogParent_;
     StatusSink status_;
     QTemporaryDir scratch_;

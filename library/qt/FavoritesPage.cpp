@@ -20,8 +20,11 @@ constexpr int kDeleteWidth = 155;
 
 }  // namespace
 
-FavoritesPage::FavoritesPage(QWidget* parent, FavoritesOptions options)
-    : QWidget(parent), store_(std::move(options)), model_(new FavoritesModel(store_, this)) {
+FavoritesPage::FavoritesPage(Dialogs& dialogs, QWidget* parent, FavoritesOptions options)
+    : QWidget(parent),
+      dialogs_(dialogs),
+      store_(std::move(options)),
+      model_(new FavoritesModel(store_, this)) {
     setObjectName(QStringLiteral("Tab3Contents"));
     BuildGrid();
     auto* layout = new QVBoxLayout(this);
@@ -80,7 +83,7 @@ QWidget* FavoritesPage::BuildButtons() {
 
     connect(cxButton12_, &QPushButton::clicked, this, &FavoritesPage::downloadRequested);
     connect(cxButton3_, &QPushButton::clicked, this,
-            [this] { Guarded(this, [this] { cxButton3Click(); }); });
+            [this] { Guarded(dialogs_, this, [this] { cxButton3Click(); }); });
     return panel;
 }
 
@@ -92,7 +95,7 @@ void FavoritesPage::Open(const std::filesystem::path& file) {
 void FavoritesPage::AddFromResult(const ResultRow& row, const IniFile& settings,
                                   std::string_view langCode) {
     store_.Add(row);
-    Dialogs::Message(this, ToQString(ReadLangText(settings, langCode, "addfav")));
+    dialogs_.Message(this, ToQString(ReadLangText(settings, langCode, "addfav")));
 }
 
 void FavoritesPage::cxButton3Click() {

@@ -16,13 +16,15 @@ class QTreeView;
 
 namespace pelorin {
 
+class Dialogs;
 class FavoritesModel;
 class IniFile;
 
 class FavoritesPage : public QWidget, public TextTargets {
     Q_OBJECT
   public:
-    explicit FavoritesPage(QWidget* parent = nullptr, FavoritesOptions options = {});
+    explicit FavoritesPage(Dialogs& dialogs, QWidget* parent = nullptr,
+                           FavoritesOptions options = {});
     ~FavoritesPage() override;
 
     // Opens the database file and expands every group. Throws PelorinError
@@ -53,6 +55,7 @@ class FavoritesPage : public QWidget, public TextTargets {
     void FollowGrid(const QModelIndex& current);
     void ShowGroups();
 
+    Dialogs& dialogs_;
     FavoritesStore store_;
     FavoritesModel* model_;
     QTreeView* cxFav_ = nullptr;

@@ -30,8 +30,9 @@ std::filesystem::path PathOf(const QString& text) {
 
 }  // namespace
 
-FlvPlayerPage::FlvPlayerPage(WebView* web4, std::filesystem::path exeDir, QWidget* parent)
-    : QWidget(parent), web4_(web4), exeDir_(std::move(exeDir)) {
+FlvPlayerPage::FlvPlayerPage(WebView* web4, std::filesystem::path exeDir, Dialogs& dialogs,
+                             QWidget* parent)
+    : QWidget(parent), web4_(web4), dialogs_(dialogs), exeDir_(std::move(exeDir)) {
     setObjectName(QStringLiteral("Tab4Contents"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -122,7 +123,7 @@ void FlvPlayerPage::File1DblClick() {
 // A double-click anywhere in File1, on a file or on the empty list.
 bool FlvPlayerPage::eventFilter(QObject* watched, QEvent* event) {
     if (watched == file1_->viewport() && event->type() == QEvent::MouseButtonDblClick) {
-        Guarded(this, [this] { File1DblClick(); });
+        Guarded(dialogs_, this, [this] { File1DblClick(); });
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -14,6 +14,7 @@ class QPlainTextEdit;
 
 namespace pelorin {
 
+class Dialogs;
 class FolderList;
 class WebView;
 
@@ -21,7 +22,8 @@ class FlvPlayerPage : public QWidget {
     Q_OBJECT
   public:
     // Web4 is the main window's; the page takes it into its right column.
-    FlvPlayerPage(WebView* web4, std::filesystem::path exeDir, QWidget* parent = nullptr);
+    FlvPlayerPage(WebView* web4, std::filesystem::path exeDir, Dialogs& dialogs,
+                  QWidget* parent = nullptr);
 
     QComboBox* Dir1() const { return dir1_; }
     FolderList* Path1() const { return path1_; }
@@ -46,6 +48,7 @@ class FlvPlayerPage : public QWidget {
     void ShowDrives();
 
     WebView* web4_;
+    Dialogs& dialogs_;
     std::filesystem::path exeDir_;
     QString fileFolder_;  // the folder File1 lists
     QComboBox* dir1_ = nullptr;

@@ -1,6 +1,8 @@
 #include "library/qt/TfBrowser.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include "settings/Codec.h"
@@ -60,8 +62,27 @@ TfBrowser::TfBrowser(QWebEngineProfile* profile, std::filesystem::path exeDir,
     connect(label1_, &ClickLabel::clicked, this, &TfBrowser::Label1Click);
 }
 
-void TfBrowser::Label1Click() {
-    if (browse_) browse_(web1_->LocationURL());
+void TfBrowser::Label1Click() { browse_(web1_->LocationURL()); }
+
+QPoint MiniBrowserPosition(int mainTop, int screenWidth, int outerWidth) {
+    return {screenWidth - outerWidth - 10, mainTop + 50};
+}
+
+// The frame's size is known only once the window has been shown, so a first
+// show is followed by a second placing.
+void TfBrowser::ShowBeside(const QWidget& mainWindow) {
+    const auto place = [&] {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const int screenWidth = screen ? screen->geometry().width() : 0;
+        move(MiniBrowserPosition(mainWindow.frameGeometry().top(), screenWidth,
+                                 frameGeometry().width()));
+    };
+    place();
+    const bool wasVisible = isVisible();
+    show();
+    if (!wasVisible) place();
+    raise();
+    activateWindow();
 }
 
 void TfBrowser::FormClose() {

@@ -13,6 +13,11 @@ class QWebEngineProfile;
 namespace pelorin {
 
 class ClickLabel;
+
+// The mini browser's place: its top 50 pixels below the main window's top,
+// its right edge (frame included) 10 pixels from the screen's right edge.
+QPoint MiniBrowserPosition(int mainTop, int screenWidth, int outerWidth);
+
 class WebView;
 
 class TfBrowser : public QWidget {
@@ -30,6 +35,9 @@ class TfBrowser : public QWidget {
     ClickLabel* Label1() const { return label1_; }
 
     void Label1Click();
+    // Puts the window at its place beside `mainWindow`, shows it and brings
+    // it to the front.
+    void ShowBeside(const QWidget& mainWindow);
     void FormClose();  // Web1 to exeDir/Bos.htm
 
   protected:

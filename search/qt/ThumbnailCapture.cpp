@@ -47,8 +47,8 @@ constexpr int kJpegQuality = 90;
 }  // namespace
 
 ThumbnailCapture::ThumbnailCapture(WebView& web3, Web3Guard& guard, std::filesystem::path exeDir,
-                                   std::chrono::milliseconds timeLimit)
-    : web3_(web3), guard_(guard), exeDir_(std::move(exeDir)), timeLimit_(timeLimit) {
+                                   std::function<std::chrono::milliseconds()> timeLimit)
+    : web3_(web3), guard_(guard), exeDir_(std::move(exeDir)), timeLimit_(std::move(timeLimit)) {
     page_ = qobject_cast<FencePage*>(web3_.page());
     if (!page_) {
         page_ = new FencePage(web3_.page()->profile(), &web3_);
@@ -61,7 +61,7 @@ std::string ThumbnailCapture::PictureAddress(std::string_view makerHost, std::st
 }
 
 void ThumbnailCapture::ResimYukle(ResultTable& tv, std::string_view makerHost) {
-    Web3Lease lease(guard_, timeLimit_);
+    Web3Lease lease(guard_, timeLimit_());
     if (!lease) return;
     // An address the engine cannot load starts no load at all; Web3 would
     // still show the previous row's picture, which is no picture of this row.
@@ -88,7 +88,7 @@ bool ThumbnailCapture::WaitForLoad() {
     for (;;) {
         const int state = web3_.ReadyState();
         if (state == 0 || state >= 4) return true;
-        const auto left = timeLimit_ - std::chrono::milliseconds(clock.elapsed());
+        const auto left = timeLimit_() - std::chrono::milliseconds(clock.elapsed());
         if (left <= 0ms) {
             web3_.stop();
             return false;

@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -30,7 +31,7 @@ class ThumbnailCapture {
     // Web3's first navigation. `timeLimit` bounds the wait for Web3 and for
     // the picture page (the loader's time limit). All must outlive this.
     ThumbnailCapture(WebView& web3, Web3Guard& guard, std::filesystem::path exeDir,
-                     std::chrono::milliseconds timeLimit);
+                     std::function<std::chrono::milliseconds()> timeLimit);
 
     // The picture of the table's row being written, from
     // http://<makerHost>/resim.asp?RESIM=<RESIM>, the address used as it is.
@@ -56,7 +57,7 @@ class ThumbnailCapture {
     Web3Guard& guard_;
     FencePage* page_;
     std::filesystem::path exeDir_;
-    std::chrono::milliseconds timeLimit_;
+    std::function<std::chrono::milliseconds()> timeLimit_;
     int fence_ = 0;
     QUrl lastSite_;  // of the last snapshot's page
 };

@@ -6,18 +6,6 @@
 namespace pelorin {
 namespace {
 
-// Process-wide only for tests; in the program no observer is ever set.
-struct Hooks {
-    Dialogs::Observer observer;
-    bool nextAnswer = true;
-    QString nextFileName;
-};
-
-Hooks& TestHooks() {
-    static Hooks hooks;
-    return hooks;
-}
-
 void Box(QWidget* parent, QMessageBox::Icon icon, const QString& text) {
     QMessageBox box(icon, QStringLiteral("Pelorin"), text, QMessageBox::Ok, parent);
     box.exec();
@@ -30,37 +18,22 @@ QString Dialogs::ErrorText(const QString& message) {
     return message;
 }
 
-void Dialogs::Message(QWidget* parent, const QString& text) {
-    if (auto& h = TestHooks(); h.observer) return h.observer(Kind::Message, text);
+void QtDialogs::Message(QWidget* parent, const QString& text) {
     Box(parent, QMessageBox::NoIcon, text);
 }
 
-void Dialogs::Error(QWidget* parent, const QString& text) {
-    if (auto& h = TestHooks(); h.observer) return h.observer(Kind::Error, ErrorText(text));
+void QtDialogs::Error(QWidget* parent, const QString& text) {
     Box(parent, QMessageBox::Critical, ErrorText(text));
 }
 
-bool Dialogs::Question(QWidget* parent, const QString& text) {
-    if (auto& h = TestHooks(); h.observer) {
-        h.observer(Kind::Question, text);
-        return h.nextAnswer;
-    }
+bool QtDialogs::Question(QWidget* parent, const QString& text) {
     return QMessageBox::question(parent, QStringLiteral("Pelorin"), text) == QMessageBox::Yes;
 }
 
-QString Dialogs::SaveFileName(QWidget* parent, const QString& caption, const QString& proposed,
-                              const QString& filter) {
-    if (auto& h = TestHooks(); h.observer) {
-        h.observer(Kind::SaveFile, proposed);
-        return h.nextFileName;
-    }
-    // The caller asks about an existing file itself, through Question.
+QString QtDialogs::SaveFileName(QWidget* parent, const QString& caption, const QString& proposed,
+                                const QString& filter) {
     return QFileDialog::getSaveFileName(parent, caption, proposed, filter, nullptr,
                                         QFileDialog::DontConfirmOverwrite);
 }
-
-void Dialogs::SetObserver(Observer observer) { TestHooks().observer = std::move(observer); }
-void Dialogs::SetNextQuestionAnswer(bool yes) { TestHooks().nextAnswer = yes; }
-void Dialogs::SetNextSaveFileName(const QString& path) { TestHooks().nextFileName = path; }
 
 }  // namespace pelorin

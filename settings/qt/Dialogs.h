@@ -1,10 +1,8 @@
 #pragma once
-// The program's own message boxes and file dialogues. Tests answer them
-// through the Next* hooks instead of a real modal dialogue, so no test waits
-// on a window nobody sees.
+// The program's message boxes and file dialogues, behind one interface: the
+// program shows real modal dialogues (QtDialogs); whoever builds the program
+// may pass another answerer, so nothing waits on a window nobody sees.
 #include <QString>
-#include <functional>
-#include <optional>
 
 class QWidget;
 
@@ -12,28 +10,31 @@ namespace pelorin {
 
 class Dialogs {
   public:
+    virtual ~Dialogs() = default;
+
     // Plain box, OK button, caption "Pelorin".
-    static void Message(QWidget* parent, const QString& text);
-    // Error icon, caption "Pelorin"; a full stop is appended when the last
-    // character's code is above '.'.
-    static void Error(QWidget* parent, const QString& text);
+    virtual void Message(QWidget* parent, const QString& text) = 0;
+    // Error icon, caption "Pelorin", the text as ErrorText gives it.
+    virtual void Error(QWidget* parent, const QString& text) = 0;
     // Yes/No question; true for yes.
-    static bool Question(QWidget* parent, const QString& text);
+    virtual bool Question(QWidget* parent, const QString& text) = 0;
     // Save-file dialogue; empty when cancelled. It does not ask about an
-    // existing file: the caller does, so the question is answerable in tests.
-    static QString SaveFileName(QWidget* parent, const QString& caption, const QString& proposed,
-                                const QString& filter);
+    // existing file: the caller does, through Question.
+    virtual QString SaveFileName(QWidget* parent, const QString& caption, const QString& proposed,
+                                 const QString& filter) = 0;
 
-    // Text the error box shows for a message.
+    // Text the error box shows for a message: a full stop is appended when
+    // the last character's code is above '.'.
     static QString ErrorText(const QString& message);
+};
 
-    // Test hooks. While an observer is set, no dialogue is shown: each box is
-    // reported to it (kind, text) and answered from the hooks below.
-    enum class Kind { Message, Error, Question, SaveFile };
-    using Observer = std::function<void(Kind, const QString&)>;
-    static void SetObserver(Observer observer);
-    static void SetNextQuestionAnswer(bool yes);
-    static void SetNextSaveFileName(const QString& path);  // empty = cancel
+class QtDialogs : public Dialogs {
+  public:
+    void Message(QWidget* parent, const QString& text) override;
+    void Error(QWidget* parent, const QString& text) override;
+    bool Question(QWidget* parent, const QString& text) override;
+    QString SaveFileName(QWidget* parent, const QString& caption, const QString& proposed,
+                         const QString& filter) override;
 };
 
 }  // namespace pelorin

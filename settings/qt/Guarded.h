@@ -14,15 +14,15 @@ namespace pelorin {
 
 // True when the handler ran to its end.
 template <class Handler>
-bool Guarded(QWidget* parent, Handler&& handler) {
+bool Guarded(Dialogs& dialogs, QWidget* parent, Handler&& handler) {
     try {
         std::forward<Handler>(handler)();
         return true;
     } catch (const std::exception& error) {
         // Core messages are code page 1254 text.
-        Dialogs::Error(parent, ToQString(error.what()));
+        dialogs.Error(parent, ToQString(error.what()));
     } catch (...) {
-        Dialogs::Error(parent, QStringLiteral("Unknown error"));
+        dialogs.Error(parent, QStringLiteral("Unknown error"));
     }
     return false;
 }

@@ -1,71 +1,9 @@
 #include "library/Download.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-
-#include <filesystem>
-
-#include "library/FavoritesFile.h"
-#include "library/FavoritesStore.h"
-#include "settings/Codec.h"
-#include "settings/Language.h"
 
 namespace pelorin {
 namespace {
-
-namespace fs = std::filesystem;
-
-// A browser whose loads end only when the window's messages are handled, at
-// the address the test chose: a download that skips the wait sees nothing.
-class FakeWeb3 : public Browser, public MessagePump {
-  public:
-    void Navigate(const std::string& url) override {
-        navigated.push_back(url);
-        state_ = 1;
-    }
-    int ReadyState() const override { return state_; }
-    std::optional<std::string> Document() override { return std::nullopt; }
-    std::string LocationURL() const override { return location_; }
-    void WaitForChange(std::chrono::milliseconds) override {}
-    void ProcessMessages() override {
-        ++pumped;
-        state_ = 4;
-        location_ = landing;
-    }
-
-    std::string landing;
-    std::vector<std::string> navigated;
-    int pumped = 0;
-
-  private:
-    int state_ = 0;
-    std::string location_ = "about:blank";
-};
-
-struct FakeView : DownloadView {
-    void ShowMessage(const std::string& text) override { messages.push_back(text); }
-    void FileRequested(const std::string& video, const std::string& url) override {
-        requested.push_back(video + " " + url);
-    }
-    std::vector<std::string> messages;
-    std::vector<std::string> requested;
-};
-
-fs::path NewFolder() {
-    char pattern[] = "/tmp/pelorin-dl-XXXXXX";
-    return mkdtemp(pattern);
-}
-
-class DownloadTest : public ::testing::Test {
-  protected:
-    ~DownloadTest() override { fs::remove_all(dir_); }
-
-    fs::path dir_ = NewFolder();
-    IniFile ini_{dir_ / "pelorin.Ini"};
-    FakeWeb3 web3_;
-    FakeView view_;
-    Download download_{web3_, web3_, view_, ini_};
-};
 
 TEST(DownloadToken, RunsFromTheFirstAmpTEqualsToTheEnd) {
     const struct {
@@ -80,58 +18,6 @@ TEST(DownloadToken, RunsFromTheFirstAmpTEqualsToTheEnd) {
         {"&t=", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(DownloadToken(c.location), c.token) << c.location;
-}
-
-TEST_F(DownloadTest, YoutubeRowLoadsThePlayerAddressWaitsThenTheFileAddress) {
-    web3_.landing = "http://yt.test:81/watch?v=a&b c&t=TOK-1&fmt=18";
-    download_.Start({"a&b c", "Youtube"}, "TR", "yt.test:81");
-    EXPECT_EQ(view_.messages, std::vector<std::string>{LangDefault("downmes")});
-    EXPECT_GT(web3_.pumped, 0);
-    const std::string file = "http://yt.test:81/get_video?video_id=a&b c&t=TOK-1&fmt=18";
-    EXPECT_EQ(web3_.navigated, (std::vector<std::string>{"http://yt.test:81/v/a&b c", file}));
-    EXPECT_EQ(view_.requested, std::vector<std::string>{"a&b c " + file});
-    EXPECT_FALSE(download_.Waiting());
-}
-
-TEST_F(DownloadTest, OtherSourcesShowBothMessagesAndLoadNothing) {
-    for (const char* source : {"Google", "Milliyet", "youtube", "YOUTUBE", "Youtube ", ""}) {
-        SCOPED_TRACE(source);
-        view_.messages.clear();
-        download_.Start({"id", source}, "TR", "yt");
-        EXPECT_EQ(view_.messages,
-                  (std::vector<std::string>{LangDefault("downmes"), LangDefault("onlyyoutube")}));
-    }
-    EXPECT_TRUE(web3_.navigated.empty());
-}
-
-TEST_F(DownloadTest, MessagesAreReadInTheCurrentLanguageWhenShown) {
-    ini_.WriteIni("LENG", "downmes", "Starting soon");
-    ini_.WriteIni("LENG", "onlyyoutube", "YouTube only");
-    download_.Start({"id", "Google"}, "ENG", "yt");
-    EXPECT_EQ(view_.messages, (std::vector<std::string>{"Starting soon", "YouTube only"}));
-}
-
-TEST_F(DownloadTest, FavouriteButtonDoesNothingWithoutACurrentFavourite) {
-    FavoritesStore store;
-    download_.StartFavorite(store, "TR", "yt");  // closed
-    const fs::path file = dir_ / "Tarvesk.sys";
-    std::string error;
-    ASSERT_EQ(CreateFavoritesFile(fs::path(PELORIN_SOURCE_DIR) / "library/schema/favorites.sql",
-                                  file, error),
-              FavoritesFileResult::Created);
-    store.Open(file);
-    download_.StartFavorite(store, "TR", "yt");  // empty
-    EXPECT_TRUE(view_.messages.empty());
-    EXPECT_TRUE(web3_.navigated.empty());
-
-    ResultRow row;
-    row.VIDEO = "fav1";
-    row.SOURCE = "Youtube";
-    store.Add(row);
-    web3_.landing = "http://yt/watch?v=fav1&t=Z";
-    download_.StartFavorite(store, "TR", "yt");
-    EXPECT_EQ(web3_.navigated, (std::vector<std::string>{"http://yt/v/fav1",
-                                                         "http://yt/get_video?video_id=fav1&t=Z"}));
 }
 
 }  // namespace

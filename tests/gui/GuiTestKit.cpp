@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QTreeWidget>
 
+#include "library/FavoritesFile.h"
+
 namespace pelorin::test {
 
 std::vector<IniSection> ParseIni(const std::string& bytes) {
@@ -77,12 +79,51 @@ void ClickNode(QTreeWidget* tree, QTreeWidgetItem* node) {
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, place.center());
 }
 
+FakeDesktop::FakeDesktop() {
+    namespace fs = std::filesystem;
+    fs::create_directories(root_ / "bin");
+    fs::create_directories(root_ / "share/applications");
+    WriteFileBytes(root_ / "bin/xdg-mime",
+                   "#!/bin/sh\n[ \"$*\" = 'query default x-scheme-handler/http' ] && "
+                   "echo fake.desktop\n");
+    WriteFileBytes(Browser(), "#!/bin/sh\nout='" + Record().string() +
+                                  "'\nprintf '%s\\n' \"$@\" > \"$out.tmp\" && mv \"$out.tmp\" "
+                                  "\"$out\"\n");
+    for (const fs::path& script : {root_ / "bin/xdg-mime", Browser()}) {
+        fs::permissions(script, fs::perms::owner_all);
+    }
+    WriteFileBytes(
+        root_ / "share/applications/fake.desktop",
+        "[Desktop Entry]\nType=Application\nName=Fake\nExec=\"" + Browser().string() + "\" %u\n");
+}
+
+XdgEnvironment FakeDesktop::Env() const {
+    return {(root_ / "bin").string(), {root_.Path() / "share"}};
+}
+
+std::unique_ptr<Program> StartProgram(const std::filesystem::path& exe, Dialogs& dialogs,
+                                      Launcher& launcher, const FakeDesktop& desktop) {
+    if (!std::filesystem::exists(exe / "Bos.htm")) {
+        std::filesystem::copy_file(PELORIN_SOURCE_DIR "/app/data/Bos.htm", exe / "Bos.htm");
+    }
+    auto program = std::make_unique<Program>(
+        ProgramSeams{SharedProfile(), exe / "pelorin", dialogs, launcher, desktop.Env()});
+    program->fMain().show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&program->fMain()));
+    return program;
+}
+
 TfMain& MainWindowTest::Open() {
-    std::filesystem::copy_file(PELORIN_SOURCE_DIR "/app/data/Bos.htm", exe / "Bos.htm",
-                               std::filesystem::copy_options::overwrite_existing);
-    window = std::make_unique<TfMain>(SharedProfile(), exe / "pelorin");
-    window->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    // The favourites database that the build puts beside the program.
+    if (!std::filesystem::exists(exe / "Tarvesk.sys")) {
+        std::string error;
+        EXPECT_EQ(CreateFavoritesFile(PELORIN_SOURCE_DIR "/library/schema/favorites.sql",
+                                      exe / "Tarvesk.sys", error),
+                  FavoritesFileResult::Created)
+            << error;
+    }
+    program = StartProgram(exe.Path(), dialogs, launcher, desktop);
+    window = &program->fMain();
     return *window;
 }
 

@@ -13,7 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/Program.h"
 #include "app/TfMain.h"
+#include "library/BrowseUrl.h"
 #include "settings/qt/Dialogs.h"
 #include "settings/qt/WebView.h"
 #include "tests/core/TempFolder.h"
@@ -24,24 +26,67 @@ namespace pelorin::test {
 
 QWebEngineProfile* SharedProfile();  // tests/gui/main.cpp
 
-// Every box the program shows is recorded instead of shown.
-class DialogRecorder {
+// Every box the program shows is recorded instead of shown, and answered
+// from nextAnswer and nextFileName.
+class DialogRecorder : public Dialogs {
   public:
-    DialogRecorder() {
-        Dialogs::SetObserver(
-            [this](Dialogs::Kind kind, const QString& text) { boxes.emplace_back(kind, text); });
+    enum class Kind { Message, Error, Question, SaveFile };
+
+    void Message(QWidget*, const QString& text) override {
+        boxes.emplace_back(Kind::Message, text);
     }
-    ~DialogRecorder() { Dialogs::SetObserver({}); }
+    void Error(QWidget*, const QString& text) override {
+        boxes.emplace_back(Kind::Error, ErrorText(text));
+    }
+    bool Question(QWidget*, const QString& text) override {
+        boxes.emplace_back(Kind::Question, text);
+        return nextAnswer;
+    }
+    QString SaveFileName(QWidget*, const QString&, const QString& proposed,
+                         const QString&) override {
+        boxes.emplace_back(Kind::SaveFile, proposed);
+        return nextFileName;
+    }
 
     QStringList Errors() const {
         QStringList errors;
         for (const auto& [kind, text] : boxes) {
-            if (kind == Dialogs::Kind::Error) errors << text;
+            if (kind == Kind::Error) errors << text;
         }
         return errors;
     }
 
-    std::vector<std::pair<Dialogs::Kind, QString>> boxes;
+    std::vector<std::pair<Kind, QString>> boxes;
+    bool nextAnswer = true;
+    QString nextFileName;  // empty = cancel
+};
+
+// Records what the program would start, instead of starting it.
+struct RecordingLauncher : Launcher {
+    void Launch(const std::string& program, const std::string& url) override {
+        launches.emplace_back(program, url);
+    }
+    // The addresses launched, in order.
+    std::vector<std::string> Urls() const {
+        std::vector<std::string> urls;
+        for (const auto& launch : launches) urls.push_back(launch.second);
+        return urls;
+    }
+    std::vector<std::pair<std::string, std::string>> launches;
+};
+
+// A desktop of its own in a temporary folder: xdg-mime names fake.desktop as
+// the http handler, and its Exec is the script Browser(), which records its
+// arguments, one a line, in Record().
+class FakeDesktop {
+  public:
+    FakeDesktop();
+    XdgEnvironment Env() const;
+    std::filesystem::path Browser() const { return root_ / "bin" / "fake browser"; }
+    std::filesystem::path Record() const { return root_ / "record"; }
+
+  private:
+    TempFolder root_;
 };
 
 // One section of an INI text: its name and its key=value lines in order.
@@ -70,16 +115,25 @@ bool WaitForAddress(WebView* view, const std::string& url, int timeoutMs = 15000
 // A left click on a node, as a user makes it.
 void ClickNode(QTreeWidget* tree, QTreeWidgetItem* node);
 
+// The program as main builds it, with the test's dialogues, launcher and
+// desktop in the seams, for the executable `exe`/pelorin.
+std::unique_ptr<Program> StartProgram(const std::filesystem::path& exe, Dialogs& dialogs,
+                                      Launcher& launcher, const FakeDesktop& desktop);
+
 class MainWindowTest : public ::testing::Test {
   protected:
-    void TearDown() override { window.reset(); }
+    void TearDown() override {
+        window = nullptr;
+        program.reset();
+    }
 
     std::filesystem::path SettingsPath() const { return exe / "pelorin.Ini"; }
     void WriteSettings(const std::string& bytes) { WriteFileBytes(SettingsPath(), bytes); }
     std::string SettingsBytes() const { return ReadFileBytes(SettingsPath()); }
 
-    // Opens the window in the temporary executable folder (with Bos.htm
-    // beside it) and waits until it is on the (off-screen) display.
+    // Starts the program in the temporary executable folder (with Bos.htm and
+    // an empty favourites database beside it, as the build leaves them) and
+    // waits until its window is on the (off-screen) display.
     TfMain& Open();
 
     template <class Widget>
@@ -91,7 +145,10 @@ class MainWindowTest : public ::testing::Test {
 
     TempFolder exe;
     DialogRecorder dialogs;
-    std::unique_ptr<TfMain> window;
+    RecordingLauncher launcher;
+    FakeDesktop desktop;
+    std::unique_ptr<Program> program;
+    TfMain* window = nullptr;
 };
 
 }  // namespace pelorin::test

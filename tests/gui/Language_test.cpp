@@ -7,6 +7,8 @@
 #include <QTabWidget>
 #include <array>
 
+#include "library/qt/FavoritesModel.h"
+#include "library/qt/FavoritesPage.h"
 #include "search/qt/ResultModel.h"
 #include "settings/Codec.h"
 #include "settings/qt/QtText.h"
@@ -16,18 +18,29 @@
 namespace pelorin::test {
 namespace {
 
-// The favourites page's share of the texts, as that page would take them.
-struct FakeFavouritesTexts : TextTargets {
-    void SetInterfaceText(Target target, const QString& text) override { texts[target] = text; }
-    std::array<QString, TargetCount> texts;
-};
-
 class LanguageTest : public MainWindowTest {
   protected:
-    TfMain& OpenWithFavourites() {
-        Open();
-        window->SetTab3Contents(new QWidget, &favourites);
-        return *window;
+    // The text the favourites page shows for one of its shares of the texts.
+    QString FavouriteText(TextTargets::Target target) const {
+        const FavoritesModel* model = window->Favourites().Model();
+        const auto header = [model](int column) {
+            return model->headerData(column, Qt::Horizontal).toString();
+        };
+        switch (target) {
+            case TextTargets::FavouritesDownload:
+                return Find<QPushButton>("cxButton12")->text();
+            case TextTargets::FavouritesCaption:
+                return header(FavoritesModel::CAPTION);
+            case TextTargets::FavouritesThumbnail:
+                return header(FavoritesModel::IMG);
+            case TextTargets::FavouritesDelete:
+                return Find<QPushButton>("cxButton3")->text();
+            case TextTargets::FavouritesDate:
+                return header(FavoritesModel::DATE);
+            case TextTargets::TargetCount:
+                break;
+        }
+        return {};
     }
 
     // What the window shows for rows 1 to 20 of the text table, in order.
@@ -57,18 +70,18 @@ class LanguageTest : public MainWindowTest {
             pages->tabText(1),
             pages->tabText(2),
             pages->tabText(4),
-            favourites.texts[TextTargets::FavouritesDelete],
-            favourites.texts[TextTargets::FavouritesDate],
+            FavouriteText(TextTargets::FavouritesDelete),
+            FavouriteText(TextTargets::FavouritesDate),
         };
     }
 
     // The copies of rows 9, 11, 13 and 15 carry the same text as their source.
     void ExpectCopies() const {
-        const auto& fav = favourites.texts;
-        EXPECT_EQ(fav[TextTargets::FavouritesDownload], Find<QPushButton>("cxButton1")->text());
-        EXPECT_EQ(fav[TextTargets::FavouritesCaption],
+        EXPECT_EQ(FavouriteText(TextTargets::FavouritesDownload),
+                  Find<QPushButton>("cxButton1")->text());
+        EXPECT_EQ(FavouriteText(TextTargets::FavouritesCaption),
                   window->ListModel()->Caption(ResultModel::BASLIK));
-        EXPECT_EQ(fav[TextTargets::FavouritesThumbnail],
+        EXPECT_EQ(FavouriteText(TextTargets::FavouritesThumbnail),
                   window->ListModel()->Caption(ResultModel::IMG));
         EXPECT_EQ(ToQString(window->BrowserLinkCaption()), Find<QLabel>("Label4")->text());
     }
@@ -87,12 +100,10 @@ class LanguageTest : public MainWindowTest {
         }
         return texts;
     }
-
-    FakeFavouritesTexts favourites;
 };
 
 TEST_F(LanguageTest, StartWithoutSettingsFileWritesTurkishDefaultsInTableOrder) {
-    OpenWithFavourites();
+    Open();
 
     const auto sections = ParseIni(SettingsBytes());
     ASSERT_GE(sections.size(), 2u);
@@ -119,7 +130,7 @@ TEST_F(LanguageTest, StartWithoutSettingsFileWritesTurkishDefaultsInTableOrder) 
 
     EXPECT_EQ(ShownTexts(), turkish);
     ExpectCopies();
-    EXPECT_EQ(window->LangCode(), "TR");
+    EXPECT_EQ(window->Session().LangCode(), "TR");
     EXPECT_TRUE(dialogs.boxes.empty());
 }
 
@@ -127,7 +138,7 @@ TEST_F(LanguageTest, EnglishWithFullSectionShowsEnglishAndWritesOnlyTheLanguage)
     DemoServer server;
     const std::string shipped = ShippedSettings(server.HostPort());
     WriteSettings(shipped);
-    OpenWithFavourites();
+    Open();
     const auto sections = ParseIni(shipped);
     const auto english = SectionTexts(*FindSection(sections, "LENG"));
     const auto turkish = SectionTexts(*FindSection(sections, "LTR"));
@@ -135,7 +146,7 @@ TEST_F(LanguageTest, EnglishWithFullSectionShowsEnglishAndWritesOnlyTheLanguage)
     ASSERT_EQ(SettingsBytes(), shipped) << "a complete file is not written at start-up";
 
     QTest::mouseClick(Find<QPushButton>("cxButton22"), Qt::LeftButton);
-    EXPECT_EQ(window->LangCode(), "ENG");
+    EXPECT_EQ(window->Session().LangCode(), "ENG");
     EXPECT_EQ(ShownTexts(), english);
     EXPECT_EQ(ShownTexts()[4], QStringLiteral("Search for"));
     ExpectCopies();
@@ -144,7 +155,7 @@ TEST_F(LanguageTest, EnglishWithFullSectionShowsEnglishAndWritesOnlyTheLanguage)
     EXPECT_EQ(SettingsBytes(), onlyLanguage);
 
     QTest::mouseClick(Find<QPushButton>("cxButton5"), Qt::LeftButton);
-    EXPECT_EQ(window->LangCode(), "TR");
+    EXPECT_EQ(window->Session().LangCode(), "TR");
     EXPECT_EQ(ShownTexts(), turkish);
     EXPECT_EQ(SettingsBytes(), shipped);
     EXPECT_TRUE(dialogs.boxes.empty());
@@ -152,7 +163,7 @@ TEST_F(LanguageTest, EnglishWithFullSectionShowsEnglishAndWritesOnlyTheLanguage)
 
 TEST_F(LanguageTest, EnglishWithoutSectionStaysTurkishAndFillsTheSection) {
     WriteSettings("[HOSTS]\r\nMaker=127.0.0.1:" + std::to_string(ClosedPort()) + "\r\n");
-    OpenWithFavourites();
+    Open();
     const auto before = ShownTexts();
 
     QTest::mouseClick(Find<QPushButton>("cxButton22"), Qt::LeftButton);

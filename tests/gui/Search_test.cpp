@@ -42,7 +42,7 @@ class SearchTest : public MainWindowTest {
 
     // Runs `action` once, when the first row of a run appears.
     void OnFirstRow(std::function<void()> action) {
-        QObject::connect(window->ListModel(), &QAbstractItemModel::rowsInserted, window.get(),
+        QObject::connect(window->ListModel(), &QAbstractItemModel::rowsInserted, window,
                          [action = std::move(action), done = false]() mutable {
                              if (!std::exchange(done, true)) action();
                          });
@@ -69,14 +69,14 @@ class SearchTest : public MainWindowTest {
 
 TEST_F(SearchTest, EnterRunsAYoutubeSearchIntoTheGridInViewOrder) {
     bool runningLookSeen = false;
-    QObject::connect(window->ListModel(), &QAbstractItemModel::rowsInserted, window.get(), [&] {
+    QObject::connect(window->ListModel(), &QAbstractItemModel::rowsInserted, window, [&] {
         runningLookSeen |= Find<QToolButton>("btndurdur")->isVisible() &&
                            !Find<QToolButton>("btnara")->isVisible() &&
                            window->Status1()->Animating();
     });
     SearchWithEnter(QStringLiteral("kedi"));
 
-    ResultTable& table = window->Results();
+    ResultTable& table = window->Session().Results();
     ASSERT_EQ(table.RowCount(), kKediCount);
     ASSERT_EQ(window->ListModel()->rowCount(), kKediCount);
     for (int row = 1; row < table.RowCount(); ++row) {
@@ -110,13 +110,13 @@ TEST_F(SearchTest, EnterRunsAYoutubeSearchIntoTheGridInViewOrder) {
 TEST_F(SearchTest, FocusedRowStaysWhileRowsArrive) {
     // Focus the first row stored; rows with more views arrive above it later.
     std::string firstTitle;
-    OnFirstRow([&] { firstTitle = window->Results().Row(0).BASLIK; });
+    OnFirstRow([&] { firstTitle = window->Session().Results().Row(0).BASLIK; });
     SearchWithEnter(QStringLiteral("kedi"));
 
     const int focused = window->Grid()->currentIndex().row();
     ASSERT_GE(focused, 0);
-    EXPECT_EQ(window->Results().Row(focused).BASLIK, firstTitle);
-    EXPECT_EQ(window->Results().CurrentIndex(), focused);
+    EXPECT_EQ(window->Session().Results().Row(focused).BASLIK, firstTitle);
+    EXPECT_EQ(window->Session().Results().CurrentIndex(), focused);
 }
 
 TEST_F(SearchTest, StopPictureAndEscapeEndTheRunAfterThePageInHand) {
@@ -132,7 +132,7 @@ TEST_F(SearchTest, StopPictureAndEscapeEndTheRunAfterThePageInHand) {
         OnFirstRow(stop);
         SearchWithEnter(QStringLiteral("kedi"));
 
-        EXPECT_EQ(window->Results().RowCount(), 20) << "page 1 is parsed to its end";
+        EXPECT_EQ(window->Session().Results().RowCount(), 20) << "page 1 is parsed to its end";
         EXPECT_EQ(PagesAsked() - pagesBefore, 1);
         EXPECT_TRUE(Idle());
         EXPECT_TRUE(Status().endsWith(QStringLiteral("20Arama Tamamlandı")))
@@ -143,10 +143,9 @@ TEST_F(SearchTest, StopPictureAndEscapeEndTheRunAfterThePageInHand) {
 // As in the program: closing the window quits the event loop. The run in
 // progress sees the stop flag and returns before the loop ends.
 TEST_F(SearchTest, ClosingTheWindowDuringARunEndsTheProgramCleanly) {
-    QObject::connect(window.get(), &TfMain::closed, qApp, &QCoreApplication::quit,
-                     Qt::QueuedConnection);
+    QObject::connect(window, &TfMain::closed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     OnFirstRow([this] { window->close(); });
-    QTimer::singleShot(0, window.get(), [this] { SearchWithEnter(QStringLiteral("kedi")); });
+    QTimer::singleShot(0, window, [this] { SearchWithEnter(QStringLiteral("kedi")); });
     QTimer::singleShot(30000, qApp, &QCoreApplication::quit);  // only if it hangs
     QElapsedTimer clock;
     clock.start();
@@ -154,8 +153,8 @@ TEST_F(SearchTest, ClosingTheWindowDuringARunEndsTheProgramCleanly) {
 
     EXPECT_LT(clock.elapsed(), 30000);
     EXPECT_FALSE(window->isVisible());
-    EXPECT_TRUE(window->StopRequested());
-    EXPECT_EQ(window->Results().RowCount(), 20);
+    EXPECT_TRUE(window->Session().StopRequested());
+    EXPECT_EQ(window->Session().Results().RowCount(), 20);
     EXPECT_EQ(PagesAsked(), 1);
     EXPECT_TRUE(Idle());
 }

@@ -26,14 +26,14 @@ TEST_F(StartupTest, OpensWithTheDemoContent) {
     Open();
 
     const std::string maker = "http://" + server.HostPort();
-    EXPECT_EQ(window->PlayerPageURL(), maker + "/Pelorin/player.asp");
-    EXPECT_EQ(window->AdPageURL(), maker + "/Pelorin/Reklam.asp");
+    EXPECT_EQ(window->Session().PlayerPageURL(), maker + "/Pelorin/player.asp");
+    EXPECT_EQ(window->Session().AdPageURL(), maker + "/Pelorin/Reklam.asp");
     EXPECT_TRUE(WaitForAddress(window->Web2(), maker + "/"));
     EXPECT_TRUE(WaitForAddress(window->Web6(), maker + "/Pelorin/Reklam.asp"));
     EXPECT_TRUE(WaitForAddress(window->Web5(), maker + "/Pelorin/Help.asp"));
     EXPECT_EQ(window->Web4()->ReadyState(), 0) << "Web4 waits for the first click";
 
-    EXPECT_EQ(window->SearchSource(), "Youtube");
+    EXPECT_EQ(window->Session().SearchSource(), "Youtube");
     auto* tree = Find<QTreeWidget>("Tree1");
     EXPECT_EQ(tree->currentItem()->text(0), QStringLiteral("Youtube"));
     EXPECT_EQ(window->Page1()->currentWidget(), window->Tab(1));
@@ -52,11 +52,11 @@ TEST_F(StartupTest, MakerServerUnreachableStillOpensTheWindow) {
     WriteSettings(ShippedSettings("127.0.0.1:" + std::to_string(ClosedPort())));
     Open();
 
-    EXPECT_EQ(window->PlayerPageURL(), "Status:");
-    EXPECT_EQ(window->AdPageURL(), "Status:");
+    EXPECT_EQ(window->Session().PlayerPageURL(), "Status:");
+    EXPECT_EQ(window->Session().AdPageURL(), "Status:");
     EXPECT_TRUE(WaitUntil([&] { return window->Web6()->ReadyState() == 4; }, 10000));
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->SearchSource(), "Youtube");
+    EXPECT_EQ(window->Session().SearchSource(), "Youtube");
     EXPECT_TRUE(dialogs.boxes.empty());
 
     // The player address carries the failure text; nothing breaks on it.
@@ -74,8 +74,8 @@ TEST_F(StartupTest, FailedStepIsShownAndLaterActionsStaySafe) {
                                        .arg(QString::fromStdString(SettingsPath().string())));
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(window->StartupCompleted());
-    EXPECT_EQ(window->PlayerPageURL(), "");
-    EXPECT_EQ(window->SearchSource(), "");
+    EXPECT_EQ(window->Session().PlayerPageURL(), "");
+    EXPECT_EQ(window->Session().SearchSource(), "");
     EXPECT_EQ(Find<QTreeWidget>("Tree1")->currentItem(), nullptr);
 
     // Every later action copes with what the skipped steps left unset.
@@ -105,7 +105,7 @@ TEST_F(StartupTest, TreeClicksFollowThePictureNumbers) {
     auto* ch1 = Find<QCheckBox>("Ch1");
     const std::string home = "http://" + server.HostPort() + "/";
     const std::string bos = "file://" + (exe / "Bos.htm").string();
-    const std::string player = window->PlayerPageURL() + "?YER=PLAYER";
+    const std::string player = window->Session().PlayerPageURL() + "?YER=PLAYER";
     ASSERT_TRUE(WaitForAddress(window->Web2(), home));
 
     const TreeStep steps[] = {
@@ -122,7 +122,7 @@ TEST_F(StartupTest, TreeClicksFollowThePictureNumbers) {
         for (int i = 0; i < step.node; ++i) ++it;
         ClickNode(tree, *it);
         EXPECT_EQ(window->Page1()->currentWidget(), window->Tab(step.tab));
-        EXPECT_EQ(window->SearchSource(), step.source);
+        EXPECT_EQ(window->Session().SearchSource(), step.source);
         EXPECT_EQ(ch1->isVisibleTo(window->Tab(1)), step.ch1);
         EXPECT_TRUE(WaitForAddress(window->Web4(), step.web4OnBos ? bos : player))
             << window->Web4()->LocationURL();

@@ -58,7 +58,8 @@ TEST_F(UpdateTest, MissingOrEmptyVersionTextIsNoUpdate) {
         Open();
         EXPECT_FALSE(window->Update());
         EXPECT_FALSE(Find<QLabel>("lblUpdate")->isVisible());
-        window.reset();
+        window = nullptr;
+        program.reset();
     }
 }
 

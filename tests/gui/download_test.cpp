@@ -21,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using Kind = Dialogs::Kind;
+using Kind = test::DialogRecorder::Kind;
 
 constexpr char kVideo[] = "0B4KaEEhRh2";
 
@@ -30,11 +30,12 @@ class DownloadTest : public ::testing::Test {
     DownloadController::Context Context() {
         return {web3.get(),
                 &guard,
+                &dialogs,
                 nullptr,
                 &settings,
-                [] { return std::string("TR"); },
+                [this] { return lang; },
                 [this] { return server.HostPort(); },
-                10s,
+                [] { return std::chrono::milliseconds(10s); },
                 [this](const QString& text) { status << text; }};
     }
 
@@ -68,6 +69,7 @@ class DownloadTest : public ::testing::Test {
     test::TempFolder saves;
     IniFile settings{exe / "pelorin.Ini"};
     test::DialogRecorder dialogs;
+    std::string lang = "TR";
     std::unique_ptr<WebView> web3 = test::OffScreenView(test::SharedProfile());
     Web3Guard guard;
     QStringList status;
@@ -76,7 +78,7 @@ class DownloadTest : public ::testing::Test {
 
 TEST_F(DownloadTest, SavesTheServersFileWhereTheUserSays) {
     const QString target = QString::fromStdString((saves / "film.flv").string());
-    Dialogs::SetNextSaveFileName(target);
+    dialogs.nextFileName = target;
     EXPECT_EQ(Download({kVideo, "Youtube"}), target);
 
     ASSERT_EQ(Kinds(), (std::vector<Kind>{Kind::Message, Kind::SaveFile, Kind::Message}));
@@ -95,25 +97,36 @@ TEST_F(DownloadTest, SavesTheServersFileWhereTheUserSays) {
     EXPECT_EQ(controller.Pending(), 0);
 }
 
+// The messages are read in the interface language when they are shown.
+TEST_F(DownloadTest, MessagesAreReadInTheCurrentLanguage) {
+    settings.WriteIni("LENG", "downmes", "Starting soon");
+    settings.WriteIni("LENG", "onlyyoutube", "YouTube only");
+    lang = "ENG";
+    controller.Start({kVideo, "Google"});
+    ASSERT_EQ(dialogs.boxes.size(), 2u);
+    EXPECT_EQ(dialogs.boxes[0].second, u"Starting soon");
+    EXPECT_EQ(dialogs.boxes[1].second, u"YouTube only");
+}
+
 TEST_F(DownloadTest, AnExistingFileIsReplacedOnlyAfterConfirmation) {
     test::WriteFileBytes(saves / "film.flv", "mine");
     const QString target = QString::fromStdString((saves / "film.flv").string());
-    Dialogs::SetNextSaveFileName(target);
-    Dialogs::SetNextQuestionAnswer(false);
+    dialogs.nextFileName = target;
+    dialogs.nextAnswer = false;
     EXPECT_EQ(Download({kVideo, "Youtube"}), QString());
     EXPECT_EQ(test::ReadFileBytes(saves / "film.flv"), "mine");
     ASSERT_EQ(Kinds(), (std::vector<Kind>{Kind::Message, Kind::SaveFile, Kind::Question}));
     EXPECT_TRUE(dialogs.boxes[2].second.contains(target));
 
     dialogs.boxes.clear();
-    Dialogs::SetNextQuestionAnswer(true);
+    dialogs.nextAnswer = true;
     EXPECT_EQ(Download({kVideo, "Youtube"}), target);
     EXPECT_EQ(test::ReadFileBytes(saves / "film.flv"), test::HttpGetBytes(FileAddress()));
-    Dialogs::SetNextQuestionAnswer(true);
+    dialogs.nextAnswer = true;
 }
 
 TEST_F(DownloadTest, CancellingTheDialogueCancelsTheDownload) {
-    Dialogs::SetNextSaveFileName(QString());
+    dialogs.nextFileName = QString();
     EXPECT_EQ(Download({kVideo, "Youtube"}), QString());
     EXPECT_EQ(Kinds(), (std::vector<Kind>{Kind::Message, Kind::SaveFile}));
     EXPECT_EQ(status.back(), u"İndirme iptal edildi");
@@ -123,7 +136,7 @@ TEST_F(DownloadTest, CancellingTheDialogueCancelsTheDownload) {
 // Only the exact source name "Youtube" downloads; the others get both
 // messages and nothing is loaded.
 TEST_F(DownloadTest, OtherSourcesShowBothMessagesAndLoadNothing) {
-    for (const char* source : {"Google", "Milliyet", "youtube", ""}) {
+    for (const char* source : {"Google", "Milliyet", "youtube", "YOUTUBE", "Youtube ", ""}) {
         SCOPED_TRACE(source);
         dialogs.boxes.clear();
         controller.Start({kVideo, source});
@@ -156,9 +169,10 @@ TEST_F(DownloadTest, NoCurrentFavouriteDoesNothing) {
 // A capture that starts while a download drives Web3 waits for it; both end
 // with what they should.
 TEST_F(DownloadTest, CaptureWaitsForTheDownloadOnWeb3) {
-    ThumbnailCapture capture(*web3, guard, exe.Path(), 10s);
+    ThumbnailCapture capture(*web3, guard, exe.Path(),
+                             [] { return std::chrono::milliseconds(10s); });
     const QString target = QString::fromStdString((saves / "film.flv").string());
-    Dialogs::SetNextSaveFileName(target);
+    dialogs.nextFileName = target;
     QSignalSpy done(&controller, &DownloadController::downloadDone);
     controller.Start({kVideo, "Youtube"});
     ASSERT_EQ(guard.CurrentHolder(), Web3Guard::Holder::Async);

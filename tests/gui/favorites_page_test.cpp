@@ -50,7 +50,7 @@ class FavoritesPageTest : public ::testing::Test {
 
     // The page as the window has it: opened, with a model tester watching.
     std::unique_ptr<FavoritesPage> OpenPage() {
-        auto page = std::make_unique<FavoritesPage>();
+        auto page = std::make_unique<FavoritesPage>(dialogs);
         tester = std::make_unique<QAbstractItemModelTester>(
             page->Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
         page->Open(db());
@@ -211,7 +211,7 @@ TEST_F(FavoritesPageTest, MissingOrCorruptFileThrowsOnceAndStaysUsable) {
     test::WriteFileBytes(exe / "corrupt.sys", "this is not a database, just some text\n");
     for (const fs::path& file : {db(), exe / "corrupt.sys"}) {
         SCOPED_TRACE(file.string());
-        FavoritesPage page;
+        FavoritesPage page(dialogs);
         EXPECT_THROW(page.Open(file), PelorinError);
         EXPECT_EQ(page.Model()->rowCount(), 0);
         page.cxButton3Click();  // no current favourite: nothing

@@ -31,7 +31,7 @@ class FlvPlayerTest : public ::testing::Test {
     void SetUp() override {
         fs::create_directories(videos);
         auto* web4 = new WebView(test::SharedProfile());
-        page = std::make_unique<FlvPlayerPage>(web4, exe.Path());
+        page = std::make_unique<FlvPlayerPage>(web4, exe.Path(), dialogs);
         page->resize(600, 500);
         page->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));

@@ -19,10 +19,10 @@
 #include "app/TfMain.h"
 #include "library/FavoritesFile.h"
 #include "library/PlayerAddress.h"
+#include "library/ProcessSpawn.h"
 #include "library/qt/FavoritesModel.h"
 #include "library/qt/FavoritesPage.h"
 #include "library/qt/FlvPlayerPage.h"
-#include "library/qt/Player.h"
 #include "library/qt/TfBrowser.h"
 #include "search/qt/ResultGrid.h"
 #include "search/qt/ResultModel.h"
@@ -38,7 +38,7 @@ namespace pelorin::test {
 namespace {
 
 namespace fs = std::filesystem;
-using Kind = Dialogs::Kind;
+using Kind = test::DialogRecorder::Kind;
 
 // Seven demo videos carry "yavru": one YouTube page.
 const QString kFewResults = QStringLiteral("yavru");
@@ -82,15 +82,12 @@ class ProgramTest : public ::testing::Test {
     }
 
     Program& Start() {
-        program =
-            std::make_unique<Program>(SharedProfile(), exe / "pelorin",
-                                      [this](const std::string& url) { browsed.push_back(url); });
-        Main().show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&Main()));
+        program = StartProgram(exe.Path(), dialogs,
+                               realBrowser ? static_cast<Launcher&>(spawner) : recorder, desktop);
         // The update check after start-up holds Web3 until its page is in.
         EXPECT_TRUE(WaitUntil([&] {
-            return Main().Web3()->ReadyState() == 4 &&
-                   Main().Web3Lock().CurrentHolder() == Web3Guard::Holder::None;
+            return Main().Session().Web3().ReadyState() == 4 &&
+                   Main().Session().Web3Lock().CurrentHolder() == Web3Guard::Holder::None;
         }));
         return *program;
     }
@@ -120,7 +117,7 @@ class ProgramTest : public ::testing::Test {
         ResultGrid* grid = Main().Grid();
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                           grid->visualRect(Main().ListModel()->index(row, 0)).center());
-        ASSERT_EQ(Main().Results().CurrentIndex(), row);
+        ASSERT_EQ(Main().Session().Results().CurrentIndex(), row);
     }
 
     void Click(const char* button) { QTest::mouseClick(Find<QPushButton>(button), Qt::LeftButton); }
@@ -137,12 +134,12 @@ class ProgramTest : public ::testing::Test {
 
     // The player address of a row, as the browser shows it once loaded.
     std::string PlayerAddressOf(const ResultRow& row) const {
-        return PlayerAddress(Main().PlayerPageURL(), row.VIDEO, row.SOURCE, row.BASLIK);
+        return PlayerAddress(Main().Session().PlayerPageURL(), row.VIDEO, row.SOURCE, row.BASLIK);
     }
 
     // Each group row of the favourites grid with the titles under it.
     QStringList FavouriteGroups() const {
-        const FavoritesModel* model = program->Favourites().Model();
+        const FavoritesModel* model = program->fMain().Favourites().Model();
         QStringList groups;
         for (int g = 0; g < model->rowCount(); ++g) {
             const QModelIndex group = model->index(g, 0);
@@ -158,7 +155,10 @@ class ProgramTest : public ::testing::Test {
     DemoServer server;
     TempFolder exe;
     DialogRecorder dialogs;
-    std::vector<std::string> browsed;
+    RecordingLauncher recorder;
+    SpawnLauncher spawner;
+    bool realBrowser = false;  // the desktop's browser started for real, else recorded
+    FakeDesktop desktop;
     std::unique_ptr<Program> program;
 };
 
@@ -167,7 +167,7 @@ TEST_F(ProgramTest, YoutubeSearchWithPicturesGivesEachRowAJpegThumbnail) {
     Start();
     Search(kFewResults, true);
 
-    const ResultTable& tv = Main().Results();
+    const ResultTable& tv = Main().Session().Results();
     ASSERT_GE(tv.RowCount(), 2);
     EXPECT_EQ(PicturePageLoads(), tv.RowCount());
     for (int r = 0; r < tv.RowCount(); ++r) {
@@ -187,9 +187,9 @@ TEST_F(ProgramTest, WithoutThePictureOptionNoPicturePageIsLoaded) {
     Start();
     Search(kFewResults, false);
 
-    ASSERT_GT(Main().Results().RowCount(), 0);
-    for (int r = 0; r < Main().Results().RowCount(); ++r) {
-        EXPECT_TRUE(Main().Results().Row(r).IMG.empty());
+    ASSERT_GT(Main().Session().Results().RowCount(), 0);
+    for (int r = 0; r < Main().Session().Results().RowCount(); ++r) {
+        EXPECT_TRUE(Main().Session().Results().Row(r).IMG.empty());
     }
     EXPECT_EQ(PicturePageLoads(), 0);
 }
@@ -199,7 +199,7 @@ TEST_F(ProgramTest, AddedFavouriteShowsUnderItsSourcePlaysAndSurvivesARestart) {
     Start();
     Search(kFewResults, true);
     FocusResult(1);
-    const ResultRow chosen = Main().Results().Row(1);
+    const ResultRow chosen = Main().Session().Results().Row(1);
     ASSERT_FALSE(chosen.IMG.empty());
 
     Click("cxButton4");
@@ -213,8 +213,8 @@ TEST_F(ProgramTest, AddedFavouriteShowsUnderItsSourcePlaysAndSurvivesARestart) {
     Main().Ch2()->setChecked(true);
     ClickNode(Find<QTreeWidget>("Tree1"), Find<QTreeWidget>("Tree1")->topLevelItem(1));
     ASSERT_EQ(Main().Page1()->currentWidget(), Main().Tab(3));
-    QTreeView* cxFav = program->Favourites().Grid();
-    const QModelIndex favourite = program->Favourites().Model()->IndexOfStoreRow(0);
+    QTreeView* cxFav = program->fMain().Favourites().Grid();
+    const QModelIndex favourite = program->fMain().Favourites().Model()->IndexOfStoreRow(0);
     DoubleClick(cxFav->viewport(), cxFav->visualRect(favourite).center());
     EXPECT_EQ(Main().Page1()->currentWidget(), Main().Tab(2));
     EXPECT_TRUE(WaitForAddress(Main().Web2(), PlayerAddressOf(chosen)));
@@ -222,7 +222,7 @@ TEST_F(ProgramTest, AddedFavouriteShowsUnderItsSourcePlaysAndSurvivesARestart) {
     program.reset();
     Start();
     EXPECT_EQ(FavouriteGroups(), QStringList{QStringLiteral("Kaynak : Youtube: ") + title});
-    const Favorite& stored = program->Favourites().Store().Row(0);
+    const Favorite& stored = program->fMain().Favourites().Store().Row(0);
     EXPECT_EQ(stored.video, chosen.VIDEO);
     EXPECT_EQ(stored.img, chosen.IMG);
     EXPECT_TRUE(dialogs.Errors().isEmpty());
@@ -249,16 +249,16 @@ TEST_F(ProgramTest, BrokenFavouritesFileGivesOneErrorAndTheProgramStaysUsable) {
         EXPECT_TRUE(FavouriteGroups().isEmpty());
 
         Search(kFewResults, false);
-        ASSERT_GT(Main().Results().RowCount(), 0);
+        ASSERT_GT(Main().Session().Results().RowCount(), 0);
         FocusResult(0);
         Click("cxButton4");
         ASSERT_EQ(dialogs.Errors().size(), 2);
         EXPECT_EQ(dialogs.Errors()[1], QStringLiteral("The favourites database is not open."));
 
         const auto boxes = dialogs.boxes.size();
-        QTest::mouseClick(program->Favourites().findChild<QPushButton*>("cxButton3"),
+        QTest::mouseClick(program->fMain().Favourites().findChild<QPushButton*>("cxButton3"),
                           Qt::LeftButton);
-        QTest::mouseClick(program->Favourites().findChild<QPushButton*>("cxButton12"),
+        QTest::mouseClick(program->fMain().Favourites().findChild<QPushButton*>("cxButton12"),
                           Qt::LeftButton);
         EXPECT_EQ(dialogs.boxes.size(), boxes);
         EXPECT_FALSE(fs::exists(exe / "Tarvesk.sys") && bytes.empty()) << "never created";
@@ -271,13 +271,13 @@ TEST_F(ProgramTest, DoubleClickPlaysInTheMiniBrowserOrInTab2) {
     MakeFavouritesFile();
     Start();
     Search(kFewResults, false);
-    ASSERT_GE(Main().Results().RowCount(), 2);
+    ASSERT_GE(Main().Session().Results().RowCount(), 2);
     ResultGrid* grid = Main().Grid();
     const auto doubleClickRow = [&](int row) {
         DoubleClick(grid->viewport(), grid->visualRect(Main().ListModel()->index(row, 0)).center());
     };
 
-    TfBrowser& mini = program->fBrowser();
+    TfBrowser& mini = program->fMain().fBrowser();
     EXPECT_FALSE(mini.isVisible());
     mini.move(5, 5);  // wherever the user left it
     doubleClickRow(0);
@@ -285,13 +285,13 @@ TEST_F(ProgramTest, DoubleClickPlaysInTheMiniBrowserOrInTab2) {
     const int screenWidth = QGuiApplication::primaryScreen()->geometry().width();
     EXPECT_EQ(mini.pos(), MiniBrowserPosition(Main().frameGeometry().top(), screenWidth,
                                               mini.frameGeometry().width()));
-    EXPECT_TRUE(WaitForAddress(mini.Web1(), PlayerAddressOf(Main().Results().Row(0))));
+    EXPECT_TRUE(WaitForAddress(mini.Web1(), PlayerAddressOf(Main().Session().Results().Row(0))));
     EXPECT_EQ(Main().Page1()->currentWidget(), Main().Tab(1));
 
     Main().Ch2()->setChecked(true);
     doubleClickRow(1);
     EXPECT_EQ(Main().Page1()->currentWidget(), Main().Tab(2));
-    const std::string address = PlayerAddressOf(Main().Results().Row(1));
+    const std::string address = PlayerAddressOf(Main().Session().Results().Row(1));
     EXPECT_NE(address.find("&CAPTION="), std::string::npos);
     EXPECT_TRUE(WaitForAddress(Main().Web2(), address));
     EXPECT_TRUE(dialogs.boxes.empty());
@@ -299,42 +299,45 @@ TEST_F(ProgramTest, DoubleClickPlaysInTheMiniBrowserOrInTab2) {
 
 TEST_F(ProgramTest, LinkLabelsOpenTheirPagesInTheDefaultBrowser) {
     MakeFavouritesFile();
+    realBrowser = true;
     Start();
+    // The desktop's browser (a script that records its arguments) is found
+    // through xdg-mime and its desktop entry, and started with the address.
+    const auto browsed = [&](ClickLabel* link, const std::string& url) {
+        std::filesystem::remove(desktop.Record());
+        QTest::mouseClick(link, Qt::LeftButton);
+        EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(desktop.Record()); }));
+        EXPECT_EQ(ReadFileBytes(desktop.Record()), url + "\n");
+    };
     ASSERT_TRUE(WaitUntil([&] { return Main().Web2()->ReadyState() == 4; }));
-    QTest::mouseClick(Main().Label4(), Qt::LeftButton);
-    ASSERT_EQ(browsed.size(), 1u);
-    EXPECT_EQ(browsed[0], Main().Web2()->LocationURL());
+    browsed(Find<ClickLabel>("Label4"), Main().Web2()->LocationURL());
 
-    TfBrowser& mini = program->fBrowser();
+    TfBrowser& mini = program->fMain().fBrowser();
     mini.show();
     mini.Web1()->Navigate(server.Url("/Pelorin/Help.asp"));
     ASSERT_TRUE(WaitForAddress(mini.Web1(), server.Url("/Pelorin/Help.asp")));
-    QTest::mouseClick(mini.Label1(), Qt::LeftButton);
-    ASSERT_EQ(browsed.size(), 2u);
-    EXPECT_EQ(browsed[1], server.Url("/Pelorin/Help.asp"));
+    browsed(mini.Label1(), server.Url("/Pelorin/Help.asp"));
 
     auto* update = Find<ClickLabel>("lblUpdate");
     update->show();
-    QTest::mouseClick(update, Qt::LeftButton);
-    ASSERT_EQ(browsed.size(), 3u);
-    EXPECT_EQ(browsed[2], server.Url("/Pelorin/pelorinsetup.exe"));
+    browsed(update, server.Url("/Pelorin/pelorinsetup.exe"));
 }
 
 TEST_F(ProgramTest, LanguageSwitchChangesLabel4ButNotTheMiniBrowsersLabel) {
     MakeFavouritesFile();
     Start();
     const QString turkish = ToQString(LangDefault("browser"));
-    EXPECT_EQ(Main().Label4()->text(), turkish);
-    EXPECT_EQ(program->fBrowser().Label1()->text(), turkish);
+    EXPECT_EQ(Find<ClickLabel>("Label4")->text(), turkish);
+    EXPECT_EQ(program->fMain().fBrowser().Label1()->text(), turkish);
 
     Click("cxButton22");
-    EXPECT_EQ(Main().Label4()->text(),
+    EXPECT_EQ(Find<ClickLabel>("Label4")->text(),
               QStringLiteral("Click here to open this video in your browser"));
-    EXPECT_EQ(program->fBrowser().Label1()->text(), turkish);
+    EXPECT_EQ(program->fMain().fBrowser().Label1()->text(), turkish);
     // The favourites page takes its share of the texts.
-    EXPECT_EQ(program->Favourites().findChild<QPushButton*>("cxButton3")->text(),
+    EXPECT_EQ(program->fMain().Favourites().findChild<QPushButton*>("cxButton3")->text(),
               QStringLiteral("Delete"));
-    EXPECT_EQ(program->Favourites().findChild<QPushButton*>("cxButton12")->text(),
+    EXPECT_EQ(program->fMain().Favourites().findChild<QPushButton*>("cxButton12")->text(),
               QStringLiteral("Download"));
 }
 
@@ -344,8 +347,8 @@ TEST_F(ProgramTest, TheResultPageLoaderTakesItsLimitsFromTheSettingsFile) {
     WriteFileBytes(exe / "pelorin.Ini", settings);
     MakeFavouritesFile();
     Start();
-    EXPECT_EQ(Main().LoadTimeLimit(), std::chrono::seconds(7));
-    EXPECT_EQ(Main().LoaderLimits().sizeLimit, 64u * 1024 * 1024);
+    EXPECT_EQ(Main().Session().LoadTimeLimit(), std::chrono::seconds(7));
+    EXPECT_EQ(Main().Session().LoaderLimits().sizeLimit, 64u * 1024 * 1024);
     EXPECT_EQ(ReadFileBytes(exe / "pelorin.Ini"), settings) << "nothing written";
 }
 
@@ -357,16 +360,16 @@ TEST_F(ProgramTest, TheTreeAndTheFlvPlayerShareOneWeb4) {
     ASSERT_EQ(views.size(), 1);
     WebView* web4 = views[0];
     EXPECT_EQ(web4, Main().Web4());
-    EXPECT_TRUE(program->FlvPlayer().isAncestorOf(web4));
+    EXPECT_TRUE(program->fMain().FlvPlayer().isAncestorOf(web4));
 
     auto* tree = Find<QTreeWidget>("Tree1");
     ClickNode(tree, tree->topLevelItem(2));  // FLV Player
     ASSERT_EQ(Main().Page1()->currentWidget(), Main().Tab(4));
     EXPECT_TRUE(web4->isVisible());
     EXPECT_GT(web4->width(), 200);
-    EXPECT_TRUE(WaitForAddress(web4, Main().PlayerPageURL() + "?YER=PLAYER"));
+    EXPECT_TRUE(WaitForAddress(web4, Main().Session().PlayerPageURL() + "?YER=PLAYER"));
 
-    program->FlvPlayer().File1DblClick();
+    program->fMain().FlvPlayer().File1DblClick();
     EXPECT_TRUE(WaitForAddress(
         web4, QUrl::fromLocalFile(QString::fromStdString((exe / "Tarvesk.htm").string()))
                   .toEncoded()
@@ -382,12 +385,12 @@ TEST_F(ProgramTest, DownloadButtonSavesTheFocusedVideo) {
     FocusResult(0);
     TempFolder saves;
     const QString target = QString::fromStdString((saves / "film.flv").string());
-    Dialogs::SetNextSaveFileName(target);
+    dialogs.nextFileName = target;
 
     Click("cxButton1");
-    ASSERT_TRUE(
-        WaitUntil([&] { return Main().StatusText().find("film.flv") != std::string::npos; }, 30000))
-        << Main().StatusText();
+    ASSERT_TRUE(WaitUntil(
+        [&] { return Main().Session().StatusText().find("film.flv") != std::string::npos; }, 30000))
+        << Main().Session().StatusText();
     EXPECT_EQ(ReadFileBytes(saves / "film.flv"),
               HttpGetBytes(server.Url(LoggedTarget("/get_video?"))));
     ASSERT_FALSE(dialogs.boxes.empty());
@@ -410,7 +413,7 @@ TEST_F(ProgramTest, ClosingTheWindowDuringLongWorkEndsTheProgram) {
         // Closes the window when the run stores its first row, or once the
         // first picture page has been asked for (the capture then waits for it).
         const auto closeOnce = [&] {
-            if (!Main().Closing()) Main().close();
+            if (!Main().Session().Closing()) Main().close();
         };
         QTimer closer;
         closer.setInterval(5);
@@ -437,8 +440,8 @@ TEST_F(ProgramTest, ClosingTheWindowDuringLongWorkEndsTheProgram) {
 
         EXPECT_TRUE(closedInTime);
         EXPECT_FALSE(Main().isVisible());
-        EXPECT_FALSE(program->fBrowser().isVisible());
-        EXPECT_LE(Main().Results().RowCount(), 20) << "the run ends after its first page";
+        EXPECT_FALSE(program->fMain().fBrowser().isVisible());
+        EXPECT_LE(Main().Session().Results().RowCount(), 20) << "the run ends after its first page";
         EXPECT_LE(PicturePageLoads(), 1) << "no capture starts after the close";
         program.reset();
         EXPECT_TRUE(dialogs.Errors().isEmpty());

@@ -9,8 +9,7 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "library/qt/DefaultBrowser.h"
-#include "library/qt/Player.h"
+#include "library/Player.h"
 #include "library/qt/TfBrowser.h"
 #include "settings/Codec.h"
 #include "settings/qt/ClickLabel.h"
@@ -101,48 +100,38 @@ TEST_F(MiniBrowserTest, ClosingLoadsBosHtmAndOnlyHides) {
     EXPECT_EQ(browsed, std::vector<std::string>{FileUrl(exe / "Bos.htm")});
 }
 
-class PlayerTest : public MiniBrowserTest {
+// The player as the program has it: the main window shows its pages.
+class PlayerTest : public test::MainWindowTest {
   protected:
     void SetUp() override {
-        MiniBrowserTest::SetUp();
-        mainWindow.setGeometry(0, 100, 300, 200);
-        page1 = new QTabWidget(&mainWindow);
-        page1->addTab(new QWidget, QStringLiteral("Tab1"));
-        tab2 = new QWidget;
-        page1->addTab(tab2, QStringLiteral("Tab2"));
-        web2 = new WebView(SharedProfile(), tab2);
-        mini = NewBrowser();
-        mainWindow.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainWindow));
+        WriteSettings(test::ShippedSettings(server.HostPort()));
+        Open();
+        web2 = window->Web2();
+        mini = &window->fBrowser();
     }
 
-    Player MakePlayer() { return Player({&mainWindow, page1, tab2, web2, mini.get()}); }
-
     test::DemoServer server;
-    QWidget mainWindow;
-    QTabWidget* page1 = nullptr;
-    QWidget* tab2 = nullptr;
     WebView* web2 = nullptr;
-    std::unique_ptr<TfBrowser> mini;
+    TfBrowser* mini = nullptr;
 };
 
 TEST_F(PlayerTest, InnerPlayerShowsTab2AndLeavesTheWindowHidden) {
-    Player player = MakePlayer();
+    Player player(*window);
     const std::string base = server.Url("/Pelorin/player.asp");
     player.Play(true, base, "abc", "Youtube", "title");
-    EXPECT_EQ(page1->currentWidget(), tab2);
+    EXPECT_EQ(window->Page1()->currentWidget(), window->Tab(2));
     EXPECT_TRUE(test::WaitForAddress(web2, base + "?ID=abc&SOURCE=Youtube&CAPTION=title"));
     EXPECT_FALSE(mini->isVisible());
 
-    std::string shown;
-    player.Label4Click([&](const std::string& url) { shown = url; });
-    EXPECT_EQ(shown, base + "?ID=abc&SOURCE=Youtube&CAPTION=title");
+    window->Label4Click();
+    EXPECT_EQ(launcher.Urls(),
+              std::vector<std::string>{base + "?ID=abc&SOURCE=Youtube&CAPTION=title"});
 }
 
 // The title reaches the player page whole: the demo page decodes the values
 // and shows them.
 TEST_F(PlayerTest, PlayerPageReceivesTheValuesWhole) {
-    Player player = MakePlayer();
+    Player player(*window);
     const std::string title = T("Tom & Jerry #1: çığ ŞÖÜ 100% +x &SOURCE=y");
     player.Play(true, server.Url("/Pelorin/player.asp"), T("ıd&1"), "Youtube", title);
     ASSERT_TRUE(QTest::qWaitFor([&] { return web2->ReadyState() == 4; }, 15000));
@@ -156,37 +145,19 @@ TEST_F(PlayerTest, PlayerPageReceivesTheValuesWhole) {
 }
 
 TEST_F(PlayerTest, MiniBrowserIsPlacedAtEveryPlay) {
-    Player player = MakePlayer();
+    Player player(*window);
     const std::string base = server.Url("/Pelorin/player.asp");
     const int screenWidth = QGuiApplication::primaryScreen()->geometry().width();
     for (int play = 0; play < 2; ++play) {
         player.Play(false, base, "abc", "Youtube", "t");
         EXPECT_TRUE(mini->isVisible());
         EXPECT_EQ(mini->frameGeometry().topLeft(),
-                  MiniBrowserPosition(mainWindow.frameGeometry().top(), screenWidth,
+                  MiniBrowserPosition(window->frameGeometry().top(), screenWidth,
                                       mini->frameGeometry().width()));
         mini->move(5, 5);  // the user moves it; the next play puts it back
     }
     EXPECT_TRUE(test::WaitForAddress(mini->Web1(), base + "?ID=abc&SOURCE=Youtube&CAPTION=t"));
-    EXPECT_EQ(page1->currentIndex(), 0);
-}
-
-// The launcher runs the browser itself, with the address as its only
-// argument: nothing in the address reaches a shell.
-TEST(QtLauncher, StartsTheProgramWithTheAddressAsItsOnlyArgument) {
-    TempFolder folder;
-    const fs::path script = folder / "browser";
-    const fs::path record = folder / "args";
-    test::WriteFileBytes(script, "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" + record.string() +
-                                     ".tmp\" && mv \"" + record.string() + ".tmp\" \"" +
-                                     record.string() + "\"\n");
-    ::chmod(script.c_str(), 0755);
-    const std::string url =
-        T("http://127.0.0.1/a b?x=1&y=$(touch ") + (folder / "pwned").string() + T(");ş");
-    QtLauncher().Launch(script.string(), url);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(record); }, 10000));
-    EXPECT_EQ(test::ReadFileBytes(record), "1\n" + codec::Utf8FromCp1254(url) + "\n");
-    EXPECT_FALSE(fs::exists(folder / "pwned"));
+    EXPECT_EQ(window->Page1()->currentIndex(), 0);
 }
 
 }  // namespace

@@ -98,7 +98,8 @@ class ThumbnailTest : public ::testing::Test {
     PageLoader web1;
     std::unique_ptr<WebView> web3 = test::OffScreenView(test::SharedProfile());
     Web3Guard guard;
-    ThumbnailCapture capture{*web3, guard, exe.Path(), 10s};
+    ThumbnailCapture capture{*web3, guard, exe.Path(),
+                             [] { return std::chrono::milliseconds(10s); }};
 };
 
 // Each row gets a 120 x 90 JPEG of its own picture: closer to the picture
@@ -182,7 +183,8 @@ TEST_F(ThumbnailTest, FirstCaptureInAFreshViewShowsThePicture) {
     for (int view = 0; view < 4; ++view) {
         auto fresh = test::OffScreenView(test::SharedProfile());
         Web3Guard freshGuard;
-        ThumbnailCapture first(*fresh, freshGuard, exe.Path(), 10s);
+        ThumbnailCapture first(*fresh, freshGuard, exe.Path(),
+                               [] { return std::chrono::milliseconds(10s); });
         ResultTable tv;
         tv.Open();
         tv.Insert();

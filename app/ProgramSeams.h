@@ -1,0 +1,26 @@
+#pragma once
+// What the program takes from outside: the browser profile that every view
+// shares, the program's own path (its folder holds the program's files, and
+// the settings file is named after it), and the seams where the desktop comes
+// in: the dialogues, the launcher of the default browser and the desktop's
+// folders that name that browser.
+#include <filesystem>
+
+#include "library/XdgBrowserFinder.h"
+
+class QWebEngineProfile;
+
+namespace pelorin {
+
+class Dialogs;
+class Launcher;
+
+struct ProgramSeams {
+    QWebEngineProfile* profile;
+    std::filesystem::path executable;
+    Dialogs& dialogs;
+    Launcher& launcher;
+    XdgEnvironment desktop;
+};
+
+}  // namespace pelorin

@@ -1,0 +1,138 @@
+#include "app/SearchSession.h"
+
+#include <QCoreApplication>
+
+#include "library/FavoritesStore.h"
+#include "settings/qt/QtText.h"
+
+namespace pelorin {
+namespace {
+
+// Web3 is a window of its own that is never put on the screen: it still
+// renders, so its pages can be drawn into pictures.
+std::unique_ptr<WebView> NewWeb3(QWebEngineProfile* profile) {
+    auto web3 = std::make_unique<WebView>(profile);
+    web3->setObjectName(QStringLiteral("Web3"));
+    web3->setAttribute(Qt::WA_DontShowOnScreen);
+    web3->setAttribute(Qt::WA_QuitOnClose, false);
+    web3->resize(120, 90);
+    web3->show();
+    return web3;
+}
+
+}  // namespace
+
+SearchSession::SearchSession(QWebEngineProfile* profile, const std::filesystem::path& exeDir,
+                             const std::filesystem::path& settingsFile, SessionView& view,
+                             Dialogs& dialogs, QWidget* window)
+    : BasicSearchContext(IniFile(settingsFile)),
+      view_(view),
+      web3_(NewWeb3(profile)),
+      // Before Web3's first load: the capture gives Web3 its own page.
+      capture_(*web3_, web3Guard_, exeDir, [this] { return LoadTimeLimit(); }),
+      downloads_(DownloadController::Context{
+          web3_.get(),
+          &web3Guard_,
+          &dialogs,
+          window,
+          &Settings(),
+          [this] { return LangCode(); },
+          [this] { return CurrentHosts().youtube; },
+          [this] { return LoadTimeLimit(); },
+          [this](const QString& text) { SetStatusText(FromQString(text)); },
+      }),
+      player_(view) {
+    SetSearchSource("");
+    SetLangCode("");
+}
+
+SearchSession::~SearchSession() {
+    // The run goes before the table it fills.
+    run_.reset();
+}
+
+void SearchSession::ReadHostsAndLimits() {
+    hosts_ = Hosts::Read(Settings());
+    limits_ = ReadPageLoaderLimits(Settings());
+    web1_.emplace(*limits_);
+}
+
+void SearchSession::SetRemoteTexts(std::string playerPageUrl, std::string adPageUrl) {
+    playerPageURL_ = std::move(playerPageUrl);
+    adPageURL_ = std::move(adPageUrl);
+}
+
+// The hosts are read at start-up; when start-up stopped before that, the
+// first run reads them (and shows the write error, if any, as its own).
+SearchRun& SearchSession::Run() {
+    if (!run_) run_ = std::make_unique<SearchRun>(*this, view_, Web1(), CurrentHosts());
+    return *run_;
+}
+
+void SearchSession::StartSearch() { Run().Start(); }
+
+void SearchSession::PlayResult(bool inner) {
+    player_.cxlistCellDblClick(inner, playerPageURL_, Results());
+}
+
+void SearchSession::PlayFavourite(bool inner, const FavoritesStore& store) {
+    player_.cxFavCellDblClick(inner, playerPageURL_, store);
+}
+
+void SearchSession::DownloadResult() { downloads_.cxButton1Click(Results()); }
+
+void SearchSession::DownloadFavourite(const FavoritesStore& store) {
+    downloads_.cxButton12Click(store);
+}
+
+void SearchSession::Close() {
+    StopRequested() = true;
+    closing_ = true;
+}
+
+std::string SearchSession::MakerAddress(const std::string& path) const {
+    if (!hosts_) return {};
+    return "http://" + hosts_->maker + path;
+}
+
+const Hosts& SearchSession::CurrentHosts() {
+    if (!hosts_) hosts_ = Hosts::Read(Settings());
+    return *hosts_;
+}
+
+const PageLoaderLimits& SearchSession::LoaderLimits() {
+    if (!limits_) limits_ = ReadPageLoaderLimits(Settings());
+    return *limits_;
+}
+
+std::chrono::milliseconds SearchSession::LoadTimeLimit() const {
+    return limits_ ? limits_->timeLimit : PageLoaderLimits{}.timeLimit;
+}
+
+PageLoader& SearchSession::Web1() {
+    if (!web1_) web1_.emplace(LoaderLimits());
+    return *web1_;
+}
+
+bool SearchSession::PictureOption() const { return view_.PictureOption(); }
+
+void SearchSession::SetStatusText(const std::string& text) {
+    BasicSearchContext::SetStatusText(text);
+    view_.ShowStatusText(text);
+}
+
+void SearchSession::ProcessMessages() { view_.ProcessMessages(); }
+
+// A closed window starts no more captures; the one under way ends by itself.
+void SearchSession::ResimYukle() {
+    if (closing_) return;
+    const std::string maker = CurrentHosts().maker;
+    struct Count {
+        int& n;
+        explicit Count(int& count) : n(++count) {}
+        ~Count() { --n; }
+    } capturing(capturing_);
+    capture_.ResimYukle(Results(), maker);
+}
+
+}  // namespace pelorin

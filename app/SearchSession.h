@@ -1,0 +1,118 @@
+#pragma once
+// Everything of a run of the program that is not a widget: the search state
+// and counters, the result table, the result-page loader and the search run,
+// the remote texts and the hosts, the hidden browser Web3 with its guard, the
+// thumbnail capture, the downloads and the player. The main window keeps the
+// controls and forwards its handlers here; the session reaches the window
+// only through SessionView.
+#include <QString>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "library/Player.h"
+#include "library/qt/DownloadController.h"
+#include "search/SearchContext.h"
+#include "search/SearchRun.h"
+#include "search/qt/ThumbnailCapture.h"
+#include "search/qt/Web3Guard.h"
+#include "settings/PageLoader.h"
+#include "settings/PageLoaderSettings.h"
+#include "settings/qt/WebView.h"
+
+class QWebEngineProfile;
+class QWidget;
+
+namespace pelorin {
+
+class Dialogs;
+class FavoritesStore;
+
+// What the session needs of the window: the search page's controls, the
+// status bar and the two places where a video plays.
+class SessionView : public SearchRunView, public PlaybackView {
+  public:
+    virtual bool PictureOption() const = 0;                    // Ch1
+    virtual void ShowStatusText(const std::string& text) = 0;  // status panel 1
+};
+
+class SearchSession : public BasicSearchContext {
+  public:
+    // `exeDir` holds the program's files; `settingsFile` is the settings
+    // file. The view, the dialogues and the window (the parent of the
+    // session's dialogues) must outlive the session.
+    SearchSession(QWebEngineProfile* profile, const std::filesystem::path& exeDir,
+                  const std::filesystem::path& settingsFile, SessionView& view, Dialogs& dialogs,
+                  QWidget* window);
+    ~SearchSession() override;
+
+    // Start-up: the hosts and the loader's limits from the settings file,
+    // then the two remote texts from the maker's web server.
+    void ReadHostsAndLimits();
+    void SetRemoteTexts(std::string playerPageUrl, std::string adPageUrl);
+
+    // The search box's handlers.
+    void StartSearch();
+    void StopSearch() { StopRequested() = true; }
+
+    // The handlers that act on the focused result or the current favourite.
+    void PlayResult(bool inner);
+    void PlayFavourite(bool inner, const FavoritesStore& store);
+    void DownloadResult();
+    void DownloadFavourite(const FavoritesStore& store);
+
+    // The window has been closed: waits return, and no capture starts.
+    void Close();
+    bool Closing() const { return closing_; }
+    // Thumbnail captures on the call stack.
+    int Capturing() const { return capturing_; }
+
+    const std::string& PlayerPageURL() const { return playerPageURL_; }
+    const std::string& AdPageURL() const { return adPageURL_; }
+    // The maker's web server address followed by `path`; empty before the
+    // hosts have been read.
+    std::string MakerAddress(const std::string& path) const;
+    // The hosts and limits read at start-up, or now when start-up stopped
+    // before reading them (that may throw the write error).
+    const Hosts& CurrentHosts();
+    const PageLoaderLimits& LoaderLimits();
+    // The load time limit, without reading anything: the default when
+    // start-up stopped before the limits were read.
+    std::chrono::milliseconds LoadTimeLimit() const;
+    bool HostsRead() const { return hosts_.has_value(); }
+
+    const std::atomic<bool>* ClosingFlag() const { return &closing_; }
+    WebView& Web3() { return *web3_; }
+    Web3Guard& Web3Lock() { return web3Guard_; }
+    PageLoader& Web1();
+    DownloadController& Downloads() { return downloads_; }
+    SearchRun& Run();
+
+    // SearchContext, where the window comes in.
+    bool PictureOption() const override;
+    void SetStatusText(const std::string& text) override;
+    void ProcessMessages() override;
+    void ResimYukle() override;
+
+  private:
+    SessionView& view_;
+    std::string playerPageURL_;
+    std::string adPageURL_;
+    std::optional<Hosts> hosts_;
+    std::optional<PageLoaderLimits> limits_;
+    std::atomic<bool> closing_{false};
+    int capturing_ = 0;
+
+    std::optional<PageLoader> web1_;  // made with the limits of the settings file
+    std::unique_ptr<SearchRun> run_;
+    std::unique_ptr<WebView> web3_;  // a window of its own, never on screen
+    Web3Guard web3Guard_;
+    ThumbnailCapture capture_;
+    DownloadController downloads_;
+    Player player_;
+};
+
+}  // namespace pelorin
