@@ -1,8 +1,6 @@
 #include "demo/Catalog.h"
 
 #include <charconv>
-#include <fstream>
-#include <sstream>
 
 #include "demo/EmbeddedCatalog.h"
 #include "demo/Text.h"
@@ -87,14 +85,12 @@ std::optional<Catalog> Catalog::Parse(std::string_view tsv, std::string* error) 
 }
 
 std::optional<Catalog> Catalog::Load(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const std::optional<std::string> text = ReadWholeFile(path);
+    if (!text) {
         if (error) *error = "cannot read " + path;
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return Parse(text.str(), error);
+    return Parse(*text, error);
 }
 
 Catalog Catalog::Embedded() {

@@ -24,7 +24,8 @@ body{font-family:Arial,sans-serif;font-size:13px;margin:0 16px;color:#000}
 </STYLE>)";
 
 std::string Address(std::string_view query, long long start) {
-    return "/videosearch?q=" + PercentEncode(query) + "&so=0&start=" + std::to_string(start);
+    return "/videosearch?q=" + PercentEncodeComponent(query) +
+           "&so=0&start=" + std::to_string(start);
 }
 
 // The title with every match of a query word between <B> and </B>.

@@ -25,7 +25,7 @@ body{font-family:Verdana,Tahoma,sans-serif;font-size:12px;margin:0;background:#f
 
 std::string Address(std::string_view query, int page) {
     return "/videolar.asp?page=" + std::to_string(page) +
-           "&kanal=&aranacak=" + PercentEncode(codec::Cp1254FromUtf8(query));
+           "&kanal=&aranacak=" + PercentEncodeComponent(codec::Cp1254FromUtf8(query));
 }
 
 std::string Entry(const Video& v, std::string_view host) {

@@ -1,11 +1,12 @@
 #pragma once
-// Text helpers of the demo server: UTF-8 code points, Turkish case folding,
-// percent-decoding, HTML escaping and number formatting.
+// Text helpers of the demo server beside the program's own (settings/Text.h,
+// settings/Codec.h): UTF-8 code points, Turkish case folding,
+// percent-decoding, the sites' title escaping and number formatting.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "settings/PageCapture.h"
+#include "settings/Text.h"
 
 namespace pelorin::demo {
 
@@ -21,10 +22,9 @@ std::string PercentDecode(std::string_view text, bool plusIsBlank);
 // Valid UTF-8 stays; any byte that does not start a valid sequence is read
 // as a code page 1254 byte, so legacy 8-bit queries still find something.
 std::string Utf8OrCp1254(std::string_view bytes);
-std::string PercentEncode(std::string_view utf8);
 
-using pelorin::HtmlEscape;  // & < > " ' as entities
-// Only "&" and "'" as entities: the program turns exactly these two back.
+// Only "&" and "'" as entities, as the sites write titles: the program turns
+// exactly these two back.
 std::string TitleEscape(std::string_view text);
 
 std::string WithThousands(std::int64_t value);

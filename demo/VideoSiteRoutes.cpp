@@ -64,7 +64,8 @@ void VideoFile(const httplib::Request& req, httplib::Response& res) {
         res.set_content("Forbidden: invalid token\n", "text/plain");
         return;
     }
-    res.set_header("Content-Disposition", "attachment; filename=\"" + PercentEncode(id) + ".flv\"");
+    res.set_header("Content-Disposition",
+                   "attachment; filename=\"" + PercentEncodeComponent(id) + ".flv\"");
     res.set_content(FlvVideo(id), "video/x-flv");
 }
 

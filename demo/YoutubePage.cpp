@@ -29,7 +29,7 @@ body{font-family:Arial,Helvetica,sans-serif;font-size:13px;margin:0;background:#
 </STYLE>)";
 
 std::string ResultsAddress(std::string_view query, int page) {
-    return "/results?search_type=search_videos&search_query=" + PercentEncode(query) +
+    return "/results?search_type=search_videos&search_query=" + PercentEncodeComponent(query) +
            "&search_sort=&search_category=0&page=" + std::to_string(page);
 }
 
@@ -47,8 +47,8 @@ std::string Entry(const Video& v, std::string_view host) {
            "</DIV>\r\n";
     out += "<DIV class=vtagValue>";
     for (const auto& tag : v.tags) {
-        out += "<A href=\"/results?search_query=" + PercentEncode(tag) + "\">" + HtmlEscape(tag) +
-               "</A> ";
+        out += "<A href=\"/results?search_query=" + PercentEncodeComponent(tag) + "\">" +
+               HtmlEscape(tag) + "</A> ";
     }
     out += "</DIV>\r\n";
     out += "<DIV class=vfacets><SPAN class=grey>Views:</SPAN> " + WithThousands(v.views) +

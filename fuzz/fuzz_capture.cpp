@@ -10,6 +10,7 @@
 
 #include "settings/Codec.h"
 #include "settings/PageCapture.h"
+#include "settings/Text.h"
 
 namespace {
 

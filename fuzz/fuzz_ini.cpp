@@ -11,6 +11,7 @@
 
 #include "fuzz/FuzzFolder.h"
 #include "settings/IniFile.h"
+#include "settings/Text.h"
 
 namespace {
 
@@ -33,14 +34,7 @@ constexpr Entry kEntries[] = {
 constexpr std::size_t kCount = sizeof kEntries / sizeof kEntries[0];
 
 bool SameEntry(const Entry& a, const Entry& b) {
-    const auto same = [](std::string_view x, std::string_view y) {
-        if (x.size() != y.size()) return false;
-        for (std::size_t i = 0; i < x.size(); ++i) {
-            if ((x[i] | 0x20) != (y[i] | 0x20)) return false;
-        }
-        return true;
-    };
-    return same(a.section, b.section) && same(a.key, b.key);
+    return EqualsNoCase(a.section, b.section) && EqualsNoCase(a.key, b.key);
 }
 
 // What reading back a written value gives: the write keeps the value up to

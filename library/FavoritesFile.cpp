@@ -5,23 +5,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <system_error>
 
 #include "library/SqliteStatement.h"
+#include "settings/Text.h"
 
 namespace pelorin {
 namespace {
-
-bool ReadAll(const std::filesystem::path& file, std::string& text) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    text = buffer.str();
-    return !in.bad();
-}
 
 std::string ErrnoText() { return std::generic_category().message(errno); }
 
@@ -50,8 +41,8 @@ FavoritesFileResult CreateFavoritesFile(const std::filesystem::path& schemaFile,
     if (std::filesystem::exists(std::filesystem::symlink_status(out, ec))) {
         return FavoritesFileResult::AlreadyThere;
     }
-    std::string sql;
-    if (!ReadAll(schemaFile, sql)) {
+    const std::optional<std::string> sql = ReadWholeFile(schemaFile);
+    if (!sql) {
         error = "cannot read " + schemaFile.string();
         return FavoritesFileResult::Failed;
     }
@@ -65,7 +56,7 @@ FavoritesFileResult CreateFavoritesFile(const std::filesystem::path& schemaFile,
     close(fd);
     const std::filesystem::path temp = pattern;
     auto result = FavoritesFileResult::Failed;
-    if (ApplySchema(temp, sql, error)) {
+    if (ApplySchema(temp, *sql, error)) {
         // link() fails instead of replacing a file that appeared meanwhile.
         if (link(temp.c_str(), out.c_str()) == 0) {
             result = FavoritesFileResult::Created;

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <ctime>
 #include <set>
 
 #include "library/SqliteStatement.h"
 #include "settings/Codec.h"
 #include "settings/Error.h"
+#include "settings/Text.h"
 
 namespace pelorin {
 namespace {
@@ -21,11 +21,6 @@ constexpr std::size_t kSourceChars = 20;
 
 std::string Quoted(const std::filesystem::path& file) {
     return "\"" + codec::Cp1254FromUtf8(file.string()) + "\"";
-}
-
-std::string Upper(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
 }
 
 std::string Cut(std::string_view cp1254, std::size_t chars) {
@@ -112,7 +107,7 @@ void FavoritesStore::Load() {
     if (!info.Ok()) Fail(where);
     info.BindText(1, "FAVORITES");
     std::set<std::string> names;
-    while (info.Step() == SQLITE_ROW) names.insert(Upper(info.ColumnText(0)));
+    while (info.Step() == SQLITE_ROW) names.insert(UpperAscii(info.ColumnText(0)));
     for (const char* column : kColumns) {
         if (!names.count(column)) {
             throw PelorinError("The table FAVORITES in " + Quoted(file_) + " has no column " +

@@ -4,12 +4,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <system_error>
 
 #include "settings/Codec.h"
 #include "settings/Error.h"
+#include "settings/Text.h"
 
 namespace pelorin {
 namespace {
@@ -18,61 +18,16 @@ bool BreaksQuery(unsigned char c) {
     return c == '&' || c == '#' || c == '%' || c == '"' || c <= ' ' || c == 0x7F;
 }
 
-std::string PercentEncodeQueryBreakers(std::string_view path) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char ch : path) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (BreaksQuery(c)) {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 0x0F];
-        } else {
-            out += ch;
-        }
-    }
-    return out;
-}
-
-std::string HtmlEscape(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
 std::string FileError(const char* what, const std::filesystem::path& file, int error) {
     return std::string(what) + " \"" + codec::Cp1254FromUtf8(file.string()) + "\". " +
            codec::Cp1254FromUtf8(std::generic_category().message(error));
 }
 
-bool EndsWithFlv(const std::string& name) {
-    if (name.size() < 4) return false;
-    std::string tail = name.substr(name.size() - 4);
-    for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return tail == ".flv";
-}
-
 }  // namespace
 
 std::string FlvPathForPage(std::string_view path) {
-    return HtmlEscape(PercentEncodeQueryBreakers(path));
+    // The page's bytes are fixed, and "'" cannot end the double-quoted attribute.
+    return HtmlEscapeKeepingApostrophe(PercentEncode(path, BreaksQuery));
 }
 
 std::string FlvPageText(std::string_view path) {
@@ -111,7 +66,7 @@ std::vector<std::string> ListFlvFiles(const std::filesystem::path& folder) {
         std::error_code typeError;
         if (!it->is_regular_file(typeError)) continue;
         std::string name = it->path().filename().string();
-        if (EndsWithFlv(name)) names.push_back(std::move(name));
+        if (EndsWithNoCase(name, ".flv")) names.push_back(std::move(name));
     }
     std::sort(names.begin(), names.end());
     return names;

@@ -1,18 +1,15 @@
 #include "library/XdgBrowserFinder.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
+
+#include "settings/Text.h"
 
 namespace pelorin {
 namespace {
 
-std::string Trim(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return std::string(text.substr(first, last - first + 1));
-}
+// Blanks, tabs and line ends off both ends of a desktop file's line or name.
+std::string Trim(std::string_view text) { return std::string(TrimAnyOf(text, " \t\r\n")); }
 
 // The escapes of a desktop file's string values: \s \n \t \r \\.
 std::string UnescapeValue(std::string_view value) {
@@ -53,14 +50,6 @@ std::string FirstArgument(std::string_view exec) {
         out += exec[i];
     }
     return {};  // no closing quote
-}
-
-std::string ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return {};
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 std::vector<std::filesystem::path> SplitDirs(const char* value, const char* fallback) {
@@ -117,7 +106,7 @@ std::string XdgBrowserFinder::HandlerProgram() {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(file, ec)) continue;
         // The first entry found wins, as in the desktop's own lookup.
-        return FindProgram(DesktopEntryProgram(ReadFile(file)), env_.path);
+        return FindProgram(DesktopEntryProgram(ReadWholeFile(file).value_or("")), env_.path);
     }
     return {};
 }

@@ -6,19 +6,12 @@
 #include "search/Scanning.h"
 #include "settings/Error.h"
 #include "settings/Language.h"
+#include "settings/Text.h"
 
 namespace pelorin {
 namespace {
 
 using F = ResultField;
-
-// Removes every character with a code of 32 or below from both ends.
-std::string Trim(std::string_view text) {
-    const auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    return std::string(text);
-}
 
 std::string RemoveAll(std::string_view text, char c) {
     std::string out;
@@ -105,7 +98,7 @@ std::string CutDescription(const std::string& text, const std::string& video) {
 std::int32_t ViewCount(std::string_view line) {
     const long w = Pos(line, "Views:</SPAN> ");
     const long d = Pos(line, " </DIV><");
-    return StrToInt(Trim(RemoveAll(Cut(line, w + 14, d - w - 13), ',')));
+    return StrToInt(TrimControls(RemoveAll(Cut(line, w + 14, d - w - 13), ',')));
 }
 
 // Builds the row whose title line is line i; returns the view-count line.
@@ -127,8 +120,8 @@ int YoutubeRow(SearchContext& context, int i, const std::string& id, const std::
         const long s = Pos(duration, "</SPAN>");
         table.SetString(F::SURE, "Duration: " + Cut(duration, r + 9, s - r - 9));
 
-        i = Bul(pages, i, "BeginvidDesc" + Trim(RemoveAll(id, '-')));
-        table.SetString(F::TANIM, Trim(LineAt(pages, i)));
+        i = Bul(pages, i, "BeginvidDesc" + std::string(TrimControls(RemoveAll(id, '-'))));
+        table.SetString(F::TANIM, TrimControls(LineAt(pages, i)));
         table.SetString(F::TANIM,
                         CutDescription(table.AsString(F::TANIM), table.AsString(F::VIDEO)));
 

@@ -6,6 +6,7 @@
 
 #include "search/Parsers.h"
 #include "settings/Language.h"
+#include "settings/Text.h"
 
 namespace pelorin {
 namespace {
@@ -14,7 +15,7 @@ constexpr int kMaxPages = 49;
 
 // Code page 1254 byte and its form in the address: the Turkish letters as
 // their UTF-8 bytes in percent form.
-constexpr std::array<std::pair<char, std::string_view>, 14> kEncoding = {{
+constexpr std::array<ByteForm, 14> kEncoding = {{
     {'"', "%22"},
     {' ', "+"},
     {'\xF6', "%C3%B6"},  // ö
@@ -30,14 +31,6 @@ constexpr std::array<std::pair<char, std::string_view>, 14> kEncoding = {{
     {'\xD0', "%C4%9E"},  // Ğ
     {'\xDC', "%C3%9C"},  // Ü
 }};
-
-// Blanks and control characters off both ends.
-std::string TrimControls(std::string_view text) {
-    const auto kept = [](char c) { return static_cast<unsigned char>(c) > ' '; };
-    while (!text.empty() && !kept(text.front())) text.remove_prefix(1);
-    while (!text.empty() && !kept(text.back())) text.remove_suffix(1);
-    return std::string(text);
-}
 
 void Pump(MessagePump& pump, int times) {
     for (int i = 0; i < times; ++i) pump.ProcessMessages();
@@ -55,18 +48,7 @@ Hosts Hosts::Read(const IniFile& ini) {
     return hosts;
 }
 
-std::string EncodeQuery(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() * 2);
-    for (const char c : text) {
-        std::string_view form(&c, 1);
-        for (const auto& [from, to] : kEncoding) {
-            if (c == from) form = to;
-        }
-        out += form;
-    }
-    return out;
-}
+std::string EncodeQuery(std::string_view text) { return ReplaceBytes(text, kEncoding); }
 
 SearchRun::SearchRun(SearchContext& context, SearchRunView& view, Browser& web1, Hosts hosts)
     : context_(context), view_(view), web1_(web1), hosts_(std::move(hosts)) {}

@@ -34,6 +34,39 @@ char32_t Turkish(unsigned char b) {
     }
 }
 
+}  // namespace
+
+Utf8Char ReadUtf8(std::string_view text, std::size_t at) {
+    const auto b0 = static_cast<unsigned char>(text[at]);
+    if (b0 < 0x80) return {b0, 1, true};
+    std::size_t extra = 0;
+    char32_t cp = 0;
+    char32_t min = 0;
+    if ((b0 & 0xE0) == 0xC0) {
+        extra = 1;
+        cp = b0 & 0x1F;
+        min = 0x80;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        extra = 2;
+        cp = b0 & 0x0F;
+        min = 0x800;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        extra = 3;
+        cp = b0 & 0x07;
+        min = 0x10000;
+    } else {
+        return {0, 1, false};
+    }
+    for (std::size_t k = 1; k <= extra; ++k) {
+        if (at + k >= text.size()) return {0, k, false};
+        const auto b = static_cast<unsigned char>(text[at + k]);
+        if ((b & 0xC0) != 0x80) return {0, k, false};
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    const bool valid = cp >= min && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+    return {valid ? cp : 0, extra + 1, valid};
+}
+
 void AppendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
@@ -51,41 +84,6 @@ void AppendUtf8(std::string& out, char32_t cp) {
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
 }
-
-// Decodes one UTF-8 sequence at text[i]; advances i. Returns U+FFFD for a
-// malformed or overlong sequence, which then becomes '?'.
-char32_t NextUtf8(std::string_view text, size_t& i) {
-    const auto b0 = static_cast<unsigned char>(text[i++]);
-    if (b0 < 0x80) return b0;
-    int extra = 0;
-    char32_t cp = 0;
-    char32_t min = 0;
-    if ((b0 & 0xE0) == 0xC0) {
-        extra = 1;
-        cp = b0 & 0x1F;
-        min = 0x80;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        extra = 2;
-        cp = b0 & 0x0F;
-        min = 0x800;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        extra = 3;
-        cp = b0 & 0x07;
-        min = 0x10000;
-    } else
-        return 0xFFFD;
-    for (int k = 0; k < extra; ++k) {
-        if (i >= text.size()) return 0xFFFD;
-        const auto b = static_cast<unsigned char>(text[i]);
-        if ((b & 0xC0) != 0x80) return 0xFFFD;
-        cp = (cp << 6) | (b & 0x3F);
-        ++i;
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0xFFFD;
-    return cp;
-}
-
-}  // namespace
 
 char32_t CodePointOf(unsigned char byte) {
     if (byte < 0x80) return byte;
@@ -121,8 +119,12 @@ std::string Utf8FromCp1254(std::string_view text) {
 std::string Cp1254FromUtf8(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
-    size_t i = 0;
-    while (i < utf8.size()) out += ByteOf(NextUtf8(utf8, i));
+    // A malformed sequence becomes one '?' and reading goes on where it broke.
+    for (std::size_t i = 0; i < utf8.size();) {
+        const Utf8Char c = ReadUtf8(utf8, i);
+        out += c.valid ? ByteOf(c.codePoint) : '?';
+        i += c.length;
+    }
     return out;
 }
 

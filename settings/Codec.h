@@ -14,6 +14,18 @@ char32_t CodePointOf(unsigned char byte);
 // Byte for a code point, or '?' when code page 1254 has none for it.
 char ByteOf(char32_t codePoint);
 
+// One UTF-8 sequence as read from a text.
+struct Utf8Char {
+    char32_t codePoint = 0;
+    std::size_t length = 0;  // bytes taken: the sequence, or those up to where it broke
+    bool valid = false;      // well-formed, shortest form, no surrogate, at most U+10FFFF
+};
+
+// The sequence that starts at text[at] (at < text.size()).
+Utf8Char ReadUtf8(std::string_view text, std::size_t at);
+
+void AppendUtf8(std::string& out, char32_t codePoint);
+
 std::string Utf8FromCp1254(std::string_view text);
 // Malformed UTF-8 and characters outside the code page become '?'.
 std::string Cp1254FromUtf8(std::string_view utf8);

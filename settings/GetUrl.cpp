@@ -3,9 +3,11 @@
 #include <curl/curl.h>
 
 #include <cstring>
+#include <memory>
 
-#include "settings/CurlGlobal.h"
+#include "settings/Curl.h"
 #include "settings/PageLoader.h"
+#include "settings/Text.h"
 
 namespace pelorin {
 namespace {
@@ -46,15 +48,18 @@ class ChunkReader {
 
 bool IsTakenStatus(long status) { return status == 200 || status == 302; }
 
+struct Transfer {
+    CURL* easy = nullptr;
+    ChunkReader reader;
+};
+
 size_t OnBody(char* data, size_t, size_t n, void* user) noexcept {
-    auto* easy = static_cast<CURL*>(user);
+    auto& transfer = *static_cast<Transfer*>(user);
     long status = 0;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
     if (!IsTakenStatus(status)) return 0;  // no body is read for other statuses
-    ChunkReader* reader = nullptr;
-    curl_easy_getinfo(easy, CURLINFO_PRIVATE, &reader);
     try {
-        reader->Take(data, n);
+        transfer.reader.Take(data, n);
     } catch (...) {
         return 0;
     }
@@ -62,47 +67,34 @@ size_t OnBody(char* data, size_t, size_t n, void* user) noexcept {
 }
 
 std::string WithScheme(const std::string& address) {
-    std::string lowered = address;
-    for (char& c : lowered) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lowered.find("http://") == std::string::npos ? "http://" + address : address;
-}
-
-// Redirects are not followed: a 302 answers with its own body, which the
-// status rule takes just like a 200's.
-void Configure(CURL* easy, const std::string& url, curl_slist* headers, ChunkReader& reader,
-               const GetUrlLimits& limits) {
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, "InetURL:/1.0");
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect.count()));
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.total.count()));
-    curl_easy_setopt(easy, CURLOPT_PRIVATE, &reader);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, easy);
+    return LowerAscii(address).find("http://") == std::string::npos ? "http://" + address : address;
 }
 
 }  // namespace
 
 std::string GetURL(const std::string& address, const GetUrlLimits& limits) {
-    EnsureCurlGlobalInit();
-    CURL* easy = curl_easy_init();
-    if (!easy) return {};
     // Always from the server, never from a cache on the way.
-    curl_slist* headers = curl_slist_append(nullptr, "Cache-Control: no-cache");
-    headers = curl_slist_append(headers, "Pragma: no-cache");
-    ChunkReader reader;
-    Configure(easy, EscapeRequestAddress(WithScheme(address)), headers, reader, limits);
-    curl_easy_perform(easy);  // a failure mid-body keeps the chunks read so far
+    const std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(
+        curl_slist_append(curl_slist_append(nullptr, "Cache-Control: no-cache"),
+                          "Pragma: no-cache"),
+        &curl_slist_free_all);
+    Transfer transfer;
+    // Redirects are not followed: a 302 answers with its own body, which the
+    // status rule takes just like a 200's.
+    const CurlEasy easy = NewCurlEasy({.userAgent = "InetURL:/1.0",
+                                       .timeLimit = limits.total,
+                                       .connectLimit = limits.connect,
+                                       .onBody = &OnBody,
+                                       .bodyData = &transfer});
+    if (!easy) return {};
+    transfer.easy = easy.get();
+    const std::string url = EscapeRequestAddress(WithScheme(address));
+    curl_easy_setopt(easy.get(), CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy.get(), CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_perform(easy.get());  // a failure mid-body keeps the chunks read so far
     long status = 0;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_cleanup(easy);
-    curl_slist_free_all(headers);
-    if (IsTakenStatus(status)) return reader.Finish();
+    curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &status);
+    if (IsTakenStatus(status)) return transfer.reader.Finish();
     return status == 0 ? "Status:" : "Status:" + std::to_string(status);
 }
 

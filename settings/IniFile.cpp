@@ -14,6 +14,7 @@
 
 #include "settings/Codec.h"
 #include "settings/Error.h"
+#include "settings/Text.h"
 
 namespace pelorin {
 namespace {
@@ -59,21 +60,7 @@ std::vector<Line> SplitLines(std::string_view data) {
     return lines;
 }
 
-std::string_view TrimBlanks(std::string_view s) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
+std::string_view TrimBlanks(std::string_view s) { return TrimAnyOf(s, " \t"); }
 
 // "[name]" gives name; anything else gives nothing.
 std::optional<std::string_view> SectionName(std::string_view text) {
@@ -88,7 +75,7 @@ std::optional<std::string_view> SectionName(std::string_view text) {
 size_t KeyEquals(std::string_view text, std::string_view key) {
     if (TrimBlanks(text).starts_with(';')) return std::string_view::npos;
     const size_t eq = text.find('=');
-    if (eq == std::string_view::npos || !SameName(TrimBlanks(text.substr(0, eq)), key)) {
+    if (eq == std::string_view::npos || !EqualsNoCase(TrimBlanks(text.substr(0, eq)), key)) {
         return std::string_view::npos;
     }
     return eq;
@@ -131,7 +118,7 @@ Place Locate(std::string_view data, std::string_view section, std::string_view k
         ++i;
         if (const auto name = SectionName(line.text)) {
             if (place.section >= 0) return false;  // the first matching section ends here
-            if (SameName(*name, section)) place.section = place.lastInSection = i;
+            if (EqualsNoCase(*name, section)) place.section = place.lastInSection = i;
             return true;
         }
         if (place.section < 0) return true;
@@ -258,16 +245,10 @@ bool ReadWhole(const std::filesystem::path& path, std::string& data,
     OpenFile file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.fd() < 0) return errno == ENOENT;
     if (struct stat st{}; id && ::fstat(file.fd(), &st) == 0) id->emplace(st);
-    char buffer[65536];
-    ssize_t got = 0;
-    while ((got = ::read(file.fd(), buffer, sizeof buffer)) != 0) {
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) break;
-        data.append(buffer, got);
-    }
-    if (got < 0) data.clear();
+    const bool whole = ReadAllFrom(file.fd(), data);
+    if (!whole) data.clear();
     if (keep) *keep = std::move(file);
-    return got == 0;
+    return whole;
 }
 
 bool WriteAll(int fd, std::string_view data) {
@@ -349,7 +330,7 @@ std::string IniFile::Lookup(std::string_view section, std::string_view key) cons
     if (struct stat st{}; cache.identity && ::fstat(cache.file.fd(), &st) == 0 && st.st_nlink > 0 &&
                           *cache.identity == Identity(st)) {
         for (const Cache::Found& f : cache.found) {
-            if (SameName(f.section, section) && SameName(f.key, key)) return f.value;
+            if (EqualsNoCase(f.section, section) && EqualsNoCase(f.key, key)) return f.value;
         }
         std::string value = valueIn(cache.data);
         if (cache.found.size() >= Cache::kMaxFound) cache.found.clear();

@@ -8,17 +8,10 @@
 
 #include "settings/Codec.h"
 #include "settings/CpuFeatures.h"
+#include "settings/Text.h"
 
 namespace pelorin {
 namespace {
-
-std::string LowerAscii(std::string_view text) {
-    std::string lowered(text);
-    for (char& c : lowered) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lowered;
-}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
 
@@ -50,16 +43,9 @@ std::string FirstCharsetIn(std::string_view lowered) {
 
 bool IsUtf8Name(std::string_view name) { return name == "utf-8" || name == "utf8"; }
 
-bool StartsMetaTag(std::string_view text) {
-    constexpr std::string_view kMeta = "<meta";
-    if (text.size() < kMeta.size()) return false;
-    for (std::size_t i = 0; i < kMeta.size(); ++i) {
-        if ((text[i] | 0x20) != kMeta[i]) return false;  // ASCII letters and '<' only
-    }
-    return true;
+bool StartsMetaAt(std::string_view text, std::size_t at) {
+    return StartsWithNoCase(text.substr(at), "<meta");
 }
-
-bool StartsMetaAt(std::string_view text, std::size_t at) { return StartsMetaTag(text.substr(at)); }
 
 #if defined(__x86_64__)
 // NextMetaTag's blocks: 32 places at a time where a '<' is followed by an 'm'
@@ -131,33 +117,6 @@ bool DeclaresUtf8(std::string_view contentType, std::string_view body) {
 std::string CaptureDocument(std::string_view contentType, std::string_view body) {
     if (DeclaresUtf8(contentType, body)) return codec::Cp1254FromUtf8(body);
     return std::string(body);
-}
-
-std::string HtmlEscape(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&#39;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
 }
 
 std::string ErrorPage(std::string_view address, std::string_view reason) {

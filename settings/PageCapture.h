@@ -29,6 +29,4 @@ std::string CaptureDocument(std::string_view contentType, std::string_view body)
 // result-page parsers can come from it) and the reason of the failure.
 std::string ErrorPage(std::string_view address, std::string_view reason);
 
-std::string HtmlEscape(std::string_view text);
-
 }  // namespace pelorin

@@ -4,29 +4,17 @@
 
 #include <thread>
 
-#include "settings/CurlGlobal.h"
+#include "settings/Curl.h"
 #include "settings/PageCapture.h"
+#include "settings/Text.h"
 
 namespace pelorin {
-
-std::string EscapeRequestAddress(const std::string& address) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(address.size());
-    for (const char c : address) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b <= 0x20 || b >= 0x7F || c == '"' || c == '<' || c == '>') {
-            out += '%';
-            out += kHex[b >> 4];
-            out += kHex[b & 0x0F];
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 namespace {
+
+// Blanks, controls, '"', '<', '>' and the bytes above ASCII.
+bool CannotStandInRequestLine(unsigned char b) {
+    return b <= 0x20 || b >= 0x7F || b == '"' || b == '<' || b == '>';
+}
 
 std::string DurationText(std::chrono::milliseconds limit) {
     const auto ms = limit.count();
@@ -39,23 +27,11 @@ std::string SizeText(std::size_t bytes) {
                                           : std::to_string(bytes) + " bytes";
 }
 
-bool StartsWithNoCase(std::string_view text, std::string_view lowerPrefix) {
-    if (text.size() < lowerPrefix.size()) return false;
-    for (std::size_t i = 0; i < lowerPrefix.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != lowerPrefix[i]) return false;
-    }
-    return true;
-}
-
-std::string Trimmed(std::string_view text) {
-    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
-    return std::string(text);
-}
-
 }  // namespace
+
+std::string EscapeRequestAddress(const std::string& address) {
+    return PercentEncode(address, CannotStandInRequestLine);
+}
 
 // The transfer runs in a curl multi handle on the caller's thread: every
 // ReadyState, WaitForChange and Document call moves it on as far as it can go
@@ -68,13 +44,19 @@ struct PageLoader::Impl {
     explicit Impl(PageLoaderLimits l) : limits(l) {
         EnsureCurlGlobalInit();
         multi = curl_multi_init();
-        easy = multi ? curl_easy_init() : nullptr;
+        if (multi) {
+            easy = NewCurlEasy({.userAgent = kPageLoaderAgent,
+                                .timeLimit = limits.timeLimit,
+                                .maxRedirects = 10,
+                                .onBody = &Impl::OnBody,
+                                .bodyData = this});
+        }
         if (easy) Configure();
     }
 
     ~Impl() {
         Drop();
-        if (easy) curl_easy_cleanup(easy);
+        easy.reset();
         if (multi) curl_multi_cleanup(multi);
     }
 
@@ -90,8 +72,8 @@ struct PageLoader::Impl {
         error[0] = '\0';
         if (!easy) return Finish(CURLE_FAILED_INIT);
         wire = EscapeRequestAddress(url);
-        curl_easy_setopt(easy, CURLOPT_URL, wire.c_str());
-        curl_multi_add_handle(multi, easy);
+        curl_easy_setopt(easy.get(), CURLOPT_URL, wire.c_str());
+        curl_multi_add_handle(multi, easy.get());
         active = true;
         // Connecting starts at the next poll, which the wait rule makes at
         // once; so the end of a load, even one that fails at once, shows only
@@ -105,7 +87,7 @@ struct PageLoader::Impl {
         curl_multi_perform(multi, &running);
         int left = 0;
         while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
-            if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) {
+            if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy.get()) {
                 Finish(msg->data.result);
                 return;
             }
@@ -121,22 +103,14 @@ struct PageLoader::Impl {
         Drive();
     }
 
-    // Everything but the address, set once: the handle serves every load.
+    // The loader's own settings beside the common set-up, set once: the
+    // handle serves every load.
     void Configure() {
-        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
-        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.timeLimit.count()));
-        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
+        curl_easy_setopt(easy.get(), CURLOPT_MAXFILESIZE_LARGE,
                          static_cast<curl_off_t>(limits.sizeLimit));
-        curl_easy_setopt(easy, CURLOPT_USERAGENT, kPageLoaderAgent);
-        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error);
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::OnBody);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
-        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Impl::OnHeader);
-        curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+        curl_easy_setopt(easy.get(), CURLOPT_ERRORBUFFER, error);
+        curl_easy_setopt(easy.get(), CURLOPT_HEADERFUNCTION, &Impl::OnHeader);
+        curl_easy_setopt(easy.get(), CURLOPT_HEADERDATA, this);
     }
 
     static size_t OnBody(char* data, size_t, size_t n, void* user) noexcept {
@@ -162,7 +136,7 @@ struct PageLoader::Impl {
             if (line.starts_with("HTTP/")) {
                 self.contentType.clear();
             } else if (StartsWithNoCase(line, "content-type:")) {
-                self.contentType = Trimmed(line.substr(13));
+                self.contentType = TrimControls(line.substr(13));
             }
         } catch (...) {
             return 0;
@@ -222,8 +196,8 @@ struct PageLoader::Impl {
         if (active) {
             long redirects = 0;
             char* effective = nullptr;
-            curl_easy_getinfo(easy, CURLINFO_REDIRECT_COUNT, &redirects);
-            curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective);
+            curl_easy_getinfo(easy.get(), CURLINFO_REDIRECT_COUNT, &redirects);
+            curl_easy_getinfo(easy.get(), CURLINFO_EFFECTIVE_URL, &effective);
             if (redirects > 0 && effective) location = effective;
         }
         if (code != CURLE_OK) {
@@ -240,15 +214,15 @@ struct PageLoader::Impl {
 
     void Drop() {
         if (!active) return;
-        curl_multi_remove_handle(multi, easy);
+        curl_multi_remove_handle(multi, easy.get());
         active = false;
     }
 
     const PageLoaderLimits limits;
     CURLM* multi = nullptr;
-    CURL* easy = nullptr;  // one handle for every load: connections and settings stay
-    bool active = false;   // a load is in progress on it
-    std::string wire;      // its escaped address, alive as long as the transfer
+    CurlEasy easy;        // one handle for every load: connections and settings stay
+    bool active = false;  // a load is in progress on it
+    std::string wire;     // its escaped address, alive as long as the transfer
     char error[CURL_ERROR_SIZE] = {};
     bool sizeExceeded = false;
 

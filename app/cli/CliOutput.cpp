@@ -1,6 +1,7 @@
 #include "app/cli/CliOutput.h"
 
 #include "settings/Codec.h"
+#include "settings/Text.h"
 
 namespace pelorin::cli {
 
@@ -16,28 +17,9 @@ void PrintUsage(std::ostream& out) {
 }
 
 std::string Escaped(std::string_view cp1254) {
-    const std::string utf8 = codec::Utf8FromCp1254(cp1254);
-    std::string out;
-    out.reserve(utf8.size());
-    for (const char c : utf8) {
-        switch (c) {
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
+    static constexpr ByteForm kEscapes[] = {
+        {'\\', "\\\\"}, {'\t', "\\t"}, {'\n', "\\n"}, {'\r', "\\r"}};
+    return ReplaceBytes(codec::Utf8FromCp1254(cp1254), kEscapes);
 }
 
 void PrintRows(std::ostream& out, const ResultTable& table) {

@@ -1,10 +1,5 @@
 #include "app/cli/ParseCommand.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <iostream>
 #include <optional>
 #include <utility>
@@ -14,6 +9,7 @@
 #include "app/cli/Commands.h"
 #include "search/Parsers.h"
 #include "settings/Language.h"
+#include "settings/Text.h"
 
 namespace pelorin::cli {
 namespace {
@@ -24,29 +20,6 @@ Parser ParserFor(const std::string& source) {
     if (source == "Youtube") return SayfaCoz;
     if (source == "Google") return Analiz_Google;
     return Analiz_Milliyet;
-}
-
-// The file's bytes, or nothing with the reason in `error`.
-std::optional<std::string> ReadBytes(const std::string& file, std::string& error) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return std::nullopt;
-    }
-    std::string data;
-    char buffer[65536];
-    ssize_t got = 0;
-    while ((got = ::read(fd, buffer, sizeof buffer)) != 0) {
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            error = std::strerror(errno);
-            break;
-        }
-        data.append(buffer, got);
-    }
-    ::close(fd);
-    if (got < 0) return std::nullopt;
-    return data;
 }
 
 // Runs the pages as one search: the counters carry over, and the run stops
@@ -78,7 +51,7 @@ int RunParse(const std::vector<std::string>& args, std::ostream& out, std::ostre
     std::vector<std::string> pages;
     for (const auto& file : options->operands) {
         std::string error;
-        auto bytes = ReadBytes(file, error);
+        auto bytes = ReadWholeFile(file, &error);
         if (!bytes) {
             err << "pelorin-cli: cannot read " << file << ": " << error << std::endl;
             return kExitUsage;

@@ -62,5 +62,47 @@ TEST(Codec, UnmappableAndMalformedBecomeQuestionMark) {
     EXPECT_EQ(Cp1254FromUtf16(u"\u0416\U0001F600"), "??");
 }
 
+// How far a sequence reaches and whether it counts: the demo server reads an
+// invalid one as one code page byte, the conversion turns what it took into
+// one '?'.
+TEST(Codec, ReadUtf8TellsLengthAndValidity) {
+    const struct {
+        std::string_view text;
+        char32_t codePoint;
+        std::size_t length;
+        bool valid;
+    } cases[] = {
+        {"a", U'a', 1, true},
+        {"\xC5\x9F!", U'\u015F', 2, true},
+        {"\xE2\x82\xAC", U'\u20AC', 3, true},
+        {"\xF0\x9F\x98\x80", U'\U0001F600', 4, true},
+        {"\xEF\xBF\xBD", U'\uFFFD', 3, true},  // a real replacement character
+        {"\x80", 0, 1, false},                 // continuation byte first
+        {"\xFE", 0, 1, false},
+        {"\xC3", 0, 1, false},              // cut at the end
+        {"\xE2\x82", 0, 2, false},          // cut at the end
+        {"\xE2(\xAC", 0, 1, false},         // broken after the lead byte
+        {"\xF0\x9F\x98(", 0, 3, false},     // broken after three bytes
+        {"\xC0\xAF", 0, 2, false},          // overlong "/"
+        {"\xE0\x80\xAF", 0, 3, false},      // overlong "/"
+        {"\xED\xA0\x80", 0, 3, false},      // surrogate
+        {"\xF4\x90\x80\x80", 0, 4, false},  // above U+10FFFF
+    };
+    for (const auto& c : cases) {
+        const Utf8Char got = ReadUtf8(c.text, 0);
+        EXPECT_EQ(got.valid, c.valid) << c.text;
+        EXPECT_EQ(got.length, c.length) << c.text;
+        if (c.valid) {
+            EXPECT_EQ(got.codePoint, c.codePoint) << c.text;
+        }
+    }
+}
+
+TEST(Codec, AppendUtf8WritesEachLength) {
+    std::string out;
+    for (const char32_t c : {U'a', U'\u015F', U'\u20AC', U'\U0001F600'}) AppendUtf8(out, c);
+    EXPECT_EQ(out, "a\xC5\x9F\xE2\x82\xAC\xF0\x9F\x98\x80");
+}
+
 }  // namespace
 }  // namespace pelorin::codec

@@ -55,6 +55,18 @@ TEST(PageLoader, SendsTheEscapedAddress) {
     EXPECT_EQ(server.RequestLines()[0], "GET /videolar.asp?aranacak=kedi%20%E7ay%20%41 HTTP/1.1");
 }
 
+TEST(PageLoader, SendsItsOwnUserAgent) {
+    HttpServer server;
+    std::string agent;
+    server.Http().Get("/", [&](const httplib::Request& req, httplib::Response& res) {
+        agent = req.get_header_value("User-Agent");
+        res.set_content("ok", "text/html");
+    });
+    server.Start();
+    EXPECT_EQ(Load(server.Url("/")), "ok");
+    EXPECT_EQ(agent, kPageLoaderAgent);
+}
+
 TEST(PageLoader, ReadyStateGoesFromZeroToOneToFour) {
     HttpServer server;
     server.Http().Get("/slow", [](const httplib::Request&, httplib::Response& res) {
