@@ -1,7 +1,6 @@
 #include "library/Download.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 
@@ -9,6 +8,7 @@
 #include "library/FavoritesStore.h"
 #include "settings/Codec.h"
 #include "settings/Language.h"
+#include "tests/core/TempFolder.h"
 
 namespace pelorin {
 namespace {
@@ -51,17 +51,10 @@ struct FakeView : DownloadView {
     std::vector<std::string> requested;
 };
 
-fs::path NewFolder() {
-    char pattern[] = "/tmp/pelorin-dl-XXXXXX";
-    return mkdtemp(pattern);
-}
-
 class DownloadTest : public ::testing::Test {
   protected:
-    ~DownloadTest() override { fs::remove_all(dir_); }
-
-    fs::path dir_ = NewFolder();
-    IniFile ini_{dir_ / "pelorin.Ini"};
+    test::TempFolder folder_;
+    IniFile ini_{folder_ / "pelorin.Ini"};
     FakeWeb3 web3_;
     FakeView view_;
     Download download_{web3_, web3_, view_, ini_};
@@ -114,7 +107,7 @@ TEST_F(DownloadTest, MessagesAreReadInTheCurrentLanguageWhenShown) {
 TEST_F(DownloadTest, FavouriteButtonDoesNothingWithoutACurrentFavourite) {
     FavoritesStore store;
     download_.StartFavorite(store, "TR", "yt");  // closed
-    const fs::path file = dir_ / "Tarvesk.sys";
+    const fs::path file = folder_ / "Tarvesk.sys";
     std::string error;
     ASSERT_EQ(CreateFavoritesFile(fs::path(PELORIN_SOURCE_DIR) / "library/schema/favorites.sql",
                                   file, error),
