@@ -12,25 +12,17 @@
 #include "settings/IniFile.h"
 #include "tests/core/DemoServer.h"
 #include "tests/core/LocalServer.h"
+#include "tests/core/PageBuilders.h"
 #include "tests/core/TempFolder.h"
 
 namespace pelorin::cli {
 namespace {
 
 using namespace std::chrono_literals;
+using test::GoogleResults;
 using test::RawServer;
 
-// Google Video results `first`..`first + count - 1`, one per result chain.
-std::string GoogleResults(int first, int count) {
-    std::string page;
-    for (int id = first; id < first + count; ++id) {
-        const std::string n = std::to_string(id);
-        page += "<IMG src=\"/t/" + n + ".jpg\">\r\n<A href=\"/url?q=videoplay%3Fdocid%3D" + n +
-                "%26hl%3Dtr\"> Video " + n + "</A>\r\n<DIV class=snippet>about " + n + "</DIV>\r\n";
-    }
-    return page;
-}
-
+// The printed row of GoogleResult(id).
 std::string Row(int id) {
     const std::string n = std::to_string(id);
     return n + "\tVideo " + n + "\t\tabout " + n + "\t\t0\t/t/" + n + ".jpg\tGoogle\n";

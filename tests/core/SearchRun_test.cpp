@@ -10,6 +10,7 @@
 #include "settings/Language.h"
 #include "settings/PageLoader.h"
 #include "tests/core/LocalServer.h"
+#include "tests/core/PageBuilders.h"
 #include "tests/core/TempFolder.h"
 
 namespace pelorin {
@@ -24,20 +25,6 @@ TEST(EncodeQuery, EncodesExactlyTheTableRows) {
               "%C3%B6%C3%A7%C4%B1%C5%9F%C4%9F%C3%BC%C3%96%C3%87%C5%9E%C4%B0%C4%9E%C3%9C");
     EXPECT_EQ(EncodeQuery(T("a&b+c%d#eâî<>\t")), T("a&b+c%d#eâî<>\t"));
     EXPECT_EQ(EncodeQuery(""), "");
-}
-
-// A Google Video page with one result whose identifier is `id`.
-std::string GooglePage(const std::string& id) {
-    return "<IMG src=\"/t/" + id + ".jpg\">\r\n<A href=\"/url?q=videoplay%3Fdocid%3D" + id +
-           "%26hl%3Dtr\"> Video " + id + "</A>\r\n<DIV class=snippet>about " + id + "</DIV>\r\n";
-}
-
-// A Milliyet page announcing `total` results and holding one, `id`.
-std::string MilliyetPage(int total, const std::string& id) {
-    return "<DIV class=results_bottom2>Toplam <STRONG>" + std::to_string(total) +
-           " </STRONG></DIV><DIV class=results_main><IMG src=\"/r/" + id +
-           ".jpg\"><A href=\"/izle.asp?id=" + id + "\"><H5><A href=\"x\">Title " + id +
-           "</A><A href=\"x\">About " + id + "</A>";
 }
 
 // A browser whose pages come from a function of the address. A page listed
@@ -118,7 +105,7 @@ TEST_F(SearchRunTest, GoogleAsksForOffsets0To480AndStopsAt49Pages) {
     context_.SetSearchSource("Google");
     view_.box = T("çay & \"şeker\"");
     browser_.serve = [](const std::string& url) {
-        return GooglePage(url.substr(url.rfind('=') + 1));
+        return test::GoogleResult(url.substr(url.rfind('=') + 1));
     };
     MakeRun(browser_).Start();
 
@@ -151,7 +138,9 @@ TEST_F(SearchRunTest, StopDuringPage3ParsesPage3AndRequestsNoMore) {
     context_.SetSearchSource("Google");
     view_.box = "kedi";
     int served = 0;
-    browser_.serve = [&](const std::string&) { return GooglePage(std::to_string(++served)); };
+    browser_.serve = [&](const std::string&) {
+        return test::GoogleResult(std::to_string(++served));
+    };
     browser_.neverEnds = 3;
     SearchRun run = MakeRun(browser_);
     view_.onPump = [&] {
@@ -184,7 +173,9 @@ TEST_F(SearchRunTest, MilliyetReadsTheTrimmedBoxForEveryPage) {
     view_.box = T(" \tkedi  çay\r\n");
     view_.onPage = [&](int) { view_.box = T("  köpek \"x\" "); };
     int served = 0;
-    browser_.serve = [&](const std::string&) { return MilliyetPage(2, std::to_string(++served)); };
+    browser_.serve = [&](const std::string&) {
+        return test::MilliyetPage("2", test::MilliyetResult(std::to_string(++served)));
+    };
     MakeRun(browser_).Start();
     EXPECT_EQ(browser_.addresses,
               (std::vector<std::string>{
@@ -209,10 +200,7 @@ TEST_F(SearchRunTest, StartDuringARunIsIgnored) {
 TEST_F(SearchRunTest, ErrorPutsBackTheIdleStateAndPropagates) {
     view_.box = "kedi";
     browser_.serve = [](const std::string&) {
-        return std::string(
-            "<A href=\"/watch?v=AbCdEfGhIjK\">Kedi</A><BR>\r\n"
-            "<SPAN class=runtime> 3:25</SPAN>\r\nBeginvidDescAbCdEfGhIjK>x<\r\n"
-            "vtagValue>\r\n<SPAN>Views:</SPAN> 12.345 </DIV><DIV>\r\n");
+        return test::PageText(test::YoutubeResult("AbCdEfGhIjK", "12.345", "Kedi"));
     };
     SearchRun run = MakeRun(browser_);
     EXPECT_THROW(run.Start(), PelorinError);
@@ -228,7 +216,7 @@ TEST_F(SearchRunTest, RefusedConnectionEndsTheRunWithoutRepeatingRows) {
     auto server = std::make_optional<test::HttpServer>();
     server->Http().set_keep_alive_max_count(1);  // no idle connection to hold up its end
     server->Http().Get("/videosearch", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content(GooglePage("1") + GooglePage("2"), "text/html");
+        res.set_content(test::GoogleResults(1, 2), "text/html");
     });
     server->Start();
     const std::string host = server->HostPort();
