@@ -13,6 +13,7 @@
 #include "search/SearchRun.h"
 #include "settings/Codec.h"
 #include "settings/PageLoader.h"
+#include "tests/core/Fakes.h"
 #include "tests/core/TempFolder.h"
 
 namespace pelorin {
@@ -61,23 +62,6 @@ Reply Fetch(const std::string& url) {
     return reply;
 }
 
-int Occurrences(const std::string& text, const std::string& part) {
-    int n = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
-
-class RunView : public SearchRunView {
-  public:
-    std::string box;
-    int pages = 0;
-    std::string SearchBoxText() const override { return box; }
-    void ShowStopPicture(bool) override {}
-    void SetAnimation(bool) override {}
-    void PageParsed(int, bool) override { ++pages; }
-    void ProcessMessages() override {}
-};
-
 class DemoServerTest : public ::testing::Test {
   protected:
     struct Run {
@@ -89,12 +73,12 @@ class DemoServerTest : public ::testing::Test {
     Run Search(const std::string& source, const std::string& cp1254Text) {
         BasicSearchContext context(IniFile(folder_ / "pelorin.Ini"));
         context.SetSearchSource(source);
-        RunView view;
+        test::FakeSearchView view;
         view.box = cp1254Text;
         PageLoader loader;
         const std::string host = server_.HostPort();
         SearchRun(context, view, loader, Hosts{host, host, host, host}).Start();
-        Run run{{}, view.pages};
+        Run run{{}, static_cast<int>(view.pages.size())};
         for (int i = 0; i < context.Results().RowCount(); ++i)
             run.rows.push_back(context.Results().Row(i));
         return run;
@@ -109,7 +93,7 @@ class DemoServerTest : public ::testing::Test {
     }
 
     int YoutubeCount(const std::string& rawQuery, int page) {
-        return Occurrences(
+        return test::Occurrences(
             Fetch(server_.Url("/results?search_type=search_videos&search_query=" + rawQuery +
                               "&search_sort=&search_category=0&page=" + std::to_string(page)))
                 .body,

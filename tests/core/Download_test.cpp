@@ -8,39 +8,13 @@
 #include "library/FavoritesStore.h"
 #include "settings/Codec.h"
 #include "settings/Language.h"
+#include "tests/core/Fakes.h"
 #include "tests/core/TempFolder.h"
 
 namespace pelorin {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A browser whose loads end only when the window's messages are handled, at
-// the address the test chose: a download that skips the wait sees nothing.
-class FakeWeb3 : public Browser, public MessagePump {
-  public:
-    void Navigate(const std::string& url) override {
-        navigated.push_back(url);
-        state_ = 1;
-    }
-    int ReadyState() const override { return state_; }
-    std::optional<std::string> Document() override { return std::nullopt; }
-    std::string LocationURL() const override { return location_; }
-    void WaitForChange(std::chrono::milliseconds) override {}
-    void ProcessMessages() override {
-        ++pumped;
-        state_ = 4;
-        location_ = landing;
-    }
-
-    std::string landing;
-    std::vector<std::string> navigated;
-    int pumped = 0;
-
-  private:
-    int state_ = 0;
-    std::string location_ = "about:blank";
-};
 
 struct FakeView : DownloadView {
     void ShowMessage(const std::string& text) override { messages.push_back(text); }
@@ -51,11 +25,15 @@ struct FakeView : DownloadView {
     std::vector<std::string> requested;
 };
 
+// Web3's loads end only when the window's messages are handled, at the
+// address the test chose: a download that skips the wait sees nothing.
 class DownloadTest : public ::testing::Test {
   protected:
+    DownloadTest() { web3_.endsOnPump = true; }
+
     test::TempFolder folder_;
     IniFile ini_{folder_ / "pelorin.Ini"};
-    FakeWeb3 web3_;
+    test::FakeBrowser web3_;
     FakeView view_;
     Download download_{web3_, web3_, view_, ini_};
 };
@@ -81,7 +59,7 @@ TEST_F(DownloadTest, YoutubeRowLoadsThePlayerAddressWaitsThenTheFileAddress) {
     EXPECT_EQ(view_.messages, std::vector<std::string>{LangDefault("downmes")});
     EXPECT_GT(web3_.pumped, 0);
     const std::string file = "http://yt.test:81/get_video?video_id=a&b c&t=TOK-1&fmt=18";
-    EXPECT_EQ(web3_.navigated, (std::vector<std::string>{"http://yt.test:81/v/a&b c", file}));
+    EXPECT_EQ(web3_.addresses, (std::vector<std::string>{"http://yt.test:81/v/a&b c", file}));
     EXPECT_EQ(view_.requested, std::vector<std::string>{"a&b c " + file});
     EXPECT_FALSE(download_.Waiting());
 }
@@ -94,7 +72,7 @@ TEST_F(DownloadTest, OtherSourcesShowBothMessagesAndLoadNothing) {
         EXPECT_EQ(view_.messages,
                   (std::vector<std::string>{LangDefault("downmes"), LangDefault("onlyyoutube")}));
     }
-    EXPECT_TRUE(web3_.navigated.empty());
+    EXPECT_TRUE(web3_.addresses.empty());
 }
 
 TEST_F(DownloadTest, MessagesAreReadInTheCurrentLanguageWhenShown) {
@@ -115,7 +93,7 @@ TEST_F(DownloadTest, FavouriteButtonDoesNothingWithoutACurrentFavourite) {
     store.Open(file);
     download_.StartFavorite(store, "TR", "yt");  // empty
     EXPECT_TRUE(view_.messages.empty());
-    EXPECT_TRUE(web3_.navigated.empty());
+    EXPECT_TRUE(web3_.addresses.empty());
 
     ResultRow row;
     row.VIDEO = "fav1";
@@ -123,7 +101,7 @@ TEST_F(DownloadTest, FavouriteButtonDoesNothingWithoutACurrentFavourite) {
     store.Add(row);
     web3_.landing = "http://yt/watch?v=fav1&t=Z";
     download_.StartFavorite(store, "TR", "yt");
-    EXPECT_EQ(web3_.navigated, (std::vector<std::string>{"http://yt/v/fav1",
+    EXPECT_EQ(web3_.addresses, (std::vector<std::string>{"http://yt/v/fav1",
                                                          "http://yt/get_video?video_id=fav1&t=Z"}));
 }
 

@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <algorithm>
 #include <optional>
 
 #include "settings/Codec.h"
 #include "settings/Error.h"
 #include "settings/Language.h"
 #include "settings/PageLoader.h"
+#include "tests/core/Fakes.h"
 #include "tests/core/LocalServer.h"
 #include "tests/core/PageBuilders.h"
 #include "tests/core/TempFolder.h"
@@ -27,49 +28,6 @@ TEST(EncodeQuery, EncodesExactlyTheTableRows) {
     EXPECT_EQ(EncodeQuery(""), "");
 }
 
-// A browser whose pages come from a function of the address. A page listed
-// in `neverEnds` keeps loading until the run is stopped.
-class FakeBrowser : public Browser {
-  public:
-    std::function<std::string(const std::string&)> serve;
-    std::vector<std::string> addresses;
-    int neverEnds = 0;  // 1-based page number, 0 for none
-
-    void Navigate(const std::string& url) override { addresses.push_back(url); }
-    int ReadyState() const override {
-        if (addresses.empty()) return 0;
-        return static_cast<int>(addresses.size()) == neverEnds ? 1 : 4;
-    }
-    std::optional<std::string> Document() override {
-        if (addresses.empty()) return std::nullopt;
-        return serve(addresses.back());
-    }
-    std::string LocationURL() const override { return addresses.empty() ? "" : addresses.back(); }
-    void WaitForChange(std::chrono::milliseconds) override {}
-};
-
-class FakeView : public SearchRunView {
-  public:
-    std::string box;
-    std::vector<std::string> events;
-    std::vector<std::pair<int, bool>> pages;
-    std::function<void()> onPump;
-    std::function<void(int)> onPage;
-
-    std::string SearchBoxText() const override { return box; }
-    void ShowStopPicture(bool running) override {
-        events.push_back(running ? "stop shown" : "stop hidden");
-    }
-    void SetAnimation(bool on) override { events.push_back(on ? "animation on" : "animation off"); }
-    void PageParsed(int k, bool more) override {
-        pages.emplace_back(k, more);
-        if (onPage) onPage(k);
-    }
-    void ProcessMessages() override {
-        if (onPump) onPump();
-    }
-};
-
 class SearchRunTest : public ::testing::Test {
   protected:
     SearchRunTest() : context_(IniFile(folder_ / "pelorin.Ini")) { context_.Results().Open(); }
@@ -83,8 +41,8 @@ class SearchRunTest : public ::testing::Test {
 
     test::TempFolder folder_;
     BasicSearchContext context_;
-    FakeView view_;
-    FakeBrowser browser_;
+    test::FakeSearchView view_;
+    test::FakeBrowser browser_;
 };
 
 TEST_F(SearchRunTest, EmptyBoxStartsNothing) {
