@@ -10,6 +10,7 @@
 
 #include "app/cli/SearchCommand.h"
 #include "settings/IniFile.h"
+#include "tests/core/DemoCatalog.h"
 #include "tests/core/DemoServer.h"
 #include "tests/core/LocalServer.h"
 #include "tests/core/PageBuilders.h"
@@ -203,7 +204,8 @@ TEST_F(CliSearch, SignalStopsTheRunAfterThePageInProgress) {
 }
 
 // The real program against the demo server, as the README runs it: each
-// source fills the table, and the output is the parse command's.
+// source fills the table with every catalogue video that has the word, and
+// the output is the parse command's.
 TEST_F(CliSearch, SearchesTheDemoServerFromEverySource) {
     test::DemoServer server;
     UseHost(server.HostPort());
@@ -213,7 +215,7 @@ TEST_F(CliSearch, SearchesTheDemoServerFromEverySource) {
         const std::string out = test::ReadFileBytes(OutFile());
         const std::string err = test::ReadFileBytes(ErrFile());
         const auto rows = std::count(out.begin(), out.end(), '\n');
-        EXPECT_GE(rows, 45);
+        EXPECT_EQ(rows, test::DemoMatches("kedi"));
         EXPECT_EQ(std::count(out.begin(), out.end(), '\t'), rows * 7);
         EXPECT_NE(out.find(std::string("\t") + source + "\n"), std::string::npos);
         EXPECT_TRUE(err.starts_with("page 1: true\n")) << err;
