@@ -1,37 +1,34 @@
 #pragma once
-// A scratch folder for one fuzzer process, made on first use and removed at
-// exit. It lives in /dev/shm when there is one, so that the settings file's
-// flushes cost nothing.
-#include <stdlib.h>
-
+// What the fuzz targets share: the check that ends a run, and a scratch
+// folder for one fuzzer process.
+#include <cstdlib>
 #include <filesystem>
-#include <string>
+
+#include "tests/core/TempFolder.h"
 
 namespace pelorin::fuzz {
 
+// A failed check aborts, which libFuzzer reports as a crash with its input.
+inline void Require(bool ok) {
+    if (!ok) abort();
+}
+
+// Made on first use and removed at exit. It lives in /dev/shm when there is
+// one, so that the settings file's flushes cost nothing.
 class FuzzFolder {
   public:
     static const std::filesystem::path& Path() {
-        static const FuzzFolder folder;
-        return folder.path_;
+        static const test::TempFolder folder(Base());
+        return folder.Path();
     }
 
   private:
-    FuzzFolder() {
+    static std::filesystem::path Base() {
         std::error_code ec;
-        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
-                                               ? "/dev/shm"
-                                               : std::filesystem::temp_directory_path();
-        std::string pattern = (base / "pelorin-fuzz-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) abort();
-        path_ = pattern;
+        return std::filesystem::is_directory("/dev/shm", ec)
+                   ? std::filesystem::path("/dev/shm")
+                   : std::filesystem::temp_directory_path();
     }
-    ~FuzzFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-
-    std::filesystem::path path_;
 };
 
 }  // namespace pelorin::fuzz
