@@ -2,14 +2,13 @@
 // result (the per_result counter) must stay flat as the page grows: the page
 // text is built once per page and searched in place.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <random>
 #include <string>
 
 #include "search/Parsers.h"
 #include "search/SearchContext.h"
+#include "tests/core/TempFolder.h"
 
 namespace pelorin {
 namespace {
@@ -66,9 +65,8 @@ std::string MilliyetPage(int results) {
 template <bool (*Parse)(SearchContext&), std::string (*MakePage)(int)>
 void BM_Parser(benchmark::State& state) {
     const int results = static_cast<int>(state.range(0));
-    std::string folder = (std::filesystem::temp_directory_path() / "pelorin-bench-XXXXXX").string();
-    ::mkdtemp(folder.data());
-    BasicSearchContext context{IniFile(std::filesystem::path(folder) / "pelorin.Ini")};
+    const test::TempFolder folder;
+    BasicSearchContext context{IniFile(folder / "pelorin.Ini")};
     context.Pages().Assign(MakePage(results));
     for (auto _ : state) {
         context.Results().Close();
@@ -82,7 +80,6 @@ void BM_Parser(benchmark::State& state) {
     state.counters["per_result"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * results,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    std::filesystem::remove_all(folder);
 }
 
 void Sizes(benchmark::internal::Benchmark* b) {

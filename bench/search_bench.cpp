@@ -13,7 +13,6 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <httplib.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <array>
@@ -28,6 +27,8 @@
 #include "search/SearchRun.h"
 #include "settings/Language.h"
 #include "settings/PageLoader.h"
+#include "tests/core/Fakes.h"
+#include "tests/core/TempFolder.h"
 
 namespace pelorin {
 namespace {
@@ -71,9 +72,6 @@ class Fixture {
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
         while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "pelorin-bench-XXXXXX").string();
-        folder_ = ::mkdtemp(pattern.data());
         // The texts a run reads, written once; then the file is left alone
         // for a few seconds, as an installed program's settings file is, so
         // that reads may reuse its text.
@@ -84,7 +82,6 @@ class Fixture {
     ~Fixture() {
         server_.stop();
         thread_.join();
-        std::filesystem::remove_all(folder_);
     }
 
     std::string Host() const { return "127.0.0.1:" + std::to_string(port_); }
@@ -94,7 +91,7 @@ class Fixture {
     httplib::Server server_;
     std::thread thread_;
     int port_ = 0;
-    std::filesystem::path folder_;
+    test::TempFolder folder_;
 };
 
 Fixture& Server() {
@@ -102,21 +99,11 @@ Fixture& Server() {
     return fixture;
 }
 
-class BenchView : public SearchRunView {
-  public:
-    int pages = 0;
-    std::string SearchBoxText() const override { return "kedi"; }
-    void ShowStopPicture(bool) override {}
-    void SetAnimation(bool) override {}
-    void PageParsed(int k, bool) override { pages = k; }
-    void ProcessMessages() override {}
-};
-
 // The addresses the search run asks for, as they go on the wire.
 std::vector<std::string> PageAddresses(bool escaped) {
     const std::string host = Server().Host();
     BasicSearchContext context{IniFile(Server().Ini())};
-    BenchView view;
+    test::FakeSearchView view;
     PageLoader unused;
     const SearchRun run(context, view, unused, Hosts{host, host, host, host});
     std::vector<std::string> urls;
@@ -130,18 +117,25 @@ std::vector<std::string> PageAddresses(bool escaped) {
 // One whole search run, as the program makes it.
 class SearchWork {
   public:
-    SearchWork() { context_.SetSearchSource("Google"); }
-    void Once() { run_.Start(); }
+    SearchWork() {
+        context_.SetSearchSource("Google");
+        view_.box = "kedi";
+    }
+    void Once() {
+        view_.pages.clear();  // the record of one run, so that it does not grow
+        view_.events.clear();
+        run_.Start();
+    }
     // A table with no rows to reuse, as in a process's first search.
     void DropRows() { context_.Results() = ResultTable(); }
     bool Complete() {
-        return view_.pages == kPages && context_.Results().RowCount() == kPages * 10;
+        return view_.pages.size() == kPages && context_.Results().RowCount() == kPages * 10;
     }
 
   private:
     std::string host_ = Server().Host();
     BasicSearchContext context_{IniFile(Server().Ini())};
-    BenchView view_;
+    test::FakeSearchView view_;
     PageLoader loader_;
     SearchRun run_{context_, view_, loader_, Hosts{host_, host_, host_, host_}};
 };
@@ -163,7 +157,7 @@ class LoaderWork {
   private:
     std::vector<std::string> urls_ = PageAddresses(false);
     PageLoader loader_;
-    BenchView pump_;
+    test::FakePump pump_;
     std::string document_;
     std::size_t bytes_ = 0;
 };

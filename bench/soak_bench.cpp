@@ -21,21 +21,12 @@
 #include "search/SearchRun.h"
 #include "settings/Codec.h"
 #include "settings/PageLoader.h"
+#include "tests/core/Fakes.h"
+#include "tests/core/TempFolder.h"
 
 namespace {
 
 using namespace pelorin;
-
-class QuietView : public SearchRunView {
-  public:
-    std::string box;
-    int pages = 0;
-    std::string SearchBoxText() const override { return box; }
-    void ShowStopPicture(bool) override {}
-    void SetAnimation(bool) override {}
-    void ProcessMessages() override {}
-    void PageParsed(int, bool) override { ++pages; }
-};
 
 long ResidentKiB() {
     std::ifstream statm("/proc/self/statm");
@@ -80,9 +71,7 @@ int main(int argc, char** argv) {
                      "[--max-growth PERCENT]\n");
         return 2;
     }
-    char pattern[] = "/tmp/pelorin-soak-XXXXXX";
-    if (!mkdtemp(pattern)) return 2;
-    const std::filesystem::path folder = pattern;
+    const test::TempFolder folder;
     const IniFile ini(folder / "pelorin.Ini");
     for (const char* key : {"Maker", "Youtube", "Google", "Milliyet"}) {
         ini.WriteIni("HOSTS", key, options.host);
@@ -92,16 +81,19 @@ int main(int argc, char** argv) {
     const std::string queries[] = {"kedi", codec::T("köpek"), "komik", codec::T("müzik"), "futbol"};
     BasicSearchContext context{ini};
     PageLoader loader;
-    QuietView view;
+    test::FakeSearchView view;
     SearchRun run(context, view, loader, Hosts::Read(ini));
 
     long early = 0;
+    long pages = 0;
     long rows = 0;
     int failures = 0;
     const auto started = std::chrono::steady_clock::now();
     for (int i = 1; i <= options.runs; ++i) {
         context.SetSearchSource(sources[i % 3]);
         view.box = queries[i % 5];
+        view.pages.clear();  // one run's record at a time, so that it does not grow
+        view.events.clear();
         try {
             run.Start();
         } catch (const std::exception& e) {
@@ -112,6 +104,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "run %d (%s, %s): no rows\n", i, sources[i % 3], view.box.c_str());
             ++failures;
         }
+        pages += static_cast<long>(view.pages.size());
         rows += context.Results().RowCount();
         if (i == options.early) early = ResidentKiB();
     }
@@ -119,10 +112,9 @@ int main(int argc, char** argv) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const long last = ResidentKiB();
     const double growth = 100.0 * static_cast<double>(last - early) / static_cast<double>(early);
-    std::filesystem::remove_all(folder);
 
-    std::printf("runs: %d, pages: %d, rows: %ld, time: %.1f s (%.1f ms a run)\n", options.runs,
-                view.pages, rows, seconds, 1000 * seconds / options.runs);
+    std::printf("runs: %d, pages: %ld, rows: %ld, time: %.1f s (%.1f ms a run)\n", options.runs,
+                pages, rows, seconds, 1000 * seconds / options.runs);
     std::printf("resident memory: %ld KiB after run %d, %ld KiB after run %d, growth %+.2f %%%s\n",
                 early, options.early, last, options.runs, growth,
                 options.maxGrowth > 0 ? "" : " (not checked)");

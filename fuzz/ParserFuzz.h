@@ -4,19 +4,14 @@
 // is the view-count or total conversion's PelorinError.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string_view>
 
-#include "fuzz/FuzzFolder.h"
+#include "fuzz/FuzzKit.h"
 #include "search/Parsers.h"
 #include "search/SearchContext.h"
 #include "settings/Error.h"
 
 namespace pelorin::fuzz {
-
-inline void Require(bool ok) {
-    if (!ok) abort();
-}
 
 inline int FuzzParser(bool (*parse)(SearchContext&), const std::uint8_t* data, std::size_t size) {
     BasicSearchContext context{IniFile(FuzzFolder::Path() / "pelorin.Ini")};

@@ -4,24 +4,17 @@
 // conversion must bring every byte back. The error page must carry no markup
 // of its own from the address or reason.
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "fuzz/FuzzKit.h"
 #include "settings/Codec.h"
 #include "settings/PageCapture.h"
 #include "settings/Text.h"
 
-namespace {
-
-void Require(bool ok) {
-    if (!ok) abort();
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace pelorin;
+    using fuzz::Require;
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     const std::size_t lf = input.find('\n');
     const std::string_view contentType = input.substr(0, lf);

@@ -4,22 +4,18 @@
 // file, the value written must read back, the other entry must keep its
 // value, and no temporary file may stay behind.
 #include <cstdint>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <string_view>
 
-#include "fuzz/FuzzFolder.h"
+#include "fuzz/FuzzKit.h"
 #include "settings/IniFile.h"
 #include "settings/Text.h"
 
 namespace {
 
 using namespace pelorin;
-
-void Require(bool ok) {
-    if (!ok) abort();
-}
+using fuzz::Require;
 
 struct Entry {
     std::string_view section, key;

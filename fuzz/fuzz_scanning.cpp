@@ -7,19 +7,16 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
+#include "fuzz/FuzzKit.h"
 #include "search/PageLines.h"
 #include "search/Scanning.h"
 
 namespace {
 
 using namespace pelorin;
-
-void Require(bool ok) {
-    if (!ok) abort();
-}
+using fuzz::Require;
 
 // First line at or after `start` holding the marker, by the rule's own loop.
 int PlainBul(const PageLines& lines, int start, const std::string& marker) {

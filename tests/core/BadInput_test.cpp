@@ -6,6 +6,7 @@
 
 #include "search/Parsers.h"
 #include "settings/Error.h"
+#include "tests/core/PageBuilders.h"
 #include "tests/core/ParserTestKit.h"
 
 namespace pelorin {
@@ -77,20 +78,10 @@ void ParseAll(const test::TempFolder& folder, const std::string& page, bool asLi
 // One result for each source, so that long pages keep every parser busy.
 std::string MixedBlock(int n) {
     const std::string id = "id" + std::to_string(100000000 + n);
-    return "<A href=\"/watch?v=" + id + "\"><IMG class=vimg120 src=\"/vi/" + id +
-           ".jpg\"></A>\n"
-           "<A href=\"/watch?v=" +
-           id +
-           "\">T</A><BR>\n<SPAN class=runtime> 1:00</SPAN>\n"
-           "<DIV id=BeginvidDesc" +
-           id +
-           ">D</DIV>\n<DIV class=vtagValue><A href=\"/t\">t</A></DIV>\n"
-           "<SPAN>Views:</SPAN> 1 </DIV><BR>\n"
-           "<IMG src=\"/t.jpg\"><A href=\"/u?docid%3D" +
-           id +
-           "%26x\">T</A><DIV class=snippet>S</DIV>\n"
-           "<A href=\"/izle.asp?id=" +
-           id + "\"><H5><A href=\"/x\">T</A><A href=\"/x\">D</A>\n";
+    return test::YoutubePicture(id, "/vi/" + id + ".jpg") + "\r\n" +
+           test::PageText(test::YoutubeResult(id, "1", "T")) +
+           test::GoogleResult(id, " T", "<DIV class=snippet>S</DIV>") +
+           test::MilliyetResult(id, "T", "D");
 }
 
 TEST(BadInput, ArbitraryBytesWithMarkersMixedIn) {
@@ -138,6 +129,7 @@ TEST(BadInput, OneLineWithoutBreaks) {
     std::string line;
     for (int n = 0; line.size() < (4u << 20); ++n) line += MixedBlock(n);
     std::erase(line, '\n');
+    std::erase(line, '\r');
     ParseAll(folder, line);
 }
 

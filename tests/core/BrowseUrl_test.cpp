@@ -1,7 +1,6 @@
 #include "library/BrowseUrl.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include "library/ProcessSpawn.h"
 #include "library/XdgBrowserFinder.h"
 #include "settings/Codec.h"
+#include "tests/core/TempFolder.h"
 
 namespace pelorin {
 namespace {
@@ -80,13 +80,10 @@ struct FixedFinder : BrowserCommandFinder {
 class FakeDesktop : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/pelorin-xdg-XXXXXX";
-        root_ = mkdtemp(pattern);
         fs::create_directories(root_ / "bin");
         fs::create_directories(root_ / "home/applications");
         fs::create_directories(root_ / "share/applications");
     }
-    void TearDown() override { fs::remove_all(root_); }
 
     XdgEnvironment Env() const {
         return {(root_ / "bin").string() + ":relative/bin", {root_ / "home", root_ / "share"}};
@@ -118,7 +115,8 @@ class FakeDesktop : public ::testing::Test {
         return lines;
     }
 
-    fs::path root_;
+    test::TempFolder folder_;
+    const fs::path root_ = folder_.Path();
 };
 
 // A page address that a shell would take for two commands.

@@ -10,27 +10,20 @@
 
 #include "app/cli/SearchCommand.h"
 #include "settings/IniFile.h"
+#include "tests/core/DemoCatalog.h"
 #include "tests/core/DemoServer.h"
 #include "tests/core/LocalServer.h"
+#include "tests/core/PageBuilders.h"
 #include "tests/core/TempFolder.h"
 
 namespace pelorin::cli {
 namespace {
 
 using namespace std::chrono_literals;
+using test::GoogleResults;
 using test::RawServer;
 
-// Google Video results `first`..`first + count - 1`, one per result chain.
-std::string GoogleResults(int first, int count) {
-    std::string page;
-    for (int id = first; id < first + count; ++id) {
-        const std::string n = std::to_string(id);
-        page += "<IMG src=\"/t/" + n + ".jpg\">\r\n<A href=\"/url?q=videoplay%3Fdocid%3D" + n +
-                "%26hl%3Dtr\"> Video " + n + "</A>\r\n<DIV class=snippet>about " + n + "</DIV>\r\n";
-    }
-    return page;
-}
-
+// The printed row of GoogleResult(id).
 std::string Row(int id) {
     const std::string n = std::to_string(id);
     return n + "\tVideo " + n + "\t\tabout " + n + "\t\t0\t/t/" + n + ".jpg\tGoogle\n";
@@ -211,7 +204,8 @@ TEST_F(CliSearch, SignalStopsTheRunAfterThePageInProgress) {
 }
 
 // The real program against the demo server, as the README runs it: each
-// source fills the table, and the output is the parse command's.
+// source fills the table with every catalogue video that has the word, and
+// the output is the parse command's.
 TEST_F(CliSearch, SearchesTheDemoServerFromEverySource) {
     test::DemoServer server;
     UseHost(server.HostPort());
@@ -221,7 +215,7 @@ TEST_F(CliSearch, SearchesTheDemoServerFromEverySource) {
         const std::string out = test::ReadFileBytes(OutFile());
         const std::string err = test::ReadFileBytes(ErrFile());
         const auto rows = std::count(out.begin(), out.end(), '\n');
-        EXPECT_GE(rows, 45);
+        EXPECT_EQ(rows, test::DemoMatches("kedi"));
         EXPECT_EQ(std::count(out.begin(), out.end(), '\t'), rows * 7);
         EXPECT_NE(out.find(std::string("\t") + source + "\n"), std::string::npos);
         EXPECT_TRUE(err.starts_with("page 1: true\n")) << err;

@@ -1,12 +1,13 @@
 #pragma once
 // Runs the built pelorin-demo-server for one test: on a free loopback port,
-// with its request log (stderr) in a temporary file, stopped by the
+// with its request log (stderr) in a temporary folder, stopped by the
 // destructor. Needs PELORIN_BIN_DIR, which the test targets define.
 //
 //   pelorin::test::DemoServer server;
 //   std::string host = server.HostPort();  // "127.0.0.1:PORT"
 //   ... fetch server.Url("/results?...") ...
-//   EXPECT_NE(server.Log().find("GET /results?"), std::string::npos);
+//   EXPECT_EQ(Occurrences(server.Log(), "GET /results?"), 4);
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -15,23 +16,31 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "tests/core/TempFolder.h"
+
 namespace pelorin::test {
+
+// How often `part` occurs in `text`, overlaps included: requests in a
+// server's log, results in a page.
+inline int Occurrences(std::string_view text, std::string_view part) {
+    int n = 0;
+    for (auto at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) {
+        ++n;
+    }
+    return n;
+}
 
 class DemoServer {
   public:
     // extraArgs go after "--port 0", e.g. {"--catalog", path}.
     explicit DemoServer(const std::vector<std::string>& extraArgs = {}) {
-        char logName[] = "/tmp/pelorin-demo-log-XXXXXX";
-        const int logFd = mkstemp(logName);
+        const int logFd = open(LogPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (logFd < 0) throw std::runtime_error("DemoServer: no log file");
-        logPath_ = logName;
         int out[2];
         if (pipe(out) != 0) throw std::runtime_error("DemoServer: no pipe");
         Start(extraArgs, logFd, out);
@@ -59,14 +68,11 @@ class DemoServer {
 
     // Everything the server has logged so far: one "METHOD target" line per
     // request, written before the answer is sent.
-    std::string Log() const {
-        std::ifstream in(logPath_, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string Log() const { return ReadFileBytes(LogPath()); }
 
   private:
+    std::filesystem::path LogPath() const { return folder_ / "requests.log"; }
+
     void Start(const std::vector<std::string>& extraArgs, int logFd, const int out[2]) {
         std::vector<std::string> args = {PELORIN_BIN_DIR "/pelorin-demo-server", "--port", "0"};
         args.insert(args.end(), extraArgs.begin(), extraArgs.end());
@@ -110,13 +116,11 @@ class DemoServer {
         }
         if (stdout_ >= 0) close(stdout_);
         stdout_ = -1;
-        if (!logPath_.empty()) unlink(logPath_.c_str());
-        logPath_.clear();
     }
 
+    TempFolder folder_;
     pid_t pid_ = -1;
     int stdout_ = -1;
-    std::string logPath_;
     std::string hostPort_;
 };
 

@@ -13,6 +13,8 @@
 #include "search/SearchRun.h"
 #include "settings/Codec.h"
 #include "settings/PageLoader.h"
+#include "tests/core/DemoCatalog.h"
+#include "tests/core/Fakes.h"
 #include "tests/core/TempFolder.h"
 
 namespace pelorin {
@@ -61,23 +63,6 @@ Reply Fetch(const std::string& url) {
     return reply;
 }
 
-int Occurrences(const std::string& text, const std::string& part) {
-    int n = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
-
-class RunView : public SearchRunView {
-  public:
-    std::string box;
-    int pages = 0;
-    std::string SearchBoxText() const override { return box; }
-    void ShowStopPicture(bool) override {}
-    void SetAnimation(bool) override {}
-    void PageParsed(int, bool) override { ++pages; }
-    void ProcessMessages() override {}
-};
-
 class DemoServerTest : public ::testing::Test {
   protected:
     struct Run {
@@ -89,12 +74,12 @@ class DemoServerTest : public ::testing::Test {
     Run Search(const std::string& source, const std::string& cp1254Text) {
         BasicSearchContext context(IniFile(folder_ / "pelorin.Ini"));
         context.SetSearchSource(source);
-        RunView view;
+        test::FakeSearchView view;
         view.box = cp1254Text;
         PageLoader loader;
         const std::string host = server_.HostPort();
         SearchRun(context, view, loader, Hosts{host, host, host, host}).Start();
-        Run run{{}, view.pages};
+        Run run{{}, static_cast<int>(view.pages.size())};
         for (int i = 0; i < context.Results().RowCount(); ++i)
             run.rows.push_back(context.Results().Row(i));
         return run;
@@ -109,7 +94,7 @@ class DemoServerTest : public ::testing::Test {
     }
 
     int YoutubeCount(const std::string& rawQuery, int page) {
-        return Occurrences(
+        return test::Occurrences(
             Fetch(server_.Url("/results?search_type=search_videos&search_query=" + rawQuery +
                               "&search_sort=&search_category=0&page=" + std::to_string(page)))
                 .body,
@@ -120,14 +105,16 @@ class DemoServerTest : public ::testing::Test {
     test::DemoServer server_;
 };
 
-// Each source's pages parse into complete rows; paging ends as each parser
-// expects: YouTube and Google on an empty page, Milliyet on its total.
+// Each source's pages parse into complete rows, one for each catalogue video
+// with the word; paging ends as each parser expects: YouTube and Google on
+// an empty page, Milliyet on its total.
 TEST_F(DemoServerTest, SearchRunsFillCompleteRowsFromEverySite) {
     const Run youtube = Search("Youtube", "kedi");
     const Run google = Search("Google", "kedi");
     const Run milliyet = Search("Milliyet", "kedi");
-    const int n = static_cast<int>(youtube.rows.size());
-    ASSERT_GE(n, 45);
+    const int n = test::DemoMatches("kedi");
+    ASSERT_GE(n, 45);  // several pages of every source
+    ASSERT_EQ(static_cast<int>(youtube.rows.size()), n);
     EXPECT_EQ(google.rows.size(), youtube.rows.size());
     EXPECT_EQ(milliyet.rows.size(), youtube.rows.size());
     EXPECT_EQ(youtube.pages, (n + 19) / 20 + 1);
@@ -170,6 +157,8 @@ TEST_F(DemoServerTest, TurkishQueriesReachEverySite) {
     const std::string text = T("KÖPEK");
     const Run youtube = Search("Youtube", text);
     ASSERT_FALSE(youtube.rows.empty());
+    EXPECT_EQ(static_cast<int>(youtube.rows.size()),
+              test::DemoMatches(codec::Utf8FromCp1254(text)));
     EXPECT_EQ(Search("Google", text).rows.size(), youtube.rows.size());
     EXPECT_EQ(Search("Milliyet", text).rows.size(), youtube.rows.size());
     const std::string log = server_.Log();
@@ -184,16 +173,18 @@ TEST_F(DemoServerTest, TurkishQueriesReachEverySite) {
 
 TEST_F(DemoServerTest, WordsMatchIgnoringCaseByTurkishRules) {
     const int kedi = MilliyetTotal("kedi");
+    EXPECT_EQ(kedi, test::DemoMatches("kedi"));
     EXPECT_EQ(MilliyetTotal("KED%DD"), kedi);  // İ -> i
     EXPECT_EQ(MilliyetTotal("KEDI"), 0);       // I -> ı
     EXPECT_EQ(MilliyetTotal("%DDSTANBUL"), MilliyetTotal("istanbul"));
     const int both = MilliyetTotal("kedi%20komik");
+    EXPECT_EQ(both, test::DemoMatches("kedi komik"));
     EXPECT_GT(both, 0);
     EXPECT_LT(both, kedi);
     EXPECT_EQ(MilliyetTotal("kedi+komik"), 0);  // Milliyet keeps "+"
     EXPECT_EQ(MilliyetTotal("zzqq"), 0);
     EXPECT_EQ(YoutubeCount("kedi+komik", 1), std::min(both, 20));  // YouTube reads "+" as a blank
-    EXPECT_EQ(YoutubeCount("KED%C4%B0", 1), 20);
+    EXPECT_EQ(YoutubeCount("KED%C4%B0", 1), std::min(kedi, 20));
 }
 
 TEST_F(DemoServerTest, PagesDeclareTheirCharsetsAsTheSitesDid) {

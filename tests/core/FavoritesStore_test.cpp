@@ -2,17 +2,16 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
 #include "library/FavoritesFile.h"
 #include "settings/Codec.h"
 #include "settings/Error.h"
+#include "tests/core/TempFolder.h"
 
 namespace pelorin {
 namespace {
@@ -69,19 +68,15 @@ struct RawDb {
 class FavoritesTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/pelorin-fav-XXXXXX";
-        dir_ = mkdtemp(pattern);
-        file_ = dir_ / "Tarvesk.sys";
         std::string error;
         ASSERT_EQ(CreateFavoritesFile(kSchema, file_, error), FavoritesFileResult::Created)
             << error;
     }
-    void TearDown() override { fs::remove_all(dir_); }
-
     FavoritesOptions Options(std::chrono::milliseconds busy = 5000ms) { return {busy, FixedNow}; }
 
-    fs::path dir_;
-    fs::path file_;
+    test::TempFolder folder_;
+    const fs::path dir_ = folder_.Path();
+    const fs::path file_ = dir_ / "Tarvesk.sys";
 };
 
 TEST(Utf8Prefix, CutsByCharactersAndNeverInsideASequence) {
@@ -198,14 +193,11 @@ TEST_F(FavoritesTest, SingleRowIsCurrentAfterOpenAndDeletesToAnEmptyTable) {
 }
 
 TEST_F(FavoritesTest, OpenFailuresNameTheirCauseAndLeaveTheStoreClosed) {
-    const auto write = [&](const fs::path& p, const std::string& bytes) {
-        std::ofstream(p, std::ios::binary) << bytes;
-    };
     const auto exec = [&](const fs::path& p, const char* sql) {
         RawDb db(p);
         db.Exec(sql);
     };
-    write(dir_ / "corrupt.sys", std::string(4096, 'x'));
+    test::WriteFileBytes(dir_ / "corrupt.sys", std::string(4096, 'x'));
     exec(dir_ / "notable.sys", "CREATE TABLE OTHER (A TEXT)");
     exec(dir_ / "nodate.sys",
          "CREATE TABLE FAVORITES (\"KEY\" INTEGER PRIMARY KEY, VIDEO, CAPTION, PICTURE, "
@@ -305,13 +297,11 @@ TEST_F(FavoritesTest, AddWaitsOutAShortLock) {
 }
 
 TEST_F(FavoritesTest, SchemaToolNeverReplacesAnExistingFile) {
-    std::ofstream(dir_ / "mine.sys") << "keep me";
+    test::WriteFileBytes(dir_ / "mine.sys", "keep me");
     std::string error;
     EXPECT_EQ(CreateFavoritesFile(kSchema, dir_ / "mine.sys", error),
               FavoritesFileResult::AlreadyThere);
-    std::ifstream in(dir_ / "mine.sys");
-    std::string content((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_EQ(content, "keep me");
+    EXPECT_EQ(test::ReadFileBytes(dir_ / "mine.sys"), "keep me");
     EXPECT_EQ(CreateFavoritesFile(kSchema, file_, error), FavoritesFileResult::AlreadyThere);
 
     EXPECT_EQ(CreateFavoritesFile(dir_ / "none.sql", dir_ / "new.sys", error),

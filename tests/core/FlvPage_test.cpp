@@ -1,13 +1,13 @@
 #include "library/FlvPage.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "settings/Codec.h"
 #include "settings/Error.h"
+#include "tests/core/TempFolder.h"
 
 namespace pelorin {
 namespace {
@@ -76,23 +76,15 @@ TEST(FlvPage, PathsThatCouldBreakThePageAreEscaped) {
 
 class FlvFiles : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/pelorin-flv-XXXXXX";
-        dir_ = mkdtemp(pattern);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    std::string Read(const fs::path& file) {
-        std::ifstream in(file, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    fs::path dir_;
+    test::TempFolder folder_;
+    const fs::path dir_ = folder_.Path();
 };
 
 TEST_F(FlvFiles, WritingAgainLeavesOnlyTheSecondPage) {
     const fs::path page = dir_ / "Tarvesk.htm";
     WriteFlvPage(page, FlvPageText("/videos/a much longer first name.flv"));
     WriteFlvPage(page, FlvPageText("/v/b.flv"));
-    EXPECT_EQ(Read(page), Page("/v/b.flv"));
+    EXPECT_EQ(test::ReadFileBytes(page), Page("/v/b.flv"));
 }
 
 TEST_F(FlvFiles, AFailedWriteNamesTheFileAndTheReason) {

@@ -2,19 +2,15 @@
 
 #include "search/Parsers.h"
 #include "settings/Codec.h"
+#include "tests/core/PageBuilders.h"
 #include "tests/core/ParserTestKit.h"
 
 namespace pelorin {
 namespace {
 
 using codec::T;
+using test::GoogleResult;
 using test::TestContext;
-
-std::string Result(const std::string& id, const std::string& linkText,
-                   const std::string& snippet = "<DIV class=snippet>About</DIV>") {
-    return "<A href=/v><IMG src=\"/t/" + id + ".jpg\"></A>\n<A href=\"/url?q=videoplay%3Fdocid%3D" +
-           id + "%26hl%3Dtr\">" + linkText + "</A>\n" + snippet + "\n";
-}
 
 class GoogleParser : public ::testing::Test {
   protected:
@@ -52,31 +48,31 @@ TEST_F(GoogleParser, WorkedExample) {
 }
 
 TEST_F(GoogleParser, PageWithoutResultsForIsScannedFromItsStart) {
-    context_.Load(Result("1", " one") + Result("2", " two"));
+    context_.Load(GoogleResult("1", " one") + GoogleResult("2", " two"));
     EXPECT_TRUE(Analiz_Google(context_));
     EXPECT_EQ(Column(&ResultRow::VIDEO), (std::vector<std::string>{"1", "2"}));
 }
 
 TEST_F(GoogleParser, TheCharacterAfterTheLinkTagIsDropped) {
-    context_.Load("Results for x\n" + Result("1", " blank") +
-                  Result("2", "<B>bold</B> &amp;#39;s") + Result("3", "letter") + Result("4", "x") +
-                  Result("5", "a\xC3\xA7\xC4\xB1"));
+    context_.Load("Results for x\n" + GoogleResult("1", " blank") +
+                  GoogleResult("2", "<B>bold</B> &amp;#39;s") + GoogleResult("3", "letter") +
+                  GoogleResult("4", "x") + GoogleResult("5", "a\xC3\xA7\xC4\xB1"));
     EXPECT_TRUE(Analiz_Google(context_));
     EXPECT_EQ(Column(&ResultRow::BASLIK),
               (std::vector<std::string>{"blank", "bold 's", "etter", "", "\xE7\xFD"}));
 }
 
 TEST_F(GoogleParser, MissingSnippetTakesTheNextOneAndLosesThatResult) {
-    context_.Load(Result("1", " one", "no snippet") +
-                  Result("2", " two", "<DIV class=snippet>second</DIV>") +
-                  Result("3", " three", "<DIV class=snippet>third</DIV>"));
+    context_.Load(GoogleResult("1", " one", "no snippet") +
+                  GoogleResult("2", " two", "<DIV class=snippet>second</DIV>") +
+                  GoogleResult("3", " three", "<DIV class=snippet>third</DIV>"));
     EXPECT_TRUE(Analiz_Google(context_));
     EXPECT_EQ(Column(&ResultRow::VIDEO), (std::vector<std::string>{"1", "3"}));
     EXPECT_EQ(Column(&ResultRow::TANIM), (std::vector<std::string>{"second", "third"}));
 }
 
 TEST_F(GoogleParser, DescriptionIsNotTidied) {
-    context_.Load(Result("1", " x", "<DIV class=snippet>a&amp;b \xC3\xA7</DIV>"));
+    context_.Load(GoogleResult("1", " x", "<DIV class=snippet>a&amp;b \xC3\xA7</DIV>"));
     Analiz_Google(context_);
     EXPECT_EQ(Table().Row(0).TANIM, "a&amp;b \xC3\xA7");
 }
@@ -84,7 +80,7 @@ TEST_F(GoogleParser, DescriptionIsNotTidied) {
 TEST_F(GoogleParser, IncompleteChainEndsThePageQuietly) {
     context_.TotalFound() = 4;
     for (const std::string& page :
-         {std::string(), Result("1", " x").substr(0, 60), std::string("<IMG src=\"a\">")}) {
+         {std::string(), GoogleResult("1", " x").substr(0, 60), std::string("<IMG src=\"a\">")}) {
         context_.Load(page);
         EXPECT_FALSE(Analiz_Google(context_));
         EXPECT_EQ(Table().RowCount(), 0);

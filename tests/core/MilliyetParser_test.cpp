@@ -3,26 +3,17 @@
 #include "search/Parsers.h"
 #include "settings/Codec.h"
 #include "settings/Error.h"
+#include "tests/core/PageBuilders.h"
 #include "tests/core/ParserTestKit.h"
 
 namespace pelorin {
 namespace {
 
 using codec::T;
+using test::MilliyetPage;
+using test::MilliyetResult;
+using test::MilliyetResults;
 using test::TestContext;
-
-std::string Page(const std::string& total, int results, const std::string& id = "") {
-    std::string page = "<DIV class=results_bottom2>Toplam <STRONG>" + total +
-                       " </STRONG> video</DIV>\n"
-                       "<DIV class=results_main>\n";
-    for (int n = 1; n <= results; ++n) {
-        const std::string ident = id.empty() ? std::to_string(n) : id;
-        page += "<IMG src=\"/r/" + std::to_string(n) + ".jpg\">\n<A href=\"/izle.asp?id=" + ident +
-                "\"><H5><A href=\"/x\">Title " + std::to_string(n) +
-                "</A><A href=\"/x\">Text</A>\n";
-    }
-    return page;
-}
 
 class MilliyetParser : public ::testing::Test {
   protected:
@@ -62,9 +53,11 @@ TEST_F(MilliyetParser, WorkedExampleOverTwoPages) {
 }
 
 TEST_F(MilliyetParser, NoAnnouncedTotalYieldsNothingAndTouchesNothing) {
-    std::string noMarker = Page("3", 2);
+    const std::string two = MilliyetResults(1, 2);
+    std::string noMarker = MilliyetPage("3", two);
     noMarker.replace(noMarker.find("results_bottom2"), 15, "results_bottom3");
-    for (const std::string& page : {Page("0", 2), Page("", 2), noMarker, std::string()}) {
+    for (const std::string& page :
+         {MilliyetPage("0", two), MilliyetPage("", two), noMarker, std::string()}) {
         context_.TotalFound() = 7;
         context_.SetStatusText("before");
         context_.Load(page);
@@ -80,7 +73,7 @@ TEST_F(MilliyetParser, BadTotalFailsBeforeAnyRow) {
     const struct {
         std::string page, message;
     } cases[] = {
-        {Page("1.234", 2), "'1.234' is not a valid integer value"},
+        {MilliyetPage("1.234", MilliyetResults(1, 2)), "'1.234' is not a valid integer value"},
         {"results_bottom2>Toplam <STRONG>3</STRONG> video\n",
          "'3</STRONG>' is not a valid integer value"},
     };
@@ -97,25 +90,24 @@ TEST_F(MilliyetParser, BadTotalFailsBeforeAnyRow) {
 }
 
 TEST_F(MilliyetParser, TotalsDecideWhenToStop) {
-    context_.Load(Page("-1", 3));  // not 0: one row, then the total is passed
+    context_.Load(
+        MilliyetPage("-1", MilliyetResults(1, 3)));  // not 0: one row, then the total is passed
     EXPECT_FALSE(Analiz_Milliyet(context_));
     EXPECT_EQ(Table().RowCount(), 1);
 
     context_.MilliyetTaken() = 5;  // a later page announcing fewer than taken
-    context_.Load(Page("4", 3));
+    context_.Load(MilliyetPage("4", MilliyetResults(1, 3)));
     EXPECT_FALSE(Analiz_Milliyet(context_));
     EXPECT_EQ(Table().RowCount(), 2);
 
     context_.MilliyetTaken() = 0;
-    context_.Load(Page("3", 0));  // a total but no result
+    context_.Load(MilliyetPage("3", ""));  // a total but no result
     EXPECT_FALSE(Analiz_Milliyet(context_));
     EXPECT_EQ(context_.StatusText(), "Bulunan2");
 }
 
 TEST_F(MilliyetParser, IdentifierIsTidiedAndDescriptionIsNot) {
-    std::string page = Page("9", 1, "a&amp;b");
-    page.replace(page.rfind("Text"), 4, "\xC3\xA7&amp;");
-    context_.Load(page);
+    context_.Load(MilliyetPage("9", MilliyetResult("a&amp;b", "Title", "\xC3\xA7&amp;")));
     EXPECT_TRUE(Analiz_Milliyet(context_));
     ASSERT_EQ(Table().RowCount(), 1);
     EXPECT_EQ(Table().Row(0).VIDEO, "a&b");
@@ -123,7 +115,7 @@ TEST_F(MilliyetParser, IdentifierIsTidiedAndDescriptionIsNot) {
 }
 
 TEST_F(MilliyetParser, PictureRunsToTheNextJpg) {
-    std::string page = Page("9", 2);
+    std::string page = MilliyetPage("9", MilliyetResults(1, 2));
     page.replace(page.find("/r/1.jpg"), 8, "/r/1.png");
     context_.Load(page);
     Analiz_Milliyet(context_);

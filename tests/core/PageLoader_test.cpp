@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "settings/Codec.h"
+#include "tests/core/Fakes.h"
 #include "tests/core/LocalServer.h"
 
 namespace pelorin {
@@ -13,12 +14,8 @@ using test::HttpServer;
 using test::RawServer;
 using namespace std::chrono_literals;
 
-struct NoPump : MessagePump {
-    void ProcessMessages() override {}
-};
-
 std::string Load(PageLoader& loader, const std::string& url) {
-    NoPump pump;
+    test::FakePump pump;
     loader.Navigate(url);
     WaitForPage(loader, pump);
     EXPECT_EQ(loader.ReadyState(), 4);
@@ -82,7 +79,7 @@ TEST(PageLoader, ReadyStateGoesFromZeroToOneToFour) {
     EXPECT_EQ(out, "kept");
     loader.Navigate(server.Url("/slow"));
     EXPECT_EQ(loader.ReadyState(), 1);
-    NoPump pump;
+    test::FakePump pump;
     WaitForPage(loader, pump);
     EXPECT_EQ(loader.ReadyState(), 4);
     EXPECT_EQ(loader.Document(), "done");
@@ -238,17 +235,11 @@ TEST(PageLoader, DocumentDuringALoadIsThePartSoFar) {
         s.HoldOpen(fd);
     });
     std::atomic<bool> stop{false};
-    struct StopWhenArrived : MessagePump {
-        PageLoader* loader;
-        std::atomic<bool>* stop;
-        void ProcessMessages() override {
-            if (loader->Document() == codec::T("<P>ç")) *stop = true;
-        }
-    };
     PageLoader loader;
-    StopWhenArrived pump;
-    pump.loader = &loader;
-    pump.stop = &stop;
+    test::FakePump pump;
+    pump.onPump = [&] {
+        if (loader.Document() == T("<P>ç")) stop = true;
+    };
     loader.Navigate(server.Url("/partial"));
     WaitForPage(loader, pump, &stop);
     EXPECT_EQ(loader.ReadyState(), 1);

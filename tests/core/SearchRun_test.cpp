@@ -2,14 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <algorithm>
 #include <optional>
 
 #include "settings/Codec.h"
 #include "settings/Error.h"
 #include "settings/Language.h"
 #include "settings/PageLoader.h"
+#include "tests/core/Fakes.h"
 #include "tests/core/LocalServer.h"
+#include "tests/core/PageBuilders.h"
 #include "tests/core/TempFolder.h"
 
 namespace pelorin {
@@ -26,63 +28,6 @@ TEST(EncodeQuery, EncodesExactlyTheTableRows) {
     EXPECT_EQ(EncodeQuery(""), "");
 }
 
-// A Google Video page with one result whose identifier is `id`.
-std::string GooglePage(const std::string& id) {
-    return "<IMG src=\"/t/" + id + ".jpg\">\r\n<A href=\"/url?q=videoplay%3Fdocid%3D" + id +
-           "%26hl%3Dtr\"> Video " + id + "</A>\r\n<DIV class=snippet>about " + id + "</DIV>\r\n";
-}
-
-// A Milliyet page announcing `total` results and holding one, `id`.
-std::string MilliyetPage(int total, const std::string& id) {
-    return "<DIV class=results_bottom2>Toplam <STRONG>" + std::to_string(total) +
-           " </STRONG></DIV><DIV class=results_main><IMG src=\"/r/" + id +
-           ".jpg\"><A href=\"/izle.asp?id=" + id + "\"><H5><A href=\"x\">Title " + id +
-           "</A><A href=\"x\">About " + id + "</A>";
-}
-
-// A browser whose pages come from a function of the address. A page listed
-// in `neverEnds` keeps loading until the run is stopped.
-class FakeBrowser : public Browser {
-  public:
-    std::function<std::string(const std::string&)> serve;
-    std::vector<std::string> addresses;
-    int neverEnds = 0;  // 1-based page number, 0 for none
-
-    void Navigate(const std::string& url) override { addresses.push_back(url); }
-    int ReadyState() const override {
-        if (addresses.empty()) return 0;
-        return static_cast<int>(addresses.size()) == neverEnds ? 1 : 4;
-    }
-    std::optional<std::string> Document() override {
-        if (addresses.empty()) return std::nullopt;
-        return serve(addresses.back());
-    }
-    std::string LocationURL() const override { return addresses.empty() ? "" : addresses.back(); }
-    void WaitForChange(std::chrono::milliseconds) override {}
-};
-
-class FakeView : public SearchRunView {
-  public:
-    std::string box;
-    std::vector<std::string> events;
-    std::vector<std::pair<int, bool>> pages;
-    std::function<void()> onPump;
-    std::function<void(int)> onPage;
-
-    std::string SearchBoxText() const override { return box; }
-    void ShowStopPicture(bool running) override {
-        events.push_back(running ? "stop shown" : "stop hidden");
-    }
-    void SetAnimation(bool on) override { events.push_back(on ? "animation on" : "animation off"); }
-    void PageParsed(int k, bool more) override {
-        pages.emplace_back(k, more);
-        if (onPage) onPage(k);
-    }
-    void ProcessMessages() override {
-        if (onPump) onPump();
-    }
-};
-
 class SearchRunTest : public ::testing::Test {
   protected:
     SearchRunTest() : context_(IniFile(folder_ / "pelorin.Ini")) { context_.Results().Open(); }
@@ -96,8 +41,8 @@ class SearchRunTest : public ::testing::Test {
 
     test::TempFolder folder_;
     BasicSearchContext context_;
-    FakeView view_;
-    FakeBrowser browser_;
+    test::FakeSearchView view_;
+    test::FakeBrowser browser_;
 };
 
 TEST_F(SearchRunTest, EmptyBoxStartsNothing) {
@@ -118,7 +63,7 @@ TEST_F(SearchRunTest, GoogleAsksForOffsets0To480AndStopsAt49Pages) {
     context_.SetSearchSource("Google");
     view_.box = T("çay & \"şeker\"");
     browser_.serve = [](const std::string& url) {
-        return GooglePage(url.substr(url.rfind('=') + 1));
+        return test::GoogleResult(url.substr(url.rfind('=') + 1));
     };
     MakeRun(browser_).Start();
 
@@ -151,7 +96,9 @@ TEST_F(SearchRunTest, StopDuringPage3ParsesPage3AndRequestsNoMore) {
     context_.SetSearchSource("Google");
     view_.box = "kedi";
     int served = 0;
-    browser_.serve = [&](const std::string&) { return GooglePage(std::to_string(++served)); };
+    browser_.serve = [&](const std::string&) {
+        return test::GoogleResult(std::to_string(++served));
+    };
     browser_.neverEnds = 3;
     SearchRun run = MakeRun(browser_);
     view_.onPump = [&] {
@@ -184,7 +131,9 @@ TEST_F(SearchRunTest, MilliyetReadsTheTrimmedBoxForEveryPage) {
     view_.box = T(" \tkedi  çay\r\n");
     view_.onPage = [&](int) { view_.box = T("  köpek \"x\" "); };
     int served = 0;
-    browser_.serve = [&](const std::string&) { return MilliyetPage(2, std::to_string(++served)); };
+    browser_.serve = [&](const std::string&) {
+        return test::MilliyetPage("2", test::MilliyetResult(std::to_string(++served)));
+    };
     MakeRun(browser_).Start();
     EXPECT_EQ(browser_.addresses,
               (std::vector<std::string>{
@@ -209,10 +158,7 @@ TEST_F(SearchRunTest, StartDuringARunIsIgnored) {
 TEST_F(SearchRunTest, ErrorPutsBackTheIdleStateAndPropagates) {
     view_.box = "kedi";
     browser_.serve = [](const std::string&) {
-        return std::string(
-            "<A href=\"/watch?v=AbCdEfGhIjK\">Kedi</A><BR>\r\n"
-            "<SPAN class=runtime> 3:25</SPAN>\r\nBeginvidDescAbCdEfGhIjK>x<\r\n"
-            "vtagValue>\r\n<SPAN>Views:</SPAN> 12.345 </DIV><DIV>\r\n");
+        return test::PageText(test::YoutubeResult("AbCdEfGhIjK", "12.345", "Kedi"));
     };
     SearchRun run = MakeRun(browser_);
     EXPECT_THROW(run.Start(), PelorinError);
@@ -228,7 +174,7 @@ TEST_F(SearchRunTest, RefusedConnectionEndsTheRunWithoutRepeatingRows) {
     auto server = std::make_optional<test::HttpServer>();
     server->Http().set_keep_alive_max_count(1);  // no idle connection to hold up its end
     server->Http().Get("/videosearch", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content(GooglePage("1") + GooglePage("2"), "text/html");
+        res.set_content(test::GoogleResults(1, 2), "text/html");
     });
     server->Start();
     const std::string host = server->HostPort();

@@ -1,20 +1,26 @@
 #pragma once
-// A fresh folder under the system's temporary folder, removed with its
-// contents when the object goes.
+// A fresh folder under the system's temporary folder (or under `base`),
+// removed with its contents when the object goes. Tests, benchmarks and
+// fuzzers make every scratch folder with it.
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 
 namespace pelorin::test {
 
 class TempFolder {
   public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "pelorin-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
+    explicit TempFolder(
+        const std::filesystem::path& base = std::filesystem::temp_directory_path()) {
+        std::string pattern = (base / "pelorin-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) {
+            throw std::runtime_error("TempFolder: cannot make a folder in " + base.string());
+        }
+        path_ = pattern;
     }
     ~TempFolder() {
         std::error_code ec;

@@ -3,6 +3,7 @@
 #include "search/Parsers.h"
 #include "settings/Codec.h"
 #include "settings/Error.h"
+#include "tests/core/PageBuilders.h"
 #include "tests/core/ParserTestKit.h"
 
 namespace pelorin {
@@ -10,22 +11,9 @@ namespace {
 
 using codec::T;
 using test::TestContext;
-
-// One result as the page lays it out, one line per kind.
-std::vector<std::string> Result(const std::string& id, const std::string& views,
-                                const std::string& title = "Title") {
-    return {"<A href=\"/watch?v=" + id + "\">" + title + "</A><BR>",
-            "<SPAN class=runtime> 1:00</SPAN>",
-            "<DIV id=BeginvidDesc" + id + ">About " + id + "</DIV>",
-            "<DIV class=vtagValue><A href=\"/t\">tag</A></DIV>",
-            "<SPAN>Views:</SPAN> " + views + " </DIV><BR>"};
-}
-
-std::vector<std::string> Page(std::initializer_list<std::vector<std::string>> results) {
-    std::vector<std::string> lines;
-    for (const auto& r : results) lines.insert(lines.end(), r.begin(), r.end());
-    return lines;
-}
+using test::YoutubePage;
+using test::YoutubePicture;
+using test::YoutubeResult;
 
 class YoutubeParser : public ::testing::Test {
   protected:
@@ -72,8 +60,9 @@ TEST_F(YoutubeParser, PictureOptionCapturesEachRowAfterItsAddress) {
 }
 
 TEST_F(YoutubeParser, RowsTakeTheirPlaceByViewCount) {
-    context_.LoadLines(Page({Result("aaaaaaaaaaa", "5"), Result("bbbbbbbbbbb", "500"),
-                             Result("ccccccccccc", "1,234,567"), Result("ddddddddddd", "50")}));
+    context_.LoadLines(YoutubePage(
+        {YoutubeResult("aaaaaaaaaaa", "5"), YoutubeResult("bbbbbbbbbbb", "500"),
+         YoutubeResult("ccccccccccc", "1,234,567"), YoutubeResult("ddddddddddd", "50")}));
     EXPECT_TRUE(SayfaCoz(context_));
     std::vector<int> hits;
     for (int i = 0; i < Table().RowCount(); ++i) hits.push_back(Table().Row(i).HIT);
@@ -91,8 +80,9 @@ TEST_F(YoutubeParser, PageWithoutResultsSetsTheUnchangedCount) {
 TEST_F(YoutubeParser, BadViewCountCancelsTheRowAndKeepsEarlierOnes) {
     context_.TotalFound() = 3;
     context_.SetStatusText("before");
-    context_.LoadLines(Page({Result("aaaaaaaaaaa", "10"), Result("bbbbbbbbbbb", "12.345"),
-                             Result("ccccccccccc", "30")}));
+    context_.LoadLines(
+        YoutubePage({YoutubeResult("aaaaaaaaaaa", "10"), YoutubeResult("bbbbbbbbbbb", "12.345"),
+                     YoutubeResult("ccccccccccc", "30")}));
     try {
         SayfaCoz(context_);
         FAIL() << "no error";
@@ -107,7 +97,7 @@ TEST_F(YoutubeParser, BadViewCountCancelsTheRowAndKeepsEarlierOnes) {
 }
 
 TEST_F(YoutubeParser, MissingViewCountLineFailsOnTheLastLine) {
-    auto lines = Result("aaaaaaaaaaa", "1");
+    auto lines = YoutubeResult("aaaaaaaaaaa", "1");
     lines.pop_back();
     context_.LoadLines(lines);
     EXPECT_THROW(SayfaCoz(context_), PelorinError);  // '' is not a valid integer value
@@ -116,18 +106,18 @@ TEST_F(YoutubeParser, MissingViewCountLineFailsOnTheLastLine) {
 }
 
 TEST_F(YoutubeParser, PictureLines) {
-    const std::string pic = "<A href=\"/watch?v=x\"><IMG class=vimg120 src=\"/p/1.jpg\"></A>";
-    const std::string broken = "<A href=\"/watch?v=x\"><IMG class=vimg120 src=\"/p/2.png\"></A>";
+    const std::string pic = YoutubePicture("x", "/p/1.jpg");
+    const std::string broken = YoutubePicture("x", "/p/2.png");
     const std::string both =
         "<IMG class=vimg120 src=\"/p/3.jpg\"><A href=\"/watch?v=ccccccccccc\">T</A><BR>";
-    auto combined = Result("ccccccccccc", "1");
+    auto combined = YoutubeResult("ccccccccccc", "1");
     combined[0] = both;
-    context_.LoadLines(Page({Result("aaaaaaaaaaa", "3"),
-                             {pic},
-                             Result("bbbbbbbbbbb", "2"),
-                             {broken},
-                             Result("ddddddddddd", "1"),
-                             combined}));
+    context_.LoadLines(YoutubePage({YoutubeResult("aaaaaaaaaaa", "3"),
+                                    {pic},
+                                    YoutubeResult("bbbbbbbbbbb", "2"),
+                                    {broken},
+                                    YoutubeResult("ddddddddddd", "1"),
+                                    combined}));
     EXPECT_TRUE(SayfaCoz(context_));
     ASSERT_EQ(Table().RowCount(), 4);
     EXPECT_EQ(Table().Row(0).RESIM, "");  // first result without a picture line
@@ -138,17 +128,17 @@ TEST_F(YoutubeParser, PictureLines) {
 }
 
 TEST_F(YoutubeParser, TitleIdentifierAndDescriptionCuts) {
-    auto noQuote = Result("aaaaaaaaaaa", "4");
+    auto noQuote = YoutubeResult("aaaaaaaaaaa", "4");
     noQuote[0] = "<A href=/watch?v=aaaaaaaaaaa>Plain</A><BR>";
-    auto noEnd = Result("bbbbbbbbbbb", "3");
+    auto noEnd = YoutubeResult("bbbbbbbbbbb", "3");
     noEnd[0] = "<A href=\"/watch?v=bbbbbbbbbbb\">Open<BR>";
-    auto shortId = Result("abc", "2");
+    auto shortId = YoutubeResult("abc", "2");
     shortId[0] = "<A href=\"/watch?v=abc\">Short</A><BR>";
-    auto noClose = Result("ddddddddddd", "1");
+    auto noClose = YoutubeResult("ddddddddddd", "1");
     noClose[2] = "<DIV id=BeginvidDescddddddddddd>never closed";
     // The short identifier's description search misses and ends on the last
     // line, so that result comes last.
-    context_.LoadLines(Page({noQuote, noEnd, noClose, shortId}));
+    context_.LoadLines(YoutubePage({noQuote, noEnd, noClose, shortId}));
     EXPECT_TRUE(SayfaCoz(context_));
     ASSERT_EQ(Table().RowCount(), 4);
     EXPECT_EQ(Table().Row(0).BASLIK, "A href=/watch?v=aaaaaaaaaaa>Plain");
@@ -160,7 +150,7 @@ TEST_F(YoutubeParser, TitleIdentifierAndDescriptionCuts) {
 TEST_F(YoutubeParser, IdentifierWithDashFindsItsLineButNotItsText) {
     // The line is found by the identifier without "-"; the cut looks for it
     // with "-", misses, and starts at the line's 12th character.
-    auto dashed = Result("ab-cdefghij", "1");
+    auto dashed = YoutubeResult("ab-cdefghij", "1");
     dashed[2] = "<DIV id=BeginvidDescabcdefghij>Text</DIV>";
     context_.LoadLines(dashed);
     SayfaCoz(context_);

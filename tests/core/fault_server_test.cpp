@@ -11,6 +11,7 @@
 #include "settings/PageLoader.h"
 #include "settings/PageLoaderSettings.h"
 #include "tests/core/BadServer.h"
+#include "tests/core/Fakes.h"
 #include "tests/core/TempFolder.h"
 
 namespace pelorin {
@@ -20,16 +21,6 @@ using namespace std::chrono_literals;
 using test::BadServer;
 using Fault = BadServer::Fault;
 using Clock = std::chrono::steady_clock;
-
-class RunView : public SearchRunView {
-  public:
-    std::vector<std::pair<int, bool>> pages;
-    std::string SearchBoxText() const override { return "kedi"; }
-    void ShowStopPicture(bool) override {}
-    void SetAnimation(bool) override {}
-    void ProcessMessages() override {}
-    void PageParsed(int k, bool more) override { pages.emplace_back(k, more); }
-};
 
 struct Source {
     const char* name;
@@ -78,7 +69,8 @@ TEST_P(FaultyServerRun, EndsWithinTheLimitsKeepingPageOne) {
     BasicSearchContext context{ini};
     context.SetSearchSource(source.name);
     PageLoader loader(ReadPageLoaderLimits(ini));
-    RunView view;
+    test::FakeSearchView view;
+    view.box = "kedi";
     SearchRun run(context, view, loader, Hosts::Read(ini));
 
     const auto started = Clock::now();
