@@ -31,17 +31,11 @@ class FakePump : public MessagePump {
 };
 
 // A browser whose document is `serve` applied to the address last asked
-// for (none while `serve` is unset). A load ends at once, or, with
-// `endsOnPump`, only when the window's messages are next handled: the
-// browser is then its own message loop, and a caller that skips the wait
-// sees the load unfinished. Load number `neverEnds` (1-based) never ends.
-// A finished load is at `landing` when that is set (a redirect), else at
-// the address asked for.
+// for (none while `serve` is unset). A load ends at once, at the address
+// asked for, except load number `neverEnds` (1-based), which never ends.
 class FakeBrowser : public Browser, public MessagePump {
   public:
     std::function<std::string(const std::string&)> serve;
-    std::string landing;
-    bool endsOnPump = false;
     int neverEnds = 0;  // 0 for none
 
     std::vector<std::string> addresses;  // every Navigate, in order
@@ -50,7 +44,7 @@ class FakeBrowser : public Browser, public MessagePump {
     void Navigate(const std::string& url) override {
         addresses.push_back(url);
         loading_ = true;
-        if (!endsOnPump) EndLoad();
+        EndLoad();
     }
     int ReadyState() const override {
         if (addresses.empty()) return 0;
@@ -71,7 +65,7 @@ class FakeBrowser : public Browser, public MessagePump {
     void EndLoad() {
         if (static_cast<int>(addresses.size()) == neverEnds) return;
         loading_ = false;
-        location_ = landing.empty() ? addresses.back() : landing;
+        location_ = addresses.back();
     }
 
     bool loading_ = false;
