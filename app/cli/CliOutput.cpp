@@ -44,4 +44,15 @@ void PrintError(std::ostream& err, std::string_view message) {
     err << "error: " << Escaped(message) << std::endl;
 }
 
+int PrintOutcome(std::ostream& out, std::ostream& err, const ResultTable& table,
+                 const std::optional<std::string>& failure, std::string_view status) {
+    PrintRows(out, table);
+    if (failure) {
+        PrintError(err, *failure);
+        return kExitError;
+    }
+    PrintStatus(err, status);
+    return 0;
+}
+
 }  // namespace pelorin::cli

@@ -1,6 +1,7 @@
 #pragma once
 // What pelorin-cli prints. The output is a contract for users and other
 // tools: rows on stdout, progress, status and errors on stderr, all UTF-8.
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -25,5 +26,10 @@ void PrintRows(std::ostream& out, const ResultTable& table);
 void PrintPage(std::ostream& err, int k, bool more);           // "page K: true|false"
 void PrintStatus(std::ostream& err, std::string_view status);  // "status: ..."
 void PrintError(std::ostream& err, std::string_view message);  // "error: ..."
+
+// The end of a run: its rows, then the error that ended it (exit status
+// kExitError) or its status text (exit status 0).
+int PrintOutcome(std::ostream& out, std::ostream& err, const ResultTable& table,
+                 const std::optional<std::string>& failure, std::string_view status);
 
 }  // namespace pelorin::cli

@@ -67,13 +67,7 @@ int RunParse(const std::vector<std::string>& args, std::ostream& out, std::ostre
     } catch (const std::exception& e) {
         failure = e.what();
     }
-    PrintRows(out, context.Results());
-    if (failure) {
-        PrintError(err, *failure);
-        return kExitError;
-    }
-    PrintStatus(err, context.StatusText());
-    return 0;
+    return PrintOutcome(out, err, context.Results(), failure, context.StatusText());
 }
 
 int RunParseCommand(int argc, char** argv) {

@@ -115,13 +115,7 @@ int RunSearch(const std::vector<std::string>& args, std::ostream& out, std::ostr
         failure = e.what();
     }
     view.ClearProgress();
-    PrintRows(out, context.Results());
-    if (failure) {
-        PrintError(err, *failure);
-        return kExitError;
-    }
-    PrintStatus(err, context.StatusText());
-    return 0;
+    return PrintOutcome(out, err, context.Results(), failure, context.StatusText());
 }
 
 int RunSearchCommand(int argc, char** argv) {

@@ -113,7 +113,7 @@ void DownloadSaver::Cancel() {
 
 void DownloadSaver::End(const QString& savedPath, const QString& message) {
     ended_ = true;
-    if (status_) status_(message.isEmpty() ? texts_.cancelled : message);
+    status_(message.isEmpty() ? texts_.cancelled : message);
     if (!message.isEmpty()) dialogs_.Message(dialogParent_, message);
     emit done(savedPath);
     deleteLater();

@@ -80,7 +80,7 @@ QWidget* FlvPlayerPage::BuildRightColumn() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     layout->addWidget(file1_);
-    if (web4_) layout->addWidget(web4_, 1);  // taken from wherever it was
+    layout->addWidget(web4_, 1);  // taken from wherever it was
     return column;
 }
 

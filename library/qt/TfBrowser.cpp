@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "search/qt/GridLook.h"
 #include "settings/Codec.h"
 #include "settings/qt/ClickLabel.h"
 #include "settings/qt/WebView.h"
@@ -15,15 +16,6 @@ namespace {
 constexpr int kClientWidth = 454;
 constexpr int kClientHeight = 478;
 constexpr int kLabelHeight = 13;
-
-QFont SmallTahoma(bool bold) {
-    QFont font;
-    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"),
-                      QStringLiteral("Liberation Sans"), QStringLiteral("Sans Serif")});
-    font.setPointSize(8);
-    font.setBold(bold);
-    return font;
-}
 
 }  // namespace
 

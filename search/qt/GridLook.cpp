@@ -21,14 +21,16 @@ QPixmap Picture(const QByteArray& jpeg) {
 
 }  // namespace
 
-QFont HeaderFont() {
+QFont SmallTahoma(bool bold) {
     QFont font;
     font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"),
                       QStringLiteral("Liberation Sans"), QStringLiteral("Sans Serif")});
     font.setPointSize(8);
-    font.setBold(true);
+    font.setBold(bold);
     return font;
 }
+
+QFont HeaderFont() { return SmallTahoma(true); }
 
 void ApplyGridLook(QAbstractItemView* view, QHeaderView* header) {
     QPalette palette = view->palette();

@@ -22,6 +22,8 @@ inline const QColor kText{0x26, 0x2E, 0x14};
 
 // Bold 8 pt Tahoma, or the nearest sans-serif font where it is missing.
 QFont HeaderFont();
+// The 8-point Tahoma of the program's small texts (or the nearest there is).
+QFont SmallTahoma(bool bold);
 
 // Colours, header, selection and editing rules of a grid view.
 void ApplyGridLook(QAbstractItemView* view, QHeaderView* header);

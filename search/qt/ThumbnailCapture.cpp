@@ -2,7 +2,6 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QImage>
 #include <QImageWriter>
 #include <QPixmap>
@@ -14,6 +13,7 @@
 
 #include "search/qt/FencePage.h"
 #include "search/qt/Web3Guard.h"
+#include "settings/Text.h"
 #include "settings/qt/WebView.h"
 
 namespace pelorin {
@@ -139,15 +139,13 @@ bool ThumbnailCapture::CaptureBrowserImage(ResultTable& tv, int sourceHeight, in
 }
 
 bool ThumbnailCapture::StoreJpeg(ResultTable& tv, const QImage& picture) {
-    const QString file = QString::fromStdString((exeDir_ / "IMG.Jpg").string());
-    QImageWriter writer(file, "jpeg");
+    const std::filesystem::path file = exeDir_ / "IMG.Jpg";
+    QImageWriter writer(QString::fromStdString(file.string()), "jpeg");
     writer.setQuality(kJpegQuality);
     if (!writer.write(picture)) return false;
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly)) return false;
-    const QByteArray bytes = in.readAll();
-    if (bytes.isEmpty()) return false;
-    tv.SetString(ResultField::IMG, std::string_view(bytes.constData(), bytes.size()));
+    const std::optional<std::string> bytes = ReadWholeFile(file);
+    if (!bytes || bytes->empty()) return false;
+    tv.SetString(ResultField::IMG, *bytes);
     return true;
 }
 
