@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "library/FavoritesStore.h"
+#include "settings/qt/Guarded.h"
 #include "settings/qt/QtText.h"
 
 namespace pelorin {
@@ -27,6 +28,8 @@ SearchSession::SearchSession(QWebEngineProfile* profile, const std::filesystem::
                              Dialogs& dialogs, QWidget* window)
     : BasicSearchContext(IniFile(settingsFile)),
       view_(view),
+      dialogs_(dialogs),
+      window_(window),
       web3_(NewWeb3(profile)),
       // Before Web3's first load: the capture gives Web3 its own page.
       capture_(*web3_, web3Guard_, exeDir, [this] { return LoadTimeLimit(); }),
@@ -57,9 +60,26 @@ void SearchSession::ReadHostsAndLimits() {
     web1_.emplace(*limits_);
 }
 
-void SearchSession::SetRemoteTexts(std::string playerPageUrl, std::string adPageUrl) {
-    playerPageURL_ = std::move(playerPageUrl);
-    adPageURL_ = std::move(adPageUrl);
+void SearchSession::FetchRemoteTexts() {
+    textsPending_ = true;
+    remoteTexts_ = std::make_unique<RemoteTexts>(
+        MakerAddress("/Pelorin/Goster.txt"), MakerAddress("/Pelorin/Reklam.txt"),
+        [this](std::string playerPageUrl, std::string adPageUrl) {
+            playerPageURL_ = std::move(playerPageUrl);
+            adPageURL_ = std::move(adPageUrl);
+            textsPending_ = false;
+            std::vector<std::function<void()>> waiting = std::move(waitingForTexts_);
+            waitingForTexts_.clear();
+            for (const auto& action : waiting) Guarded(dialogs_, window_, action);
+        });
+}
+
+void SearchSession::WhenRemoteTexts(std::function<void()> action) {
+    if (textsPending_) {
+        waitingForTexts_.push_back(std::move(action));
+    } else {
+        action();
+    }
 }
 
 // The hosts are read at start-up; when start-up stopped before that, the
@@ -72,11 +92,15 @@ SearchRun& SearchSession::Run() {
 void SearchSession::StartSearch() { Run().Start(); }
 
 void SearchSession::PlayResult(bool inner) {
-    player_.cxlistCellDblClick(inner, playerPageURL_, Results());
+    WhenRemoteTexts([this, inner, video = PlayedVideo::FromResult(Results())] {
+        player_.Play(inner, playerPageURL_, video);
+    });
 }
 
 void SearchSession::PlayFavourite(bool inner, const FavoritesStore& store) {
-    player_.cxFavCellDblClick(inner, playerPageURL_, store);
+    WhenRemoteTexts([this, inner, video = PlayedVideo::FromFavourite(store)] {
+        player_.Play(inner, playerPageURL_, video);
+    });
 }
 
 void SearchSession::DownloadResult() { downloads_.cxButton1Click(Results()); }

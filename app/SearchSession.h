@@ -9,10 +9,13 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "app/RemoteTexts.h"
 #include "library/Player.h"
 #include "library/qt/DownloadController.h"
 #include "search/SearchContext.h"
@@ -52,13 +55,20 @@ class SearchSession : public BasicSearchContext {
     // Start-up: the hosts and the loader's limits from the settings file,
     // then the two remote texts from the maker's web server.
     void ReadHostsAndLimits();
-    void SetRemoteTexts(std::string playerPageUrl, std::string adPageUrl);
+    // Starts fetching the two remote texts; the window does not wait for
+    // them. What needs them goes through WhenRemoteTexts.
+    void FetchRemoteTexts();
+    // Runs `action` at once when the remote texts are in (or no fetch was
+    // started), else once they arrive, in the order asked.
+    void WhenRemoteTexts(std::function<void()> action);
+    bool RemoteTextsPending() const { return textsPending_; }
 
     // The search box's handlers.
     void StartSearch();
     void StopSearch() { StopRequested() = true; }
 
     // The handlers that act on the focused result or the current favourite.
+    // A play waits for the player page's address.
     void PlayResult(bool inner);
     void PlayFavourite(bool inner, const FavoritesStore& store);
     void DownloadResult();
@@ -99,8 +109,13 @@ class SearchSession : public BasicSearchContext {
 
   private:
     SessionView& view_;
+    Dialogs& dialogs_;
+    QWidget* window_;
     std::string playerPageURL_;
     std::string adPageURL_;
+    std::unique_ptr<RemoteTexts> remoteTexts_;
+    bool textsPending_ = false;
+    std::vector<std::function<void()>> waitingForTexts_;
     std::optional<Hosts> hosts_;
     std::optional<PageLoaderLimits> limits_;
     std::atomic<bool> closing_{false};

@@ -126,6 +126,7 @@ class TfMain : public QWidget, public SessionView {
     DefaultBrowser browser_;
     std::string browserLinkCaption_;
     bool startupCompleted_ = false;
+    int treeClicks_ = 0;  // the last click's number orders a waiting player page
 
     // Controls
     CaptionBar* caption_ = nullptr;

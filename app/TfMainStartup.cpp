@@ -7,7 +7,6 @@
 #include "app/CaptionBar.h"
 #include "app/TfMain.h"
 #include "library/qt/FavoritesPage.h"
-#include "settings/GetUrl.h"
 #include "settings/PageLoaderSettings.h"
 #include "settings/qt/ClickLabel.h"
 #include "settings/qt/Guarded.h"
@@ -20,6 +19,10 @@ namespace pelorin {
 // keeps its first value, which every later action can live with: no node
 // selected, empty remote texts, no search source, no hosts, no loader limits
 // (read when first needed), no favourites open.
+//
+// The window never waits for the maker's web server: the two remote texts
+// (steps 4 and 5) are fetched on a thread of their own, and the side panel
+// (step 7) follows when they arrive; the other steps run at once.
 void TfMain::FormCreate() {
     Guarded(dialogs_, this, [this] {
         SearchSession& session = *session_;
@@ -27,10 +30,9 @@ void TfMain::FormCreate() {
         session.Pages().Clear();          // 2
         session.StopRequested() = false;  // 3
         session.ReadHostsAndLimits();
-        session.SetRemoteTexts(GetURL(session.MakerAddress("/Pelorin/Goster.txt")),   // 4
-                               GetURL(session.MakerAddress("/Pelorin/Reklam.txt")));  // 5
+        session.FetchRemoteTexts();                                                   // 4, 5
         web2_->Navigate(session.MakerAddress(""));                                    // 6
-        web6_->Navigate(session.AdPageURL());                                         // 7
+        session.WhenRemoteTexts([this] { web6_->Navigate(session_->AdPageURL()); });  // 7
         web5_->Navigate(session.MakerAddress("/Pelorin/Help.asp"));                   // 8
         session.SetSearchSource("Youtube");                                           // 9
         tree1_->setCurrentItem(Node(1));                                              // 10
@@ -51,10 +53,21 @@ QTreeWidgetItem* TfMain::Node(int number) const {
 // Tree1Click: every click navigates Web4 to the player page first; the
 // picture number of the selected node chooses the rest.
 void TfMain::Tree1Click() {
-    web4_->Navigate(session_->PlayerPageURL() + "?YER=PLAYER");
-    const QTreeWidgetItem* node = tree1_->currentItem();
-    if (!node) return;
-    switch (node->data(0, Qt::UserRole).toInt()) {
+    // Before the remote texts are in, the player page waits for them, unless
+    // a later navigation of this click replaces it.
+    const int picture =
+        tree1_->currentItem() ? tree1_->currentItem()->data(0, Qt::UserRole).toInt() : -1;
+    if (!session_->RemoteTextsPending()) {
+        web4_->Navigate(session_->PlayerPageURL() + "?YER=PLAYER");
+    } else if (picture != 0 && picture != 5) {
+        const int click = ++treeClicks_;
+        session_->WhenRemoteTexts([this, click] {
+            if (click == treeClicks_) web4_->Navigate(session_->PlayerPageURL() + "?YER=PLAYER");
+        });
+    } else {
+        ++treeClicks_;
+    }
+    switch (picture) {
         case 0:
         case 5:
             ShowPage(Tab(1));

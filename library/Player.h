@@ -18,19 +18,22 @@ class PlaybackView {
     virtual void ShowInMiniBrowser(const std::string& address) = 0;  // put back in place, shown
 };
 
+// The video a double-click plays.
+struct PlayedVideo {
+    std::string id, source, title;
+
+    // The current result row, the current favourite; empty values when
+    // there is none.
+    static PlayedVideo FromResult(const ResultTable& tv);
+    static PlayedVideo FromFavourite(const FavoritesStore& store);
+};
+
 class Player {
   public:
     explicit Player(PlaybackView& view) : view_(view) {}
 
     // `inner` is Ch2.
-    void Play(bool inner, const std::string& playerPageUrl, const std::string& id,
-              const std::string& source, const std::string& title);
-
-    // The double-click handlers: the current result row, the current
-    // favourite. A missing row plays with empty values.
-    void cxlistCellDblClick(bool inner, const std::string& playerPageUrl, const ResultTable& tv);
-    void cxFavCellDblClick(bool inner, const std::string& playerPageUrl,
-                           const FavoritesStore& store);
+    void Play(bool inner, const std::string& playerPageUrl, const PlayedVideo& video);
 
   private:
     PlaybackView& view_;

@@ -66,6 +66,10 @@ size_t OnBody(char* data, size_t, size_t n, void* user) noexcept {
     return n;
 }
 
+int OnProgress(void* abandon, curl_off_t, curl_off_t, curl_off_t, curl_off_t) noexcept {
+    return static_cast<const std::atomic<bool>*>(abandon)->load() ? 1 : 0;
+}
+
 std::string WithScheme(const std::string& address) {
     return LowerAscii(address).find("http://") == std::string::npos ? "http://" + address : address;
 }
@@ -91,6 +95,11 @@ std::string GetURL(const std::string& address, const GetUrlLimits& limits) {
     const std::string url = EscapeRequestAddress(WithScheme(address));
     curl_easy_setopt(easy.get(), CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy.get(), CURLOPT_HTTPHEADER, headers.get());
+    if (limits.abandon) {
+        curl_easy_setopt(easy.get(), CURLOPT_XFERINFOFUNCTION, &OnProgress);
+        curl_easy_setopt(easy.get(), CURLOPT_XFERINFODATA, limits.abandon);
+        curl_easy_setopt(easy.get(), CURLOPT_NOPROGRESS, 0L);
+    }
     curl_easy_perform(easy.get());  // a failure mid-body keeps the chunks read so far
     long status = 0;
     curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &status);

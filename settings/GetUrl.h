@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <chrono>
 #include <string>
 
@@ -8,6 +9,9 @@ namespace pelorin {
 struct GetUrlLimits {
     std::chrono::milliseconds connect{5000};
     std::chrono::milliseconds total{30000};
+    // When set, the fetch gives up soon after *abandon becomes true (the
+    // result is then "Status:", as for a failed connection).
+    const std::atomic<bool>* abandon = nullptr;
 };
 
 // Blocking fetch of one plain-HTTP address. Returns the body (bytes as they

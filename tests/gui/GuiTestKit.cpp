@@ -74,6 +74,12 @@ bool WaitForAddress(WebView* view, const std::string& url, int timeoutMs) {
                      timeoutMs);
 }
 
+QTreeWidgetItem* NodeAt(QTreeWidget* tree, int number) {
+    QTreeWidgetItemIterator it(tree);
+    for (int i = 0; *it && i < number; ++i) ++it;
+    return *it;
+}
+
 void ClickNode(QTreeWidget* tree, QTreeWidgetItem* node) {
     const QRect place = tree->visualItemRect(node);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, place.center());
@@ -102,7 +108,8 @@ XdgEnvironment FakeDesktop::Env() const {
 }
 
 std::unique_ptr<Program> StartProgram(const std::filesystem::path& exe, Dialogs& dialogs,
-                                      Launcher& launcher, const FakeDesktop& desktop) {
+                                      Launcher& launcher, const FakeDesktop& desktop,
+                                      bool waitForRemoteTexts) {
     if (!std::filesystem::exists(exe / "Bos.htm")) {
         std::filesystem::copy_file(PELORIN_SOURCE_DIR "/app/data/Bos.htm", exe / "Bos.htm");
     }
@@ -110,10 +117,14 @@ std::unique_ptr<Program> StartProgram(const std::filesystem::path& exe, Dialogs&
         ProgramSeams{SharedProfile(), exe / "pelorin", dialogs, launcher, desktop.Env()});
     program->fMain().show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&program->fMain()));
+    // Most tests act on what the remote texts set up.
+    if (waitForRemoteTexts) {
+        EXPECT_TRUE(WaitUntil([&] { return !program->fMain().Session().RemoteTextsPending(); }));
+    }
     return program;
 }
 
-TfMain& MainWindowTest::Open() {
+TfMain& MainWindowTest::Open(bool waitForRemoteTexts) {
     // The favourites database that the build puts beside the program.
     if (!std::filesystem::exists(exe / "Tarvesk.sys")) {
         std::string error;
@@ -122,7 +133,7 @@ TfMain& MainWindowTest::Open() {
                   FavoritesFileResult::Created)
             << error;
     }
-    program = StartProgram(exe.Path(), dialogs, launcher, desktop);
+    program = StartProgram(exe.Path(), dialogs, launcher, desktop, waitForRemoteTexts);
     window = &program->fMain();
     return *window;
 }

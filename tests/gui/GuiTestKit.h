@@ -112,13 +112,18 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 15000);
 // Waits (handling events) until the view has ended a load at `url`.
 bool WaitForAddress(WebView* view, const std::string& url, int timeoutMs = 15000);
 
+// The node at `number` in tree order (0 is the first).
+QTreeWidgetItem* NodeAt(QTreeWidget* tree, int number);
+
 // A left click on a node, as a user makes it.
 void ClickNode(QTreeWidget* tree, QTreeWidgetItem* node);
 
 // The program as main builds it, with the test's dialogues, launcher and
-// desktop in the seams, for the executable `exe`/pelorin.
+// desktop in the seams, for the executable `exe`/pelorin; returns once its
+// window is shown and (unless told otherwise) the remote texts are in.
 std::unique_ptr<Program> StartProgram(const std::filesystem::path& exe, Dialogs& dialogs,
-                                      Launcher& launcher, const FakeDesktop& desktop);
+                                      Launcher& launcher, const FakeDesktop& desktop,
+                                      bool waitForRemoteTexts = true);
 
 class MainWindowTest : public ::testing::Test {
   protected:
@@ -134,7 +139,7 @@ class MainWindowTest : public ::testing::Test {
     // Starts the program in the temporary executable folder (with Bos.htm and
     // an empty favourites database beside it, as the build leaves them) and
     // waits until its window is on the (off-screen) display.
-    TfMain& Open();
+    TfMain& Open(bool waitForRemoteTexts = true);
 
     template <class Widget>
     Widget* Find(const char* name) const {

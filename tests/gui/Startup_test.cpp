@@ -8,6 +8,7 @@
 
 #include "settings/qt/QtText.h"
 #include "tests/core/DemoServer.h"
+#include "tests/core/LocalServer.h"
 #include "tests/gui/GuiTestKit.h"
 
 namespace pelorin::test {
@@ -86,6 +87,81 @@ TEST_F(StartupTest, FailedStepIsShownAndLaterActionsStaySafe) {
     QTest::keyClick(Find<QLineEdit>("Edit1"), Qt::Key_Return);
     QTest::mouseClick(window->findChild<QWidget*>(QStringLiteral("cxButton22")), Qt::LeftButton);
     EXPECT_GE(dialogs.Errors().size(), 2) << "the same write error, shown again, and no crash";
+}
+
+// A maker's server that takes the connections for the two remote texts and
+// does not answer them until the test says so; its other pages are missing.
+class SilentMaker {
+  public:
+    explicit SilentMaker(const DemoServer& demo) {
+        server_.Http().Get(
+            R"(/Pelorin/(Goster|Reklam)\.txt)",
+            [this, &demo](const httplib::Request& request, httplib::Response& response) {
+                while (!answer_) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                response.set_content(request.path == "/Pelorin/Goster.txt"
+                                         ? demo.Url("/Pelorin/player.asp")
+                                         : demo.Url("/Pelorin/Reklam.asp"),
+                                     "text/plain");
+            });
+        // One request a connection: the browser's idle connections must not
+        // take the threads that the other pages need.
+        server_.Http().set_keep_alive_max_count(1);
+        server_.Start();
+    }
+    ~SilentMaker() { Answer(); }  // before the server waits for its handlers
+
+    std::string HostPort() const { return server_.HostPort(); }
+    void Answer() { answer_ = true; }
+
+  private:
+    std::atomic<bool> answer_{false};
+    HttpServer server_;
+};
+
+// The window opens and is usable at once; the side panel, the player page of
+// a tree click and a play follow the remote texts when they come.
+TEST_F(StartupTest, SilentMakerServerDoesNotHoldTheWindow) {
+    DemoServer demo;
+    SilentMaker maker(demo);
+    WriteSettings(ShippedSettings(maker.HostPort()));
+    Open(false);
+
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->Session().RemoteTextsPending());
+    auto* edit = Find<QLineEdit>("Edit1");
+    QTest::keyClicks(edit, QStringLiteral("kedi"));
+    EXPECT_EQ(edit->text(), u"kedi");
+    auto* tree = Find<QTreeWidget>("Tree1");
+    ClickNode(tree, NodeAt(tree, 3));
+    EXPECT_EQ(window->Session().SearchSource(), "Google");
+    ClickNode(tree, NodeAt(tree, 5));
+    EXPECT_EQ(window->Page1()->currentWidget(), window->Tab(4));
+    window->Ch2()->setChecked(true);
+    window->cxlistCellDblClick();
+    EXPECT_EQ(window->Page1()->currentWidget(), window->Tab(4)) << "the play waits";
+    EXPECT_EQ(window->Web6()->ReadyState(), 0) << "the side panel waits";
+
+    maker.Answer();
+    const std::string player = demo.Url("/Pelorin/player.asp");
+    EXPECT_TRUE(WaitForAddress(window->Web6(), demo.Url("/Pelorin/Reklam.asp")));
+    EXPECT_TRUE(WaitForAddress(window->Web4(), player + "?YER=PLAYER"));
+    EXPECT_TRUE(WaitForAddress(window->Web2(), player + "?ID=&SOURCE=&CAPTION="));
+    EXPECT_EQ(window->Page1()->currentWidget(), window->Tab(2));
+    EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+// Closing the window while the maker's server holds the remote texts ends
+// the program without waiting for that server.
+TEST_F(StartupTest, ClosingWhileTheRemoteTextsLoadEndsAtOnce) {
+    DemoServer demo;
+    SilentMaker maker(demo);
+    WriteSettings(ShippedSettings(maker.HostPort()));
+    Open(false);
+    ASSERT_TRUE(window->Session().RemoteTextsPending());
+    window->close();
+    window = nullptr;
+    program.reset();  // abandons the fetch; a wait for the server would hang here
+    EXPECT_TRUE(dialogs.boxes.empty());
 }
 
 // One click after another, so that "unchanged" means the source before.

@@ -118,7 +118,7 @@ class PlayerTest : public test::MainWindowTest {
 TEST_F(PlayerTest, InnerPlayerShowsTab2AndLeavesTheWindowHidden) {
     Player player(*window);
     const std::string base = server.Url("/Pelorin/player.asp");
-    player.Play(true, base, "abc", "Youtube", "title");
+    player.Play(true, base, {"abc", "Youtube", "title"});
     EXPECT_EQ(window->Page1()->currentWidget(), window->Tab(2));
     EXPECT_TRUE(test::WaitForAddress(web2, base + "?ID=abc&SOURCE=Youtube&CAPTION=title"));
     EXPECT_FALSE(mini->isVisible());
@@ -133,7 +133,7 @@ TEST_F(PlayerTest, InnerPlayerShowsTab2AndLeavesTheWindowHidden) {
 TEST_F(PlayerTest, PlayerPageReceivesTheValuesWhole) {
     Player player(*window);
     const std::string title = T("Tom & Jerry #1: çığ ŞÖÜ 100% +x &SOURCE=y");
-    player.Play(true, server.Url("/Pelorin/player.asp"), T("ıd&1"), "Youtube", title);
+    player.Play(true, server.Url("/Pelorin/player.asp"), {T("ıd&1"), "Youtube", title});
     ASSERT_TRUE(QTest::qWaitFor([&] { return web2->ReadyState() == 4; }, 15000));
     const auto text = [&](const char* id) {
         return RunScript(web2->page(),
@@ -149,7 +149,7 @@ TEST_F(PlayerTest, MiniBrowserIsPlacedAtEveryPlay) {
     const std::string base = server.Url("/Pelorin/player.asp");
     const int screenWidth = QGuiApplication::primaryScreen()->geometry().width();
     for (int play = 0; play < 2; ++play) {
-        player.Play(false, base, "abc", "Youtube", "t");
+        player.Play(false, base, {"abc", "Youtube", "t"});
         EXPECT_TRUE(mini->isVisible());
         EXPECT_EQ(mini->frameGeometry().topLeft(),
                   MiniBrowserPosition(window->frameGeometry().top(), screenWidth,
