@@ -17,6 +17,7 @@
 
 #include "app/Program.h"
 #include "app/TfMain.h"
+#include "demo/SearchPages.h"
 #include "library/FavoritesFile.h"
 #include "library/PlayerAddress.h"
 #include "library/ProcessSpawn.h"
@@ -30,6 +31,7 @@
 #include "settings/Language.h"
 #include "settings/qt/ClickLabel.h"
 #include "settings/qt/QtText.h"
+#include "tests/core/DemoCatalog.h"
 #include "tests/core/DemoServer.h"
 #include "tests/gui/GuiTestKit.h"
 #include "tests/gui/LibraryTestKit.h"
@@ -40,16 +42,10 @@ namespace {
 namespace fs = std::filesystem;
 using Kind = test::DialogRecorder::Kind;
 
-// Seven demo videos carry "yavru": one YouTube page.
+// Demo searches: a few videos, quickly, and more than one YouTube page holds
+// (how many each finds is DemoMatches of it).
 const QString kFewResults = QStringLiteral("yavru");
-// 61 carry "kedi": four YouTube pages.
 const QString kManyResults = QStringLiteral("kedi");
-
-int Count(const std::string& text, const std::string& part) {
-    int n = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
 
 QImage Jpeg(const std::string& bytes) {
     return QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()), int(bytes.size()),
@@ -122,7 +118,7 @@ class ProgramTest : public ::testing::Test {
 
     void Click(const char* button) { QTest::mouseClick(Find<QPushButton>(button), Qt::LeftButton); }
 
-    int PicturePageLoads() const { return Count(server.Log(), "GET /resim.asp?"); }
+    int PicturePageLoads() const { return Occurrences(server.Log(), "GET /resim.asp?"); }
 
     // The first request target the server logged that starts with `prefix`.
     std::string LoggedTarget(const std::string& prefix) const {
@@ -403,6 +399,8 @@ TEST_F(ProgramTest, DownloadButtonSavesTheFocusedVideo) {
 // page is loaded, and the program objects go without a crash.
 TEST_F(ProgramTest, ClosingTheWindowDuringLongWorkEndsTheProgram) {
     MakeFavouritesFile();
+    ASSERT_GT(DemoMatches(kManyResults.toStdString()), demo::kYoutubePageSize)
+        << "a run of more than one page to end early";
     struct Case {
         const char* name;
         bool pictures;
@@ -441,7 +439,8 @@ TEST_F(ProgramTest, ClosingTheWindowDuringLongWorkEndsTheProgram) {
         EXPECT_TRUE(closedInTime);
         EXPECT_FALSE(Main().isVisible());
         EXPECT_FALSE(program->fMain().fBrowser().isVisible());
-        EXPECT_LE(Main().Session().Results().RowCount(), 20) << "the run ends after its first page";
+        EXPECT_LE(Main().Session().Results().RowCount(), demo::kYoutubePageSize)
+            << "the run ends after its first page";
         EXPECT_LE(PicturePageLoads(), 1) << "no capture starts after the close";
         program.reset();
         EXPECT_TRUE(dialogs.Errors().isEmpty());
