@@ -10,7 +10,9 @@
 #include "search/qt/ThumbnailCapture.h"
 #include "search/qt/Web3Guard.h"
 #include "settings/PageLoader.h"
+#include "tests/core/DemoCatalog.h"
 #include "tests/core/DemoServer.h"
+#include "tests/core/Fakes.h"
 #include "tests/core/TempFolder.h"
 #include "tests/gui/GuiTestKit.h"
 #include "tests/gui/LibraryTestKit.h"
@@ -22,8 +24,11 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test::TempFolder;
 
+// A search of a few demo videos.
+constexpr const char* kQuery = "deniz";
+
 // The search state of a window whose ResimYukle is the capture.
-class CapturingContext : public BasicSearchContext, public SearchRunView {
+class CapturingContext : public BasicSearchContext {
   public:
     CapturingContext(IniFile settings, ThumbnailCapture& capture, std::string makerHost)
         : BasicSearchContext(std::move(settings)),
@@ -31,12 +36,6 @@ class CapturingContext : public BasicSearchContext, public SearchRunView {
           maker_(std::move(makerHost)) {}
 
     void ResimYukle() override { capture_.ResimYukle(Results(), maker_); }
-    void ProcessMessages() override { QCoreApplication::processEvents(); }
-    std::string SearchBoxText() const override { return searchText; }
-    void ShowStopPicture(bool) override {}
-    void SetAnimation(bool) override {}
-
-    std::string searchText = "deniz";  // five results on one page
 
   private:
     ThumbnailCapture& capture_;
@@ -76,21 +75,16 @@ class ThumbnailTest : public ::testing::Test {
         auto context = std::make_unique<CapturingContext>(IniFile(exe / "pelorin.Ini"), capture,
                                                           server.HostPort());
         context->SetPictureOption(pictures);
+        test::FakeSearchView window;
+        window.box = kQuery;
+        window.onPump = [] { QCoreApplication::processEvents(); };
         const std::string host = server.HostPort();
-        SearchRun run(*context, *context, web1, Hosts{host, host, host, host});
+        SearchRun run(*context, window, web1, Hosts{host, host, host, host});
         run.Start();
         return context;
     }
 
-    int PicturePageLoads() const {
-        int loads = 0;
-        const std::string log = server.Log();
-        for (auto at = log.find("GET /resim.asp?"); at != std::string::npos;
-             at = log.find("GET /resim.asp?", at + 1)) {
-            ++loads;
-        }
-        return loads;
-    }
+    int PicturePageLoads() const { return test::Occurrences(server.Log(), "GET /resim.asp?"); }
 
     test::DemoServer server;
     TempFolder exe;
@@ -107,6 +101,7 @@ class ThumbnailTest : public ::testing::Test {
 TEST_F(ThumbnailTest, EveryRowGetsItsOwnPicture) {
     const auto context = Search(true);
     const ResultTable& tv = context->Results();
+    ASSERT_EQ(tv.RowCount(), test::DemoMatches(kQuery));
     ASSERT_GE(tv.RowCount(), 4);
     EXPECT_EQ(PicturePageLoads(), tv.RowCount());
     std::vector<QImage> thumbs, pictures;
