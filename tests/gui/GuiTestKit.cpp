@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QTreeWidget>
+#include <QWebEnginePage>
 
 #include "library/FavoritesFile.h"
 
@@ -72,6 +75,18 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
 bool WaitForAddress(WebView* view, const std::string& url, int timeoutMs) {
     return WaitUntil([&] { return view->ReadyState() == 4 && view->LocationURL() == url; },
                      timeoutMs);
+}
+
+QString RunScript(WebView* view, const QString& script) {
+    QEventLoop loop;
+    QString answer;
+    view->page()->runJavaScript(script, [&](const QVariant& value) {
+        answer = value.toString();
+        loop.quit();
+    });
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return answer;
 }
 
 void ClickNode(QTreeWidget* tree, QTreeWidgetItem* node) {

@@ -112,6 +112,10 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 15000);
 // Waits (handling events) until the view has ended a load at `url`.
 bool WaitForAddress(WebView* view, const std::string& url, int timeoutMs = 15000);
 
+// Runs `script` in the view's page and returns its value as text; empty if
+// no answer came within 10 s.
+QString RunScript(WebView* view, const QString& script);
+
 // A left click on a node, as a user makes it.
 void ClickNode(QTreeWidget* tree, QTreeWidgetItem* node);
 
