@@ -101,9 +101,6 @@ const IniSection* FindSection(const std::vector<IniSection>& sections, const std
 // `hostPort`.
 std::string ShippedSettings(const std::string& hostPort);
 
-// A port on 127.0.0.1 where nothing listens.
-int ClosedPort();
-
 // Handles events until `done` holds, checking every few milliseconds
 // (QTest::qWaitFor checks only when the event queue runs dry, which a busy
 // browser engine may not let happen for seconds).
