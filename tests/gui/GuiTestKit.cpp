@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QSet>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWebEnginePage>
@@ -44,6 +45,34 @@ std::string ShippedSettings(const std::string& hostPort) {
         at += hostPort.size();
     }
     return text;
+}
+
+::testing::AssertionResult MakeFavoritesFile(const std::filesystem::path& file) {
+    std::string error;
+    const FavoritesFileResult result =
+        CreateFavoritesFile(PELORIN_SOURCE_DIR "/library/schema/favorites.sql", file, error);
+    if (result == FavoritesFileResult::Created) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no favourites file at " << file << ": " << error;
+}
+
+std::string LoggedTarget(const std::string& log, const std::string& prefix) {
+    const auto at = log.find("GET " + prefix);
+    if (at == std::string::npos) return {};
+    const auto start = at + 4;
+    return log.substr(start, log.find('\n', start) - start);
+}
+
+QImage DecodeJpeg(const std::string& bytes) {
+    return QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()), int(bytes.size()), "JPEG")
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+int Colours(const QImage& image) {
+    QSet<QRgb> seen;
+    for (int y = 0; y < image.height(); y += 3) {
+        for (int x = 0; x < image.width(); x += 3) seen.insert(image.pixel(x, y) & 0xF0F0F0);
+    }
+    return int(seen.size());
 }
 
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
@@ -113,13 +142,8 @@ std::unique_ptr<Program> StartProgram(const std::filesystem::path& exe, Dialogs&
 }
 
 TfMain& MainWindowTest::Open() {
-    // The favourites database that the build puts beside the program.
     if (!std::filesystem::exists(exe / "Tarvesk.sys")) {
-        std::string error;
-        EXPECT_EQ(CreateFavoritesFile(PELORIN_SOURCE_DIR "/library/schema/favorites.sql",
-                                      exe / "Tarvesk.sys", error),
-                  FavoritesFileResult::Created)
-            << error;
+        EXPECT_TRUE(MakeFavoritesFile(exe / "Tarvesk.sys"));
     }
     program = StartProgram(exe.Path(), dialogs, launcher, desktop);
     window = &program->fMain();

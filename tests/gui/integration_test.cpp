@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QSet>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeView>
@@ -18,7 +17,6 @@
 #include "app/Program.h"
 #include "app/TfMain.h"
 #include "demo/SearchPages.h"
-#include "library/FavoritesFile.h"
 #include "library/PlayerAddress.h"
 #include "library/ProcessSpawn.h"
 #include "library/qt/FavoritesModel.h"
@@ -47,35 +45,14 @@ using Kind = test::DialogRecorder::Kind;
 const QString kFewResults = QStringLiteral("yavru");
 const QString kManyResults = QStringLiteral("kedi");
 
-QImage Jpeg(const std::string& bytes) {
-    return QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()), int(bytes.size()),
-                            "JPEG");
-}
-
-// Distinct colours (4 bits a channel) on a coarse grid; a blank picture has one.
-int Colours(const QImage& image) {
-    QSet<QRgb> seen;
-    for (int y = 0; y < image.height(); y += 3) {
-        for (int x = 0; x < image.width(); x += 3) seen.insert(image.pixel(x, y) & 0xF0F0F0);
-    }
-    return int(seen.size());
-}
-
 class ProgramTest : public ::testing::Test {
   protected:
     void SetUp() override {
         WriteFileBytes(exe / "pelorin.Ini", ShippedSettings(server.HostPort()));
-        fs::copy_file(PELORIN_SOURCE_DIR "/app/data/Bos.htm", exe / "Bos.htm");
     }
     void TearDown() override { program.reset(); }
 
-    void MakeFavouritesFile() {
-        std::string error;
-        ASSERT_EQ(CreateFavoritesFile(fs::path(PELORIN_SOURCE_DIR) / "library/schema/favorites.sql",
-                                      exe / "Tarvesk.sys", error),
-                  FavoritesFileResult::Created)
-            << error;
-    }
+    void MakeFavouritesFile() { ASSERT_TRUE(MakeFavoritesFile(exe / "Tarvesk.sys")); }
 
     Program& Start() {
         program = StartProgram(exe.Path(), dialogs,
@@ -92,9 +69,7 @@ class ProgramTest : public ::testing::Test {
 
     template <class Widget>
     Widget* Find(const char* name) const {
-        auto* widget = Main().findChild<Widget*>(QString::fromLatin1(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
+        return FindWidget<Widget>(&Main(), name);
     }
 
     // Types the text into the search box and presses Enter; the run has
@@ -119,14 +94,6 @@ class ProgramTest : public ::testing::Test {
     void Click(const char* button) { QTest::mouseClick(Find<QPushButton>(button), Qt::LeftButton); }
 
     int PicturePageLoads() const { return Occurrences(server.Log(), "GET /resim.asp?"); }
-
-    // The first request target the server logged that starts with `prefix`.
-    std::string LoggedTarget(const std::string& prefix) const {
-        const std::string log = server.Log();
-        const auto at = log.find("GET " + prefix);
-        if (at == std::string::npos) return {};
-        return log.substr(at + 4, log.find('\n', at) - at - 4);
-    }
 
     // The player address of a row, as the browser shows it once loaded.
     std::string PlayerAddressOf(const ResultRow& row) const {
@@ -167,7 +134,7 @@ TEST_F(ProgramTest, YoutubeSearchWithPicturesGivesEachRowAJpegThumbnail) {
     ASSERT_GE(tv.RowCount(), 2);
     EXPECT_EQ(PicturePageLoads(), tv.RowCount());
     for (int r = 0; r < tv.RowCount(); ++r) {
-        const QImage picture = Jpeg(tv.Row(r).IMG);
+        const QImage picture = DecodeJpeg(tv.Row(r).IMG);
         EXPECT_EQ(picture.size(), QSize(120, 90)) << "row " << r;
         EXPECT_GT(Colours(picture), 20) << "row " << r << " looks blank";
         const QVariant shown = Main().ListModel()->data(
@@ -388,7 +355,7 @@ TEST_F(ProgramTest, DownloadButtonSavesTheFocusedVideo) {
         [&] { return Main().Session().StatusText().find("film.flv") != std::string::npos; }, 30000))
         << Main().Session().StatusText();
     EXPECT_EQ(ReadFileBytes(saves / "film.flv"),
-              HttpGetBytes(server.Url(LoggedTarget("/get_video?"))));
+              HttpGetBytes(server.Url(LoggedTarget(server.Log(), "/get_video?"))));
     ASSERT_FALSE(dialogs.boxes.empty());
     EXPECT_EQ(dialogs.boxes[0].first, Kind::Message);  // "downmes" first
     EXPECT_TRUE(dialogs.Errors().isEmpty());

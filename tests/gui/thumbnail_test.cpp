@@ -42,11 +42,6 @@ class CapturingContext : public BasicSearchContext {
     std::string maker_;
 };
 
-QImage Decoded(const std::string& jpeg) {
-    return QImage::fromData(reinterpret_cast<const uchar*>(jpeg.data()), int(jpeg.size()), "JPEG")
-        .convertToFormat(QImage::Format_RGB32);
-}
-
 // Mean difference of the colour channels, 0..255.
 double Distance(const QImage& a, const QImage& b) {
     const QImage other = b.scaled(a.size()).convertToFormat(QImage::Format_RGB32);
@@ -59,14 +54,6 @@ double Distance(const QImage& a, const QImage& b) {
         }
     }
     return sum / (3.0 * a.width() * a.height());
-}
-
-int Colours(const QImage& image) {
-    QSet<QRgb> seen;
-    for (int y = 0; y < image.height(); y += 3) {
-        for (int x = 0; x < image.width(); x += 3) seen.insert(image.pixel(x, y) & 0xF0F0F0);
-    }
-    return int(seen.size());
 }
 
 class ThumbnailTest : public ::testing::Test {
@@ -108,10 +95,10 @@ TEST_F(ThumbnailTest, EveryRowGetsItsOwnPicture) {
     for (int r = 0; r < tv.RowCount(); ++r) {
         const std::string& jpeg = tv.Row(r).IMG;
         ASSERT_TRUE(jpeg.starts_with("\xFF\xD8\xFF")) << "row " << r;
-        thumbs.push_back(Decoded(jpeg));
+        thumbs.push_back(test::DecodeJpeg(jpeg));
         EXPECT_EQ(thumbs.back().size(), QSize(120, 90));
-        EXPECT_GT(Colours(thumbs.back()), 20) << "row " << r << " looks blank";
-        pictures.push_back(Decoded(test::HttpGetBytes(tv.Row(r).RESIM)));
+        EXPECT_GT(test::Colours(thumbs.back()), 20) << "row " << r << " looks blank";
+        pictures.push_back(test::DecodeJpeg(test::HttpGetBytes(tv.Row(r).RESIM)));
         ASSERT_FALSE(pictures.back().isNull());
     }
     EXPECT_GT(Distance(thumbs[0], thumbs[1]), 10.0) << "two pictures, two thumbnails";
@@ -165,7 +152,7 @@ TEST_F(ThumbnailTest, SizeOfWeb3IsGivenBack) {
     tv.Insert();
     tv.SetString(ResultField::RESIM, server.Url("/vi/0B4KaEEhRh2/2.jpg"));
     capture.ResimYukle(tv, server.HostPort());
-    EXPECT_EQ(Decoded(tv.AsString(ResultField::IMG)).size(), QSize(120, 90));
+    EXPECT_EQ(test::DecodeJpeg(tv.AsString(ResultField::IMG)).size(), QSize(120, 90));
     EXPECT_EQ(web3->size(), QSize(202, 121));
     EXPECT_FALSE(web3->isVisible() && !web3->testAttribute(Qt::WA_DontShowOnScreen));
 }
@@ -174,7 +161,7 @@ TEST_F(ThumbnailTest, SizeOfWeb3IsGivenBack) {
 // this site, is the one most likely to come too early.
 TEST_F(ThumbnailTest, FirstCaptureInAFreshViewShowsThePicture) {
     const std::string address = server.Url("/vi/hFgX8LIrzMz/2.jpg");
-    const QImage picture = Decoded(test::HttpGetBytes(address));
+    const QImage picture = test::DecodeJpeg(test::HttpGetBytes(address));
     for (int view = 0; view < 4; ++view) {
         auto fresh = test::OffScreenView(test::SharedProfile());
         Web3Guard freshGuard;
@@ -185,7 +172,7 @@ TEST_F(ThumbnailTest, FirstCaptureInAFreshViewShowsThePicture) {
         tv.Insert();
         tv.SetString(ResultField::RESIM, address);
         first.ResimYukle(tv, server.HostPort());
-        const QImage thumb = Decoded(tv.AsString(ResultField::IMG));
+        const QImage thumb = test::DecodeJpeg(tv.AsString(ResultField::IMG));
         ASSERT_EQ(thumb.size(), QSize(120, 90)) << view;
         EXPECT_LT(Distance(thumb, picture), 12.0) << view;
     }
