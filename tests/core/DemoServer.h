@@ -1,15 +1,18 @@
 #pragma once
 // Runs the built pelorin-demo-server for one test: on a free loopback port,
 // with its request log (stderr) in a temporary folder, stopped by the
-// destructor. Needs PELORIN_BIN_DIR, which the test targets define.
+// destructor. Needs PELORIN_BIN_DIR, which the test targets define. HttpGet
+// asks it (or any test server) for a page with libcurl.
 //
 //   pelorin::test::DemoServer server;
 //   std::string host = server.HostPort();  // "127.0.0.1:PORT"
-//   ... fetch server.Url("/results?...") ...
+//   HttpReply page = HttpGet(server.Url("/results?..."));
 //   EXPECT_EQ(Occurrences(server.Log(), "GET /results?"), 4);
+#include <curl/curl.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <strings.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,6 +36,55 @@ inline int Occurrences(std::string_view text, std::string_view part) {
         ++n;
     }
     return n;
+}
+
+struct HttpReply {
+    long status = 0;  // 0 when no answer came
+    std::string contentType, location, disposition, body;
+};
+
+// One GET, redirects not followed, at most 10 s.
+inline HttpReply HttpGet(const std::string& url) {
+    HttpReply reply;
+    CURL* curl = curl_easy_init();
+    if (!curl) return reply;
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(
+        curl, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* body) {
+            static_cast<std::string*>(body)->append(data, size * count);
+            return size * count;
+        });
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply.body);
+    curl_easy_setopt(
+        curl, CURLOPT_HEADERFUNCTION, +[](char* data, size_t size, size_t count, void* target) {
+            const std::string_view line(data, size * count);
+            const std::string_view name = "content-disposition: ";
+            if (line.size() > name.size() &&
+                strncasecmp(line.data(), name.data(), name.size()) == 0) {
+                const auto value = line.substr(name.size());
+                static_cast<HttpReply*>(target)->disposition = value.substr(0, value.find('\r'));
+            }
+            return size * count;
+        });
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &reply);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
+    if (curl_easy_perform(curl) == CURLE_OK) {
+        char* text = nullptr;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
+        if (curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &text) == CURLE_OK && text)
+            reply.contentType = text;
+        if (curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &text) == CURLE_OK && text)
+            reply.location = text;
+    }
+    curl_easy_cleanup(curl);
+    return reply;
+}
+
+// The body of a 200 answer to a GET, bytes as they came; empty for any other
+// answer or none.
+inline std::string HttpGetBytes(const std::string& url) {
+    HttpReply reply = HttpGet(url);
+    return reply.status == 200 ? std::move(reply.body) : std::string();
 }
 
 class DemoServer {

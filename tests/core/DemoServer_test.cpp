@@ -2,9 +2,7 @@
 // search run, loader and parsers; the rest is checked over plain HTTP.
 #include "tests/core/DemoServer.h"
 
-#include <curl/curl.h>
 #include <gtest/gtest.h>
-#include <strings.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -21,47 +19,6 @@ namespace pelorin {
 namespace {
 
 using codec::T;
-
-struct Reply {
-    long status = 0;
-    std::string contentType, location, disposition, body;
-};
-
-std::size_t Collect(char* data, std::size_t size, std::size_t count, void* target) {
-    static_cast<std::string*>(target)->append(data, size * count);
-    return size * count;
-}
-
-std::size_t Header(char* data, std::size_t size, std::size_t count, void* target) {
-    const std::string line(data, size * count);
-    const std::string name = "content-disposition: ";
-    if (line.size() > name.size() && strncasecmp(line.c_str(), name.c_str(), name.size()) == 0)
-        static_cast<Reply*>(target)->disposition =
-            line.substr(name.size(), line.find('\r') - name.size());
-    return size * count;
-}
-
-// One GET, redirects not followed.
-Reply Fetch(const std::string& url) {
-    Reply reply;
-    CURL* curl = curl_easy_init();
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply.body);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, Header);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &reply);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
-    if (curl_easy_perform(curl) == CURLE_OK) {
-        char* text = nullptr;
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
-        if (curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &text) == CURLE_OK && text)
-            reply.contentType = text;
-        if (curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &text) == CURLE_OK && text)
-            reply.location = text;
-    }
-    curl_easy_cleanup(curl);
-    return reply;
-}
 
 class DemoServerTest : public ::testing::Test {
   protected:
@@ -88,15 +45,16 @@ class DemoServerTest : public ::testing::Test {
     // Matches the Milliyet page announces for a raw (already encoded) query.
     int MilliyetTotal(const std::string& rawQuery) {
         const std::string body =
-            Fetch(server_.Url("/videolar.asp?page=1&kanal=&aranacak=" + rawQuery)).body;
+            test::HttpGet(server_.Url("/videolar.asp?page=1&kanal=&aranacak=" + rawQuery)).body;
         const auto at = body.find("Toplam <STRONG>");
         return at == std::string::npos ? -1 : std::atoi(body.c_str() + at + 15);
     }
 
     int YoutubeCount(const std::string& rawQuery, int page) {
         return test::Occurrences(
-            Fetch(server_.Url("/results?search_type=search_videos&search_query=" + rawQuery +
-                              "&search_sort=&search_category=0&page=" + std::to_string(page)))
+            test::HttpGet(
+                server_.Url("/results?search_type=search_videos&search_query=" + rawQuery +
+                            "&search_sort=&search_category=0&page=" + std::to_string(page)))
                 .body,
             "<BR");
     }
@@ -188,22 +146,24 @@ TEST_F(DemoServerTest, WordsMatchIgnoringCaseByTurkishRules) {
 }
 
 TEST_F(DemoServerTest, PagesDeclareTheirCharsetsAsTheSitesDid) {
-    const Reply youtube =
-        Fetch(server_.Url("/results?search_type=search_videos&search_query=kedi&page=1"));
+    const test::HttpReply youtube =
+        test::HttpGet(server_.Url("/results?search_type=search_videos&search_query=kedi&page=1"));
     EXPECT_EQ(youtube.contentType, "text/html; charset=utf-8");
     EXPECT_NE(youtube.body.find("\xC4\xB1"), std::string::npos);  // ı in UTF-8
 
-    const Reply google = Fetch(server_.Url("/videosearch?q=kedi&so=0&start=0"));
+    const test::HttpReply google = test::HttpGet(server_.Url("/videosearch?q=kedi&so=0&start=0"));
     EXPECT_EQ(google.contentType, "text/html");
     EXPECT_EQ(google.body.find("charset"), std::string::npos);
     EXPECT_NE(google.body.find("\xC4\xB1"), std::string::npos);
 
-    const Reply milliyet = Fetch(server_.Url("/videolar.asp?page=1&kanal=&aranacak=kedi"));
+    const test::HttpReply milliyet =
+        test::HttpGet(server_.Url("/videolar.asp?page=1&kanal=&aranacak=kedi"));
     EXPECT_EQ(milliyet.contentType, "text/html; charset=windows-1254");
     EXPECT_NE(milliyet.body.find('\xFD'), std::string::npos);  // ı in code page 1254
     EXPECT_EQ(milliyet.body.find("\xC4\xB1"), std::string::npos);
 
-    const Reply past = Fetch(server_.Url("/videolar.asp?page=99&kanal=&aranacak=kedi"));
+    const test::HttpReply past =
+        test::HttpGet(server_.Url("/videolar.asp?page=99&kanal=&aranacak=kedi"));
     EXPECT_NE(past.body.find("Toplam <STRONG>" + std::to_string(MilliyetTotal("kedi")) + " "),
               std::string::npos);
     EXPECT_EQ(past.body.find("izle.asp"), std::string::npos);
@@ -229,80 +189,85 @@ bool WellFormedFlv(const std::string& flv) {
 
 TEST_F(DemoServerTest, DownloadNeedsTheTokenFromThePlayerRedirect) {
     const std::string id = "Ab-cD_12345";
-    const Reply player = Fetch(server_.Url("/v/" + id));
+    const test::HttpReply player = test::HttpGet(server_.Url("/v/" + id));
     EXPECT_EQ(player.status, 302);
     const auto t = player.location.find("&t=");
     ASSERT_NE(t, std::string::npos);
     const std::string token = player.location.substr(t + 3);
-    EXPECT_EQ(Fetch(player.location).status, 200);
+    EXPECT_EQ(test::HttpGet(player.location).status, 200);
 
-    const Reply video = Fetch(server_.Url("/get_video?video_id=" + id + "&t=" + token));
+    const test::HttpReply video =
+        test::HttpGet(server_.Url("/get_video?video_id=" + id + "&t=" + token));
     EXPECT_EQ(video.status, 200);
     EXPECT_EQ(video.contentType, "video/x-flv");
     EXPECT_EQ(video.disposition, "attachment; filename=\"" + id + ".flv\"");
     EXPECT_TRUE(WellFormedFlv(video.body));
-    EXPECT_EQ(Fetch(server_.Url("/get_video?video_id=" + id + "&t=" + token)).body, video.body);
+    EXPECT_EQ(test::HttpGet(server_.Url("/get_video?video_id=" + id + "&t=" + token)).body,
+              video.body);
 
     const std::string other = "Zz9876543_x";
-    const std::string otherLocation = Fetch(server_.Url("/v/" + other)).location;
+    const std::string otherLocation = test::HttpGet(server_.Url("/v/" + other)).location;
     const std::string otherToken = otherLocation.substr(otherLocation.find("&t=") + 3);
-    EXPECT_NE(Fetch(server_.Url("/get_video?video_id=" + other + "&t=" + otherToken)).body,
+    EXPECT_NE(test::HttpGet(server_.Url("/get_video?video_id=" + other + "&t=" + otherToken)).body,
               video.body);
     for (const std::string& bad : {std::string("0000000000000000"), std::string(), otherToken}) {
-        EXPECT_EQ(Fetch(server_.Url("/get_video?video_id=" + id + "&t=" + bad)).status, 403) << bad;
+        EXPECT_EQ(test::HttpGet(server_.Url("/get_video?video_id=" + id + "&t=" + bad)).status, 403)
+            << bad;
     }
 }
 
 TEST_F(DemoServerTest, PicturesAreJpegsThatDifferPerVideo) {
-    const Reply a = Fetch(server_.Url("/vi/AbCdEfGhIjK/2.jpg"));
-    const Reply b = Fetch(server_.Url("/vi/Xy98765432Q/2.jpg"));
-    for (const Reply* r : {&a, &b}) {
+    const test::HttpReply a = test::HttpGet(server_.Url("/vi/AbCdEfGhIjK/2.jpg"));
+    const test::HttpReply b = test::HttpGet(server_.Url("/vi/Xy98765432Q/2.jpg"));
+    for (const test::HttpReply* r : {&a, &b}) {
         EXPECT_EQ(r->contentType, "image/jpeg");
         ASSERT_GT(r->body.size(), 200u);
         EXPECT_EQ(r->body.substr(0, 2), "\xFF\xD8");
         EXPECT_EQ(r->body.substr(r->body.size() - 2), "\xFF\xD9");
     }
     EXPECT_NE(a.body, b.body);
-    EXPECT_EQ(Fetch(server_.Url("/vi/AbCdEfGhIjK/2.jpg")).body, a.body);
+    EXPECT_EQ(test::HttpGet(server_.Url("/vi/AbCdEfGhIjK/2.jpg")).body, a.body);
 }
 
 TEST_F(DemoServerTest, MakerSiteServesTheProgramsPaths) {
     const std::string host = "http://" + server_.HostPort();
-    EXPECT_EQ(Fetch(host + "/Pelorin/Goster.txt").body, host + "/Pelorin/player.asp");
-    EXPECT_EQ(Fetch(host + "/Pelorin/Reklam.txt").body, host + "/Pelorin/Reklam.asp");
-    EXPECT_EQ(Fetch(host + "/Pelorin/Version.txt").body, "2.0");
+    EXPECT_EQ(test::HttpGet(host + "/Pelorin/Goster.txt").body, host + "/Pelorin/player.asp");
+    EXPECT_EQ(test::HttpGet(host + "/Pelorin/Reklam.txt").body, host + "/Pelorin/Reklam.asp");
+    EXPECT_EQ(test::HttpGet(host + "/Pelorin/Version.txt").body, "2.0");
     for (const char* path :
          {"/", "/Pelorin/Reklam.asp", "/Pelorin/Help.asp", "/Pelorin/player.asp?YER=PLAYER"}) {
-        const Reply page = Fetch(host + path);
+        const test::HttpReply page = test::HttpGet(host + path);
         EXPECT_EQ(page.status, 200) << path;
         EXPECT_EQ(page.contentType, "text/html; charset=utf-8") << path;
     }
-    EXPECT_NE(Fetch(host + "/Pelorin/Help.asp").body.find("Favoriler"), std::string::npos);
-    const Reply setup = Fetch(host + "/Pelorin/pelorinsetup.exe");
+    EXPECT_NE(test::HttpGet(host + "/Pelorin/Help.asp").body.find("Favoriler"), std::string::npos);
+    const test::HttpReply setup = test::HttpGet(host + "/Pelorin/pelorinsetup.exe");
     EXPECT_EQ(setup.contentType, "application/octet-stream");
     EXPECT_FALSE(setup.body.empty());
-    EXPECT_EQ(Fetch(host + "/nope").status, 404);
+    EXPECT_EQ(test::HttpGet(host + "/nope").status, 404);
 }
 
 // The player decodes its parameters as UTF-8 and shows them escaped; an
 // unencoded "&" in the last parameter stays part of the title.
 TEST_F(DemoServerTest, PlayerAndPicturePagesShowTheirParametersEscaped) {
     const std::string player =
-        Fetch(server_.Url(
-                  "/Pelorin/"
-                  "player.asp?ID=a%26b&SOURCE=Youtube&CAPTION=%C3%87ay%20%26%20%23simit%20%3Cb%3E"))
+        test::HttpGet(
+            server_.Url(
+                "/Pelorin/"
+                "player.asp?ID=a%26b&SOURCE=Youtube&CAPTION=%C3%87ay%20%26%20%23simit%20%3Cb%3E"))
             .body;
     EXPECT_NE(player.find("\xC3\x87"
                           "ay &amp; #simit &lt;b&gt;</h1>"),
               std::string::npos);
     EXPECT_NE(player.find(">a&amp;b</b>"), std::string::npos);
     EXPECT_NE(player.find("<canvas"), std::string::npos);
-    EXPECT_NE(Fetch(server_.Url("/Pelorin/player.asp?ID=x&SOURCE=Google&CAPTION=Tom%20&%20Jerry"))
-                  .body.find("Tom &amp; Jerry</h1>"),
-              std::string::npos);
+    EXPECT_NE(
+        test::HttpGet(server_.Url("/Pelorin/player.asp?ID=x&SOURCE=Google&CAPTION=Tom%20&%20Jerry"))
+            .body.find("Tom &amp; Jerry</h1>"),
+        std::string::npos);
 
     const std::string picture =
-        Fetch(server_.Url("/resim.asp?RESIM=http://h/vi/a/2.jpg%22%3E%3Cx")).body;
+        test::HttpGet(server_.Url("/resim.asp?RESIM=http://h/vi/a/2.jpg%22%3E%3Cx")).body;
     EXPECT_NE(
         picture.find(
             "<img src=\"http://h/vi/a/2.jpg&quot;&gt;&lt;x\" style=\"width:120px;height:90px"),
@@ -310,7 +275,7 @@ TEST_F(DemoServerTest, PlayerAndPicturePagesShowTheirParametersEscaped) {
 }
 
 TEST_F(DemoServerTest, LogsEachRequestLineBeforeAnswering) {
-    Fetch(server_.Url("/Pelorin/Version.txt?x=%20y"));
+    test::HttpGet(server_.Url("/Pelorin/Version.txt?x=%20y"));
     EXPECT_NE(server_.Log().find("GET /Pelorin/Version.txt?x=%20y\n"), std::string::npos);
 }
 

@@ -1,11 +1,11 @@
 #include "tests/gui/GuiTestKit.h"
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QSet>
+#include <QTimer>
 #include <QTreeWidget>
+#include <QWebEnginePage>
 
 #include "library/FavoritesFile.h"
 
@@ -47,16 +47,32 @@ std::string ShippedSettings(const std::string& hostPort) {
     return text;
 }
 
-int ClosedPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    bind(fd, reinterpret_cast<sockaddr*>(&address), size);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    close(fd);
-    return ntohs(address.sin_port);
+::testing::AssertionResult MakeFavoritesFile(const std::filesystem::path& file) {
+    std::string error;
+    const FavoritesFileResult result =
+        CreateFavoritesFile(PELORIN_SOURCE_DIR "/library/schema/favorites.sql", file, error);
+    if (result == FavoritesFileResult::Created) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no favourites file at " << file << ": " << error;
+}
+
+std::string LoggedTarget(const std::string& log, const std::string& prefix) {
+    const auto at = log.find("GET " + prefix);
+    if (at == std::string::npos) return {};
+    const auto start = at + 4;
+    return log.substr(start, log.find('\n', start) - start);
+}
+
+QImage DecodeJpeg(const std::string& bytes) {
+    return QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()), int(bytes.size()), "JPEG")
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+int Colours(const QImage& image) {
+    QSet<QRgb> seen;
+    for (int y = 0; y < image.height(); y += 3) {
+        for (int x = 0; x < image.width(); x += 3) seen.insert(image.pixel(x, y) & 0xF0F0F0);
+    }
+    return int(seen.size());
 }
 
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
@@ -78,6 +94,18 @@ QTreeWidgetItem* NodeAt(QTreeWidget* tree, int number) {
     QTreeWidgetItemIterator it(tree);
     for (int i = 0; *it && i < number; ++i) ++it;
     return *it;
+}
+
+QString RunScript(WebView* view, const QString& script) {
+    QEventLoop loop;
+    QString answer;
+    view->page()->runJavaScript(script, [&](const QVariant& value) {
+        answer = value.toString();
+        loop.quit();
+    });
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return answer;
 }
 
 void ClickNode(QTreeWidget* tree, QTreeWidgetItem* node) {
@@ -127,11 +155,7 @@ std::unique_ptr<Program> StartProgram(const std::filesystem::path& exe, Dialogs&
 TfMain& MainWindowTest::Open(bool waitForRemoteTexts) {
     // The favourites database that the build puts beside the program.
     if (!std::filesystem::exists(exe / "Tarvesk.sys")) {
-        std::string error;
-        EXPECT_EQ(CreateFavoritesFile(PELORIN_SOURCE_DIR "/library/schema/favorites.sql",
-                                      exe / "Tarvesk.sys", error),
-                  FavoritesFileResult::Created)
-            << error;
+        EXPECT_TRUE(MakeFavoritesFile(exe / "Tarvesk.sys"));
     }
     program = StartProgram(exe.Path(), dialogs, launcher, desktop, waitForRemoteTexts);
     window = &program->fMain();

@@ -4,6 +4,7 @@
 // and a fixture that opens the main window there.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QTest>
 #include <QTreeWidget>
 #include <filesystem>
@@ -101,8 +102,19 @@ const IniSection* FindSection(const std::vector<IniSection>& sections, const std
 // `hostPort`.
 std::string ShippedSettings(const std::string& hostPort);
 
-// A port on 127.0.0.1 where nothing listens.
-int ClosedPort();
+// Creates the favourites database that the build puts beside the program at
+// `file`, from the shipped schema.
+::testing::AssertionResult MakeFavoritesFile(const std::filesystem::path& file);
+
+// The target of the first request in a server's log (a "GET target" line
+// each) whose target starts with `prefix`; empty if there is none.
+std::string LoggedTarget(const std::string& log, const std::string& prefix);
+
+// The picture of JPEG bytes in 32-bit RGB; a null image if they are no JPEG.
+QImage DecodeJpeg(const std::string& bytes);
+
+// Distinct colours (4 bits a channel) on a coarse grid; a blank picture has one.
+int Colours(const QImage& image);
 
 // Handles events until `done` holds, checking every few milliseconds
 // (QTest::qWaitFor checks only when the event queue runs dry, which a busy
@@ -114,6 +126,19 @@ bool WaitForAddress(WebView* view, const std::string& url, int timeoutMs = 15000
 
 // The node at `number` in tree order (0 is the first).
 QTreeWidgetItem* NodeAt(QTreeWidget* tree, int number);
+
+// Runs `script` in the view's page and returns its value as text; empty if
+// no answer came within 10 s.
+QString RunScript(WebView* view, const QString& script);
+
+// The widget below `root` of that object name, with a test failure if there
+// is none.
+template <class Widget>
+Widget* FindWidget(const QObject* root, const char* name) {
+    auto* widget = root->findChild<Widget*>(QString::fromLatin1(name));
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+}
 
 // A left click on a node, as a user makes it.
 void ClickNode(QTreeWidget* tree, QTreeWidgetItem* node);
@@ -143,9 +168,7 @@ class MainWindowTest : public ::testing::Test {
 
     template <class Widget>
     Widget* Find(const char* name) const {
-        auto* widget = window->findChild<Widget*>(QString::fromLatin1(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
+        return FindWidget<Widget>(window, name);
     }
 
     TempFolder exe;

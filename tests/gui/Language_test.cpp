@@ -13,6 +13,7 @@
 #include "settings/Codec.h"
 #include "settings/qt/QtText.h"
 #include "tests/core/DemoServer.h"
+#include "tests/core/LocalServer.h"
 #include "tests/gui/GuiTestKit.h"
 
 namespace pelorin::test {
@@ -162,7 +163,7 @@ TEST_F(LanguageTest, EnglishWithFullSectionShowsEnglishAndWritesOnlyTheLanguage)
 }
 
 TEST_F(LanguageTest, EnglishWithoutSectionStaysTurkishAndFillsTheSection) {
-    WriteSettings("[HOSTS]\r\nMaker=127.0.0.1:" + std::to_string(ClosedPort()) + "\r\n");
+    WriteSettings("[HOSTS]\r\nMaker=" + RefusedHostPort() + "\r\n");
     Open();
     const auto before = ShownTexts();
 

@@ -4,6 +4,11 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <QWidget>
+#include <memory>
+
+#include "settings/qt/WebView.h"
+
+class QWebEngineProfile;
 
 namespace pelorin::test {
 
@@ -17,37 +22,6 @@ inline void DoubleClick(QWidget* widget, QPoint at) {
                       Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(widget, &twice);
     QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
-}
-
-}  // namespace pelorin::test
-
-#include <curl/curl.h>
-
-#include <memory>
-#include <string>
-
-#include "settings/qt/WebView.h"
-
-class QWebEngineProfile;
-
-namespace pelorin::test {
-
-// The answer's body of a plain GET, bytes as they came; empty on failure.
-inline std::string HttpGetBytes(const std::string& url) {
-    std::string body;
-    CURL* curl = curl_easy_init();
-    if (!curl) return body;
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(
-        curl, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* out) {
-            static_cast<std::string*>(out)->append(data, size * count);
-            return size * count;
-        });
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-    if (curl_easy_perform(curl) != CURLE_OK) body.clear();
-    curl_easy_cleanup(curl);
-    return body;
 }
 
 // Web3 as the main window has it: a window of its own, never on screen,

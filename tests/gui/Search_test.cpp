@@ -8,20 +8,20 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <functional>
 
 #include "app/StatusBar.h"
+#include "demo/SearchPages.h"
 #include "search/qt/ResultGrid.h"
 #include "search/qt/ResultModel.h"
 #include "settings/qt/QtText.h"
+#include "tests/core/DemoCatalog.h"
 #include "tests/core/DemoServer.h"
 #include "tests/gui/GuiTestKit.h"
 
 namespace pelorin::test {
 namespace {
-
-// 61 demo videos carry "kedi": four YouTube pages of 20, 20, 20 and 1.
-constexpr int kKediCount = 61;
 
 class SearchTest : public MainWindowTest {
   protected:
@@ -53,17 +53,13 @@ class SearchTest : public MainWindowTest {
         return !Find<QToolButton>("btnara")->isHidden() &&
                Find<QToolButton>("btndurdur")->isHidden() && !window->Status1()->Animating();
     }
-    int PagesAsked() const {
-        const std::string log = server.Log();
-        int pages = 0;
-        for (auto at = log.find("GET /results?"); at != std::string::npos;
-             at = log.find("GET /results?", at + 1)) {
-            ++pages;
-        }
-        return pages;
-    }
+    int PagesAsked() const { return Occurrences(server.Log(), "GET /results?"); }
 
     DemoServer server;
+    // The demo videos that carry "kedi", and how many of them the first
+    // YouTube page shows.
+    const int kediCount = DemoMatches("kedi");
+    const int firstPageRows = std::min(kediCount, demo::kYoutubePageSize);
     std::unique_ptr<QAbstractItemModelTester> tester;
 };
 
@@ -77,8 +73,8 @@ TEST_F(SearchTest, EnterRunsAYoutubeSearchIntoTheGridInViewOrder) {
     SearchWithEnter(QStringLiteral("kedi"));
 
     ResultTable& table = window->Session().Results();
-    ASSERT_EQ(table.RowCount(), kKediCount);
-    ASSERT_EQ(window->ListModel()->rowCount(), kKediCount);
+    ASSERT_EQ(table.RowCount(), kediCount);
+    ASSERT_EQ(window->ListModel()->rowCount(), kediCount);
     for (int row = 1; row < table.RowCount(); ++row) {
         EXPECT_GE(table.Row(row - 1).HIT, table.Row(row).HIT) << row;
     }
@@ -86,7 +82,7 @@ TEST_F(SearchTest, EnterRunsAYoutubeSearchIntoTheGridInViewOrder) {
               ToQString(table.Row(0).BASLIK));
     EXPECT_TRUE(runningLookSeen);
     EXPECT_TRUE(Idle());
-    EXPECT_TRUE(Status().endsWith(QStringLiteral("%1Arama Tamamlandı").arg(kKediCount)))
+    EXPECT_TRUE(Status().endsWith(QStringLiteral("%1Arama Tamamlandı").arg(kediCount)))
         << Status().toStdString();
     EXPECT_NE(server.Log().find("GET "
                                 "/results?search_type=search_videos&search_query=kedi&search_sort=&"
@@ -132,10 +128,11 @@ TEST_F(SearchTest, StopPictureAndEscapeEndTheRunAfterThePageInHand) {
         OnFirstRow(stop);
         SearchWithEnter(QStringLiteral("kedi"));
 
-        EXPECT_EQ(window->Session().Results().RowCount(), 20) << "page 1 is parsed to its end";
+        EXPECT_EQ(window->Session().Results().RowCount(), firstPageRows)
+            << "page 1 is parsed to its end";
         EXPECT_EQ(PagesAsked() - pagesBefore, 1);
         EXPECT_TRUE(Idle());
-        EXPECT_TRUE(Status().endsWith(QStringLiteral("20Arama Tamamlandı")))
+        EXPECT_TRUE(Status().endsWith(QStringLiteral("%1Arama Tamamlandı").arg(firstPageRows)))
             << Status().toStdString();
     }
 }
@@ -154,7 +151,7 @@ TEST_F(SearchTest, ClosingTheWindowDuringARunEndsTheProgramCleanly) {
     EXPECT_LT(clock.elapsed(), 30000);
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(window->Session().StopRequested());
-    EXPECT_EQ(window->Session().Results().RowCount(), 20);
+    EXPECT_EQ(window->Session().Results().RowCount(), firstPageRows);
     EXPECT_EQ(PagesAsked(), 1);
     EXPECT_TRUE(Idle());
 }

@@ -50,7 +50,7 @@ TEST_F(StartupTest, OpensWithTheDemoContent) {
 }
 
 TEST_F(StartupTest, MakerServerUnreachableStillOpensTheWindow) {
-    WriteSettings(ShippedSettings("127.0.0.1:" + std::to_string(ClosedPort())));
+    WriteSettings(ShippedSettings(RefusedHostPort()));
     Open();
 
     EXPECT_EQ(window->Session().PlayerPageURL(), "Status:");

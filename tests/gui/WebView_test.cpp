@@ -86,7 +86,7 @@ TEST_F(WebViewTest, LoadsThatGiveNoPageStillEnd) {
     // A download answer, a refused connection, and addresses the engine
     // cannot load: each ends at 4 with no document.
     const std::string addresses[] = {server.Url("/file.flv"),
-                                     "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/",
+                                     "http://" + RefusedHostPort() + "/",
                                      "Status:",
                                      "Status:?YER=PLAYER",
                                      "?YER=PLAYER",

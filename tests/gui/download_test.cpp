@@ -4,7 +4,6 @@
 
 #include <QSignalSpy>
 
-#include "library/FavoritesFile.h"
 #include "library/FavoritesStore.h"
 #include "library/qt/DownloadController.h"
 #include "search/qt/ThumbnailCapture.h"
@@ -49,11 +48,7 @@ class DownloadTest : public ::testing::Test {
 
     // The file address Web3 asked for, as the server logged it.
     std::string FileAddress() const {
-        const std::string log = server.Log();
-        const auto at = log.find("GET /get_video?");
-        if (at == std::string::npos) return {};
-        const auto start = at + 4;
-        return server.Url(log.substr(start, log.find('\n', start) - start));
+        return server.Url(test::LoggedTarget(server.Log(), "/get_video?"));
     }
 
     static QString Text(const char* key) { return ToQString(LangDefault(key)); }
@@ -153,10 +148,7 @@ TEST_F(DownloadTest, OtherSourcesShowBothMessagesAndLoadNothing) {
 TEST_F(DownloadTest, NoCurrentFavouriteDoesNothing) {
     FavoritesStore closed;
     controller.cxButton12Click(closed);
-    std::string error;
-    ASSERT_EQ(CreateFavoritesFile(fs::path(PELORIN_SOURCE_DIR) / "library/schema/favorites.sql",
-                                  exe / "Tarvesk.sys", error),
-              FavoritesFileResult::Created);
+    ASSERT_TRUE(test::MakeFavoritesFile(exe / "Tarvesk.sys"));
     FavoritesStore empty;
     empty.Open(exe / "Tarvesk.sys");
     controller.cxButton12Click(empty);

@@ -7,7 +7,6 @@
 #include <QTest>
 #include <QTreeView>
 
-#include "library/FavoritesFile.h"
 #include "library/qt/FavoritesModel.h"
 #include "library/qt/FavoritesPage.h"
 #include "settings/Codec.h"
@@ -38,13 +37,7 @@ ResultRow Result(std::string title, std::string source, std::string video = "v1"
 
 class FavoritesPageTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string error;
-        ASSERT_EQ(CreateFavoritesFile(fs::path(PELORIN_SOURCE_DIR) / "library/schema/favorites.sql",
-                                      db(), error),
-                  FavoritesFileResult::Created)
-            << error;
-    }
+    void SetUp() override { ASSERT_TRUE(test::MakeFavoritesFile(db())); }
 
     fs::path db() const { return exe / "Tarvesk.sys"; }
 

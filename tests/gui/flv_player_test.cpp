@@ -4,9 +4,7 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QEventLoop>
 #include <QListWidget>
-#include <QTimer>
 #include <QUrl>
 
 #include "library/FlvPage.h"
@@ -63,18 +61,7 @@ class FlvPlayerTest : public ::testing::Test {
         return QUrl::fromLocalFile(Q(exe / "Tarvesk.htm")).toEncoded().toStdString();
     }
     WebView* Web4() const { return page->findChild<WebView*>(); }
-
-    QString Script(const QString& script) {
-        QEventLoop loop;
-        QString answer;
-        Web4()->page()->runJavaScript(script, [&](const QVariant& value) {
-            answer = value.toString();
-            loop.quit();
-        });
-        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-        loop.exec();
-        return answer;
-    }
+    QString Script(const QString& script) const { return test::RunScript(Web4(), script); }
 
     QString startFolder = QDir::currentPath();
     test::TempFolder exe;

@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QSet>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeView>
@@ -17,7 +16,7 @@
 
 #include "app/Program.h"
 #include "app/TfMain.h"
-#include "library/FavoritesFile.h"
+#include "demo/SearchPages.h"
 #include "library/PlayerAddress.h"
 #include "library/ProcessSpawn.h"
 #include "library/qt/FavoritesModel.h"
@@ -30,6 +29,7 @@
 #include "settings/Language.h"
 #include "settings/qt/ClickLabel.h"
 #include "settings/qt/QtText.h"
+#include "tests/core/DemoCatalog.h"
 #include "tests/core/DemoServer.h"
 #include "tests/gui/GuiTestKit.h"
 #include "tests/gui/LibraryTestKit.h"
@@ -40,46 +40,19 @@ namespace {
 namespace fs = std::filesystem;
 using Kind = test::DialogRecorder::Kind;
 
-// Seven demo videos carry "yavru": one YouTube page.
+// Demo searches: a few videos, quickly, and more than one YouTube page holds
+// (how many each finds is DemoMatches of it).
 const QString kFewResults = QStringLiteral("yavru");
-// 61 carry "kedi": four YouTube pages.
 const QString kManyResults = QStringLiteral("kedi");
-
-int Count(const std::string& text, const std::string& part) {
-    int n = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
-
-QImage Jpeg(const std::string& bytes) {
-    return QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()), int(bytes.size()),
-                            "JPEG");
-}
-
-// Distinct colours (4 bits a channel) on a coarse grid; a blank picture has one.
-int Colours(const QImage& image) {
-    QSet<QRgb> seen;
-    for (int y = 0; y < image.height(); y += 3) {
-        for (int x = 0; x < image.width(); x += 3) seen.insert(image.pixel(x, y) & 0xF0F0F0);
-    }
-    return int(seen.size());
-}
 
 class ProgramTest : public ::testing::Test {
   protected:
     void SetUp() override {
         WriteFileBytes(exe / "pelorin.Ini", ShippedSettings(server.HostPort()));
-        fs::copy_file(PELORIN_SOURCE_DIR "/app/data/Bos.htm", exe / "Bos.htm");
     }
     void TearDown() override { program.reset(); }
 
-    void MakeFavouritesFile() {
-        std::string error;
-        ASSERT_EQ(CreateFavoritesFile(fs::path(PELORIN_SOURCE_DIR) / "library/schema/favorites.sql",
-                                      exe / "Tarvesk.sys", error),
-                  FavoritesFileResult::Created)
-            << error;
-    }
+    void MakeFavouritesFile() { ASSERT_TRUE(MakeFavoritesFile(exe / "Tarvesk.sys")); }
 
     Program& Start() {
         program = StartProgram(exe.Path(), dialogs,
@@ -96,9 +69,7 @@ class ProgramTest : public ::testing::Test {
 
     template <class Widget>
     Widget* Find(const char* name) const {
-        auto* widget = Main().findChild<Widget*>(QString::fromLatin1(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
+        return FindWidget<Widget>(&Main(), name);
     }
 
     // Types the text into the search box and presses Enter; the run has
@@ -122,15 +93,7 @@ class ProgramTest : public ::testing::Test {
 
     void Click(const char* button) { QTest::mouseClick(Find<QPushButton>(button), Qt::LeftButton); }
 
-    int PicturePageLoads() const { return Count(server.Log(), "GET /resim.asp?"); }
-
-    // The first request target the server logged that starts with `prefix`.
-    std::string LoggedTarget(const std::string& prefix) const {
-        const std::string log = server.Log();
-        const auto at = log.find("GET " + prefix);
-        if (at == std::string::npos) return {};
-        return log.substr(at + 4, log.find('\n', at) - at - 4);
-    }
+    int PicturePageLoads() const { return Occurrences(server.Log(), "GET /resim.asp?"); }
 
     // The player address of a row, as the browser shows it once loaded.
     std::string PlayerAddressOf(const ResultRow& row) const {
@@ -171,7 +134,7 @@ TEST_F(ProgramTest, YoutubeSearchWithPicturesGivesEachRowAJpegThumbnail) {
     ASSERT_GE(tv.RowCount(), 2);
     EXPECT_EQ(PicturePageLoads(), tv.RowCount());
     for (int r = 0; r < tv.RowCount(); ++r) {
-        const QImage picture = Jpeg(tv.Row(r).IMG);
+        const QImage picture = DecodeJpeg(tv.Row(r).IMG);
         EXPECT_EQ(picture.size(), QSize(120, 90)) << "row " << r;
         EXPECT_GT(Colours(picture), 20) << "row " << r << " looks blank";
         const QVariant shown = Main().ListModel()->data(
@@ -392,7 +355,7 @@ TEST_F(ProgramTest, DownloadButtonSavesTheFocusedVideo) {
         [&] { return Main().Session().StatusText().find("film.flv") != std::string::npos; }, 30000))
         << Main().Session().StatusText();
     EXPECT_EQ(ReadFileBytes(saves / "film.flv"),
-              HttpGetBytes(server.Url(LoggedTarget("/get_video?"))));
+              HttpGetBytes(server.Url(LoggedTarget(server.Log(), "/get_video?"))));
     ASSERT_FALSE(dialogs.boxes.empty());
     EXPECT_EQ(dialogs.boxes[0].first, Kind::Message);  // "downmes" first
     EXPECT_TRUE(dialogs.Errors().isEmpty());
@@ -403,6 +366,8 @@ TEST_F(ProgramTest, DownloadButtonSavesTheFocusedVideo) {
 // page is loaded, and the program objects go without a crash.
 TEST_F(ProgramTest, ClosingTheWindowDuringLongWorkEndsTheProgram) {
     MakeFavouritesFile();
+    ASSERT_GT(DemoMatches(kManyResults.toStdString()), demo::kYoutubePageSize)
+        << "a run of more than one page to end early";
     struct Case {
         const char* name;
         bool pictures;
@@ -441,7 +406,8 @@ TEST_F(ProgramTest, ClosingTheWindowDuringLongWorkEndsTheProgram) {
         EXPECT_TRUE(closedInTime);
         EXPECT_FALSE(Main().isVisible());
         EXPECT_FALSE(program->fMain().fBrowser().isVisible());
-        EXPECT_LE(Main().Session().Results().RowCount(), 20) << "the run ends after its first page";
+        EXPECT_LE(Main().Session().Results().RowCount(), demo::kYoutubePageSize)
+            << "the run ends after its first page";
         EXPECT_LE(PicturePageLoads(), 1) << "no capture starts after the close";
         program.reset();
         EXPECT_TRUE(dialogs.Errors().isEmpty());

@@ -5,9 +5,9 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QTemporaryDir>
 #include <QWebEngineProfile>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "app/Engine.h"
@@ -35,11 +35,12 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES")) {
         qputenv("QT_LOGGING_RULES", "qt.webenginecontext.info=false");
     }
-    QTemporaryDir runtime;
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtime.isValid()) {
-        QFile::setPermissions(runtime.path(),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    // A runtime folder of the run's own, readable by its owner alone (as
+    // mkdtemp makes it), when the environment names none.
+    std::optional<pelorin::test::TempFolder> runtime;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        runtime.emplace();
+        qputenv("XDG_RUNTIME_DIR", runtime->Path().c_str());
     }
 
     std::vector<char*> args = pelorin::PrepareEngine(argc, argv);

@@ -2,11 +2,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTabWidget>
-#include <QTimer>
 #include <QUrl>
 
 #include "library/Player.h"
@@ -27,18 +25,6 @@ using test::TempFolder;
 
 std::string FileUrl(const fs::path& file) {
     return QUrl::fromLocalFile(QString::fromStdString(file.string())).toEncoded().toStdString();
-}
-
-QString RunScript(QWebEnginePage* page, const QString& script) {
-    QEventLoop loop;
-    QString answer;
-    page->runJavaScript(script, [&](const QVariant& value) {
-        answer = value.toString();
-        loop.quit();
-    });
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    loop.exec();
-    return answer;
 }
 
 TEST(MiniBrowserPosition, RightEdgeTenPixelsFromTheScreenEdge) {
@@ -136,8 +122,8 @@ TEST_F(PlayerTest, PlayerPageReceivesTheValuesWhole) {
     player.Play(true, server.Url("/Pelorin/player.asp"), {T("ıd&1"), "Youtube", title});
     ASSERT_TRUE(QTest::qWaitFor([&] { return web2->ReadyState() == 4; }, 15000));
     const auto text = [&](const char* id) {
-        return RunScript(web2->page(),
-                         QStringLiteral("document.getElementById('%1').textContent").arg(id));
+        return test::RunScript(web2,
+                               QStringLiteral("document.getElementById('%1').textContent").arg(id));
     };
     EXPECT_EQ(text("caption"), QStringLiteral("Tom & Jerry #1: çığ ŞÖÜ 100% +x &SOURCE=y"));
     EXPECT_EQ(text("source"), u"Youtube");

@@ -10,7 +10,9 @@
 #include "search/qt/ThumbnailCapture.h"
 #include "search/qt/Web3Guard.h"
 #include "settings/PageLoader.h"
+#include "tests/core/DemoCatalog.h"
 #include "tests/core/DemoServer.h"
+#include "tests/core/Fakes.h"
 #include "tests/core/TempFolder.h"
 #include "tests/gui/GuiTestKit.h"
 #include "tests/gui/LibraryTestKit.h"
@@ -22,8 +24,11 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test::TempFolder;
 
+// A search of a few demo videos.
+constexpr const char* kQuery = "deniz";
+
 // The search state of a window whose ResimYukle is the capture.
-class CapturingContext : public BasicSearchContext, public SearchRunView {
+class CapturingContext : public BasicSearchContext {
   public:
     CapturingContext(IniFile settings, ThumbnailCapture& capture, std::string makerHost)
         : BasicSearchContext(std::move(settings)),
@@ -31,22 +36,11 @@ class CapturingContext : public BasicSearchContext, public SearchRunView {
           maker_(std::move(makerHost)) {}
 
     void ResimYukle() override { capture_.ResimYukle(Results(), maker_); }
-    void ProcessMessages() override { QCoreApplication::processEvents(); }
-    std::string SearchBoxText() const override { return searchText; }
-    void ShowStopPicture(bool) override {}
-    void SetAnimation(bool) override {}
-
-    std::string searchText = "deniz";  // five results on one page
 
   private:
     ThumbnailCapture& capture_;
     std::string maker_;
 };
-
-QImage Decoded(const std::string& jpeg) {
-    return QImage::fromData(reinterpret_cast<const uchar*>(jpeg.data()), int(jpeg.size()), "JPEG")
-        .convertToFormat(QImage::Format_RGB32);
-}
 
 // Mean difference of the colour channels, 0..255.
 double Distance(const QImage& a, const QImage& b) {
@@ -62,35 +56,22 @@ double Distance(const QImage& a, const QImage& b) {
     return sum / (3.0 * a.width() * a.height());
 }
 
-int Colours(const QImage& image) {
-    QSet<QRgb> seen;
-    for (int y = 0; y < image.height(); y += 3) {
-        for (int x = 0; x < image.width(); x += 3) seen.insert(image.pixel(x, y) & 0xF0F0F0);
-    }
-    return int(seen.size());
-}
-
 class ThumbnailTest : public ::testing::Test {
   protected:
     std::unique_ptr<CapturingContext> Search(bool pictures) {
         auto context = std::make_unique<CapturingContext>(IniFile(exe / "pelorin.Ini"), capture,
                                                           server.HostPort());
         context->SetPictureOption(pictures);
+        test::FakeSearchView window;
+        window.box = kQuery;
+        window.onPump = [] { QCoreApplication::processEvents(); };
         const std::string host = server.HostPort();
-        SearchRun run(*context, *context, web1, Hosts{host, host, host, host});
+        SearchRun run(*context, window, web1, Hosts{host, host, host, host});
         run.Start();
         return context;
     }
 
-    int PicturePageLoads() const {
-        int loads = 0;
-        const std::string log = server.Log();
-        for (auto at = log.find("GET /resim.asp?"); at != std::string::npos;
-             at = log.find("GET /resim.asp?", at + 1)) {
-            ++loads;
-        }
-        return loads;
-    }
+    int PicturePageLoads() const { return test::Occurrences(server.Log(), "GET /resim.asp?"); }
 
     test::DemoServer server;
     TempFolder exe;
@@ -107,16 +88,17 @@ class ThumbnailTest : public ::testing::Test {
 TEST_F(ThumbnailTest, EveryRowGetsItsOwnPicture) {
     const auto context = Search(true);
     const ResultTable& tv = context->Results();
+    ASSERT_EQ(tv.RowCount(), test::DemoMatches(kQuery));
     ASSERT_GE(tv.RowCount(), 4);
     EXPECT_EQ(PicturePageLoads(), tv.RowCount());
     std::vector<QImage> thumbs, pictures;
     for (int r = 0; r < tv.RowCount(); ++r) {
         const std::string& jpeg = tv.Row(r).IMG;
         ASSERT_TRUE(jpeg.starts_with("\xFF\xD8\xFF")) << "row " << r;
-        thumbs.push_back(Decoded(jpeg));
+        thumbs.push_back(test::DecodeJpeg(jpeg));
         EXPECT_EQ(thumbs.back().size(), QSize(120, 90));
-        EXPECT_GT(Colours(thumbs.back()), 20) << "row " << r << " looks blank";
-        pictures.push_back(Decoded(test::HttpGetBytes(tv.Row(r).RESIM)));
+        EXPECT_GT(test::Colours(thumbs.back()), 20) << "row " << r << " looks blank";
+        pictures.push_back(test::DecodeJpeg(test::HttpGetBytes(tv.Row(r).RESIM)));
         ASSERT_FALSE(pictures.back().isNull());
     }
     EXPECT_GT(Distance(thumbs[0], thumbs[1]), 10.0) << "two pictures, two thumbnails";
@@ -170,7 +152,7 @@ TEST_F(ThumbnailTest, SizeOfWeb3IsGivenBack) {
     tv.Insert();
     tv.SetString(ResultField::RESIM, server.Url("/vi/0B4KaEEhRh2/2.jpg"));
     capture.ResimYukle(tv, server.HostPort());
-    EXPECT_EQ(Decoded(tv.AsString(ResultField::IMG)).size(), QSize(120, 90));
+    EXPECT_EQ(test::DecodeJpeg(tv.AsString(ResultField::IMG)).size(), QSize(120, 90));
     EXPECT_EQ(web3->size(), QSize(202, 121));
     EXPECT_FALSE(web3->isVisible() && !web3->testAttribute(Qt::WA_DontShowOnScreen));
 }
@@ -179,7 +161,7 @@ TEST_F(ThumbnailTest, SizeOfWeb3IsGivenBack) {
 // this site, is the one most likely to come too early.
 TEST_F(ThumbnailTest, FirstCaptureInAFreshViewShowsThePicture) {
     const std::string address = server.Url("/vi/hFgX8LIrzMz/2.jpg");
-    const QImage picture = Decoded(test::HttpGetBytes(address));
+    const QImage picture = test::DecodeJpeg(test::HttpGetBytes(address));
     for (int view = 0; view < 4; ++view) {
         auto fresh = test::OffScreenView(test::SharedProfile());
         Web3Guard freshGuard;
@@ -190,7 +172,7 @@ TEST_F(ThumbnailTest, FirstCaptureInAFreshViewShowsThePicture) {
         tv.Insert();
         tv.SetString(ResultField::RESIM, address);
         first.ResimYukle(tv, server.HostPort());
-        const QImage thumb = Decoded(tv.AsString(ResultField::IMG));
+        const QImage thumb = test::DecodeJpeg(tv.AsString(ResultField::IMG));
         ASSERT_EQ(thumb.size(), QSize(120, 90)) << view;
         EXPECT_LT(Distance(thumb, picture), 12.0) << view;
     }
