@@ -26,6 +26,13 @@ std::vector<char*> PrepareEngine(int argc, char** argv) {
     }
     args.push_back(nullptr);
     if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
+    // With the software scene graph the engine draws without GL, so the GL
+    // context that QApplication would make for sharing with it is never used;
+    // making it loads the GL driver (about 170 ms of start-up and 37 MB).
+    if (qgetenv("QT_QUICK_BACKEND") == "software" &&
+        qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION")) {
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
+    }
     return args;
 }
 

@@ -23,35 +23,48 @@ std::unique_ptr<WebView> NewWeb3(QWebEngineProfile* profile) {
 
 }  // namespace
 
-SearchSession::SearchSession(QWebEngineProfile* profile, const std::filesystem::path& exeDir,
+SearchSession::SearchSession(std::function<QWebEngineProfile*()> profile,
+                             const std::filesystem::path& exeDir,
                              const std::filesystem::path& settingsFile, SessionView& view,
                              Dialogs& dialogs, QWidget* window)
     : BasicSearchContext(IniFile(settingsFile)),
+      profile_(std::move(profile)),
+      exeDir_(exeDir),
       view_(view),
       dialogs_(dialogs),
       window_(window),
-      web3_(NewWeb3(profile)),
-      // Before Web3's first load: the capture gives Web3 its own page.
-      capture_(*web3_, web3Guard_, exeDir, [this] { return LoadTimeLimit(); }),
-      downloads_(DownloadController::Context{
-          web3_.get(),
-          &web3Guard_,
-          &dialogs,
-          window,
-          &Settings(),
-          [this] { return LangCode(); },
-          [this] { return CurrentHosts().youtube; },
-          [this] { return LoadTimeLimit(); },
-          [this](const QString& text) { SetStatusText(FromQString(text)); },
-      }),
       player_(view) {
     SetSearchSource("");
     SetLangCode("");
 }
 
 SearchSession::~SearchSession() {
-    // The run goes before the table it fills.
+    // The run goes before the table it fills, the downloads before Web3.
     run_.reset();
+    engine_.reset();
+}
+
+SearchSession::EngineParts& SearchSession::Engine() {
+    if (engine_) return *engine_;
+    auto web3 = NewWeb3(profile_());
+    WebView& view = *web3;
+    engine_.reset(new EngineParts{
+        std::move(web3),
+        // Before Web3's first load: the capture gives Web3 its own page.
+        ThumbnailCapture(view, web3Guard_, exeDir_, [this] { return LoadTimeLimit(); }),
+        DownloadController(DownloadController::Context{
+            &view,
+            &web3Guard_,
+            &dialogs_,
+            window_,
+            &Settings(),
+            [this] { return LangCode(); },
+            [this] { return CurrentHosts().youtube; },
+            [this] { return LoadTimeLimit(); },
+            [this](const QString& text) { SetStatusText(FromQString(text)); },
+        }),
+    });
+    return *engine_;
 }
 
 void SearchSession::ReadHostsAndLimits() {
@@ -103,10 +116,10 @@ void SearchSession::PlayFavourite(bool inner, const FavoritesStore& store) {
     });
 }
 
-void SearchSession::DownloadResult() { downloads_.cxButton1Click(Results()); }
+void SearchSession::DownloadResult() { Downloads().cxButton1Click(Results()); }
 
 void SearchSession::DownloadFavourite(const FavoritesStore& store) {
-    downloads_.cxButton12Click(store);
+    Downloads().cxButton12Click(store);
 }
 
 void SearchSession::Close() {
@@ -156,7 +169,7 @@ void SearchSession::ResimYukle() {
         explicit Count(int& count) : n(++count) {}
         ~Count() { --n; }
     } capturing(capturing_);
-    capture_.ResimYukle(Results(), maker);
+    Engine().capture.ResimYukle(Results(), maker);
 }
 
 }  // namespace pelorin

@@ -47,7 +47,7 @@ class SearchSession : public BasicSearchContext {
     // `exeDir` holds the program's files; `settingsFile` is the settings
     // file. The view, the dialogues and the window (the parent of the
     // session's dialogues) must outlive the session.
-    SearchSession(QWebEngineProfile* profile, const std::filesystem::path& exeDir,
+    SearchSession(std::function<QWebEngineProfile*()> profile, const std::filesystem::path& exeDir,
                   const std::filesystem::path& settingsFile, SessionView& view, Dialogs& dialogs,
                   QWidget* window);
     ~SearchSession() override;
@@ -95,10 +95,12 @@ class SearchSession : public BasicSearchContext {
     bool HostsRead() const { return hosts_.has_value(); }
 
     const std::atomic<bool>* ClosingFlag() const { return &closing_; }
-    WebView& Web3() { return *web3_; }
+    // Web3 and what uses it are made when first needed: making them starts
+    // the browser engine.
+    WebView& Web3() { return *Engine().web3; }
     Web3Guard& Web3Lock() { return web3Guard_; }
     PageLoader& Web1();
-    DownloadController& Downloads() { return downloads_; }
+    DownloadController& Downloads() { return Engine().downloads; }
     SearchRun& Run();
 
     // SearchContext, where the window comes in.
@@ -108,6 +110,15 @@ class SearchSession : public BasicSearchContext {
     void ResimYukle() override;
 
   private:
+    struct EngineParts {
+        std::unique_ptr<WebView> web3;  // a window of its own, never on screen
+        ThumbnailCapture capture;
+        DownloadController downloads;
+    };
+    EngineParts& Engine();
+
+    std::function<QWebEngineProfile*()> profile_;
+    std::filesystem::path exeDir_;
     SessionView& view_;
     Dialogs& dialogs_;
     QWidget* window_;
@@ -123,10 +134,8 @@ class SearchSession : public BasicSearchContext {
 
     std::optional<PageLoader> web1_;  // made with the limits of the settings file
     std::unique_ptr<SearchRun> run_;
-    std::unique_ptr<WebView> web3_;  // a window of its own, never on screen
     Web3Guard web3Guard_;
-    ThumbnailCapture capture_;
-    DownloadController downloads_;
+    std::unique_ptr<EngineParts> engine_;
     Player player_;
 };
 

@@ -46,14 +46,8 @@ TfMain::TfMain(const ProgramSeams& seams)
 
     FormCreate();
     edit1_->setFocus();
-    // After the main window, whose texts give the link caption.
-    fBrowser_ = std::make_unique<TfBrowser>(
-        profile_, exeDir_, ToQString(browserLinkCaption_), [this](const std::string& url) {
-            Guarded(dialogs_, fBrowser_.get(), [&] { Browse(url); });
-        });
-    // The update check waits for a page; it runs once the window is up, so
-    // the window never waits for it.
-    QTimer::singleShot(0, this, [this] { Guarded(dialogs_, this, [this] { Update(); }); });
+    // The mini browser's link keeps the language the program started with.
+    miniBrowserCaption_ = browserLinkCaption_;
 }
 
 TfMain::~TfMain() {
@@ -99,7 +93,7 @@ void TfMain::Browse(const std::string& url) { browser_.Open(url); }
 void TfMain::closeEvent(QCloseEvent* event) {
     session_->Close();
     QWidget::closeEvent(event);
-    fBrowser_->hide();
+    if (fBrowser_) fBrowser_->hide();  // made with the browser engine
     emit closed();
 }
 
@@ -122,8 +116,13 @@ bool TfMain::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-// A frameless window draws its own thin border.
+// A frameless window draws its own thin border. The browser engine starts
+// once the window has been painted, so the first paint does not wait for it.
 void TfMain::paintEvent(QPaintEvent* event) {
+    if (!painted_) {
+        painted_ = true;
+        QTimer::singleShot(0, this, [this] { Guarded(dialogs_, this, [this] { StartEngine(); }); });
+    }
     QWidget::paintEvent(event);
     QPainter painter(this);
     painter.setPen(QColor(0x4E, 0x61, 0x26));

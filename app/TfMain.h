@@ -57,6 +57,12 @@ class TfMain : public QWidget, public SessionView {
     bool Update();
     void lblUpdateClick();
 
+    // Makes the browser views, Web3 and the mini browser, and loads the
+    // start-up pages; at once when something needs a view, else right after
+    // the window's first paint. Making them starts the browser engine.
+    void StartEngine();
+    bool EngineStarted() const { return web2_ != nullptr; }
+
     SearchSession& Session() { return *session_; }
     const std::string& BrowserLinkCaption() const { return browserLinkCaption_; }
     bool StartupCompleted() const { return startupCompleted_; }
@@ -110,7 +116,6 @@ class TfMain : public QWidget, public SessionView {
     QWidget* BuildFlvPage();
     QWidget* BuildHelpPage();
     void BuildTree();
-    WebView* NewWebView(const QString& name, QWidget* parent);
     void ConnectHandlers();
     template <class Sender, class Signal>
     void On(Sender* sender, Signal signal, void (TfMain::*handler)());
@@ -119,19 +124,24 @@ class TfMain : public QWidget, public SessionView {
     void ShowPage(QWidget* tab);
     void ShowDescription(int row);
     void Browse(const std::string& url);
+    void NavigateStartupPages();  // start-up steps 6 to 8
 
-    QWebEngineProfile* profile_;
+    std::function<QWebEngineProfile*()> profile_;
     std::filesystem::path exeDir_;
     Dialogs& dialogs_;
     DefaultBrowser browser_;
     std::string browserLinkCaption_;
     bool startupCompleted_ = false;
+    bool startupNavigations_ = false;  // start-up reached steps 6 to 8
+    bool painted_ = false;
+    std::string miniBrowserCaption_;
     int treeClicks_ = 0;  // the last click's number orders a waiting player page
 
     // Controls
     CaptionBar* caption_ = nullptr;
     QTreeWidget* tree1_ = nullptr;
     ClickLabel* lblUpdate_ = nullptr;
+    QWidget* web6Slot_ = nullptr;  // where Web6 goes, until the engine starts
     WebView* web6_ = nullptr;
     QPushButton* cxButton5_ = nullptr;
     QPushButton* cxButton22_ = nullptr;
@@ -148,11 +158,14 @@ class TfMain : public QWidget, public SessionView {
     QPlainTextEdit* cxDBMemo1_ = nullptr;
     QPushButton* cxButton4_ = nullptr;
     QPushButton* cxButton1_ = nullptr;
+    QWidget* web2Slot_ = nullptr;
     WebView* web2_ = nullptr;
     ClickLabel* label4_ = nullptr;
     FavoritesPage* favourites_ = nullptr;
+    QWidget* flvSlot_ = nullptr;
     FlvPlayerPage* flv_ = nullptr;
     WebView* web4_ = nullptr;
+    QWidget* web5Slot_ = nullptr;
     WebView* web5_ = nullptr;
     StatusBar* status_ = nullptr;
 

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -18,10 +19,13 @@
 #include "app/TfMain.h"
 #include "library/qt/FavoritesPage.h"
 #include "library/qt/FlvPlayerPage.h"
+#include "library/qt/TfBrowser.h"
 #include "search/qt/GridLook.h"
 #include "search/qt/ResultGrid.h"
 #include "search/qt/ResultModel.h"
 #include "settings/qt/ClickLabel.h"
+#include "settings/qt/Guarded.h"
+#include "settings/qt/QtText.h"
 
 namespace pelorin {
 namespace {
@@ -74,8 +78,8 @@ QWidget* TfMain::BuildLeftColumn() {
     lblUpdate_->hide();
     layout->addWidget(lblUpdate_);
 
-    web6_ = NewWebView(QStringLiteral("Web6"), column);
-    layout->addWidget(web6_, 1);
+    web6Slot_ = new QWidget(column);  // Web6 comes with the browser engine
+    layout->addWidget(web6Slot_, 1);
 
     cxButton5_ =
         Named(new QPushButton(QStringLiteral("Türkçe"), column), QStringLiteral("cxButton5"));
@@ -223,8 +227,8 @@ QWidget* TfMain::BuildSearchPage() {
 QWidget* TfMain::BuildPlayerPage() {
     auto* page = new QWidget;
     auto* layout = Column(page, 0, 4);
-    web2_ = NewWebView(QStringLiteral("Web2"), page);
-    layout->addWidget(web2_, 1);
+    web2Slot_ = new QWidget(page);  // Web2 comes with the browser engine
+    layout->addWidget(web2Slot_, 1);
     label4_ = Named(new ClickLabel(page), QStringLiteral("Label4"));
     label4_->setAlignment(Qt::AlignCenter);
     layout->addWidget(label4_);
@@ -251,24 +255,54 @@ QWidget* TfMain::BuildFavouritesPage() {
 QWidget* TfMain::BuildFlvPage() {
     auto* page = new QWidget;
     auto* layout = Column(page, 0, 0);
-    // One Web4: the tree's player page and the FLV player's page both show
-    // there; the FLV page takes it into its right column.
-    web4_ = NewWebView(QStringLiteral("Web4"), page);
-    flv_ = new FlvPlayerPage(web4_, exeDir_, dialogs_, page);
-    layout->addWidget(flv_);
+    flvSlot_ = new QWidget(page);  // the FLV page comes with the browser engine
+    layout->addWidget(flvSlot_);
     return page;
 }
 
 QWidget* TfMain::BuildHelpPage() {
     auto* page = new QWidget;
     auto* layout = Column(page, 0, 0);
-    web5_ = NewWebView(QStringLiteral("Web5"), page);
-    layout->addWidget(web5_);
+    web5Slot_ = new QWidget(page);  // Web5 comes with the browser engine
+    layout->addWidget(web5Slot_);
     return page;
 }
 
-WebView* TfMain::NewWebView(const QString& name, QWidget* parent) {
-    return Named(new WebView(profile_, parent), name);
+namespace {
+
+// Puts `widget` where `slot` stands in its parent's layout, and drops the slot.
+template <class Widget>
+Widget* Replace(QWidget*& slot, Widget* widget) {
+    delete slot->parentWidget()->layout()->replaceWidget(slot, widget);
+    delete slot;
+    slot = nullptr;
+    return widget;
+}
+
+}  // namespace
+
+void TfMain::StartEngine() {
+    if (web2_) return;
+    QWebEngineProfile* profile = profile_();
+    const auto view = [profile](const char* name) {
+        return Named(new WebView(profile), QLatin1String(name));
+    };
+    web6_ = Replace(web6Slot_, view("Web6"));
+    web2_ = Replace(web2Slot_, view("Web2"));
+    web5_ = Replace(web5Slot_, view("Web5"));
+    // One Web4: the tree's player page and the FLV player's page both show
+    // there; the FLV page takes it into its right column.
+    web4_ = view("Web4");
+    flv_ = Replace(flvSlot_, new FlvPlayerPage(web4_, exeDir_, dialogs_));
+    session_->Web3();  // and the parts that use it
+    fBrowser_ = std::make_unique<TfBrowser>(
+        profile, exeDir_, ToQString(miniBrowserCaption_), [this](const std::string& url) {
+            Guarded(dialogs_, fBrowser_.get(), [&] { Browse(url); });
+        });
+    if (startupNavigations_) Guarded(dialogs_, this, [this] { NavigateStartupPages(); });
+    // The update check waits for a page; it runs from the event loop, so the
+    // window never waits for it.
+    QTimer::singleShot(0, this, [this] { Guarded(dialogs_, this, [this] { Update(); }); });
 }
 
 }  // namespace pelorin

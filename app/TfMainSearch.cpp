@@ -39,7 +39,10 @@ void TfMain::cxFavCellDblClick() {
     session_->PlayFavourite(ch2_->isChecked(), favourites_->Store());
 }
 
-void TfMain::Label4Click() { Browse(web2_->LocationURL()); }
+void TfMain::Label4Click() {
+    StartEngine();
+    Browse(web2_->LocationURL());
+}
 
 bool TfMain::PictureOption() const { return ch1_->isChecked(); }
 
@@ -59,11 +62,13 @@ void TfMain::SetAnimation(bool on) { status_->SetAnimation(on); }
 void TfMain::ShowDescription(int row) { cxDBMemo1_->setPlainText(model_->Description(row)); }
 
 void TfMain::ShowInPlayerTab(const std::string& address) {
+    StartEngine();
     ShowPage(Tab(2));
     web2_->Navigate(address);
 }
 
 void TfMain::ShowInMiniBrowser(const std::string& address) {
+    StartEngine();
     fBrowser_->ShowBeside(*this);
     fBrowser_->Web1()->Navigate(address);
 }

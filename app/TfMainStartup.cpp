@@ -30,18 +30,24 @@ void TfMain::FormCreate() {
         session.Pages().Clear();          // 2
         session.StopRequested() = false;  // 3
         session.ReadHostsAndLimits();
-        session.FetchRemoteTexts();                                                   // 4, 5
-        web2_->Navigate(session.MakerAddress(""));                                    // 6
-        session.WhenRemoteTexts([this] { web6_->Navigate(session_->AdPageURL()); });  // 7
-        web5_->Navigate(session.MakerAddress("/Pelorin/Help.asp"));                   // 8
-        session.SetSearchSource("Youtube");                                           // 9
-        tree1_->setCurrentItem(Node(1));                                              // 10
-        for (int i = 0; i < page1_->count(); ++i) page1_->setTabVisible(i, false);    // 11
-        ShowPage(Tab(1));                                                             // 12
+        session.FetchRemoteTexts();  // 4, 5
+        startupNavigations_ = true;  // 6 to 8, with the browser engine
+        if (EngineStarted()) NavigateStartupPages();
+        session.SetSearchSource("Youtube");                                         // 9
+        tree1_->setCurrentItem(Node(1));                                            // 10
+        for (int i = 0; i < page1_->count(); ++i) page1_->setTabVisible(i, false);  // 11
+        ShowPage(Tab(1));                                                           // 12
         ch1_->setVisible(true);
         favourites_->Open(exeDir_ / "Tarvesk.sys");  // 13
         startupCompleted_ = true;
     });
+}
+
+void TfMain::NavigateStartupPages() {
+    SearchSession& session = *session_;
+    web2_->Navigate(session.MakerAddress(""));                                    // 6
+    session.WhenRemoteTexts([this] { web6_->Navigate(session_->AdPageURL()); });  // 7
+    web5_->Navigate(session.MakerAddress("/Pelorin/Help.asp"));                   // 8
 }
 
 QTreeWidgetItem* TfMain::Node(int number) const {
@@ -53,6 +59,7 @@ QTreeWidgetItem* TfMain::Node(int number) const {
 // Tree1Click: every click navigates Web4 to the player page first; the
 // picture number of the selected node chooses the rest.
 void TfMain::Tree1Click() {
+    StartEngine();
     // Before the remote texts are in, the player page waits for them, unless
     // a later navigation of this click replaces it.
     const int picture =

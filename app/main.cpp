@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QWebEngineProfile>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "app/Engine.h"
@@ -27,15 +28,22 @@ int main(int argc, char** argv) {
 
     // Off the record: nothing of the browsing is written to disk, and the
     // cache that the page capture reads from lives in memory. Declared
-    // before the window, so it outlives every page.
-    QWebEngineProfile profile;
-    pelorin::ConfigureProfile(&profile);
+    // before the window, so it outlives every page; made when the first view
+    // is, since making it starts the browser engine.
+    std::unique_ptr<QWebEngineProfile> profile;
+    const auto sharedProfile = [&profile] {
+        if (!profile) {
+            profile = std::make_unique<QWebEngineProfile>();
+            pelorin::ConfigureProfile(profile.get());
+        }
+        return profile.get();
+    };
 
-    // The main window, then the mini browser window; closing the main
-    // window ends the loop once the handlers under way have returned.
+    // The main window; closing it ends the loop once the handlers under way
+    // have returned.
     pelorin::QtDialogs dialogs;
     pelorin::SpawnLauncher launcher;
-    pelorin::Program program({&profile, QCoreApplication::applicationFilePath().toStdString(),
+    pelorin::Program program({sharedProfile, QCoreApplication::applicationFilePath().toStdString(),
                               dialogs, launcher, pelorin::XdgEnvironment::FromProcess()});
     probe.Watch(&program.fMain());
     program.fMain().show();

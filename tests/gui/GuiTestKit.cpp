@@ -142,9 +142,11 @@ std::unique_ptr<Program> StartProgram(const std::filesystem::path& exe, Dialogs&
         std::filesystem::copy_file(PELORIN_SOURCE_DIR "/app/data/Bos.htm", exe / "Bos.htm");
     }
     auto program = std::make_unique<Program>(
-        ProgramSeams{SharedProfile(), exe / "pelorin", dialogs, launcher, desktop.Env()});
+        ProgramSeams{&SharedProfile, exe / "pelorin", dialogs, launcher, desktop.Env()});
     program->fMain().show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&program->fMain()));
+    // The browser views come after the first paint.
+    EXPECT_TRUE(WaitUntil([&] { return program->fMain().EngineStarted(); }));
     // Most tests act on what the remote texts set up.
     if (waitForRemoteTexts) {
         EXPECT_TRUE(WaitUntil([&] { return !program->fMain().Session().RemoteTextsPending(); }));

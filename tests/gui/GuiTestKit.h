@@ -145,7 +145,8 @@ void ClickNode(QTreeWidget* tree, QTreeWidgetItem* node);
 
 // The program as main builds it, with the test's dialogues, launcher and
 // desktop in the seams, for the executable `exe`/pelorin; returns once its
-// window is shown and (unless told otherwise) the remote texts are in.
+// window is shown, its browser views are made and (unless told otherwise) the
+// remote texts are in.
 std::unique_ptr<Program> StartProgram(const std::filesystem::path& exe, Dialogs& dialogs,
                                       Launcher& launcher, const FakeDesktop& desktop,
                                       bool waitForRemoteTexts = true);
