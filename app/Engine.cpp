@@ -7,6 +7,18 @@
 #include <cstring>
 
 namespace pelorin {
+namespace {
+
+QtMessageHandler qtHandler = nullptr;
+
+// Without a GL integration Qt says once that it cannot make a GL context:
+// that is intended here (see PrepareEngine) and no news to the user.
+void DropNoGlNotice(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.startsWith(u"QXcbIntegration: Cannot create platform OpenGL context")) return;
+    qtHandler(type, context, message);
+}
+
+}  // namespace
 
 // Memory, measured under Xvfb: the pages are small and static, so
 // - one renderer process serves all views (each further one costs tens of
@@ -32,6 +44,7 @@ std::vector<char*> PrepareEngine(int argc, char** argv) {
     if (qgetenv("QT_QUICK_BACKEND") == "software" &&
         qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION")) {
         qputenv("QT_XCB_GL_INTEGRATION", "none");
+        if (!qtHandler) qtHandler = qInstallMessageHandler(DropNoGlNotice);
     }
     return args;
 }
