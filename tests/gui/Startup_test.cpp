@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -46,6 +47,10 @@ TEST_F(StartupTest, OpensWithTheDemoContent) {
     EXPECT_EQ(window->pos(), QPoint(0, 0));
     EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_TRUE(window->StartupCompleted());
+    // "Sil" keeps its 155 px beside the download button as the program shows it.
+    auto* sil = Find<QPushButton>("cxButton3");
+    EXPECT_EQ(sil->minimumWidth(), 155);
+    EXPECT_EQ(sil->maximumWidth(), 155);
     EXPECT_TRUE(dialogs.boxes.empty());
 }
 
