@@ -61,7 +61,7 @@ SearchSession::EngineParts& SearchSession::Engine() {
             [this] { return LangCode(); },
             [this] { return CurrentHosts().youtube; },
             [this] { return LoadTimeLimit(); },
-            [this](const QString& text) { SetStatusText(FromQString(text)); },
+            [this](const QString& text) { view_.ShowDownloadText(text); },
         }),
     });
     return *engine_;

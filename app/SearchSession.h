@@ -40,6 +40,7 @@ class SessionView : public SearchRunView, public PlaybackView {
   public:
     virtual bool PictureOption() const = 0;                    // Ch1
     virtual void ShowStatusText(const std::string& text) = 0;  // status panel 1
+    virtual void ShowDownloadText(const QString& text) = 0;    // the downloads' panel
 };
 
 class SearchSession : public BasicSearchContext {

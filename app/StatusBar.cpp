@@ -22,13 +22,16 @@ StatusBar::StatusBar(QWidget* parent) : QFrame(parent) {
     panel1_->setObjectName(QStringLiteral("Panel1"));
     panel1_->setFixedWidth(400);
     panel1_->setTextFormat(Qt::PlainText);
+    downloads_ = new QLabel(this);
+    downloads_->setObjectName(QStringLiteral("Downloads"));
+    downloads_->setTextFormat(Qt::PlainText);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(panel0_);
     layout->addWidget(panel1_);
-    layout->addStretch(1);
+    layout->addWidget(downloads_, 1);
 
     frames_ = pictures::AnimationFrames(kPictureSide, devicePixelRatioF());
     timer_.setInterval(kFrameMs);
@@ -55,5 +58,9 @@ void StatusBar::NextFrame() {
 void StatusBar::SetText(const QString& text) { panel1_->setText(text); }
 
 QString StatusBar::Text() const { return panel1_->text(); }
+
+void StatusBar::SetDownloadText(const QString& text) { downloads_->setText(text); }
+
+QString StatusBar::DownloadText() const { return downloads_->text(); }
 
 }  // namespace pelorin

@@ -91,6 +91,7 @@ class TfMain : public QWidget, public SessionView {
     void ProcessMessages() override;
     bool PictureOption() const override;
     void ShowStatusText(const std::string& text) override;
+    void ShowDownloadText(const QString& text) override;
     void ShowInPlayerTab(const std::string& address) override;
     void ShowInMiniBrowser(const std::string& address) override;
 

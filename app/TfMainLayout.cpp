@@ -186,8 +186,11 @@ QWidget* TfMain::BuildSearchPage() {
     }
     layout->addLayout(strip);
 
-    ch1_ = Named(new QCheckBox(page), QStringLiteral("Ch1"));
-    ch2_ = Named(new QCheckBox(page), QStringLiteral("Ch2"));
+    // The layout's captions, until the interface texts replace them.
+    ch1_ = Named(new QCheckBox(QStringLiteral("Arama yaparken Resimde yükle"), page),
+                 QStringLiteral("Ch1"));
+    ch2_ = Named(new QCheckBox(QStringLiteral("Videoları dahili pencerede yürüt"), page),
+                 QStringLiteral("Ch2"));
     auto* options = new QHBoxLayout;
     options->setSpacing(16);
     options->addWidget(ch1_);
@@ -209,9 +212,10 @@ QWidget* TfMain::BuildSearchPage() {
     cxDBMemo1_->setPalette(memo);
     layout->addWidget(cxDBMemo1_);
 
-    cxButton4_ = Named(new QPushButton(page), QStringLiteral("cxButton4"));
+    cxButton4_ = Named(new QPushButton(QStringLiteral("Favorilere Ekle"), page),
+                       QStringLiteral("cxButton4"));
     cxButton4_->setIcon(pictures::Icon(QStringLiteral("menu1-favourites")));
-    cxButton1_ = Named(new QPushButton(page), QStringLiteral("cxButton1"));
+    cxButton1_ = Named(new QPushButton(QStringLiteral("İndir"), page), QStringLiteral("cxButton1"));
     cxButton1_->setIcon(pictures::Icon(QStringLiteral("download")));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

@@ -48,6 +48,8 @@ bool TfMain::PictureOption() const { return ch1_->isChecked(); }
 
 void TfMain::ShowStatusText(const std::string& text) { status_->SetText(ToQString(text)); }
 
+void TfMain::ShowDownloadText(const QString& text) { status_->SetDownloadText(text); }
+
 void TfMain::ProcessMessages() { QCoreApplication::processEvents(); }
 
 std::string TfMain::SearchBoxText() const { return FromQString(edit1_->text()); }

@@ -90,7 +90,8 @@ QVariant FavoritesModel::GroupData(const Group& group, int column, int role) con
 QVariant FavoritesModel::RowData(const Favorite& row, int column, int role) const {
     switch (column) {
         case CAPTION:
-            if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return ToQString(row.caption);
+            if (role == Qt::DisplayRole) return ToQString(row.caption);
+            if (role == Qt::ToolTipRole) return PlainToolTip(ToQString(row.caption));
             break;
         case DATE:
             if (role == Qt::DisplayRole) return ShownDate(row.date);

@@ -41,7 +41,8 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const {
     const ResultRow& row = RowAt(index.row());
     switch (index.column()) {
         case BASLIK:
-            if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return ToQString(row.BASLIK);
+            if (role == Qt::DisplayRole) return ToQString(row.BASLIK);
+            if (role == Qt::ToolTipRole) return PlainToolTip(ToQString(row.BASLIK));
             break;
         case HIT:
             if (role == Qt::DisplayRole) return row.HIT;

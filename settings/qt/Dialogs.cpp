@@ -6,9 +6,13 @@
 namespace pelorin {
 namespace {
 
-void Box(QWidget* parent, QMessageBox::Icon icon, const QString& text) {
-    QMessageBox box(icon, QStringLiteral("Pelorin"), text, QMessageBox::Ok, parent);
-    box.exec();
+// Boxes show their text as it is: an error may quote page text, and markup
+// in it must not become a link or load a picture.
+int Box(QWidget* parent, QMessageBox::Icon icon, const QString& text,
+        QMessageBox::StandardButtons buttons = QMessageBox::Ok) {
+    QMessageBox box(icon, QStringLiteral("Pelorin"), text, buttons, parent);
+    box.setTextFormat(Qt::PlainText);
+    return box.exec();
 }
 
 }  // namespace
@@ -27,7 +31,8 @@ void QtDialogs::Error(QWidget* parent, const QString& text) {
 }
 
 bool QtDialogs::Question(QWidget* parent, const QString& text) {
-    return QMessageBox::question(parent, QStringLiteral("Pelorin"), text) == QMessageBox::Yes;
+    return Box(parent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
 }
 
 QString QtDialogs::SaveFileName(QWidget* parent, const QString& caption, const QString& proposed,

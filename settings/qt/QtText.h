@@ -17,4 +17,12 @@ inline std::string FromQString(const QString& text) {
         std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), text.size()));
 }
 
+// A tooltip that shows `text` as it is. Qt takes a tooltip that looks like
+// markup for rich text, so outside text (a title from a page) is escaped and
+// given as rich text on purpose: a tag in it is shown, never followed.
+inline QString PlainToolTip(const QString& text) {
+    return QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped() +
+           QStringLiteral("</p>");
+}
+
 }  // namespace pelorin

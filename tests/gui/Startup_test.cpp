@@ -83,6 +83,11 @@ TEST_F(StartupTest, FailedStepIsShownAndLaterActionsStaySafe) {
     EXPECT_EQ(window->Session().PlayerPageURL(), "");
     EXPECT_EQ(window->Session().SearchSource(), "");
     EXPECT_EQ(Find<QTreeWidget>("Tree1")->currentItem(), nullptr);
+    // The controls whose texts the failed load never set show the layout's captions.
+    EXPECT_EQ(Find<QCheckBox>("Ch1")->text(), u"Arama yaparken Resimde yükle");
+    EXPECT_EQ(Find<QCheckBox>("Ch2")->text(), u"Videoları dahili pencerede yürüt");
+    EXPECT_EQ(Find<QPushButton>("cxButton4")->text(), u"Favorilere Ekle");
+    EXPECT_EQ(Find<QPushButton>("cxButton1")->text(), u"İndir");
 
     // Every later action copes with what the skipped steps left unset.
     auto* tree = Find<QTreeWidget>("Tree1");

@@ -15,6 +15,7 @@
 #include <QUrl>
 
 #include "app/Program.h"
+#include "app/StatusBar.h"
 #include "app/TfMain.h"
 #include "demo/SearchPages.h"
 #include "library/PlayerAddress.h"
@@ -340,7 +341,9 @@ TEST_F(ProgramTest, TheTreeAndTheFlvPlayerShareOneWeb4) {
 }
 
 // "İndir" under the results: the two steps on Web3, the save dialogue, and
-// the progress and result in the status bar.
+// the progress and result in the status bar's downloads panel; the search's
+// text stays as the search left it, and a search ending later does not add
+// to the download's text.
 TEST_F(ProgramTest, DownloadButtonSavesTheFocusedVideo) {
     MakeFavouritesFile();
     Start();
@@ -350,10 +353,16 @@ TEST_F(ProgramTest, DownloadButtonSavesTheFocusedVideo) {
     const QString target = QString::fromStdString((saves / "film.flv").string());
     dialogs.nextFileName = target;
 
+    const QString searchText = Main().Status1()->Text();
     Click("cxButton1");
-    ASSERT_TRUE(WaitUntil(
-        [&] { return Main().Session().StatusText().find("film.flv") != std::string::npos; }, 30000))
-        << Main().Session().StatusText();
+    ASSERT_TRUE(
+        WaitUntil([&] { return Main().Status1()->DownloadText().contains(u"film.flv"); }, 30000))
+        << Main().Status1()->DownloadText().toStdString();
+    EXPECT_EQ(Main().Status1()->Text(), searchText);
+    const QString downloadText = Main().Status1()->DownloadText();
+    Search(kFewResults, false);
+    EXPECT_EQ(Main().Status1()->DownloadText(), downloadText);
+    EXPECT_EQ(Main().Status1()->Text(), searchText);
     EXPECT_EQ(ReadFileBytes(saves / "film.flv"),
               HttpGetBytes(server.Url(LoggedTarget(server.Log(), "/get_video?"))));
     ASSERT_FALSE(dialogs.boxes.empty());
