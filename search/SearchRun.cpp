@@ -14,8 +14,10 @@ namespace {
 constexpr int kMaxPages = 49;
 
 // Code page 1254 byte and its form in the address: the Turkish letters as
-// their UTF-8 bytes in percent form.
-constexpr std::array<ByteForm, 14> kEncoding = {{
+// their UTF-8 bytes in percent form. '#' is encoded too: left as it is, it
+// would end the address, and every page would be asked for without its
+// query from there on.
+constexpr std::array<ByteForm, 15> kEncoding = {{
     {'"', "%22"},
     {' ', "+"},
     {'\xF6', "%C3%B6"},  // ö
@@ -30,6 +32,7 @@ constexpr std::array<ByteForm, 14> kEncoding = {{
     {'\xDD', "%C4%B0"},  // İ
     {'\xD0', "%C4%9E"},  // Ğ
     {'\xDC', "%C3%9C"},  // Ü
+    {'#', "%23"},
 }};
 
 void Pump(MessagePump& pump, int times) {

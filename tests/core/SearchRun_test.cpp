@@ -24,7 +24,8 @@ TEST(EncodeQuery, EncodesExactlyTheTableRows) {
     EXPECT_EQ(EncodeQuery("\"kedi\""), "%22kedi%22");
     EXPECT_EQ(EncodeQuery(T("öçışğüÖÇŞİĞÜ")),
               "%C3%B6%C3%A7%C4%B1%C5%9F%C4%9F%C3%BC%C3%96%C3%87%C5%9E%C4%B0%C4%9E%C3%9C");
-    EXPECT_EQ(EncodeQuery(T("a&b+c%d#eâî<>\t")), T("a&b+c%d#eâî<>\t"));
+    EXPECT_EQ(EncodeQuery(T("a&b+c%deâî<>\t")), T("a&b+c%deâî<>\t"));
+    EXPECT_EQ(EncodeQuery("#c# #"), "%23c%23+%23");
     EXPECT_EQ(EncodeQuery(""), "");
 }
 
@@ -190,6 +191,50 @@ TEST_F(SearchRunTest, RefusedConnectionEndsTheRunWithoutRepeatingRows) {
     EXPECT_EQ(context_.Results().Row(0).VIDEO, "1");
     EXPECT_EQ(context_.Results().Row(1).VIDEO, "2");
     EXPECT_NE(context_.Pages().Text().find("Connection refused"), std::string::npos);
+}
+
+// A '#' in the box reaches the server in every source's address, so page 2
+// is asked for with the whole query and its own page number, not as the
+// same address cut at the '#'.
+TEST_F(SearchRunTest, HashInTheBoxKeepsTheRestOfEveryAddress) {
+    struct Case {
+        const char* source;
+        const char* path;
+        const char* textParam;
+        const char* pageParam;
+        std::string page;
+    };
+    const Case cases[] = {
+        {"Youtube", "/results", "search_query", "page",
+         test::PageText(test::YoutubeResult("AbCdEfGhIjK", "12"))},
+        {"Google", "/videosearch", "q", "start", test::GoogleResults(1, 1)},
+        {"Milliyet", "/videolar.asp", "aranacak", "page",
+         test::MilliyetPage("9", test::MilliyetResults(1, 1))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        std::vector<std::pair<std::string, std::string>> asked;  // text, page
+        test::HttpServer server;
+        server.Http().Get(c.path, [&](const httplib::Request& req, httplib::Response& res) {
+            asked.emplace_back(req.get_param_value(c.textParam), req.get_param_value(c.pageParam));
+            res.set_content(c.page, "text/html");
+        });
+        server.Start();
+        const std::string host = server.HostPort();
+        context_.SetSearchSource(c.source);
+        view_.box = "kedi #1 #2";
+        PageLoader loader;
+        SearchRun run(context_, view_, loader, Hosts{host, host, host, host});
+        view_.onPage = [&](int k) {
+            if (k == 2) run.Stop();
+        };
+        run.Start();
+        ASSERT_EQ(asked.size(), 2u);
+        EXPECT_EQ(asked[0].first, "kedi #1 #2");
+        EXPECT_EQ(asked[1].first, "kedi #1 #2");
+        EXPECT_NE(asked[0].second, asked[1].second);
+        EXPECT_FALSE(asked[1].second.empty());
+    }
 }
 
 TEST(Hosts, ReadFromTheSettingsFileWithTheDemoServerAsDefault) {
