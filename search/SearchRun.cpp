@@ -127,8 +127,11 @@ void SearchRun::PageLoop(std::string_view source, const std::string& encoded) {
     for (int k = 1; k <= kMaxPages; ++k) {
         web1_.Navigate(PageAddress(source, encoded, k));
         WaitForPage(web1_, view_, &context_.StopRequested());
+        // A stop while the page loads: it is parsed as far as it arrived,
+        // which may end inside a result.
+        const bool cut = context_.StopRequested() && web1_.ReadyState() != 4;
         if (web1_.DocumentInto(document_)) context_.Pages().Take(document_);
-        const bool more = parse(context_);
+        const bool more = cut && parse == &SayfaCoz ? SayfaCozCut(context_) : parse(context_);
         view_.PageParsed(k, more);
         if (!more || context_.StopRequested()) break;
     }

@@ -193,6 +193,75 @@ TEST_F(SearchRunTest, RefusedConnectionEndsTheRunWithoutRepeatingRows) {
     EXPECT_NE(context_.Pages().Text().find("Connection refused"), std::string::npos);
 }
 
+// A stop while a page loads parses the page as far as it arrived: cut at any
+// byte, the run ends normally with the stop text, keeps the results that
+// arrived whole and drops the one the page ends in.
+TEST_F(SearchRunTest, StopMidPageKeepsTheWholeResultsAtEveryCut) {
+    struct Case {
+        const char* source;
+        std::string head;                  // what stands before the results
+        std::vector<std::string> results;  // three results, each as its text
+        std::size_t mayLack;               // end bytes a result may lack and still be whole
+    };
+    const Case cases[] = {
+        {"Youtube",
+         "",
+         {test::PageText(test::YoutubeResult("AbCdEfGhIj1", "3")),
+          test::PageText(test::YoutubeResult("AbCdEfGhIj2", "2")),
+          test::PageText(test::YoutubeResult("AbCdEfGhIj3", "1"))},
+         std::string_view("BR>\r\n").size()},
+        {"Google",
+         "",
+         {test::GoogleResult("1"), test::GoogleResult("2"), test::GoogleResult("3")},
+         std::string_view("\r\n").size()},
+        {"Milliyet",
+         test::MilliyetPage("3", ""),
+         {test::MilliyetResult("1"), test::MilliyetResult("2"), test::MilliyetResult("3")},
+         std::string_view("\r\n").size()},
+    };
+    for (const Case& c : cases) {
+        std::string page = c.head;
+        std::vector<std::size_t> wholeAt;  // length from which result i is whole
+        for (const std::string& r : c.results) {
+            page += r;
+            wholeAt.push_back(page.size() - c.mayLack);
+        }
+        context_.SetSearchSource(c.source);
+        view_.box = "kedi";
+        for (std::size_t length = 0; length <= page.size(); ++length) {
+            SCOPED_TRACE(std::string(c.source) + " cut at " + std::to_string(length));
+            test::FakeBrowser browser;
+            browser.neverEnds = 1;
+            browser.serve = [&](const std::string&) { return page.substr(0, length); };
+            SearchRun run = MakeRun(browser);
+            view_.onPump = [&] {
+                if (!browser.addresses.empty()) run.Stop();
+            };
+            ASSERT_NO_THROW(run.Start());
+            const auto whole = std::count_if(wholeAt.begin(), wholeAt.end(),
+                                             [&](std::size_t at) { return at <= length; });
+            EXPECT_EQ(context_.Results().RowCount(), whole);
+            EXPECT_EQ(browser.addresses.size(), 1u);
+            EXPECT_TRUE(context_.StatusText().ends_with(StopText())) << context_.StatusText();
+            EXPECT_FALSE(run.Running());
+        }
+    }
+}
+
+// A page that arrived whole keeps its error, stop or not.
+TEST_F(SearchRunTest, StopAfterAWholePageKeepsItsError) {
+    view_.box = "kedi";
+    browser_.serve = [](const std::string&) {
+        return test::PageText(test::YoutubeResult("AbCdEfGhIjK", "12.345", "Kedi"));
+    };
+    SearchRun run = MakeRun(browser_);
+    view_.onPage = [&](int) { run.Stop(); };
+    view_.onPump = [&] {
+        if (!browser_.addresses.empty()) run.Stop();
+    };
+    EXPECT_THROW(run.Start(), PelorinError);
+}
+
 // A '#' in the box reaches the server in every source's address, so page 2
 // is asked for with the whole query and its own page number, not as the
 // same address cut at the '#'.
