@@ -6,8 +6,11 @@
 #include <emmintrin.h>
 #endif
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <stdexcept>
 
 #include "settings/CpuFeatures.h"
 
@@ -221,15 +224,26 @@ void PageLines::EndLastLine() {
 }
 
 // In the page text every line ends in CR LF, and there is no other CR or LF.
+// The index is reserved at its exact size, so that a page of bare line breaks
+// costs 4 bytes a line and no more.
 void PageLines::BuildIndex() const {
-    starts_.assign(1, 0);
+    CheckIndexable();
     const char* const begin = text_.data();
     const char* const end = begin + text_.size();
+    starts_.clear();
+    starts_.reserve(static_cast<std::size_t>(std::count(begin, end, '\n')) + 1);
+    starts_.push_back(0);
     for (const char* p = begin;
          (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p))));) {
-        starts_.push_back(static_cast<std::size_t>(++p - begin));
+        starts_.push_back(static_cast<Offset>(++p - begin));
     }
     indexed_ = true;
+}
+
+void PageLines::CheckIndexable() const {
+    if (text_.size() > std::numeric_limits<Offset>::max()) {
+        throw std::length_error("page text over 4 GiB");
+    }
 }
 
 // Lines set one by one stay those lines, whatever they hold.
@@ -238,7 +252,8 @@ void PageLines::SetLines(const std::vector<std::string>& lines) {
     starts_.assign(1, 0);
     for (const auto& line : lines) {
         (text_ += line) += "\r\n";
-        starts_.push_back(text_.size());
+        CheckIndexable();
+        starts_.push_back(static_cast<Offset>(text_.size()));
     }
     indexed_ = true;
 }

@@ -6,6 +6,7 @@
 // once the buffers have grown to a page's size, and position searches never
 // copy the page.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,16 +41,26 @@ class PageLines {
     // Every line followed by CR LF.
     const std::string& Text() const { return text_; }
 
+    // Bytes held for the page text and its line index.
+    std::size_t MemoryBytes() const {
+        return text_.capacity() + starts_.capacity() * sizeof(Offset);
+    }
+
   private:
     void EndLastLine();
     void Index() const {
         if (!indexed_) BuildIndex();
     }
     void BuildIndex() const;
+    void CheckIndexable() const;  // throws std::length_error past 4 GiB of text
+
+    // 32-bit offsets: a line costs 4 bytes of index, which bounds a page of
+    // bare line breaks to about six times its size (text with CR LF included).
+    using Offset = std::uint32_t;
 
     std::string text_;
     // Where each line starts in text_, then text_'s size; built on demand.
-    mutable std::vector<std::size_t> starts_{0};
+    mutable std::vector<Offset> starts_{0};
     mutable bool indexed_ = true;
 };
 

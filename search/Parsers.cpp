@@ -204,9 +204,10 @@ Announced AnnouncedTotal(const PageLines& pages) {
 
 long PageLength(const PageLines& pages) { return static_cast<long>(pages.Text().size()); }
 
-}  // namespace
-
-bool SayfaCoz(SearchContext& context) {
+// A row that cannot be built raises its error, unless the page was cut short:
+// then it is dropped (the one the page ends in cannot be whole) and the scan
+// goes on, so that no error box follows a stop.
+bool ParseYoutube(SearchContext& context, bool cut) {
     const PageLines& pages = context.Pages();
     int rows = 0;
     std::string picture;
@@ -218,13 +219,24 @@ bool SayfaCoz(SearchContext& context) {
             picture = Cut(line, v + 19, Pos(line, ".jpg\"") - v - 15);
         }
         if (Pos(line, "<BR") == 0) continue;
+        try {
+            i = YoutubeRow(context, i, Cut(line, a + 8, 11), picture);
+        } catch (const PelorinError&) {
+            if (!cut) throw;
+            continue;
+        }
         ++rows;
-        i = YoutubeRow(context, i, Cut(line, a + 8, 11), picture);
     }
     context.TotalFound() += rows;
     ShowCount(context, "Find");
     return rows > 0;
 }
+
+}  // namespace
+
+bool SayfaCoz(SearchContext& context) { return ParseYoutube(context, false); }
+
+bool SayfaCozCut(SearchContext& context) { return ParseYoutube(context, true); }
 
 bool Analiz_Google(SearchContext& context) {
     const PageLines& pages = context.Pages();

@@ -13,6 +13,12 @@ bool SayfaCoz(SearchContext& context);         // YouTube
 bool Analiz_Google(SearchContext& context);    // Google Video
 bool Analiz_Milliyet(SearchContext& context);  // Milliyet
 
+// SayfaCoz for a page that a stop cut short while it loaded: the whole
+// results are kept, and a row that cannot be built (the one the page ends
+// in) is dropped instead of raising its error. (Google Video and Milliyet need no
+// such variant: a cut result breaks their marker chain and is dropped.)
+bool SayfaCozCut(SearchContext& context);
+
 // Optional sign and decimal digits within the signed 32-bit range; anything
 // else throws PelorinError("'<text>' is not a valid integer value").
 std::int32_t StrToInt(std::string_view text);

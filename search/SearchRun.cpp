@@ -14,8 +14,10 @@ namespace {
 constexpr int kMaxPages = 49;
 
 // Code page 1254 byte and its form in the address: the Turkish letters as
-// their UTF-8 bytes in percent form.
-constexpr std::array<ByteForm, 14> kEncoding = {{
+// their UTF-8 bytes in percent form. '#' is encoded too: left as it is, it
+// would end the address, and every page would be asked for without its
+// query from there on.
+constexpr std::array<ByteForm, 15> kEncoding = {{
     {'"', "%22"},
     {' ', "+"},
     {'\xF6', "%C3%B6"},  // ö
@@ -30,6 +32,7 @@ constexpr std::array<ByteForm, 14> kEncoding = {{
     {'\xDD', "%C4%B0"},  // İ
     {'\xD0', "%C4%9E"},  // Ğ
     {'\xDC', "%C3%9C"},  // Ü
+    {'#', "%23"},
 }};
 
 void Pump(MessagePump& pump, int times) {
@@ -124,8 +127,11 @@ void SearchRun::PageLoop(std::string_view source, const std::string& encoded) {
     for (int k = 1; k <= kMaxPages; ++k) {
         web1_.Navigate(PageAddress(source, encoded, k));
         WaitForPage(web1_, view_, &context_.StopRequested());
+        // A stop while the page loads: it is parsed as far as it arrived,
+        // which may end inside a result.
+        const bool cut = context_.StopRequested() && web1_.ReadyState() != 4;
         if (web1_.DocumentInto(document_)) context_.Pages().Take(document_);
-        const bool more = parse(context_);
+        const bool more = cut && parse == &SayfaCoz ? SayfaCozCut(context_) : parse(context_);
         view_.PageParsed(k, more);
         if (!more || context_.StopRequested()) break;
     }

@@ -17,8 +17,8 @@ struct Hosts {
     static constexpr std::string_view kDemoDefault = "127.0.0.1:8461";
 };
 
-// The encoding table: quotation mark, blank and the twelve Turkish letters;
-// every other character passes unchanged.
+// The encoding table: quotation mark, blank, the twelve Turkish letters and
+// '#'; every other character passes unchanged.
 std::string EncodeQuery(std::string_view text);
 
 // What the run needs of the window beyond the search state.

@@ -1,6 +1,7 @@
 #include "settings/Language.h"
 
 #include "settings/Codec.h"
+#include "settings/Text.h"
 
 namespace pelorin {
 
@@ -52,6 +53,10 @@ std::string LangDefault(std::string_view key) {
         if (kLangTexts[i].key == key) return defaults[i];
     }
     return {};
+}
+
+std::string LangSection(std::string_view langCode) {
+    return EqualsNoCase(langCode, "ENG") ? "LENG" : "LTR";
 }
 
 std::string ReadLangText(const IniFile& ini, std::string_view langCode, std::string_view key) {

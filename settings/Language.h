@@ -21,7 +21,11 @@ extern const std::array<LangText, 27> kLangTexts;
 // Turkish default (code page 1254) of a key as listed above; empty if unknown.
 std::string LangDefault(std::string_view key);
 
-inline std::string LangSection(std::string_view langCode) { return "L" + std::string(langCode); }
+// "L" + the language code. A code is TR or ENG (in any letter case);
+// anything else is taken as TR, so that a value from the settings file can
+// never name a section of its own (one with "]" in it would be written anew
+// on every read).
+std::string LangSection(std::string_view langCode);
 
 // ReadIni(L<code>, key, Turkish default of key).
 std::string ReadLangText(const IniFile& ini, std::string_view langCode, std::string_view key);

@@ -11,9 +11,10 @@
 namespace pelorin {
 namespace {
 
-// Blanks, controls, '"', '<', '>' and the bytes above ASCII.
+// Blanks, controls, '"', '<', '>', '#' and the bytes above ASCII. A '#' would
+// start a fragment, which is never sent: the rest of the address would be lost.
 bool CannotStandInRequestLine(unsigned char b) {
-    return b <= 0x20 || b >= 0x7F || b == '"' || b == '<' || b == '>';
+    return b <= 0x20 || b >= 0x7F || b == '"' || b == '<' || b == '>' || b == '#';
 }
 
 std::string DurationText(std::chrono::milliseconds limit) {

@@ -35,8 +35,8 @@ class PageLoader : public Browser {
 };
 
 // Percent-encodes the bytes that cannot stand in a request line (blanks,
-// controls, '"', '<', '>', 0x80..0xFF) as that byte; all else, '%' included,
-// stays as it is.
+// controls, '"', '<', '>', 0x80..0xFF) and '#' (which would cut the address
+// short) as that byte; all else, '%' included, stays as it is.
 std::string EscapeRequestAddress(const std::string& address);
 
 }  // namespace pelorin

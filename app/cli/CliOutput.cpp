@@ -17,9 +17,40 @@ void PrintUsage(std::ostream& out) {
 }
 
 std::string Escaped(std::string_view cp1254) {
-    static constexpr ByteForm kEscapes[] = {
-        {'\\', "\\\\"}, {'\t', "\\t"}, {'\n', "\\n"}, {'\r', "\\r"}};
-    return ReplaceBytes(codec::Utf8FromCp1254(cp1254), kEscapes);
+    // Text from pages may carry terminal control sequences: every control
+    // byte is written out, never sent raw. In UTF-8 the bytes below 0x20 and
+    // 0x7F only stand for themselves, so the converted text is scanned byte
+    // by byte.
+    const std::string utf8 = codec::Utf8FromCp1254(cp1254);
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(utf8.size());
+    for (const char c : utf8) {
+        const auto b = static_cast<unsigned char>(c);
+        switch (c) {
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            default:
+                if (b < 0x20 || b == 0x7F) {
+                    out += "\\x";
+                    out += kHex[b >> 4];
+                    out += kHex[b & 0xF];
+                } else {
+                    out += c;
+                }
+        }
+    }
+    return out;
 }
 
 void PrintRows(std::ostream& out, const ResultTable& table) {

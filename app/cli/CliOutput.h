@@ -16,7 +16,9 @@ constexpr int kExitUsage = 2;  // bad arguments or an input file that cannot be 
 void PrintUsage(std::ostream& out);
 
 // Code page 1254 text as UTF-8, with backslash, TAB, LF and CR written as
-// \\, \t, \n and \r, so that a field never breaks a line or a column.
+// \\, \t, \n and \r, so that a field never breaks a line or a column, and
+// every other byte below 0x20 and 0x7F as \xHH (upper-case hex), so that no
+// control sequence from a page reaches the terminal.
 std::string Escaped(std::string_view cp1254);
 
 // One line per row in table order: VIDEO, BASLIK, SURE, TANIM, TAGS, HIT,

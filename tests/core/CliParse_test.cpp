@@ -62,6 +62,20 @@ TEST_F(CliParse, FieldsAreEscaped) {
     EXPECT_EQ(Escaped("a\tb\nc\rd\\e\xFE"), "a\\tb\\nc\\rd\\\\eş");
 }
 
+// No control byte from a page reaches the terminal as it is.
+TEST(CliEscaped, ControlBytesAreWrittenAsHex) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"\x1B[31mred\x1B[0m", "\\x1B[31mred\\x1B[0m"},
+        {std::string("a\0b", 3), "a\\x00b"},
+        {"\x01\x07\x08\x0B\x0C\x1F", "\\x01\\x07\\x08\\x0B\\x0C\\x1F"},
+        {"del\x7F", "del\\x7F"},
+        {"\t\n\r\\", "\\t\\n\\r\\\\"},
+        {"\\x1B", "\\\\x1B"},  // a typed backslash stays apart from an escape
+        {" ~\xFE\x80", " ~ş€"},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(Escaped(in), out) << in;
+}
+
 TEST_F(CliParse, ErrorKeepsEarlierRowsAndExitsWithOne) {
     const auto page = folder_ / "y.html";
     std::string html = ReadFileBytes(Data("youtube_example.html"));

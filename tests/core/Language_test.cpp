@@ -55,5 +55,27 @@ TEST(Language, FindAndfindAreOneEntry) {
     EXPECT_EQ(test::ReadFileBytes(ini.Path()), "[LENG]\nfind=Bulunan\n");
 }
 
+// A code is TR or ENG; any other value names the Turkish section, so a value
+// with "]" in it cannot make a section of its own that every read adds anew.
+TEST(Language, SectionIsLTROrLENG) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"TR", "LTR"}, {"ENG", "LENG"}, {"eng", "LENG"},   {"", "LTR"},
+        {"DE", "LTR"}, {"TR]", "LTR"},  {"x]\n[y", "LTR"}, {"ENG ", "LTR"},
+    };
+    for (const auto& [code, section] : cases) EXPECT_EQ(LangSection(code), section) << code;
+}
+
+TEST(Language, CodeWithABracketDoesNotGrowTheFile) {
+    test::TempFolder folder;
+    const IniFile ini(folder / "pelorin.Ini");
+    ini.WriteIni("LANG", "LANGUAGE", "X]");
+    const std::string code = ReadLangCode(ini);
+    EXPECT_EQ(ReadLangText(ini, code, "Stop"), LangDefault("Stop"));
+    const std::string once = test::ReadFileBytes(ini.Path());
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(ReadLangText(ini, code, "Stop"), LangDefault("Stop"));
+    EXPECT_EQ(test::ReadFileBytes(ini.Path()), once);
+    EXPECT_NE(once.find("[LTR]"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace pelorin

@@ -86,5 +86,23 @@ TEST(SplitPageLines, AgreesWithTheByteByByteRuleOnRandomText) {
     }
 }
 
+// A page of bare line breaks: each becomes an empty line, and the text with
+// its index costs a small multiple of the page, not a word or more a line.
+TEST(PageLines, BareBreaksCostASmallMultipleOfThePage) {
+    for (const char* brk : {"\n", "\r", "\r\n"}) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(brk)));
+        std::string page;
+        for (int i = 0; i < (1 << 20); ++i) page += brk;
+        page += "end";
+        PageLines lines;
+        lines.Assign(page);
+        ASSERT_EQ(lines.Count(), (1 << 20) + 1);
+        EXPECT_EQ(lines[0], "");
+        EXPECT_EQ(lines[(1 << 19) + 7], "");
+        EXPECT_EQ(lines[1 << 20], "end");
+        EXPECT_LE(lines.MemoryBytes(), 7 * page.size()) << lines.MemoryBytes();
+    }
+}
+
 }  // namespace
 }  // namespace pelorin

@@ -40,7 +40,10 @@ bool Contains(const std::string& text, std::string_view part) {
 TEST(EscapeRequestAddress, EscapesOnlyWhatCannotStandInARequestLine) {
     EXPECT_EQ(EscapeRequestAddress(T("/a b?q=çay&x=%41\"<>")), "/a%20b?q=%E7ay&x=%41%22%3C%3E");
     EXPECT_EQ(EscapeRequestAddress("\t\x7F\x80\xFF"), "%09%7F%80%FF");
-    EXPECT_EQ(EscapeRequestAddress("/x?a=1&b=%zz+#{}|"), "/x?a=1&b=%zz+#{}|");
+    EXPECT_EQ(EscapeRequestAddress("/x?a=1&b=%zz+{}|"), "/x?a=1&b=%zz+{}|");
+    // A '#' would start a fragment, and the rest of the address is never sent.
+    EXPECT_EQ(EscapeRequestAddress("/x?q=a#b&page=2"), "/x?q=a%23b&page=2");
+    EXPECT_EQ(EscapeRequestAddress("#%23#"), "%23%23%23");
 }
 
 TEST(PageLoader, SendsTheEscapedAddress) {

@@ -24,7 +24,8 @@ TEST(EncodeQuery, EncodesExactlyTheTableRows) {
     EXPECT_EQ(EncodeQuery("\"kedi\""), "%22kedi%22");
     EXPECT_EQ(EncodeQuery(T("öçışğüÖÇŞİĞÜ")),
               "%C3%B6%C3%A7%C4%B1%C5%9F%C4%9F%C3%BC%C3%96%C3%87%C5%9E%C4%B0%C4%9E%C3%9C");
-    EXPECT_EQ(EncodeQuery(T("a&b+c%d#eâî<>\t")), T("a&b+c%d#eâî<>\t"));
+    EXPECT_EQ(EncodeQuery(T("a&b+c%deâî<>\t")), T("a&b+c%deâî<>\t"));
+    EXPECT_EQ(EncodeQuery("#c# #"), "%23c%23+%23");
     EXPECT_EQ(EncodeQuery(""), "");
 }
 
@@ -190,6 +191,119 @@ TEST_F(SearchRunTest, RefusedConnectionEndsTheRunWithoutRepeatingRows) {
     EXPECT_EQ(context_.Results().Row(0).VIDEO, "1");
     EXPECT_EQ(context_.Results().Row(1).VIDEO, "2");
     EXPECT_NE(context_.Pages().Text().find("Connection refused"), std::string::npos);
+}
+
+// A stop while a page loads parses the page as far as it arrived: cut at any
+// byte, the run ends normally with the stop text, keeps the results that
+// arrived whole and drops the one the page ends in.
+TEST_F(SearchRunTest, StopMidPageKeepsTheWholeResultsAtEveryCut) {
+    struct Case {
+        const char* source;
+        std::string head;                  // what stands before the results
+        std::vector<std::string> results;  // three results, each as its text
+        std::size_t mayLack;               // end bytes a result may lack and still be whole
+    };
+    const Case cases[] = {
+        {"Youtube",
+         "",
+         {test::PageText(test::YoutubeResult("AbCdEfGhIj1", "3")),
+          test::PageText(test::YoutubeResult("AbCdEfGhIj2", "2")),
+          test::PageText(test::YoutubeResult("AbCdEfGhIj3", "1"))},
+         std::string_view("BR>\r\n").size()},
+        {"Google",
+         "",
+         {test::GoogleResult("1"), test::GoogleResult("2"), test::GoogleResult("3")},
+         std::string_view("\r\n").size()},
+        {"Milliyet",
+         test::MilliyetPage("3", ""),
+         {test::MilliyetResult("1"), test::MilliyetResult("2"), test::MilliyetResult("3")},
+         std::string_view("\r\n").size()},
+    };
+    for (const Case& c : cases) {
+        std::string page = c.head;
+        std::vector<std::size_t> wholeAt;  // length from which result i is whole
+        for (const std::string& r : c.results) {
+            page += r;
+            wholeAt.push_back(page.size() - c.mayLack);
+        }
+        context_.SetSearchSource(c.source);
+        view_.box = "kedi";
+        for (std::size_t length = 0; length <= page.size(); ++length) {
+            SCOPED_TRACE(std::string(c.source) + " cut at " + std::to_string(length));
+            test::FakeBrowser browser;
+            browser.neverEnds = 1;
+            browser.serve = [&](const std::string&) { return page.substr(0, length); };
+            SearchRun run = MakeRun(browser);
+            view_.onPump = [&] {
+                if (!browser.addresses.empty()) run.Stop();
+            };
+            ASSERT_NO_THROW(run.Start());
+            const auto whole = std::count_if(wholeAt.begin(), wholeAt.end(),
+                                             [&](std::size_t at) { return at <= length; });
+            EXPECT_EQ(context_.Results().RowCount(), whole);
+            EXPECT_EQ(browser.addresses.size(), 1u);
+            EXPECT_TRUE(context_.StatusText().ends_with(StopText())) << context_.StatusText();
+            EXPECT_FALSE(run.Running());
+        }
+    }
+}
+
+// A page that arrived whole keeps its error, stop or not.
+TEST_F(SearchRunTest, StopAfterAWholePageKeepsItsError) {
+    view_.box = "kedi";
+    browser_.serve = [](const std::string&) {
+        return test::PageText(test::YoutubeResult("AbCdEfGhIjK", "12.345", "Kedi"));
+    };
+    SearchRun run = MakeRun(browser_);
+    view_.onPage = [&](int) { run.Stop(); };
+    view_.onPump = [&] {
+        if (!browser_.addresses.empty()) run.Stop();
+    };
+    EXPECT_THROW(run.Start(), PelorinError);
+}
+
+// A '#' in the box reaches the server in every source's address, so page 2
+// is asked for with the whole query and its own page number, not as the
+// same address cut at the '#'.
+TEST_F(SearchRunTest, HashInTheBoxKeepsTheRestOfEveryAddress) {
+    struct Case {
+        const char* source;
+        const char* path;
+        const char* textParam;
+        const char* pageParam;
+        std::string page;
+    };
+    const Case cases[] = {
+        {"Youtube", "/results", "search_query", "page",
+         test::PageText(test::YoutubeResult("AbCdEfGhIjK", "12"))},
+        {"Google", "/videosearch", "q", "start", test::GoogleResults(1, 1)},
+        {"Milliyet", "/videolar.asp", "aranacak", "page",
+         test::MilliyetPage("9", test::MilliyetResults(1, 1))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        std::vector<std::pair<std::string, std::string>> asked;  // text, page
+        test::HttpServer server;
+        server.Http().Get(c.path, [&](const httplib::Request& req, httplib::Response& res) {
+            asked.emplace_back(req.get_param_value(c.textParam), req.get_param_value(c.pageParam));
+            res.set_content(c.page, "text/html");
+        });
+        server.Start();
+        const std::string host = server.HostPort();
+        context_.SetSearchSource(c.source);
+        view_.box = "kedi #1 #2";
+        PageLoader loader;
+        SearchRun run(context_, view_, loader, Hosts{host, host, host, host});
+        view_.onPage = [&](int k) {
+            if (k == 2) run.Stop();
+        };
+        run.Start();
+        ASSERT_EQ(asked.size(), 2u);
+        EXPECT_EQ(asked[0].first, "kedi #1 #2");
+        EXPECT_EQ(asked[1].first, "kedi #1 #2");
+        EXPECT_NE(asked[0].second, asked[1].second);
+        EXPECT_FALSE(asked[1].second.empty());
+    }
 }
 
 TEST(Hosts, ReadFromTheSettingsFileWithTheDemoServerAsDefault) {
