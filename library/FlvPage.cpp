@@ -1,14 +1,12 @@
 #include "library/FlvPage.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
+#include <optional>
 #include <system_error>
 
 #include "settings/Codec.h"
 #include "settings/Error.h"
+#include "settings/SafeFile.h"
 #include "settings/Text.h"
 
 namespace pelorin {
@@ -42,20 +40,13 @@ std::string FlvPageText(std::string_view path) {
 }
 
 void WriteFlvPage(const std::filesystem::path& file, std::string_view content) {
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) throw PelorinError(FileError("Cannot create file", file, errno));
-    std::size_t done = 0;
-    while (done < content.size()) {
-        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int error = errno;
-            ::close(fd);
-            throw PelorinError(FileError("Cannot write file", file, error));
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::close(fd) != 0) throw PelorinError(FileError("Cannot write file", file, errno));
+    // The page sits in the program's folder; a link planted in its place is
+    // replaced, not followed.
+    const std::optional<FileWriteFailure> failure = WriteFileNoFollow(file, content);
+    if (!failure) return;
+    const char* what = failure->step == FileWriteFailure::Step::kCreate ? "Cannot create file"
+                                                                        : "Cannot write file";
+    throw PelorinError(FileError(what, file, failure->error));
 }
 
 std::vector<std::string> ListFlvFiles(const std::filesystem::path& folder) {

@@ -20,7 +20,8 @@ std::string FlvPathForPage(std::string_view path);
 // break after the last. An empty path gives empty "file" parameters.
 std::string FlvPageText(std::string_view path);
 
-// Creates or overwrites `file` with `content` as is. Throws PelorinError
+// Creates or replaces `file` with `content` as is; a symbolic link at `file`
+// is replaced, not followed (see WriteFileNoFollow). Throws PelorinError
 // "Cannot create file \"PATH\". <reason>" (or "Cannot write file ...").
 void WriteFlvPage(const std::filesystem::path& file, std::string_view content);
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "search/Parsers.h"
+#include "settings/Error.h"
 #include "settings/Language.h"
 #include "settings/Text.h"
 
@@ -42,7 +43,16 @@ void Pump(MessagePump& pump, int times) {
 }  // namespace
 
 Hosts Hosts::Read(const IniFile& ini) {
-    const auto read = [&](std::string_view key) { return ini.ReadIni("HOSTS", key, kDemoDefault); };
+    // A missing entry is written back as a template for the user. When that
+    // write fails (a folder or file that may not be written), the default is
+    // used all the same: the hosts are not worth ending the start-up for.
+    const auto read = [&](std::string_view key) {
+        try {
+            return ini.ReadIni("HOSTS", key, kDemoDefault);
+        } catch (const PelorinError&) {
+            return std::string(kDemoDefault);
+        }
+    };
     Hosts hosts;
     hosts.maker = read("Maker");
     hosts.youtube = read("Youtube");

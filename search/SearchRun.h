@@ -11,6 +11,8 @@
 namespace pelorin {
 
 // Web hosts ("host" or "host:port"), from section HOSTS of the settings file.
+// Read gives kDemoDefault for a missing entry and writes it back; when that
+// write fails, the default is used and nothing is thrown.
 struct Hosts {
     std::string maker, youtube, google, milliyet;
     static Hosts Read(const IniFile& ini);

@@ -261,8 +261,41 @@ bool WriteAll(int fd, std::string_view data) {
     return true;
 }
 
+// The file a write has to replace: a settings file that is a symbolic link
+// is written through, so the link stays and its target gets the new text
+// (in the target's own folder). Links are followed as the system would,
+// up to its limit of hops; a dangling link gives the path it points to.
+std::optional<std::filesystem::path> WriteTarget(const std::filesystem::path& path) {
+    constexpr int kMaxHops = 40;  // the system's own limit (ELOOP)
+    std::filesystem::path target = path;
+    for (int hop = 0; hop < kMaxHops; ++hop) {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(target, ec))) {
+            return target;
+        }
+        const std::filesystem::path next = std::filesystem::read_symlink(target, ec);
+        if (ec) return std::nullopt;
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    return std::nullopt;
+}
+
+// Whether the user may change the file that exists at `target` (a missing
+// file may be made). The rename would replace any file in a writable folder,
+// so the file's own permission is checked first. A file without the owner's
+// write bit counts as read-only even for root, who passes every access check:
+// its owner marked it so, and replacing it behind that mark is what must not
+// happen. For anyone else the system's access rules decide.
+bool MayReplace(const std::filesystem::path& target) {
+    struct stat st {};
+    if (::stat(target.c_str(), &st) != 0) return errno == ENOENT;
+    if ((st.st_mode & S_IWUSR) == 0) return false;
+    return ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
 // A temporary file in the same folder, flushed to disk and renamed over the
 // old one: a crash or a full disk never leaves a truncated settings file.
+// The new file keeps the old one's permission bits.
 bool ReplaceAtomically(const std::filesystem::path& path, std::string_view data) {
     const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : ".";
     std::string temp = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
@@ -370,7 +403,8 @@ void IniFile::WriteIni(std::string_view section, std::string_view key,
     if (readable) {
         const std::string updated = Updated(data, section, key, value);
         if (exists && updated == data) return;
-        if (ReplaceAtomically(path_, updated)) return;
+        const std::optional<std::filesystem::path> target = WriteTarget(path_);
+        if (target && MayReplace(*target) && ReplaceAtomically(*target, updated)) return;
     }
     throw PelorinError("Unable to write to " + FullPath(path_));
 }

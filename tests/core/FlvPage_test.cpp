@@ -87,6 +87,19 @@ TEST_F(FlvFiles, WritingAgainLeavesOnlyTheSecondPage) {
     EXPECT_EQ(test::ReadFileBytes(page), Page("/v/b.flv"));
 }
 
+// A link planted where the page goes is replaced, and the file it points to
+// keeps its content.
+TEST_F(FlvFiles, APlantedLinkIsReplacedNotFollowed) {
+    const fs::path page = dir_ / "Tarvesk.htm";
+    const fs::path victim = dir_ / "victim.txt";
+    test::WriteFileBytes(victim, "keep me");
+    fs::create_symlink(victim, page);
+    WriteFlvPage(page, FlvPageText("/v/b.flv"));
+    EXPECT_FALSE(fs::is_symlink(page));
+    EXPECT_EQ(test::ReadFileBytes(page), Page("/v/b.flv"));
+    EXPECT_EQ(test::ReadFileBytes(victim), "keep me");
+}
+
 TEST_F(FlvFiles, AFailedWriteNamesTheFileAndTheReason) {
     const fs::path page = dir_ / "missing" / "Tarvesk.htm";
     try {

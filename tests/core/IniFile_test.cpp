@@ -102,6 +102,88 @@ TEST_F(IniFileTest, WriteLeavesNoTemporaryFileBehind) {
     EXPECT_EQ(files, 1);
 }
 
+int EntriesIn(const std::filesystem::path& folder) {
+    int entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        (void)entry;
+        ++entries;
+    }
+    return entries;
+}
+
+// What a write does to the file that is there: a read-only file is refused
+// (also for root, who could write it), a symbolic link is written through to
+// its target and stays a link, and the file keeps its permission bits.
+TEST(IniFile, WriteRespectsTheExistingFilesModeAndLinks) {
+    namespace fs = std::filesystem;
+    enum class Link { kNone, kAbsolute, kRelative, kChain };
+    const struct {
+        const char* name;
+        fs::perms mode;
+        Link link;
+        bool refused;
+    } cases[] = {
+        {"read-only 0444", fs::perms(0444), Link::kNone, true},
+        {"read-only 0400", fs::perms(0400), Link::kNone, true},
+        {"read-only behind a link", fs::perms(0444), Link::kAbsolute, true},
+        {"mode 0640 kept", fs::perms(0640), Link::kNone, false},
+        {"mode 0600 kept", fs::perms(0600), Link::kNone, false},
+        {"absolute link", fs::perms(0644), Link::kAbsolute, false},
+        {"relative link", fs::perms(0640), Link::kRelative, false},
+        {"link to a link", fs::perms(0644), Link::kChain, false},
+    };
+    const std::string original = "[LANG]\r\nLANGUAGE=TR\r\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempFolder folder;
+        fs::create_directory(folder / "real");
+        const fs::path target = folder / "real" / "settings.Ini";
+        WriteFileBytes(target, original);
+        fs::permissions(target, c.mode);
+        const fs::path path = folder / "pelorin.Ini";
+        switch (c.link) {
+            case Link::kNone:
+                fs::rename(target, path);
+                break;
+            case Link::kAbsolute:
+                fs::create_symlink(target, path);
+                break;
+            case Link::kRelative:
+                fs::create_symlink("real/settings.Ini", path);
+                break;
+            case Link::kChain:
+                fs::create_symlink("settings.Ini", folder / "real" / "hop.Ini");
+                fs::create_symlink(folder / "real" / "hop.Ini", path);
+                break;
+        }
+        const fs::path file = c.link == Link::kNone ? path : target;
+        const IniFile ini(path);
+        if (c.refused) {
+            try {
+                ini.WriteIni("LANG", "LANGUAGE", "ENG");
+                ADD_FAILURE() << "no error";
+            } catch (const PelorinError& e) {
+                EXPECT_EQ(e.what(), "Unable to write to " + path.string());
+            }
+            EXPECT_THROW(ini.ReadIni("LTR", "Find", "Bulunan"), PelorinError);
+            EXPECT_EQ(ReadFileBytes(file), original);
+        } else {
+            ASSERT_NO_THROW(ini.WriteIni("LANG", "LANGUAGE", "ENG"));
+            EXPECT_EQ(ReadFileBytes(file), "[LANG]\r\nLANGUAGE=ENG\r\n");
+            EXPECT_EQ(ini.ReadIni("LANG", "LANGUAGE", "TR"), "ENG");
+        }
+        EXPECT_EQ(fs::status(file).permissions(), c.mode);
+        if (c.link != Link::kNone) {
+            EXPECT_TRUE(fs::is_symlink(path)) << "the link was replaced";
+            EXPECT_TRUE(fs::equivalent(path, target));
+        }
+        // No temporary file left in either folder.
+        EXPECT_EQ(EntriesIn(folder.Path()), 2);
+        const int inReal = c.link == Link::kNone ? 0 : c.link == Link::kChain ? 2 : 1;
+        EXPECT_EQ(EntriesIn(folder / "real"), inReal);
+    }
+}
+
 // A file left alone for a few seconds has its text reused between reads;
 // every kind of change must still show at the next read.
 TEST_F(IniFileTest, EveryChangeToASettledFileShowsAtTheNextRead) {

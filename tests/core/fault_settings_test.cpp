@@ -2,11 +2,15 @@
 // to, and files that are not what an INI file should be.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <random>
 
+#include "search/SearchRun.h"
 #include "settings/Error.h"
 #include "settings/IniFile.h"
+#include "settings/PageLoaderSettings.h"
 #include "tests/core/FaultProcess.h"
 #include "tests/core/TempFolder.h"
 
@@ -107,6 +111,59 @@ TEST(FaultSettings, CorruptFilesStayReadableAfterAWrite) {
             EXPECT_EQ(ini.ReadIni("LTR", "Find", "x"), longValue);
         }
         EXPECT_GE(test::ReadFileBytes(ini.Path()).size(), c.content.size());
+    }
+}
+
+// The hosts and the loader's limits are read at start-up and their missing
+// entries written back; a settings file that cannot be written must not end
+// the start-up there: the entries that are stored count, the rest are the
+// defaults. Each case fails to write for root as well.
+TEST(FaultSettings, HostsAndLoaderLimitsFallBackToDefaultsWhenTheWriteBackFails) {
+    const struct {
+        const char* name;
+        std::function<fs::path(const test::TempFolder&)> make;  // gives the settings path
+        std::string google;                                     // Hosts::Read's google
+        long seconds;                                           // TimeLimit read
+    } cases[] = {
+        {"a folder in the file's place",
+         [](const test::TempFolder& folder) {
+             fs::create_directory(folder / "pelorin.Ini");
+             return folder / "pelorin.Ini";
+         },
+         "127.0.0.1:8461", 30},
+        {"a plain file in the folder's place",
+         [](const test::TempFolder& folder) {
+             test::WriteFileBytes(folder / "bin", "x");
+             return folder / "bin" / "pelorin.Ini";
+         },
+         "127.0.0.1:8461", 30},
+        {"a read-only file with some entries",
+         [](const test::TempFolder& folder) {
+             const fs::path path = folder / "pelorin.Ini";
+             test::WriteFileBytes(path,
+                                  "[HOSTS]\r\nGoogle=10.0.0.1:80\r\n[LOADER]\r\n"
+                                  "TimeLimit=7\r\n");
+             fs::permissions(
+                 path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+             return path;
+         },
+         "10.0.0.1:80", 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempFolder folder;
+        const IniFile ini(c.make(folder));
+        ASSERT_THROW(ini.WriteIni("HOSTS", "Maker", "x"), PelorinError) << "the write must fail";
+        Hosts hosts;
+        ASSERT_NO_THROW(hosts = Hosts::Read(ini));
+        EXPECT_EQ(hosts.maker, Hosts::kDemoDefault);
+        EXPECT_EQ(hosts.youtube, Hosts::kDemoDefault);
+        EXPECT_EQ(hosts.google, c.google);
+        EXPECT_EQ(hosts.milliyet, Hosts::kDemoDefault);
+        PageLoaderLimits limits;
+        ASSERT_NO_THROW(limits = ReadPageLoaderLimits(ini));
+        EXPECT_EQ(limits.timeLimit, std::chrono::seconds(c.seconds));
+        EXPECT_EQ(limits.sizeLimit, PageLoaderLimits().sizeLimit);
     }
 }
 

@@ -1,0 +1,69 @@
+#include "settings/SafeFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+namespace pelorin {
+namespace {
+
+constexpr mode_t kMode = 0644;
+
+// 0 when all bytes went out, else the error number.
+int WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return EIO;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return 0;
+}
+
+// Writes, then closes `fd` whatever happened; 0 or the first error number.
+int WriteAndClose(int fd, std::string_view bytes) {
+    int error = WriteAll(fd, bytes);
+    if (::close(fd) != 0 && error == 0) error = errno;
+    return error;
+}
+
+}  // namespace
+
+std::optional<FileWriteFailure> WriteFileNoFollow(const std::filesystem::path& file,
+                                                  std::string_view bytes) {
+    using Step = FileWriteFailure::Step;
+    const std::filesystem::path dir = file.has_parent_path() ? file.parent_path() : ".";
+    std::string temp = (dir / ("." + file.filename().string() + ".XXXXXX")).string();
+    if (const int fd = ::mkostemp(temp.data(), O_CLOEXEC); fd >= 0) {
+        int error = ::fchmod(fd, kMode) != 0 ? errno : 0;
+        const int written = WriteAndClose(fd, bytes);
+        if (error == 0) error = written;
+        if (error != 0) {
+            ::unlink(temp.c_str());
+            return FileWriteFailure{Step::kWrite, error};
+        }
+        if (::rename(temp.c_str(), file.c_str()) != 0) {
+            error = errno;
+            ::unlink(temp.c_str());
+            return FileWriteFailure{Step::kCreate, error};
+        }
+        return std::nullopt;
+    } else if (errno != EACCES && errno != EPERM && errno != EROFS) {
+        return FileWriteFailure{Step::kCreate, errno};
+    }
+    // The folder takes no new file; an existing plain file may still be
+    // writable. O_NOFOLLOW refuses a symbolic link at the path (ELOOP).
+    const int fd =
+        ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, kMode);
+    if (fd < 0) return FileWriteFailure{Step::kCreate, errno};
+    if (const int error = WriteAndClose(fd, bytes); error != 0) {
+        return FileWriteFailure{Step::kWrite, error};
+    }
+    return std::nullopt;
+}
+
+}  // namespace pelorin

@@ -1,0 +1,28 @@
+#pragma once
+// Writing a scratch file in a folder that others may be able to plant files
+// in, such as the program's folder: a symbolic link found at the path is
+// replaced, never followed, so the write cannot reach the file it points to.
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace pelorin {
+
+// Why a write failed: the step and the system's error number.
+struct FileWriteFailure {
+    enum class Step { kCreate, kWrite } step;
+    int error;
+};
+
+// Puts `bytes` at `file` (mode 0644), replacing whatever is there. The bytes
+// go to a temporary file in the same folder that is then renamed over the
+// path: a rename replaces a symbolic link itself, not its target, and a
+// reader never sees half a file. When no temporary file can be made there (a
+// folder the user may not write in), the file is rewritten in place, opened
+// so that a symbolic link at the path is refused rather than followed.
+// Nothing on success; otherwise the step that failed and why, with no
+// temporary file left behind.
+std::optional<FileWriteFailure> WriteFileNoFollow(const std::filesystem::path& file,
+                                                  std::string_view bytes);
+
+}  // namespace pelorin

@@ -1,0 +1,123 @@
+#include "settings/SafeFile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+
+#include "tests/core/FaultProcess.h"
+#include "tests/core/TempFolder.h"
+
+namespace pelorin {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+int EntriesIn(const fs::path& folder) {
+    int entries = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        (void)entry;
+        ++entries;
+    }
+    return entries;
+}
+
+// Whatever stands at the path, the write leaves a plain file with the new
+// bytes there, and a symbolic link's target (existing or not) is untouched.
+TEST(SafeFile, ALinkAtThePathIsReplacedNotFollowed) {
+    enum class Before { kNothing, kLongerFile, kLinkToFile, kDanglingLink, kRelativeLink };
+    const struct {
+        const char* name;
+        Before before;
+    } cases[] = {
+        {"no file", Before::kNothing},
+        {"a longer file", Before::kLongerFile},
+        {"a link to another file", Before::kLinkToFile},
+        {"a link to a missing file", Before::kDanglingLink},
+        {"a relative link", Before::kRelativeLink},
+    };
+    const std::string victimText = "not yours to change\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempFolder folder;
+        test::TempFolder elsewhere;
+        const fs::path path = folder / "IMG.Jpg";
+        const fs::path victim = elsewhere / "victim";
+        switch (c.before) {
+            case Before::kNothing:
+                break;
+            case Before::kLongerFile:
+                test::WriteFileBytes(path, std::string(1000, 'o'));
+                break;
+            case Before::kLinkToFile:
+                test::WriteFileBytes(victim, victimText);
+                fs::create_symlink(victim, path);
+                break;
+            case Before::kDanglingLink:
+                fs::create_symlink(victim, path);
+                break;
+            case Before::kRelativeLink:
+                test::WriteFileBytes(folder / "victim", victimText);
+                fs::create_symlink("victim", path);
+                break;
+        }
+        EXPECT_FALSE(WriteFileNoFollow(path, "new\xFF\0bytes"s));
+        EXPECT_FALSE(fs::is_symlink(path));
+        EXPECT_EQ(test::ReadFileBytes(path), "new\xFF\0bytes"s);
+        EXPECT_EQ(fs::status(path).permissions(), fs::perms(0644));
+        if (c.before == Before::kLinkToFile) {
+            EXPECT_EQ(test::ReadFileBytes(victim), victimText);
+        }
+        if (c.before == Before::kDanglingLink) {
+            EXPECT_FALSE(fs::exists(victim));
+        }
+        if (c.before == Before::kRelativeLink) {
+            EXPECT_EQ(test::ReadFileBytes(folder / "victim"), victimText);
+        }
+        EXPECT_EQ(EntriesIn(folder.Path()), c.before == Before::kRelativeLink ? 2 : 1)
+            << "a temporary file was left behind";
+    }
+}
+
+// In a folder the user may not write in, a writable file there is still
+// rewritten in place, and a link there is refused instead of followed.
+TEST(SafeFile, AFolderThatTakesNoNewFileStillRefusesToFollowALink) {
+    test::TempFolder folder;
+    test::TempFolder elsewhere;
+    const fs::path plain = folder / "IMG.Jpg";
+    const fs::path link = folder / "Tarvesk.htm";
+    const fs::path victim = elsewhere / "victim";
+    test::WriteFileBytes(plain, "old old old");
+    test::WriteFileBytes(victim, "victim");
+    fs::create_symlink(victim, link);
+    fs::permissions(plain, fs::perms(0666));
+    fs::permissions(victim, fs::perms(0666));
+    fs::permissions(folder.Path(), fs::perms(0755));
+    fs::permissions(elsewhere.Path(), fs::perms(0755));
+
+    bool dropped = false;
+    const std::string report = test::RunUnprivileged(
+        [&] {
+            std::string problems;
+            if (const auto failure = WriteFileNoFollow(plain, "new")) {
+                problems += "plain file: error " + std::to_string(failure->error) + "; ";
+            }
+            const auto failure = WriteFileNoFollow(link, "new");
+            if (!failure) problems += "the link was written; ";
+            return problems;
+        },
+        dropped);
+    if (report == test::kCannotDrop) GTEST_SKIP() << "root here cannot switch to nobody";
+    if (!dropped) GTEST_SKIP() << "the owner may write in the folder";
+    EXPECT_EQ(report, "");
+    EXPECT_EQ(test::ReadFileBytes(plain), "new");
+    EXPECT_EQ(test::ReadFileBytes(victim), "victim");
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(EntriesIn(folder.Path()), 2);
+}
+
+}  // namespace
+}  // namespace pelorin
