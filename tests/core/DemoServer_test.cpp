@@ -14,6 +14,7 @@
 #include "settings/PageLoader.h"
 #include "tests/core/DemoCatalog.h"
 #include "tests/core/Fakes.h"
+#include "tests/core/LocalServer.h"
 #include "tests/core/TempFolder.h"
 
 namespace pelorin {
@@ -357,6 +358,50 @@ TEST_F(DemoServerTest, UrlRedirectsOnlyToWebAddresses) {
         const test::HttpReply reply = test::HttpGet(server_.Url(std::string("/url?q=") + c.q));
         EXPECT_EQ(reply.status, c.status);
         EXPECT_EQ(reply.location, c.location);
+    }
+}
+
+// scripts/run starts the program only against its own demo server: the check
+// tells the demo server, a free port and a stranger (an HTTP server with other
+// pages, a program that never answers) apart.
+TEST_F(DemoServerTest, PortCheckTellsTheDemoServerFromOtherPrograms) {
+    EXPECT_EQ(test::HttpGet(server_.Url("/pelorin-demo")).body, "pelorin-demo-server");
+
+    test::HttpServer web;
+    web.Http().Get("/pelorin-demo",
+                   [](const auto&, auto& res) { res.set_content("something else", "text/plain"); });
+    web.Start();
+    test::RawServer silent(
+        [](test::RawServer& self, int fd, const std::string&) { self.HoldOpen(fd); });
+    const auto portOf = [](const std::string& hostPort) {
+        return hostPort.substr(hostPort.rfind(':') + 1);
+    };
+    const struct {
+        const char* name;
+        std::string port;
+        int exitCode;
+    } cases[] = {
+        {"the demo server", std::to_string(server_.Port()), 0},
+        {"nothing", portOf(test::RefusedHostPort()), 1},
+        {"another web server", portOf(web.HostPort()), 2},
+        {"a silent program", portOf(silent.HostPort()), 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto out = folder_ / "check.err";
+        const std::string command =
+            PELORIN_SOURCE_DIR "/scripts/demo-server-check.sh " + c.port + " 2>" + out.string();
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.exitCode);
+        const std::string message = test::ReadFileBytes(out);
+        if (c.exitCode == 2) {
+            EXPECT_NE(message.find("Port " + c.port + " on 127.0.0.1 is held by another program"),
+                      std::string::npos)
+                << message;
+        } else {
+            EXPECT_EQ(message, "");
+        }
     }
 }
 
