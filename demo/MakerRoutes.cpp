@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <optional>
+
 #include "demo/MakerPages.h"
 #include "demo/RequestText.h"
 #include "demo/Routes.h"
@@ -47,6 +50,30 @@ void Watch(const Video* video, std::string_view source, httplib::Response& res) 
     res.set_content(PlayerPage(video->id, source, video->title, video), kHtml);
 }
 
+// Where /url?q= may send the browser: an absolute http or https address, or
+// a path on this site (the Google result pages link to "videoplay?docid=...",
+// kept on this site even when it starts with "//"). Any other scheme
+// (javascript:, file:, ftp:, ...) and any control byte, which a browser would
+// drop and so could turn a path into another address, has no target.
+std::optional<std::string> RedirectTarget(std::string target) {
+    if (std::any_of(target.begin(), target.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; })) {
+        return std::nullopt;
+    }
+    const auto colon = target.find(':');
+    if (colon != std::string::npos && colon < target.find_first_of("/\\?#")) {
+        std::string scheme = target.substr(0, colon);
+        std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                       [](char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; });
+        const bool web = scheme == "http" || scheme == "https";
+        if (web && target.compare(colon + 1, 2, "//") == 0 && target.size() > colon + 3)
+            return target;
+        return std::nullopt;
+    }
+    while (!target.empty() && (target[0] == '/' || target[0] == '\\')) target.erase(0, 1);
+    return "/" + target;
+}
+
 void Text(httplib::Server& server, const char* path, std::string (*body)(const std::string&)) {
     server.Get(path, [body](const httplib::Request& req, httplib::Response& res) {
         res.set_content(body(HostOf(req)), "text/plain");
@@ -89,9 +116,12 @@ void RegisterMakerSite(httplib::Server& server, const Catalog& catalog) {
         Watch(FindByMilliyetNumber(*c, req.get_param_value("id")), "Milliyet", res);
     });
     server.Get("/url", [](const auto& req, auto& res) {
-        std::string target = req.get_param_value("q");  // a path on this site only
-        while (!target.empty() && (target[0] == '/' || target[0] == '\\')) target.erase(0, 1);
-        res.set_redirect("/" + target);
+        if (const auto target = RedirectTarget(req.get_param_value("q"))) {
+            res.set_redirect(*target);
+        } else {
+            res.status = 400;
+            res.set_content("Bad Request: not an http or https address\n", "text/plain");
+        }
     });
     server.set_error_handler([](const auto& req, auto& res) {
         if (res.status == 404) res.set_content(NotFoundPage(req.path), kHtml);

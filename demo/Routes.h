@@ -11,7 +11,9 @@ namespace pelorin::demo {
 void RegisterVideoSites(httplib::Server& server, const Catalog& catalog);
 void RegisterMakerSite(httplib::Server& server, const Catalog& catalog);
 
-// Writes "METHOD target" of every request to stderr as it arrives.
-void LogRequests(httplib::Server& server);
+// Writes "METHOD target" of every request to stderr as it arrives, control
+// bytes escaped, and refuses (413) a request body over maxBody bytes or of a
+// length not given in advance: every page is a GET.
+void LogRequests(httplib::Server& server, std::size_t maxBody);
 
 }  // namespace pelorin::demo

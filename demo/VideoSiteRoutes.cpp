@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <cstdio>
 
 #include "demo/Download.h"
@@ -84,10 +85,21 @@ void RegisterVideoSites(httplib::Server& server, const Catalog& catalog) {
     });
 }
 
-void LogRequests(httplib::Server& server) {
-    server.set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
-        std::fprintf(stderr, "%s %s\n", req.method.c_str(), req.target.c_str());
+void LogRequests(httplib::Server& server, std::size_t maxBody) {
+    server.set_payload_max_length(maxBody);
+    server.set_pre_routing_handler([maxBody](const httplib::Request& req, httplib::Response& res) {
+        const std::string line = EscapeControlBytes(req.method + " " + req.target) + "\n";
+        std::fwrite(line.data(), 1, line.size(), stderr);
         std::fflush(stderr);
+        // The payload limit covers bodies of other methods with a length
+        // only: a chunked body would be read whole, and a GET's body is left
+        // unread for the next request. No page takes a body, so a large or
+        // chunked one is refused before any of it is read.
+        if (req.has_header("Transfer-Encoding") ||
+            req.get_header_value<std::uint64_t>("Content-Length") > maxBody) {
+            res.status = 413;
+            return httplib::Server::HandlerResponse::Handled;
+        }
         return httplib::Server::HandlerResponse::Unhandled;
     });
 }

@@ -12,6 +12,10 @@
 
 namespace {
 
+// Every page is a GET: a request body is never needed, so a large one is
+// refused instead of being read into memory.
+constexpr std::size_t kMaxRequestBody = 64 * 1024;
+
 struct Options {
     int port = 8461;
     std::string catalog;
@@ -61,9 +65,14 @@ int main(int argc, char** argv) {
     httplib::Server server;
     // Without it a kept-alive connection stalls each page on delayed ACKs.
     server.set_tcp_nodelay(true);
-    LogRequests(server);
+    LogRequests(server, kMaxRequestBody);
     RegisterVideoSites(server, *catalog);
     RegisterMakerSite(server, *catalog);
+    // Only this server answers so: scripts/demo-server-check.sh asks it to
+    // tell it apart from another program on the port.
+    server.Get("/pelorin-demo", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("pelorin-demo-server", "text/plain");
+    });
     const char* host = "127.0.0.1";
     const int port = options.port == 0
                          ? server.bind_to_any_port(host)

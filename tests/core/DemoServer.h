@@ -8,16 +8,21 @@
 //   std::string host = server.HostPort();  // "127.0.0.1:PORT"
 //   HttpReply page = HttpGet(server.Url("/results?..."));
 //   EXPECT_EQ(Occurrences(server.Log(), "GET /results?"), 4);
+//   std::string reply = RawExchange(server.Port(), "GET / HTTP/1.0\r\n\r\n");
+#include <arpa/inet.h>
 #include <curl/curl.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <strings.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -87,6 +92,39 @@ inline std::string HttpGetBytes(const std::string& url) {
     return reply.status == 200 ? std::move(reply.body) : std::string();
 }
 
+// Sends `bytes` as they are to 127.0.0.1:port and returns whatever comes back
+// until the server closes the connection (at most 10 s): for requests that
+// libcurl will not send, such as control bytes in the request line.
+inline std::string RawExchange(int port, std::string_view bytes) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return {};
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<std::uint16_t>(port));
+    std::string reply;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+        for (std::size_t sent = 0; sent < bytes.size();) {
+            const ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) break;  // the server may refuse before reading everything
+            sent += static_cast<std::size_t>(n);
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd p{fd, POLLIN, 0};
+            if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+            char buffer[4096];
+            const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            reply.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    close(fd);
+    return reply;
+}
+
 class DemoServer {
   public:
     // extraArgs go after "--port 0", e.g. {"--catalog", path}.
@@ -114,6 +152,7 @@ class DemoServer {
     DemoServer& operator=(const DemoServer&) = delete;
 
     const std::string& HostPort() const { return hostPort_; }
+    int Port() const { return std::atoi(hostPort_.c_str() + hostPort_.rfind(':') + 1); }
     std::string Url(std::string_view path) const {
         return "http://" + hostPort_ + std::string(path);
     }

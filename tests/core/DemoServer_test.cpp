@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -13,6 +14,7 @@
 #include "settings/PageLoader.h"
 #include "tests/core/DemoCatalog.h"
 #include "tests/core/Fakes.h"
+#include "tests/core/LocalServer.h"
 #include "tests/core/TempFolder.h"
 
 namespace pelorin {
@@ -277,6 +279,130 @@ TEST_F(DemoServerTest, PlayerAndPicturePagesShowTheirParametersEscaped) {
 TEST_F(DemoServerTest, LogsEachRequestLineBeforeAnswering) {
     test::HttpGet(server_.Url("/Pelorin/Version.txt?x=%20y"));
     EXPECT_NE(server_.Log().find("GET /Pelorin/Version.txt?x=%20y\n"), std::string::npos);
+}
+
+// A request target is logged as it came, except that control bytes (an ESC
+// sequence, a line break a client slipped in) appear as \xHH.
+TEST_F(DemoServerTest, LogsControlBytesEscaped) {
+    const struct {
+        std::string target, logged;
+    } cases[] = {
+        {"/a\x1B[31mred\x1B[0m", "GET /a\\x1B[31mred\\x1B[0m\n"},
+        {"/b\x01\x1F\x7F", "GET /b\\x01\\x1F\\x7F\n"},
+        {"/c\tx\ry", "GET /c\\x09x\\x0Dy\n"},
+        {"/d\xC3\xA7~", "GET /d\xC3\xA7~\n"},  // bytes from 0x80 up stay
+    };
+    for (const auto& c : cases) {
+        test::RawExchange(server_.Port(), "GET " + c.target + " HTTP/1.0\r\nHost: h\r\n\r\n");
+    }
+    const std::string log = server_.Log();
+    for (const auto& c : cases) EXPECT_NE(log.find(c.logged), std::string::npos) << c.logged;
+    EXPECT_EQ(log.find_first_of(std::string("\x01\x09\x0D\x1B\x1F\x7F", 6)), std::string::npos)
+        << log;
+}
+
+// Every page is a GET; a request body over 64 KiB is refused however it is
+// sent, while a small one is read and ignored.
+TEST_F(DemoServerTest, RefusesRequestBodiesOverTheLimit) {
+    const std::string big(70 * 1024, 'x');
+    const std::string head = " /Pelorin/Version.txt HTTP/1.1\r\nHost: h\r\nConnection: close\r\n";
+    const std::string length = "Content-Length: " + std::to_string(big.size()) + "\r\n\r\n";
+    char chunkSize[16];
+    std::snprintf(chunkSize, sizeof chunkSize, "%zx\r\n", big.size());
+    const struct {
+        const char* name;
+        std::string request;
+        const char* status;
+    } cases[] = {
+        {"POST with a length", "POST" + head + length + big, "HTTP/1.1 413 "},
+        {"GET with a length", "GET" + head + length + big, "HTTP/1.1 413 "},
+        {"chunked",
+         "POST" + head + "Transfer-Encoding: chunked\r\n\r\n" + chunkSize + big + "\r\n0\r\n\r\n",
+         "HTTP/1.1 413 "},
+        {"GET with a small body", "GET" + head + "Content-Length: 5\r\n\r\nhello", "HTTP/1.1 200 "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string reply = test::RawExchange(server_.Port(), c.request);
+        EXPECT_EQ(reply.substr(0, std::string_view(c.status).size()), c.status)
+            << reply.substr(0, 80);
+    }
+}
+
+// /url?q= (the Google result links) sends the browser to a path on this site
+// or to an http or https address; any other scheme gets a 400 and no Location.
+TEST_F(DemoServerTest, UrlRedirectsOnlyToWebAddresses) {
+    const std::string site = "http://" + server_.HostPort();
+    const struct {
+        const char* q;
+        long status;
+        std::string location;
+    } cases[] = {
+        {"videoplay%3Fdocid%3D-123", 302, site + "/videoplay?docid=-123"},
+        {"%2F%2Fother.example%2Fx", 302, site + "/other.example/x"},
+        {"http%3A%2F%2Fexample.com%2Fa%3Fb%3Dc", 302, "http://example.com/a?b=c"},
+        {"HTTPS://example.com/", 302, "https://example.com/"},  // as libcurl spells it
+        {"javascript:alert(1)", 400, ""},
+        {"JavaScript%3Aalert(document.cookie)", 400, ""},
+        {"%20javascript:alert(1)", 400, ""},
+        {"file:///etc/passwd", 400, ""},
+        {"ftp://example.com/x", 400, ""},
+        {"data:text/html,x", 400, ""},
+        {"http:example.com", 400, ""},
+        {"http://", 400, ""},
+        {"%09%2F%2Fother.example", 400, ""},  // a browser drops the tab: "//other.example"
+        {"videoplay%0D%0ALocation:%20http://x", 400, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.q);
+        const test::HttpReply reply = test::HttpGet(server_.Url(std::string("/url?q=") + c.q));
+        EXPECT_EQ(reply.status, c.status);
+        EXPECT_EQ(reply.location, c.location);
+    }
+}
+
+// scripts/run starts the program only against its own demo server: the check
+// tells the demo server, a free port and a stranger (an HTTP server with other
+// pages, a program that never answers) apart.
+TEST_F(DemoServerTest, PortCheckTellsTheDemoServerFromOtherPrograms) {
+    EXPECT_EQ(test::HttpGet(server_.Url("/pelorin-demo")).body, "pelorin-demo-server");
+
+    test::HttpServer web;
+    web.Http().Get("/pelorin-demo",
+                   [](const auto&, auto& res) { res.set_content("something else", "text/plain"); });
+    web.Start();
+    test::RawServer silent(
+        [](test::RawServer& self, int fd, const std::string&) { self.HoldOpen(fd); });
+    const auto portOf = [](const std::string& hostPort) {
+        return hostPort.substr(hostPort.rfind(':') + 1);
+    };
+    const struct {
+        const char* name;
+        std::string port;
+        int exitCode;
+    } cases[] = {
+        {"the demo server", std::to_string(server_.Port()), 0},
+        {"nothing", portOf(test::RefusedHostPort()), 1},
+        {"another web server", portOf(web.HostPort()), 2},
+        {"a silent program", portOf(silent.HostPort()), 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto out = folder_ / "check.err";
+        const std::string command =
+            PELORIN_SOURCE_DIR "/scripts/demo-server-check.sh " + c.port + " 2>" + out.string();
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.exitCode);
+        const std::string message = test::ReadFileBytes(out);
+        if (c.exitCode == 2) {
+            EXPECT_NE(message.find("Port " + c.port + " on 127.0.0.1 is held by another program"),
+                      std::string::npos)
+                << message;
+        } else {
+            EXPECT_EQ(message, "");
+        }
+    }
 }
 
 TEST(DemoServerProgram, DumpsSamplePagesOfEachSite) {
