@@ -1,5 +1,6 @@
 #include "search/qt/ThumbnailCapture.h"
 
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
@@ -13,7 +14,7 @@
 
 #include "search/qt/FencePage.h"
 #include "search/qt/Web3Guard.h"
-#include "settings/Text.h"
+#include "settings/SafeFile.h"
 #include "settings/qt/WebView.h"
 
 namespace pelorin {
@@ -138,14 +139,28 @@ bool ThumbnailCapture::CaptureBrowserImage(ResultTable& tv, int sourceHeight, in
     }
 }
 
+// The JPEG goes through the scratch file IMG.Jpg beside the program, as the
+// capture always has: a read-only scratch file means no pictures. A link
+// planted at that path is replaced, never followed, and the row takes the
+// bytes encoded here, not whatever the path holds afterwards.
 bool ThumbnailCapture::StoreJpeg(ResultTable& tv, const QImage& picture) {
     const std::filesystem::path file = exeDir_ / "IMG.Jpg";
-    QImageWriter writer(QString::fromStdString(file.string()), "jpeg");
+    std::error_code ec;
+    const auto status = std::filesystem::symlink_status(file, ec);
+    if (!ec && std::filesystem::is_regular_file(status) &&
+        (status.permissions() & std::filesystem::perms::owner_write) ==
+            std::filesystem::perms::none) {
+        return false;
+    }
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
     writer.setQuality(kJpegQuality);
-    if (!writer.write(picture)) return false;
-    const std::optional<std::string> bytes = ReadWholeFile(file);
-    if (!bytes || bytes->empty()) return false;
-    tv.SetString(ResultField::IMG, *bytes);
+    if (!writer.write(picture) || jpeg.isEmpty()) return false;
+    const std::string bytes(jpeg.constData(), static_cast<std::size_t>(jpeg.size()));
+    if (WriteFileNoFollow(file, bytes)) return false;
+    tv.SetString(ResultField::IMG, bytes);
     return true;
 }
 

@@ -145,6 +145,20 @@ TEST_F(ThumbnailTest, ReadOnlyScratchFileGivesNoPicturesAndNoMessage) {
     EXPECT_TRUE(dialogs.boxes.empty());
 }
 
+// A link planted where the scratch file goes is replaced, never followed.
+TEST_F(ThumbnailTest, ALinkAtTheScratchFileIsNotFollowed) {
+    const fs::path target = exe / "precious.txt";
+    test::WriteFileBytes(target, "keep me");
+    fs::create_symlink(target, exe / "IMG.Jpg");
+    const auto context = Search(true);
+    ASSERT_GT(context->Results().RowCount(), 0);
+    EXPECT_EQ(test::ReadFileBytes(target), "keep me");
+    EXPECT_FALSE(fs::is_symlink(exe / "IMG.Jpg"));
+    for (int r = 0; r < context->Results().RowCount(); ++r) {
+        EXPECT_TRUE(context->Results().Row(r).IMG.starts_with("\xFF\xD8\xFF")) << r;
+    }
+}
+
 TEST_F(ThumbnailTest, SizeOfWeb3IsGivenBack) {
     web3->resize(202, 121);
     ResultTable tv;
