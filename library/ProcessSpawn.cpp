@@ -1,6 +1,8 @@
 #include "library/ProcessSpawn.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -8,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <sstream>
 
 #include "settings/Codec.h"
@@ -32,10 +35,20 @@ std::vector<char*> ArgvOf(std::vector<std::string>& args) {
     return argv;
 }
 
-std::string ReadAll(int fd) {
+// Everything the child writes until it closes its output; nothing when the
+// time limit passes first.
+std::optional<std::string> ReadAll(int fd, std::chrono::milliseconds limit) {
     std::string out;
     char buffer[4096];
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return std::nullopt;
+        pollfd p{fd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready == 0) return std::nullopt;
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
@@ -84,18 +97,26 @@ std::optional<std::string> SpawnRunner::Run(const std::vector<std::string>& argv
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    // A process group of its own, so that a command past its time limit can
+    // be ended with everything it started.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attr, 0);
     auto cargv = ArgvOf(args);
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, cargv.data(), environ);
+    const int rc = posix_spawn(&pid, args[0].c_str(), &actions, &attr, cargv.data(), environ);
+    posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeFds[1]);
     if (rc != 0) {
         ::close(pipeFds[0]);
         return std::nullopt;
     }
-    std::string output = ReadAll(pipeFds[0]);
+    std::optional<std::string> output = ReadAll(pipeFds[0], timeLimit_);
     ::close(pipeFds[0]);
-    if (WaitFor(pid) != 0) return std::nullopt;
+    if (!output) ::kill(-pid, SIGKILL);  // the command and whatever it started
+    if (WaitFor(pid) != 0 || !output) return std::nullopt;
     return output;
 }
 

@@ -3,6 +3,7 @@
 // shell, so no argument can run a command.
 #include <sys/types.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,11 +23,16 @@ class CommandRunner {
 // Searches `pathVariable` (a PATH value) for a bare program name.
 class SpawnRunner : public CommandRunner {
   public:
-    explicit SpawnRunner(std::string pathVariable) : path_(std::move(pathVariable)) {}
+    // A command still running after `timeLimit` is ended (with whatever it
+    // started) and counts as failed.
+    explicit SpawnRunner(std::string pathVariable,
+                         std::chrono::milliseconds timeLimit = std::chrono::seconds(5))
+        : path_(std::move(pathVariable)), timeLimit_(timeLimit) {}
     std::optional<std::string> Run(const std::vector<std::string>& argv) override;
 
   private:
     std::string path_;
+    std::chrono::milliseconds timeLimit_;
 };
 
 // Starts the program in its own session; finished children are reaped at the

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -51,6 +52,7 @@ bool IsTakenStatus(long status) { return status == 200 || status == 302; }
 struct Transfer {
     CURL* easy = nullptr;
     ChunkReader reader;
+    std::size_t left;  // bytes still taken before the limit
 };
 
 size_t OnBody(char* data, size_t, size_t n, void* user) noexcept {
@@ -58,12 +60,14 @@ size_t OnBody(char* data, size_t, size_t n, void* user) noexcept {
     long status = 0;
     curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
     if (!IsTakenStatus(status)) return 0;  // no body is read for other statuses
+    const std::size_t take = std::min(n, transfer.left);
     try {
-        transfer.reader.Take(data, n);
+        transfer.reader.Take(data, take);
     } catch (...) {
         return 0;
     }
-    return n;
+    transfer.left -= take;
+    return take == n ? n : 0;  // past the limit the transfer ends here
 }
 
 int OnProgress(void* abandon, curl_off_t, curl_off_t, curl_off_t, curl_off_t) noexcept {
@@ -83,6 +87,7 @@ std::string GetURL(const std::string& address, const GetUrlLimits& limits) {
                           "Pragma: no-cache"),
         &curl_slist_free_all);
     Transfer transfer;
+    transfer.left = limits.bodyLimit;
     // Redirects are not followed: a 302 answers with its own body, which the
     // status rule takes just like a 200's.
     const CurlEasy easy = NewCurlEasy({.userAgent = "InetURL:/1.0",

@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <string>
 
 namespace pelorin {
@@ -9,6 +10,9 @@ namespace pelorin {
 struct GetUrlLimits {
     std::chrono::milliseconds connect{5000};
     std::chrono::milliseconds total{30000};
+    // The body is read up to this many bytes; the rest is not fetched, and
+    // the result is what was read (the texts fetched are a line each).
+    std::size_t bodyLimit = 1024 * 1024;
     // When set, the fetch gives up soon after *abandon becomes true (the
     // result is then "Status:", as for a failed connection).
     const std::atomic<bool>* abandon = nullptr;

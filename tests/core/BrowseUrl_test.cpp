@@ -194,5 +194,18 @@ TEST_F(FakeDesktop, SpawnRunnerRunsXdgMimeFromThePath) {
     EXPECT_EQ(runner.Run({mime.string(), "other"}), std::nullopt) << "exit status 1";
 }
 
+// An xdg-mime that hangs (here with a child of its own) is ended at the time
+// limit, and the finder falls back to xdg-open.
+TEST_F(FakeDesktop, SpawnRunnerEndsACommandPastItsTimeLimit) {
+    const fs::path mime = root_ / "bin/xdg-mime";
+    std::ofstream(mime) << "#!/bin/sh\nsleep 1000 &\nwait\necho fake.desktop\n";
+    fs::permissions(mime, fs::perms::owner_all);
+    const fs::path xdgOpen = Script("xdg-open");
+    SpawnRunner runner(Env().path, std::chrono::milliseconds(300));
+    EXPECT_EQ(runner.Run({"xdg-mime", "query", "default", "x-scheme-handler/http"}), std::nullopt);
+    XdgBrowserFinder finder(runner, Env());
+    EXPECT_EQ(finder.CommandText(), "\"" + xdgOpen.string() + "\" %1");
+}
+
 }  // namespace
 }  // namespace pelorin

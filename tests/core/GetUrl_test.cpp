@@ -43,6 +43,9 @@ class GetUrlTest : public ::testing::Test {
         http.Get("/nul", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(Body(10000, {100, 4100}), "text/plain");
         });
+        http.Get("/huge", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(Body(3 * 1024 * 1024), "text/plain");
+        });
         server_.Start();
     }
 
@@ -68,6 +71,16 @@ TEST_F(GetUrlTest, LongBodiesComeWholeAndANulDropsTheRestOfItsChunk) {
     const std::string full = Body(10000);
     EXPECT_EQ(GetURL(server_.Url("/nul")),
               full.substr(0, 100) + full.substr(4095, 5) + full.substr(8190));
+}
+
+// A body past the limit is cut there; the default limit is 1 MiB.
+TEST_F(GetUrlTest, BodiesAreReadUpToTheLimit) {
+    EXPECT_EQ(GetURL(server_.Url("/huge")), Body(1024 * 1024));
+    GetUrlLimits small;
+    small.bodyLimit = 5000;
+    EXPECT_EQ(GetURL(server_.Url("/big"), small), Body(5000));
+    small.bodyLimit = 10000;
+    EXPECT_EQ(GetURL(server_.Url("/big"), small), Body(10000));
 }
 
 TEST_F(GetUrlTest, SchemeTest) {
