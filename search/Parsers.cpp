@@ -11,6 +11,9 @@
 namespace pelorin {
 namespace {
 
+// How much of a page's text an error message quotes.
+constexpr std::size_t kQuotedLimit = 60;
+
 using F = ResultField;
 
 std::string RemoveAll(std::string_view text, char c) {
@@ -298,8 +301,11 @@ bool Analiz_Milliyet(SearchContext& context) {
 }
 
 std::int32_t StrToInt(std::string_view text) {
+    // The text comes from a page: the message quotes it cut short and with
+    // its control bytes written out.
     const auto invalid = [&] {
-        return PelorinError("'" + std::string(text) + "' is not a valid integer value");
+        return PelorinError("'" + QuotedForMessage(text, kQuotedLimit) +
+                            "' is not a valid integer value");
     };
     size_t i = 0;
     const bool negative = !text.empty() && text[0] == '-';

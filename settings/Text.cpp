@@ -129,4 +129,24 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, std:
     return data;
 }
 
+std::string QuotedForMessage(std::string_view text, std::size_t limit) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const bool cut = text.size() > limit;
+    if (cut) text = text.substr(0, limit);
+    std::string out;
+    out.reserve(text.size() + 3);
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            out += "\\x";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xF];
+        } else {
+            out += c;
+        }
+    }
+    if (cut) out += "...";
+    return out;
+}
+
 }  // namespace pelorin

@@ -39,6 +39,12 @@ std::string ReplaceBytes(std::string_view text, std::span<const ByteForm> forms)
 
 // "&", "<", ">", '"' and "'" as entities.
 std::string HtmlEscape(std::string_view text);
+
+// Outside text as a message may quote it: at most `limit` bytes of it
+// ("..." after a cut), with control bytes (below 0x20, and 0x7F) written as
+// \xHH, so that a quote can neither run on for pages nor carry a control
+// sequence to wherever the message is shown.
+std::string QuotedForMessage(std::string_view text, std::size_t limit);
 // The same, but "'" stays as it is.
 std::string HtmlEscapeKeepingApostrophe(std::string_view text);
 

@@ -147,5 +147,27 @@ TEST(StrToInt, AcceptsOnlySignAndDigitsInRange) {
     }
 }
 
+// The text comes from a page: a long stretch is cut, control bytes are
+// written out, so the error box neither runs on nor carries them.
+TEST(StrToInt, ErrorQuotesPageTextCutAndWithoutControlBytes) {
+    const std::string longText = "12 " + std::string(200, 'x');
+    const struct {
+        std::string text, quoted;
+    } cases[] = {
+        {"1\x1B[31m2", "1\\x1B[31m2"},
+        {std::string("a\0b\x7F\r\n", 6), "a\\x00b\\x7F\\x0D\\x0A"},
+        {longText, longText.substr(0, 60) + "..."},
+        {std::string(60, '9') + "x", std::string(60, '9') + "..."},
+    };
+    for (const auto& c : cases) {
+        try {
+            StrToInt(c.text);
+            ADD_FAILURE() << c.text;
+        } catch (const PelorinError& e) {
+            EXPECT_EQ(e.what(), "'" + c.quoted + "' is not a valid integer value");
+        }
+    }
+}
+
 }  // namespace
 }  // namespace pelorin
