@@ -66,23 +66,6 @@ std::string TitleEscape(std::string_view text) {
     return ReplaceBytes(text, kEntities);
 }
 
-std::string EscapeControlBytes(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            out += "\\x";
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0x0F];
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 std::string WithThousands(std::int64_t value) {
     std::string digits = std::to_string(value < 0 ? -value : value);
     std::string out;

@@ -27,10 +27,9 @@ std::string Utf8OrCp1254(std::string_view bytes);
 // exactly these two back.
 std::string TitleEscape(std::string_view text);
 
-// Every byte below 0x20 and 0x7F as \xHH (upper-case hex), the rest as it
-// is: a request line in the log cannot move the cursor, colour the terminal
-// or start a line of its own.
-std::string EscapeControlBytes(std::string_view text);
+// A request line in the log cannot move the cursor, colour the terminal or
+// start a line of its own.
+using pelorin::EscapeControlBytes;
 
 std::string WithThousands(std::int64_t value);
 std::uint64_t Fnv1a(std::string_view text);

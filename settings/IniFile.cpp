@@ -14,6 +14,7 @@
 
 #include "settings/Codec.h"
 #include "settings/Error.h"
+#include "settings/SafeFile.h"
 #include "settings/Text.h"
 
 namespace pelorin {
@@ -278,19 +279,6 @@ std::optional<std::filesystem::path> WriteTarget(const std::filesystem::path& pa
         target = next.is_absolute() ? next : target.parent_path() / next;
     }
     return std::nullopt;
-}
-
-// Whether the user may change the file that exists at `target` (a missing
-// file may be made). The rename would replace any file in a writable folder,
-// so the file's own permission is checked first. A file without the owner's
-// write bit counts as read-only even for root, who passes every access check:
-// its owner marked it so, and replacing it behind that mark is what must not
-// happen. For anyone else the system's access rules decide.
-bool MayReplace(const std::filesystem::path& target) {
-    struct stat st {};
-    if (::stat(target.c_str(), &st) != 0) return errno == ENOENT;
-    if ((st.st_mode & S_IWUSR) == 0) return false;
-    return ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
 // A temporary file in the same folder, flushed to disk and renamed over the

@@ -33,6 +33,13 @@ int WriteAndClose(int fd, std::string_view bytes) {
 
 }  // namespace
 
+bool MayReplace(const std::filesystem::path& target) {
+    struct stat st {};
+    if (::stat(target.c_str(), &st) != 0) return errno == ENOENT;
+    if ((st.st_mode & S_IWUSR) == 0) return false;
+    return ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
 std::optional<FileWriteFailure> WriteFileNoFollow(const std::filesystem::path& file,
                                                   std::string_view bytes) {
     using Step = FileWriteFailure::Step;

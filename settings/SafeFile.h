@@ -14,6 +14,14 @@ struct FileWriteFailure {
     int error;
 };
 
+// Whether the user may change the file that exists at `target` (a missing
+// file may be made). A rename would replace any file in a writable folder,
+// so the file's own permission is checked first. A file without the owner's
+// write bit counts as read-only even for root, who passes every access check:
+// its owner marked it so, and replacing it behind that mark is what must not
+// happen. For anyone else the system's access rules decide.
+bool MayReplace(const std::filesystem::path& target);
+
 // Puts `bytes` at `file` (mode 0644), replacing whatever is there. The bytes
 // go to a temporary file in the same folder that is then renamed over the
 // path: a rename replaces a symbolic link itself, not its target, and a

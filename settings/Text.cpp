@@ -129,24 +129,28 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, std:
     return data;
 }
 
-std::string QuotedForMessage(std::string_view text, std::size_t limit) {
+void AppendShown(std::string& out, char c) {
     static constexpr char kHex[] = "0123456789ABCDEF";
-    const bool cut = text.size() > limit;
-    if (cut) text = text.substr(0, limit);
-    std::string out;
-    out.reserve(text.size() + 3);
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            out += "\\x";
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0xF];
-        } else {
-            out += c;
-        }
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+        out += "\\x";
+        out += kHex[byte >> 4];
+        out += kHex[byte & 0xF];
+    } else {
+        out += c;
     }
-    if (cut) out += "...";
+}
+
+std::string EscapeControlBytes(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) AppendShown(out, c);
     return out;
+}
+
+std::string QuotedForMessage(std::string_view text, std::size_t limit) {
+    if (text.size() <= limit) return EscapeControlBytes(text);
+    return EscapeControlBytes(text.substr(0, limit)) + "...";
 }
 
 }  // namespace pelorin

@@ -40,6 +40,12 @@ std::string ReplaceBytes(std::string_view text, std::span<const ByteForm> forms)
 // "&", "<", ">", '"' and "'" as entities.
 std::string HtmlEscape(std::string_view text);
 
+// `c` as text meant for a person or a terminal shows it: a control byte
+// (below 0x20, or 0x7F) as \xHH with two upper-case hex digits, any other
+// byte as it is.
+void AppendShown(std::string& out, char c);
+std::string EscapeControlBytes(std::string_view text);
+
 // Outside text as a message may quote it: at most `limit` bytes of it
 // ("..." after a cut), with control bytes (below 0x20, and 0x7F) written as
 // \xHH, so that a quote can neither run on for pages nor carry a control

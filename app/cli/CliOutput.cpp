@@ -22,11 +22,9 @@ std::string Escaped(std::string_view cp1254) {
     // 0x7F only stand for themselves, so the converted text is scanned byte
     // by byte.
     const std::string utf8 = codec::Utf8FromCp1254(cp1254);
-    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(utf8.size());
     for (const char c : utf8) {
-        const auto b = static_cast<unsigned char>(c);
         switch (c) {
             case '\\':
                 out += "\\\\";
@@ -41,13 +39,7 @@ std::string Escaped(std::string_view cp1254) {
                 out += "\\r";
                 break;
             default:
-                if (b < 0x20 || b == 0x7F) {
-                    out += "\\x";
-                    out += kHex[b >> 4];
-                    out += kHex[b & 0xF];
-                } else {
-                    out += c;
-                }
+                AppendShown(out, c);
         }
     }
     return out;

@@ -145,13 +145,7 @@ bool ThumbnailCapture::CaptureBrowserImage(ResultTable& tv, int sourceHeight, in
 // bytes encoded here, not whatever the path holds afterwards.
 bool ThumbnailCapture::StoreJpeg(ResultTable& tv, const QImage& picture) {
     const std::filesystem::path file = exeDir_ / "IMG.Jpg";
-    std::error_code ec;
-    const auto status = std::filesystem::symlink_status(file, ec);
-    if (!ec && std::filesystem::is_regular_file(status) &&
-        (status.permissions() & std::filesystem::perms::owner_write) ==
-            std::filesystem::perms::none) {
-        return false;
-    }
+    if (!MayReplace(file)) return false;
     QByteArray jpeg;
     QBuffer buffer(&jpeg);
     buffer.open(QIODevice::WriteOnly);

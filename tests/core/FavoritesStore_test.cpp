@@ -307,8 +307,7 @@ TEST_F(FavoritesTest, SchemaToolNeverReplacesAnExistingFile) {
     EXPECT_EQ(CreateFavoritesFile(dir_ / "none.sql", dir_ / "new.sys", error),
               FavoritesFileResult::Failed);
     EXPECT_FALSE(fs::exists(dir_ / "new.sys"));
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2)
-        << "no temporary file left behind";
+    EXPECT_EQ(test::EntriesIn(dir_), 2) << "no temporary file left behind";
 }
 
 }  // namespace

@@ -94,21 +94,7 @@ TEST_F(IniFileTest, SurvivesGarbageLongLinesAndNoLineBreaks) {
 TEST_F(IniFileTest, WriteLeavesNoTemporaryFileBehind) {
     ini_.WriteIni("A", "k", "v");
     ini_.WriteIni("A", "k", "w");
-    int files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(path_.parent_path())) {
-        (void)entry;
-        ++files;
-    }
-    EXPECT_EQ(files, 1);
-}
-
-int EntriesIn(const std::filesystem::path& folder) {
-    int entries = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        (void)entry;
-        ++entries;
-    }
-    return entries;
+    EXPECT_EQ(test::EntriesIn(path_.parent_path()), 1);
 }
 
 // What a write does to the file that is there: a read-only file is refused
@@ -178,9 +164,9 @@ TEST(IniFile, WriteRespectsTheExistingFilesModeAndLinks) {
             EXPECT_TRUE(fs::equivalent(path, target));
         }
         // No temporary file left in either folder.
-        EXPECT_EQ(EntriesIn(folder.Path()), 2);
+        EXPECT_EQ(test::EntriesIn(folder.Path()), 2);
         const int inReal = c.link == Link::kNone ? 0 : c.link == Link::kChain ? 2 : 1;
-        EXPECT_EQ(EntriesIn(folder / "real"), inReal);
+        EXPECT_EQ(test::EntriesIn(folder / "real"), inReal);
     }
 }
 

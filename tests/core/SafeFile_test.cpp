@@ -16,15 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
-int EntriesIn(const fs::path& folder) {
-    int entries = 0;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        (void)entry;
-        ++entries;
-    }
-    return entries;
-}
-
 // Whatever stands at the path, the write leaves a plain file with the new
 // bytes there, and a symbolic link's target (existing or not) is untouched.
 TEST(SafeFile, ALinkAtThePathIsReplacedNotFollowed) {
@@ -77,7 +68,7 @@ TEST(SafeFile, ALinkAtThePathIsReplacedNotFollowed) {
         if (c.before == Before::kRelativeLink) {
             EXPECT_EQ(test::ReadFileBytes(folder / "victim"), victimText);
         }
-        EXPECT_EQ(EntriesIn(folder.Path()), c.before == Before::kRelativeLink ? 2 : 1)
+        EXPECT_EQ(test::EntriesIn(folder.Path()), c.before == Before::kRelativeLink ? 2 : 1)
             << "a temporary file was left behind";
     }
 }
@@ -116,7 +107,7 @@ TEST(SafeFile, AFolderThatTakesNoNewFileStillRefusesToFollowALink) {
     EXPECT_EQ(test::ReadFileBytes(plain), "new");
     EXPECT_EQ(test::ReadFileBytes(victim), "victim");
     EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(EntriesIn(folder.Path()), 2);
+    EXPECT_EQ(test::EntriesIn(folder.Path()), 2);
 }
 
 }  // namespace

@@ -20,15 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
-int FilesIn(const fs::path& folder) {
-    int files = 0;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        (void)entry;
-        ++files;
-    }
-    return files;
-}
-
 // The executable's folder is read-only: every write fails with the exact
 // message, reads of stored texts go on working, and the file is untouched.
 TEST(FaultSettings, ReadOnlyFolderRefusesWritesAndKeepsTheFileWhole) {
@@ -64,7 +55,7 @@ TEST(FaultSettings, ReadOnlyFolderRefusesWritesAndKeepsTheFileWhole) {
     if (report == test::kCannotDrop) GTEST_SKIP() << "root here cannot switch to nobody";
     EXPECT_EQ(report, "") << (dropped ? "as nobody" : "as the owner");
     EXPECT_EQ(test::ReadFileBytes(path), original);
-    EXPECT_EQ(FilesIn(folder.Path()), 1) << "a temporary file was left behind";
+    EXPECT_EQ(test::EntriesIn(folder.Path()), 1) << "a temporary file was left behind";
 }
 
 std::string RandomBytes(std::size_t size) {
