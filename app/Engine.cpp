@@ -51,7 +51,13 @@ std::vector<char*> PrepareEngine(int argc, char** argv) {
 
 void ConfigureProfile(QWebEngineProfile* profile) {
     // A page that loads must not take the keyboard from the search box.
-    profile->settings()->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
+    QWebEngineSettings* settings = profile->settings();
+    settings->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
+    // The program's local pages read no other local file.
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    // A page opens a window only on the user's click (which goes to the
+    // default browser), never from a script on its own.
+    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
 }
 
 }  // namespace pelorin

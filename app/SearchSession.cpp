@@ -1,8 +1,11 @@
 #include "app/SearchSession.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <algorithm>
 
 #include "library/FavoritesStore.h"
+#include "settings/RemoteAddress.h"
 #include "settings/qt/Guarded.h"
 #include "settings/qt/QtText.h"
 
@@ -50,7 +53,6 @@ SearchSession::EngineParts& SearchSession::Engine() {
     WebView& view = *web3;
     engine_.reset(new EngineParts{
         std::move(web3),
-        // Before Web3's first load: the capture gives Web3 its own page.
         ThumbnailCapture(view, web3Guard_, exeDir_, [this] { return LoadTimeLimit(); }),
         DownloadController(DownloadController::Context{
             &view,
@@ -73,13 +75,16 @@ void SearchSession::ReadHostsAndLimits() {
     web1_.emplace(*limits_);
 }
 
+// A text that is no web address leaves its page empty: nothing plays, and
+// the side panel stays blank.
 void SearchSession::FetchRemoteTexts() {
     textsPending_ = true;
-    remoteTexts_ = std::make_unique<RemoteTexts>(
-        MakerAddress("/Pelorin/Goster.txt"), MakerAddress("/Pelorin/Reklam.txt"),
-        [this](std::string playerPageUrl, std::string adPageUrl) {
-            playerPageURL_ = std::move(playerPageUrl);
-            adPageURL_ = std::move(adPageUrl);
+    remoteTexts_ = std::make_unique<BackgroundFetch>(
+        std::vector<std::string>{MakerAddress("/Pelorin/Goster.txt"),
+                                 MakerAddress("/Pelorin/Reklam.txt")},
+        GetUrlLimits{}, [this](std::vector<UrlAnswer> answers) {
+            playerPageURL_ = RemoteAddress(answers[0].body);
+            adPageURL_ = RemoteAddress(answers[1].body);
             textsPending_ = false;
             std::vector<std::function<void()>> waiting = std::move(waitingForTexts_);
             waitingForTexts_.clear();
@@ -125,6 +130,27 @@ void SearchSession::DownloadFavourite(const FavoritesStore& store) {
 void SearchSession::Close() {
     StopRequested() = true;
     closing_ = true;
+    for (QEventLoop* wait : textWaits_) wait->quit();
+}
+
+// The fetch runs on its own thread; the window goes on meanwhile, and
+// whatever the user starts then (a search, a download) runs as usual.
+std::optional<std::string> SearchSession::MakerText(const std::string& path) {
+    if (!hosts_ || closing_) return std::nullopt;
+    GetUrlLimits limits;
+    limits.total = LoadTimeLimit();
+    limits.connect = std::min(limits.connect, limits.total);
+    std::optional<UrlAnswer> answer;
+    QEventLoop loop;
+    BackgroundFetch fetch({MakerAddress(path)}, limits, [&](std::vector<UrlAnswer> answers) {
+        answer = std::move(answers[0]);
+        loop.quit();
+    });
+    textWaits_.push_back(&loop);
+    loop.exec();
+    textWaits_.erase(std::find(textWaits_.begin(), textWaits_.end(), &loop));
+    if (closing_ || !answer || answer->status != 200) return std::nullopt;
+    return std::move(answer->body);
 }
 
 std::string SearchSession::MakerAddress(const std::string& path) const {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/RemoteTexts.h"
+#include "app/BackgroundFetch.h"
 #include "library/Player.h"
 #include "library/qt/DownloadController.h"
 #include "search/SearchContext.h"
@@ -26,6 +26,7 @@
 #include "settings/PageLoaderSettings.h"
 #include "settings/qt/WebView.h"
 
+class QEventLoop;
 class QWebEngineProfile;
 class QWidget;
 
@@ -81,6 +82,11 @@ class SearchSession : public BasicSearchContext {
     // Thumbnail captures on the call stack.
     int Capturing() const { return capturing_; }
 
+    // The body of a text on the maker's web server (the version text), got
+    // within the load time limit while the window goes on; nothing when the
+    // server gave no 200 answer in time, or the window was closed meanwhile.
+    std::optional<std::string> MakerText(const std::string& path);
+
     const std::string& PlayerPageURL() const { return playerPageURL_; }
     const std::string& AdPageURL() const { return adPageURL_; }
     // The maker's web server address followed by `path`; empty before the
@@ -125,12 +131,13 @@ class SearchSession : public BasicSearchContext {
     QWidget* window_;
     std::string playerPageURL_;
     std::string adPageURL_;
-    std::unique_ptr<RemoteTexts> remoteTexts_;
+    std::unique_ptr<BackgroundFetch> remoteTexts_;
     bool textsPending_ = false;
     std::vector<std::function<void()>> waitingForTexts_;
     std::optional<Hosts> hosts_;
     std::optional<PageLoaderLimits> limits_;
     std::atomic<bool> closing_{false};
+    std::vector<QEventLoop*> textWaits_;  // MakerText's, ended by Close
     int capturing_ = 0;
 
     std::optional<PageLoader> web1_;  // made with the limits of the settings file

@@ -288,8 +288,14 @@ Widget* Replace(QWidget*& slot, Widget* widget) {
 void TfMain::StartEngine() {
     if (web2_) return;
     QWebEngineProfile* profile = profile_();
-    const auto view = [profile](const char* name) {
-        return Named(new WebView(profile), QLatin1String(name));
+    // The views show web pages and the program's own two pages; a link that
+    // asks for a new window opens in the default browser.
+    const auto rules = std::make_shared<const NavigationRules>(NavigationRules{
+        {exeDir_ / "Bos.htm", exeDir_ / "Tarvesk.htm"},
+        [this](const std::string& address) { Guarded(dialogs_, this, [&] { Browse(address); }); },
+    });
+    const auto view = [profile, rules](const char* name) {
+        return Named(new WebView(profile, nullptr, rules), QLatin1String(name));
     };
     web6_ = Replace(web6Slot_, view("Web6"));
     web2_ = Replace(web2Slot_, view("Web2"));
@@ -300,12 +306,12 @@ void TfMain::StartEngine() {
     flv_ = Replace(flvSlot_, new FlvPlayerPage(web4_, exeDir_, dialogs_));
     session_->Web3();  // and the parts that use it
     fBrowser_ = std::make_unique<TfBrowser>(
-        profile, exeDir_, ToQString(miniBrowserCaption_), [this](const std::string& url) {
+        profile, rules, exeDir_, ToQString(miniBrowserCaption_), [this](const std::string& url) {
             Guarded(dialogs_, fBrowser_.get(), [&] { Browse(url); });
         });
     if (startupNavigations_) Guarded(dialogs_, this, [this] { NavigateStartupPages(); });
-    // The update check waits for a page; it runs from the event loop, so the
-    // window never waits for it.
+    // The update check waits for the maker's server; it runs from the event
+    // loop, so the window never waits for it.
     QTimer::singleShot(0, this, [this] { Guarded(dialogs_, this, [this] { Update(); }); });
 }
 

@@ -108,19 +108,11 @@ void TfMain::Tree1Click() {
 }
 
 // The first line of the version text against the caption of Versiyon. A
-// page that did not load, or gives no line, is no news of an update.
+// text that did not come, or gives no line, is no news of an update.
 bool TfMain::Update() {
-    SearchSession& session = *session_;
-    if (!session.HostsRead()) return false;  // start-up stopped before the hosts were known
-    Web3Lease lease(session.Web3Lock(), session.LoadTimeLimit());
-    if (!lease) return false;  // a thumbnail capture holds Web3
-    WebView& web3 = session.Web3();
-    web3.Navigate(session.MakerAddress("/Pelorin/Version.txt"));
-    WaitForPage(web3, *this, session.ClosingFlag());
-    if (session.Closing()) return false;
-    const std::optional<std::string> document = web3.Document();
-    if (!document) return false;
-    const std::string line = document->substr(0, document->find_first_of("\r\n"));
+    const std::optional<std::string> text = session_->MakerText("/Pelorin/Version.txt");
+    if (!text) return false;  // also when start-up stopped before the hosts were known
+    const std::string line = text->substr(0, text->find_first_of("\r\n"));
     if (line.empty() || line == FromQString(caption_->Versiyon()->text())) return false;
     lblUpdate_->setVisible(true);
     return true;

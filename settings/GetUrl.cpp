@@ -80,7 +80,8 @@ std::string WithScheme(const std::string& address) {
 
 }  // namespace
 
-std::string GetURL(const std::string& address, const GetUrlLimits& limits) {
+UrlAnswer FetchURL(const std::string& address, const GetUrlLimits& limits, bool* ok) {
+    if (ok) *ok = true;
     // Always from the server, never from a cache on the way.
     const std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(
         curl_slist_append(curl_slist_append(nullptr, "Cache-Control: no-cache"),
@@ -95,7 +96,10 @@ std::string GetURL(const std::string& address, const GetUrlLimits& limits) {
                                        .connectLimit = limits.connect,
                                        .onBody = &OnBody,
                                        .bodyData = &transfer});
-    if (!easy) return {};
+    if (!easy) {
+        if (ok) *ok = false;
+        return {};
+    }
     transfer.easy = easy.get();
     const std::string url = EscapeRequestAddress(WithScheme(address));
     curl_easy_setopt(easy.get(), CURLOPT_URL, url.c_str());
@@ -108,8 +112,16 @@ std::string GetURL(const std::string& address, const GetUrlLimits& limits) {
     curl_easy_perform(easy.get());  // a failure mid-body keeps the chunks read so far
     long status = 0;
     curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &status);
-    if (IsTakenStatus(status)) return transfer.reader.Finish();
-    return status == 0 ? "Status:" : "Status:" + std::to_string(status);
+    if (IsTakenStatus(status)) return {status, transfer.reader.Finish()};
+    return {status, {}};
+}
+
+std::string GetURL(const std::string& address, const GetUrlLimits& limits) {
+    bool ok = false;
+    UrlAnswer answer = FetchURL(address, limits, &ok);
+    if (!ok) return {};
+    if (IsTakenStatus(answer.status)) return std::move(answer.body);
+    return answer.status == 0 ? "Status:" : "Status:" + std::to_string(answer.status);
 }
 
 }  // namespace pelorin

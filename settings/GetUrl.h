@@ -18,6 +18,17 @@ struct GetUrlLimits {
     const std::atomic<bool>* abandon = nullptr;
 };
 
+// What a fetch gave: the HTTP status (0 when none could be had) and, for
+// status 200 or 302, the body as GetURL reads it.
+struct UrlAnswer {
+    long status = 0;
+    std::string body;
+};
+
+// Blocking fetch of one plain-HTTP address; `ok` is false only when no
+// transfer handle could be made.
+UrlAnswer FetchURL(const std::string& address, const GetUrlLimits& limits, bool* ok = nullptr);
+
 // Blocking fetch of one plain-HTTP address. Returns the body (bytes as they
 // came, cut at a NUL inside each 4095-byte chunk) for status 200 or 302,
 // "Status:" + code for any other status ("Status:" alone when no status could

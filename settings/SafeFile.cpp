@@ -31,6 +31,19 @@ int WriteAndClose(int fd, std::string_view bytes) {
     return error;
 }
 
+// Copies what `in` holds to `out`; 0 or the first error number.
+int CopyAll(int in, int out) {
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return 0;
+        if (const int error = WriteAll(out, std::string_view(buffer, static_cast<std::size_t>(n))))
+            return error;
+    }
+}
+
 }  // namespace
 
 bool MayReplace(const std::filesystem::path& target) {
@@ -71,6 +84,39 @@ std::optional<FileWriteFailure> WriteFileNoFollow(const std::filesystem::path& f
         return FileWriteFailure{Step::kWrite, error};
     }
     return std::nullopt;
+}
+
+int MoveIntoPlace(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (::rename(from.c_str(), to.c_str()) == 0) return 0;
+    if (errno != EXDEV) return errno;
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return errno;
+    struct stat st {};
+    if (::fstat(in, &st) != 0) {
+        const int error = errno;
+        ::close(in);
+        return error;
+    }
+    const std::filesystem::path dir = to.has_parent_path() ? to.parent_path() : ".";
+    std::string temp = (dir / ("." + to.filename().string() + ".XXXXXX")).string();
+    const int out = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        return error;
+    }
+    int error = CopyAll(in, out);
+    ::close(in);
+    if (error == 0 && ::fchmod(out, st.st_mode & 07777) != 0) error = errno;
+    if (error == 0 && ::fsync(out) != 0) error = errno;
+    if (::close(out) != 0 && error == 0) error = errno;
+    if (error == 0 && ::rename(temp.c_str(), to.c_str()) != 0) error = errno;
+    if (error != 0) {
+        ::unlink(temp.c_str());
+        return error;
+    }
+    ::unlink(from.c_str());
+    return 0;
 }
 
 }  // namespace pelorin

@@ -33,4 +33,12 @@ bool MayReplace(const std::filesystem::path& target);
 std::optional<FileWriteFailure> WriteFileNoFollow(const std::filesystem::path& file,
                                                   std::string_view bytes);
 
+// Moves the finished file `from` to `to`, replacing a file there only once
+// the new one stands whole beside it. Within one file system that is a
+// rename; across file systems the bytes are copied into a temporary file in
+// `to`'s folder, which is then renamed over `to`, and `from` is removed last.
+// 0 on success; otherwise the error number, with `to` as it was, `from`
+// kept and no temporary file left behind.
+int MoveIntoPlace(const std::filesystem::path& from, const std::filesystem::path& to);
+
 }  // namespace pelorin

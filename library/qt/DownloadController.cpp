@@ -4,6 +4,7 @@
 #include <QUrl>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
+#include <algorithm>
 
 #include "library/FavoritesStore.h"
 #include "library/qt/DownloadSaver.h"
@@ -74,7 +75,7 @@ void DownloadController::LoadPlayer(const std::string& video, const std::string&
 void DownloadController::LoadFile(const std::string& video, const std::string& host) {
     const std::string file =
         host + "/get_video?video_id=" + video + "&t=" + DownloadToken(context_.web3->LocationURL());
-    requested_.emplace_back(ToQString(file), video);
+    requested_.push_back({ToQString(file), video, context_.web3->Navigations() + 1});
     if (requested_.size() > kRememberedFiles) requested_.pop_front();
     WhenLoaded(file, [this] {
         --pending_;
@@ -101,23 +102,40 @@ void DownloadController::LoadEnded() {
     if (next) next();
 }
 
-// Only Web3's requests are ours; a request no one takes is cancelled.
+// Only the files that the user's downloads asked for are taken; whatever
+// else a page in Web3 starts to download (a picture page during a capture,
+// say) is refused before a byte of it is stored.
 void DownloadController::TakeRequest(QWebEngineDownloadRequest* request) {
-    if (request->page() != context_.web3->page()) return;
+    if (request->page() != context_.web3->page()) return;  // another view's: refused by the engine
     if (request->state() != QWebEngineDownloadRequest::DownloadRequested) return;
-    auto* saver =
-        new DownloadSaver(request, ProposedName(request), DownloadTexts::For(context_.langCode()),
-                          *context_.dialogs, context_.dialogParent, context_.status);
+    const std::optional<Requested> requested = TakeRequested(request);
+    if (!requested) {
+        request->cancel();
+        return;
+    }
+    auto* saver = new DownloadSaver(request, FileNameFor(requested->video),
+                                    DownloadTexts::For(context_.langCode()), *context_.dialogs,
+                                    context_.dialogParent, context_.status);
     connect(saver, &DownloadSaver::done, this, &DownloadController::downloadDone);
 }
 
-QString DownloadController::ProposedName(QWebEngineDownloadRequest* request) const {
-    for (auto it = requested_.rbegin(); it != requested_.rend(); ++it) {
-        if (QUrl(it->first, QUrl::TolerantMode).toEncoded() == request->url().toEncoded()) {
-            return FileNameFor(it->second);
-        }
+// By its address, or, when the server sent the file from another address,
+// as the answer to Web3's latest navigation when that asked for a file.
+std::optional<DownloadController::Requested> DownloadController::TakeRequested(
+    QWebEngineDownloadRequest* request) {
+    const QByteArray url = request->url().toEncoded();
+    auto it = std::find_if(requested_.begin(), requested_.end(), [&](const Requested& r) {
+        return QUrl(r.address, QUrl::TolerantMode).toEncoded() == url;
+    });
+    if (it == requested_.end()) {
+        it = std::find_if(requested_.begin(), requested_.end(), [&](const Requested& r) {
+            return r.navigation == context_.web3->Navigations();
+        });
     }
-    return request->downloadFileName();
+    if (it == requested_.end()) return std::nullopt;
+    Requested taken = std::move(*it);
+    requested_.erase(it);
+    return taken;
 }
 
 }  // namespace pelorin

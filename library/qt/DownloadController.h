@@ -12,6 +12,7 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "library/Download.h"
@@ -60,20 +61,29 @@ class DownloadController : public QObject {
     void downloadDone(const QString& savedPath);
 
   private:
+    struct Requested {
+        QString address;
+        std::string video;
+        int navigation;  // Web3's navigation that asked for it
+    };
+
     void LoadPlayer(const std::string& video, const std::string& host);
     void LoadFile(const std::string& video, const std::string& host);
     void WhenLoaded(const std::string& address, std::function<void()> next);
     void LoadEnded();
     void TakeRequest(QWebEngineDownloadRequest* request);
-    QString ProposedName(QWebEngineDownloadRequest* request) const;
+    // The user's file that `request` brings, removed from requested_; nothing
+    // for a download that no user asked for.
+    std::optional<Requested> TakeRequested(QWebEngineDownloadRequest* request);
 
     Context context_;
     int pending_ = 0;
     QTimer* limit_;
     QMetaObject::Connection watch_;
     std::function<void()> next_;
-    // File addresses asked for, with their video, newest last.
-    std::deque<std::pair<QString, std::string>> requested_;
+    // The files the user's downloads asked Web3 for, newest last: each is
+    // taken once, and no other download is.
+    std::deque<Requested> requested_;
 };
 
 }  // namespace pelorin

@@ -1,12 +1,13 @@
 #include "library/qt/DownloadSaver.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QWebEngineDownloadRequest>
+#include <cstring>
 
+#include "settings/SafeFile.h"
 #include "settings/qt/Dialogs.h"
 
 namespace pelorin {
@@ -98,11 +99,11 @@ void DownloadSaver::Complete() {
     if (request_->state() != QWebEngineDownloadRequest::DownloadCompleted) {
         return End({}, texts_.failed.arg(request_->interruptReasonString()));
     }
-    QFile file(QDir(request_->downloadDirectory()).filePath(request_->downloadFileName()));
-    QFile old(target_);
-    if (old.exists() && !old.remove())
-        return End({}, texts_.notSaved.arg(target_, old.errorString()));
-    if (!file.rename(target_)) return End({}, texts_.notSaved.arg(target_, file.errorString()));
+    // A file being replaced stays until the new one is whole in its place.
+    const QString file = QDir(request_->downloadDirectory()).filePath(request_->downloadFileName());
+    if (const int error = MoveIntoPlace(file.toStdString(), target_.toStdString()); error != 0) {
+        return End({}, texts_.notSaved.arg(target_, QString::fromLocal8Bit(std::strerror(error))));
+    }
     End(target_, texts_.saved.arg(target_));
 }
 

@@ -19,8 +19,9 @@ constexpr int kLabelHeight = 13;
 
 }  // namespace
 
-TfBrowser::TfBrowser(QWebEngineProfile* profile, std::filesystem::path exeDir,
-                     const QString& linkCaption, BrowseHook browse, QWidget* parent)
+TfBrowser::TfBrowser(QWebEngineProfile* profile, std::shared_ptr<const NavigationRules> rules,
+                     std::filesystem::path exeDir, const QString& linkCaption, BrowseHook browse,
+                     QWidget* parent)
     : QWidget(parent,
               Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       exeDir_(std::move(exeDir)),
@@ -35,7 +36,7 @@ TfBrowser::TfBrowser(QWebEngineProfile* profile, std::filesystem::path exeDir,
     setPalette(colours);
     setAutoFillBackground(true);
 
-    web1_ = new WebView(profile, this);
+    web1_ = new WebView(profile, this, std::move(rules));
     web1_->setObjectName(QStringLiteral("Web1"));
     label1_ = new ClickLabel(this);
     label1_->setObjectName(QStringLiteral("Label1"));

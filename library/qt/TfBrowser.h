@@ -6,11 +6,14 @@
 #include <QWidget>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 class QWebEngineProfile;
 
 namespace pelorin {
+
+struct NavigationRules;
 
 class ClickLabel;
 
@@ -28,8 +31,10 @@ class TfBrowser : public QWidget {
 
     // FormCreate: `linkCaption` is the main window's BrowserLinkCaption, taken
     // once; later language changes do not reach the label.
-    TfBrowser(QWebEngineProfile* profile, std::filesystem::path exeDir, const QString& linkCaption,
-              BrowseHook browse, QWidget* parent = nullptr);
+    // `rules` keep Web1 to where the program's views may go.
+    TfBrowser(QWebEngineProfile* profile, std::shared_ptr<const NavigationRules> rules,
+              std::filesystem::path exeDir, const QString& linkCaption, BrowseHook browse,
+              QWidget* parent = nullptr);
 
     WebView* Web1() const { return web1_; }
     ClickLabel* Label1() const { return label1_; }

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <exception>
 
-#include "search/qt/FencePage.h"
 #include "search/qt/Web3Guard.h"
 #include "settings/SafeFile.h"
 #include "settings/qt/WebView.h"
@@ -49,13 +48,11 @@ constexpr int kJpegQuality = 90;
 
 ThumbnailCapture::ThumbnailCapture(WebView& web3, Web3Guard& guard, std::filesystem::path exeDir,
                                    std::function<std::chrono::milliseconds()> timeLimit)
-    : web3_(web3), guard_(guard), exeDir_(std::move(exeDir)), timeLimit_(std::move(timeLimit)) {
-    page_ = qobject_cast<FencePage*>(web3_.page());
-    if (!page_) {
-        page_ = new FencePage(web3_.page()->profile(), &web3_);
-        web3_.setPage(page_);
-    }
-}
+    : web3_(web3),
+      guard_(guard),
+      page_(web3.Page()),
+      exeDir_(std::move(exeDir)),
+      timeLimit_(std::move(timeLimit)) {}
 
 std::string ThumbnailCapture::PictureAddress(std::string_view makerHost, std::string_view resim) {
     return "http://" + std::string(makerHost) + "/resim.asp?RESIM=" + std::string(resim);

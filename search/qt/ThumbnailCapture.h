@@ -23,12 +23,11 @@ namespace pelorin {
 
 class WebView;
 class Web3Guard;
-class FencePage;
+class ViewPage;
 
 class ThumbnailCapture {
   public:
-    // Gives Web3 a page that reports the frame marker; construct it before
-    // Web3's first navigation. `timeLimit` bounds the wait for Web3 and for
+    // `timeLimit` bounds the wait for Web3 and for
     // the picture page (the loader's time limit). All must outlive this.
     ThumbnailCapture(WebView& web3, Web3Guard& guard, std::filesystem::path exeDir,
                      std::function<std::chrono::milliseconds()> timeLimit);
@@ -55,7 +54,7 @@ class ThumbnailCapture {
 
     WebView& web3_;
     Web3Guard& guard_;
-    FencePage* page_;
+    ViewPage* page_;
     std::filesystem::path exeDir_;
     std::function<std::chrono::milliseconds()> timeLimit_;
     int fence_ = 0;

@@ -1,9 +1,9 @@
 #pragma once
-// Web3, the hidden browser, is shared by the thumbnail capture, the downloads
-// and the update check; each reads what Web3 shows after its own navigation,
-// so only one of them may drive it at a time.
+// Web3, the hidden browser, is shared by the thumbnail capture and the
+// downloads; each reads what Web3 shows after its own navigation, so only one
+// of them may drive it at a time.
 //
-// Two kinds of user take it. A waiter (the capture, the update check) drives
+// Two kinds of user take it. A waiter (the capture) drives
 // Web3 from inside a nested event loop; an asynchronous user (a download)
 // moves on through Web3's signals and never blocks. A waiter waits for an
 // asynchronous holder, which progresses while the waiter pumps events, but

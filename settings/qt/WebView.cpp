@@ -42,8 +42,12 @@ QUrl ToUrl(const std::string& address) {
 
 }  // namespace
 
-WebView::WebView(QWebEngineProfile* profile, QWidget* parent) : QWebEngineView(parent) {
-    setPage(new QWebEnginePage(profile, this));
+WebView::WebView(QWebEngineProfile* profile, QWidget* parent,
+                 std::shared_ptr<const NavigationRules> rules)
+    : QWebEngineView(parent),
+      page_(new ViewPage(
+          profile, rules ? std::move(rules) : std::make_shared<const NavigationRules>(), this)) {
+    setPage(page_);
     connect(this, &QWebEngineView::loadStarted, this, [this] {
         started_ = true;
         SetReadyState(1);
@@ -63,12 +67,14 @@ void WebView::SetReadyState(int state) {
 
 void WebView::Navigate(const std::string& url) {
     const QUrl target = ToUrl(url);
+    ++navigations_;
     started_ = false;
     lastLoadOk_ = false;
     SetReadyState(1);
-    // The engine starts no load for an address it cannot parse; such a load
-    // has ended before it began.
-    if (!target.isValid() || target.isEmpty() || target.isRelative()) {
+    // The engine starts no load for an address it cannot parse, and none is
+    // started for one the rules refuse; such a load has ended before it began.
+    if (!target.isValid() || target.isEmpty() || target.isRelative() ||
+        !page_->Rules().Allows(target)) {
         started_ = true;
         SetReadyState(4);
         return;

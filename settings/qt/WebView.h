@@ -1,13 +1,16 @@
 #pragma once
 // A Qt WebEngine view that is also a Browser for the core: addresses and
 // documents cross as code page 1254. All views of the program share one
-// profile, passed in by whoever creates them.
+// profile, passed in by whoever creates them. A view goes only where its
+// navigation rules allow (see ViewPage).
 #include <QWebEngineView>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "settings/Browser.h"
+#include "settings/qt/ViewPage.h"
 
 class QWebEngineProfile;
 
@@ -16,8 +19,17 @@ namespace pelorin {
 class WebView : public QWebEngineView, public Browser {
     Q_OBJECT
   public:
-    WebView(QWebEngineProfile* profile, QWidget* parent = nullptr);
+    // Without rules, the view shows http and https pages only and links
+    // that ask for a new window do nothing.
+    explicit WebView(QWebEngineProfile* profile, QWidget* parent = nullptr,
+                     std::shared_ptr<const NavigationRules> rules = nullptr);
 
+    ViewPage* Page() const { return page_; }
+    // How many times Navigate was called.
+    int Navigations() const { return navigations_; }
+
+    // An address the rules refuse is not loaded: the load ends at once with
+    // no document, and the view keeps what it showed.
     void Navigate(const std::string& url) override;
     int ReadyState() const override;
     // The main document's source exactly as the server sent it (not the
@@ -35,6 +47,8 @@ class WebView : public QWebEngineView, public Browser {
   private:
     void SetReadyState(int state);
 
+    ViewPage* page_;
+    int navigations_ = 0;
     int readyState_ = 0;
     bool started_ = false;     // the engine has begun the load last asked for
     bool lastLoadOk_ = false;  // that load ended with success

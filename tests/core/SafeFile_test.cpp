@@ -112,3 +112,54 @@ TEST(SafeFile, AFolderThatTakesNoNewFileStillRefusesToFollowALink) {
 
 }  // namespace
 }  // namespace pelorin
+
+namespace pelorin {
+namespace {
+
+namespace fs = std::filesystem;
+
+using test::EntriesIn;
+using test::ReadFileBytes;
+using test::TempFolder;
+using test::WriteFileBytes;
+
+bool SameFileSystem(const fs::path& a, const fs::path& b) {
+    struct stat sa {
+    }, sb{};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev;
+}
+
+// A finished download moved over the file the user chose to replace: the
+// old file stays until the new one is whole in its place, on one file system
+// and across two.
+TEST(MoveIntoPlace, ReplacesOnlyWithAWholeFile) {
+    TempFolder target;
+    TempFolder sameDisk(target.Path());
+    TempFolder otherDisk(fs::path("/dev/shm"));
+    for (TempFolder* from : {&sameDisk, &otherDisk}) {
+        SCOPED_TRACE(from->Path().string());
+        if (from == &otherDisk && SameFileSystem(target.Path(), otherDisk.Path())) continue;
+        WriteFileBytes(target / "video.flv", "old");
+        WriteFileBytes(*from / "video.flv", "new video");
+        ::chmod((*from / "video.flv").c_str(), 0640);
+        EXPECT_EQ(MoveIntoPlace(*from / "video.flv", target / "video.flv"), 0);
+        EXPECT_EQ(ReadFileBytes(target / "video.flv"), "new video");
+        EXPECT_EQ(fs::status(target / "video.flv").permissions(),
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        EXPECT_FALSE(fs::exists(*from / "video.flv"));
+        EXPECT_EQ(EntriesIn(target.Path()), 2) << "the file and the folder sameDisk";
+    }
+
+    // A copy across file systems that fails part way (here: what is to be
+    // moved cannot be read) leaves both files as they were.
+    if (SameFileSystem(target.Path(), otherDisk.Path())) GTEST_SKIP() << "no second file system";
+    WriteFileBytes(target / "kept.flv", "old");
+    fs::create_directory(otherDisk / "unreadable");
+    EXPECT_EQ(MoveIntoPlace(otherDisk / "unreadable", target / "kept.flv"), EISDIR);
+    EXPECT_EQ(ReadFileBytes(target / "kept.flv"), "old");
+    EXPECT_TRUE(fs::exists(otherDisk / "unreadable"));
+    EXPECT_EQ(EntriesIn(target.Path()), 3);
+}
+
+}  // namespace
+}  // namespace pelorin

@@ -100,12 +100,5 @@ TEST_F(WebViewTest, LoadsThatGiveNoPageStillEnd) {
     }
 }
 
-TEST_F(WebViewTest, LocalFileAddressesLoad) {
-    TempFolder folder;
-    WriteFileBytes(folder / "Bos.htm", "<html><body></body></html>");
-    Load(codec::Cp1254FromUtf8((folder / "Bos.htm").string()));
-    EXPECT_EQ(view->LocationURL(), "file://" + (folder / "Bos.htm").string());
-}
-
 }  // namespace
 }  // namespace pelorin::test

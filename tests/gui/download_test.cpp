@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineProfile>
 
 #include "library/FavoritesStore.h"
 #include "library/qt/DownloadController.h"
@@ -11,6 +13,7 @@
 #include "settings/Language.h"
 #include "settings/qt/QtText.h"
 #include "tests/core/DemoServer.h"
+#include "tests/core/LocalServer.h"
 #include "tests/core/TempFolder.h"
 #include "tests/gui/GuiTestKit.h"
 #include "tests/gui/LibraryTestKit.h"
@@ -180,6 +183,40 @@ TEST_F(DownloadTest, CaptureWaitsForTheDownloadOnWeb3) {
 
     ASSERT_TRUE(done.count() > 0 || done.wait(15000));
     EXPECT_EQ(done.at(0).at(0).toString(), target);
+    EXPECT_EQ(test::ReadFileBytes(saves / "film.flv"), test::HttpGetBytes(FileAddress()));
+}
+
+// What a page in Web3 starts to download by itself (a picture page during a
+// capture, say) is refused before a byte is stored and asks nothing; the
+// user's own download after it is the only one saved.
+TEST_F(DownloadTest, DownloadsNoUserAskedForAreRefused) {
+    test::HttpServer pages;
+    pages.Http().Get("/picture", [](const auto&, auto& res) {
+        res.set_header("Content-Disposition", "attachment; filename=\"x.flv\"");
+        res.set_content(std::string(64 * 1024, 'x'), "application/octet-stream");
+    });
+    pages.Http().Get("/refresh", [&pages](const auto&, auto& res) {
+        res.set_content("<html><head><meta http-equiv=refresh content='0;url=" +
+                            pages.Url("/picture") + "'></head></html>",
+                        "text/html");
+    });
+    pages.Http().set_keep_alive_timeout(1);
+    pages.Start();
+
+    QSignalSpy requests(test::SharedProfile(), &QWebEngineProfile::downloadRequested);
+    for (const char* path : {"/picture", "/refresh"}) {
+        SCOPED_TRACE(path);
+        const int before = requests.count();
+        web3->Navigate(pages.Url(path));
+        ASSERT_TRUE(requests.count() > before || requests.wait(15000));
+        auto* request = requests.last().at(0).value<QWebEngineDownloadRequest*>();
+        EXPECT_EQ(request->state(), QWebEngineDownloadRequest::DownloadCancelled);
+    }
+
+    const QString target = QString::fromStdString((saves / "film.flv").string());
+    dialogs.nextFileName = target;
+    EXPECT_EQ(Download({kVideo, "Youtube"}), target);
+    EXPECT_EQ(Kinds(), (std::vector<Kind>{Kind::Message, Kind::SaveFile, Kind::Message}));
     EXPECT_EQ(test::ReadFileBytes(saves / "film.flv"), test::HttpGetBytes(FileAddress()));
 }
 

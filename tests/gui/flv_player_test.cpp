@@ -28,7 +28,9 @@ class FlvPlayerTest : public ::testing::Test {
   protected:
     void SetUp() override {
         fs::create_directories(videos);
-        auto* web4 = new WebView(test::SharedProfile());
+        auto* web4 = new WebView(
+            test::SharedProfile(), nullptr,
+            std::make_shared<const NavigationRules>(NavigationRules{{exe / "Tarvesk.htm"}, {}}));
         page = std::make_unique<FlvPlayerPage>(web4, exe.Path(), dialogs);
         page->resize(600, 500);
         page->show();

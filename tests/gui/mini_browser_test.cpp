@@ -47,7 +47,9 @@ class MiniBrowserTest : public ::testing::Test {
 
     std::unique_ptr<TfBrowser> NewBrowser() {
         return std::make_unique<TfBrowser>(
-            SharedProfile(), exe.Path(), QStringLiteral("Tarayıcıda aç"),
+            SharedProfile(),
+            std::make_shared<const NavigationRules>(NavigationRules{{exe / "Bos.htm"}, {}}),
+            exe.Path(), QStringLiteral("Tarayıcıda aç"),
             [this](const std::string& url) { browsed.push_back(url); });
     }
 
