@@ -5,9 +5,12 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 
+#include "search/qt/Web3Guard.h"
 #include "settings/qt/QtText.h"
+#include "tests/core/DemoCatalog.h"
 #include "tests/core/DemoServer.h"
 #include "tests/core/LocalServer.h"
 #include "tests/gui/GuiTestKit.h"
@@ -58,14 +61,14 @@ TEST_F(StartupTest, MakerServerUnreachableStillOpensTheWindow) {
     WriteSettings(ShippedSettings(RefusedHostPort()));
     Open();
 
-    EXPECT_EQ(window->Session().PlayerPageURL(), "Status:");
-    EXPECT_EQ(window->Session().AdPageURL(), "Status:");
+    EXPECT_EQ(window->Session().PlayerPageURL(), "");
+    EXPECT_EQ(window->Session().AdPageURL(), "");
     EXPECT_TRUE(WaitUntil([&] { return window->Web6()->ReadyState() == 4; }, 10000));
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->Session().SearchSource(), "Youtube");
     EXPECT_TRUE(dialogs.boxes.empty());
 
-    // The player address carries the failure text; nothing breaks on it.
+    // There is no player address; nothing breaks on that.
     ClickNode(Find<QTreeWidget>("Tree1"), Find<QTreeWidget>("Tree1")->topLevelItem(1));
     EXPECT_TRUE(WaitUntil([&] { return window->Web4()->ReadyState() == 4; }, 10000));
 }
@@ -221,6 +224,99 @@ TEST_F(StartupTest, TreeClicksFollowThePictureNumbers) {
         ExpectNoTabVisible(window->Page1());
     }
     EXPECT_EQ(window->Web2()->LocationURL(), bos);
+}
+
+}  // namespace
+}  // namespace pelorin::test
+
+namespace pelorin::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A maker's server in hostile hands: its remote texts name a script and a
+// local file, its home page tries to leave for a local file, and it takes
+// the version text's connection and never answers. The picture pages of a
+// search are plain pages.
+class HostileMaker {
+  public:
+    explicit HostileMaker(const fs::path& secret) {
+        auto& http = server_.Http();
+        http.Get("/Pelorin/Goster.txt", [](const auto&, auto& res) {
+            res.set_content("javascript:document.title='ran'//\r\nhttp://127.0.0.1/", "text/plain");
+        });
+        http.Get("/Pelorin/Reklam.txt", [secret](const auto&, auto& res) {
+            res.set_content("file://" + secret.string(), "text/plain");
+        });
+        http.Get("/", [](const auto&, auto& res) {
+            res.set_content(
+                "<html><script>location.href = 'file:///etc/hostname';"
+                " setTimeout(() => location.href = '/after', 300);</script></html>",
+                "text/html");
+        });
+        http.Get("/after", [](const auto&, auto& res) { res.set_content("after", "text/html"); });
+        http.Get("/resim.asp", [](const auto&, auto& res) {
+            res.set_content("<html><body style='margin:0;background:#c00'></body></html>",
+                            "text/html");
+        });
+        http.Get("/Pelorin/Version.txt", [this](const auto&, auto& res) {
+            while (!release_) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            res.set_content("9.9", "text/plain");
+        });
+        http.set_keep_alive_max_count(1);
+        server_.Start();
+    }
+    ~HostileMaker() { release_ = true; }  // before the server waits for its handlers
+
+    std::string HostPort() const { return server_.HostPort(); }
+    std::string Url(const std::string& path) const { return server_.Url(path); }
+
+  private:
+    std::atomic<bool> release_{false};
+    HttpServer server_;
+};
+
+TEST_F(StartupTest, HostileMakerServer) {
+    DemoServer demo;
+    WriteFileBytes(exe / "secret.txt", "secret");
+    HostileMaker maker(exe / "secret.txt");
+    std::string settings = ShippedSettings(demo.HostPort());
+    settings.replace(settings.find("Maker=" + demo.HostPort()), 6 + demo.HostPort().size(),
+                     "Maker=" + maker.HostPort());
+    settings.replace(settings.find("TimeLimit=30"), 12, "TimeLimit=3");
+    WriteSettings(settings);
+    Open();
+
+    // Neither remote text is a web address: no player page, no side panel.
+    EXPECT_EQ(window->Session().PlayerPageURL(), "");
+    EXPECT_EQ(window->Session().AdPageURL(), "");
+    EXPECT_TRUE(WaitForAddress(window->Web2(), maker.Url("/after")));
+    EXPECT_NE(window->Web6()->url().scheme(), u"file");
+    auto* tree = Find<QTreeWidget>("Tree1");
+    ClickNode(tree, NodeAt(tree, 3));  // the player page, from the remote text, in Web4
+    EXPECT_EQ(window->Web4()->ReadyState(), 4);
+    EXPECT_TRUE(window->Web4()->url().isEmpty());
+    ClickNode(tree, NodeAt(tree, 1));
+
+    // The version text never comes: the check ends within the load time
+    // limit. A search with pictures, started while it waits, gets them all.
+    bool searched = false;
+    QTimer::singleShot(0, window, [&] {
+        EXPECT_EQ(window->Session().Web3Lock().CurrentHolder(), Web3Guard::Holder::None);
+        window->Ch1()->setChecked(true);
+        QTest::keyClicks(Find<QLineEdit>("Edit1"), QStringLiteral("yavru"));
+        QTest::keyClick(Find<QLineEdit>("Edit1"), Qt::Key_Return);
+        searched = true;
+    });
+    EXPECT_FALSE(window->Update());
+    ASSERT_TRUE(searched);
+    EXPECT_FALSE(Find<QLabel>("lblUpdate")->isVisible());
+    const ResultTable& rows = window->Session().Results();
+    ASSERT_EQ(rows.RowCount(), DemoMatches("yavru"));
+    for (int row = 0; row < rows.RowCount(); ++row) {
+        EXPECT_TRUE(rows.Row(row).IMG.starts_with("\xFF\xD8\xFF")) << row;
+    }
+    EXPECT_TRUE(dialogs.boxes.empty());
 }
 
 }  // namespace

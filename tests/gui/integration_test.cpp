@@ -58,11 +58,6 @@ class ProgramTest : public ::testing::Test {
     Program& Start() {
         program = StartProgram(exe.Path(), dialogs,
                                realBrowser ? static_cast<Launcher&>(spawner) : recorder, desktop);
-        // The update check after start-up holds Web3 until its page is in.
-        EXPECT_TRUE(WaitUntil([&] {
-            return Main().Session().Web3().ReadyState() == 4 &&
-                   Main().Session().Web3Lock().CurrentHolder() == Web3Guard::Holder::None;
-        }));
         return *program;
     }
 
