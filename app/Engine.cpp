@@ -1,10 +1,13 @@
 #include "app/Engine.h"
 
+#include <QApplication>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QtGlobal>
 #include <algorithm>
 #include <cstring>
+
+#include "app/Pictures.h"
 
 namespace pelorin {
 namespace {
@@ -47,6 +50,14 @@ std::vector<char*> PrepareEngine(int argc, char** argv) {
         if (!qtHandler) qtHandler = qInstallMessageHandler(DropNoGlNotice);
     }
     return args;
+}
+
+// No display name: on X11, Qt appends it to every window's title ("Tarvesk
+// Mini Browser — Pelorin" in the window manager's bar), and each window's
+// caption must read exactly as it is set.
+void IdentifyApplication() {
+    QApplication::setApplicationName(QStringLiteral("Pelorin"));
+    QApplication::setWindowIcon(pictures::Icon(QStringLiteral("pelorin")));
 }
 
 void ConfigureProfile(QWebEngineProfile* profile) {

@@ -1,5 +1,6 @@
 #pragma once
-// Set-up of the browser engine shared by the program and its GUI tests.
+// Set-up of the application and the browser engine, shared by the program
+// and its GUI tests.
 #include <vector>
 
 class QWebEngineProfile;
@@ -11,6 +12,9 @@ namespace pelorin {
 // QTWEBENGINE_CHROMIUM_FLAGS, and composites the views in software unless
 // QT_QUICK_BACKEND names another scene backend.
 std::vector<char*> PrepareEngine(int argc, char** argv);
+
+// The application's name and icon, once the QApplication exists.
+void IdentifyApplication();
 
 // Settings of the one profile that every view of the program shares.
 void ConfigureProfile(QWebEngineProfile* profile);

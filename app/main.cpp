@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "app/Engine.h"
-#include "app/Pictures.h"
 #include "app/Program.h"
 #include "app/StartupProbe.h"
 #include "app/TfMain.h"
@@ -22,9 +21,7 @@ int main(int argc, char** argv) {
 
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(count, args.data());
-    QApplication::setApplicationName(QStringLiteral("Pelorin"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Pelorin"));
-    QApplication::setWindowIcon(pelorin::pictures::Icon(QStringLiteral("pelorin")));
+    pelorin::IdentifyApplication();
 
     // Off the record: nothing of the browsing is written to disk, and the
     // cache that the page capture reads from lives in memory. Declared

@@ -11,7 +11,7 @@ trap 'rm -rf "$pages"' EXIT
 "$server" --dump-pages "$pages"
 
 c=fuzz/corpus
-for t in scanning youtube google milliyet ini capture; do
+for t in scanning youtube google milliyet ini capture headers remote_address; do
   mkdir -p "$c/$t"
   find "$c/$t" -type f ! -name 'regress-*' -delete
 done
@@ -49,3 +49,13 @@ printf '\x09TR\n[LANG]\r\nLANGUAGE=ENG\r\n\r\n[LTR]\r\n; comment\r\nFind=Bulunan
 printf '\x11 quoted \n[ltr]\nfind="  x  "\n[HOSTS]\nYoutube=127.0.0.1:8461' >"$c/ini/hand-no-last-break"
 printf '\x2a\n\r[LTR\r]]\r=\rFind\r[LTR]\rFind=\r' >"$c/ini/hand-cr-only"
 printf '\x00"a"\n\0\0[LANG]\0LANGUAGE=TR\n\xff\xfe[' >"$c/ini/hand-binary"
+
+# Header blocks as libcurl hands them over, a line at a time, then the body.
+printf 'HTTP/1.1 302 Found\r\nContent-Type: text/html\r\nLocation: /b\r\n\r\nHTTP/1.1 200 OK\r\ncontent-TYPE:\t text/html; charset=utf-8 \r\n\r\n\xc3\xa7ay' >"$c/headers/hand-redirect"
+printf 'HTTP/1.0 200 OK\nContent-Type:\nContent-Type: \x01text/plain\x7f\n\n\xe7ay' >"$c/headers/hand-controls"
+
+# Remote texts: what a maker's server might answer.
+printf 'http://127.0.0.1:8461/Pelorin/player.asp\r\n' >"$c/remote_address/hand-player"
+printf '  HTTPS://h.example/p?x=1 \t\njavascript:alert(1)' >"$c/remote_address/hand-second-line"
+printf 'javascript:alert(document.cookie)' >"$c/remote_address/hand-script"
+printf 'file:///etc/passwd\r\n' >"$c/remote_address/hand-file"

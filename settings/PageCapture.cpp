@@ -131,4 +131,12 @@ std::string ErrorPage(std::string_view address, std::string_view reason) {
            "</BODY></HTML>\r\n";
 }
 
+void TakeHeaderLine(std::string_view line, std::string& contentType) {
+    if (line.starts_with("HTTP/")) {
+        contentType.clear();
+    } else if (StartsWithNoCase(line, "content-type:")) {
+        contentType = TrimControls(line.substr(13));
+    }
+}
+
 }  // namespace pelorin

@@ -132,13 +132,8 @@ struct PageLoader::Impl {
     // (a redirect's answer, then the next) starts afresh.
     static size_t OnHeader(char* data, size_t, size_t n, void* user) noexcept {
         auto& self = *static_cast<Impl*>(user);
-        const std::string_view line(data, n);
         try {
-            if (line.starts_with("HTTP/")) {
-                self.contentType.clear();
-            } else if (StartsWithNoCase(line, "content-type:")) {
-                self.contentType = TrimControls(line.substr(13));
-            }
+            TakeHeaderLine(std::string_view(data, n), self.contentType);
         } catch (...) {
             return 0;
         }

@@ -252,7 +252,8 @@ TEST_F(ProgramTest, DoubleClickPlaysInTheMiniBrowserOrInTab2) {
     EXPECT_EQ(Main().Page1()->currentWidget(), Main().Tab(2));
     const std::string address = PlayerAddressOf(Main().Session().Results().Row(1));
     EXPECT_NE(address.find("&CAPTION="), std::string::npos);
-    EXPECT_TRUE(WaitForAddress(Main().Web2(), address));
+    EXPECT_TRUE(WaitForAddress(Main().Web2(), address))
+        << Main().Web2()->LocationURL() << " " << Main().Web2()->ReadyState() << " " << address;
     EXPECT_TRUE(dialogs.boxes.empty());
 }
 

@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
     int count = static_cast<int>(args.size()) - 1;
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(count, args.data());
+    pelorin::IdentifyApplication();
     // A test that closes the window must not end the event loops of the
     // tests after it.
     QApplication::setQuitOnLastWindowClosed(false);
