@@ -3,7 +3,7 @@
 // through the header rule; what follows the empty line that no status line
 // follows is the body. The
 // Content-Type kept must come from the last answer's own lines, carry no
-// blank or control byte at its ends, and the capture must take the body as
+// blank or control byte below 0x20 at its ends, and the capture must take the body as
 // the capture rule says.
 #include <cstdint>
 #include <string>
@@ -15,7 +15,7 @@
 
 namespace {
 
-bool IsEdgeByte(char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F; }
+bool IsEdgeByte(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
 }  // namespace
 

@@ -6,10 +6,11 @@
 # beside it. New inputs found go to fuzz/out/<target>/corpus, never into the
 # seed corpus in fuzz/corpus/.
 #   fuzz/run.sh [SECONDS]   (default 30)
+# FUZZ_TARGETS="headers ini" limits the run to those targets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-30}
-targets=(scanning youtube google milliyet ini capture headers remote_address)
+targets=(${FUZZ_TARGETS:-scanning youtube google milliyet ini capture headers remote_address})
 
 BUILD_TARGETS="${targets[*]/#/fuzz_}" ./scripts/build.sh build-fuzz \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \

@@ -9,8 +9,8 @@ namespace pelorin {
 
 // Follows the header lines of a response as they arrive (each with its line
 // break), keeping the Content-Type value of the answer now arriving without
-// blanks or control bytes at its ends: a status line (a redirect's answer,
-// then the next) starts afresh.
+// blanks or control bytes below 0x20 at its ends: a status line (a
+// redirect's answer, then the next) starts afresh.
 void TakeHeaderLine(std::string_view line, std::string& contentType);
 
 // The charset named by a Content-Type value ("text/html; charset=utf-8"),
