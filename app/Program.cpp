@@ -28,10 +28,9 @@ void Program::MainClosed() { quit_.start(); }
 
 // Ending the event loop under a nested wait would make every later wait's
 // own loop return at once, and a wait that polls a page would spin until its
-// time limit. So the loop ends only from its own level, with no capture on
-// the stack.
+// time limit. So the loop ends only from its own level.
 void Program::QuitWhenUnwound() {
-    if (QThread::currentThread()->loopLevel() > 1 || fMain_->Session().Capturing() > 0) return;
+    if (QThread::currentThread()->loopLevel() > 1) return;
     quit_.stop();
     QCoreApplication::quit();
 }

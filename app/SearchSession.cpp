@@ -12,11 +12,12 @@
 namespace pelorin {
 namespace {
 
-// Web3 is a window of its own that is never put on the screen: it still
-// renders, so its pages can be drawn into pictures.
-std::unique_ptr<WebView> NewWeb3(QWebEngineProfile* profile) {
+// Web3 (and the capture's second view) is a window of its own that is never
+// put on the screen: it still renders, so its pages can be drawn into
+// pictures.
+std::unique_ptr<WebView> NewOffScreenView(QWebEngineProfile* profile, const QString& name) {
     auto web3 = std::make_unique<WebView>(profile);
-    web3->setObjectName(QStringLiteral("Web3"));
+    web3->setObjectName(name);
     web3->setAttribute(Qt::WA_DontShowOnScreen);
     web3->setAttribute(Qt::WA_QuitOnClose, false);
     web3->resize(120, 90);
@@ -42,18 +43,19 @@ SearchSession::SearchSession(std::function<QWebEngineProfile*()> profile,
 }
 
 SearchSession::~SearchSession() {
-    // The run goes before the table it fills, the downloads before Web3.
+    // The run goes before the table it fills, the capture and the downloads
+    // before the views they drive.
     run_.reset();
+    pictures_.reset();
     engine_.reset();
 }
 
 SearchSession::EngineParts& SearchSession::Engine() {
     if (engine_) return *engine_;
-    auto web3 = NewWeb3(profile_());
+    auto web3 = NewOffScreenView(profile_(), QStringLiteral("Web3"));
     WebView& view = *web3;
     engine_.reset(new EngineParts{
         std::move(web3),
-        ThumbnailCapture(view, web3Guard_, exeDir_, [this] { return LoadTimeLimit(); }),
         DownloadController(DownloadController::Context{
             &view,
             &web3Guard_,
@@ -67,6 +69,32 @@ SearchSession::EngineParts& SearchSession::Engine() {
         }),
     });
     return *engine_;
+}
+
+// Made with the first picture asked for: its views cost memory that a
+// search without pictures never needs.
+ThumbnailCapture& SearchSession::Pictures() {
+    if (pictures_) return pictures_->capture;
+    WebView& web3 = Web3();
+    std::vector<std::unique_ptr<WebView>> views;
+    std::vector<WebView*> own;
+    for (int i = 1; i <= kOwnPictureViews; ++i) {
+        views.push_back(NewOffScreenView(profile_(), QStringLiteral("Web3Pictures%1").arg(i)));
+        own.push_back(views.back().get());
+    }
+    pictures_.reset(new PictureParts{
+        std::move(views),
+        ThumbnailCapture(web3, web3Guard_, own, exeDir_,
+                         ThumbnailCapture::Context{
+                             &Results(),
+                             [this] { return CurrentHosts().maker; },
+                             [this] { return LoadTimeLimit(); },
+                             [this] { return view_.VisibleResultRows(); },
+                         }),
+    });
+    QObject::connect(&pictures_->capture, &ThumbnailCapture::pictureStored, window_,
+                     [this](std::uint64_t row) { view_.PictureArrived(row); });
+    return pictures_->capture;
 }
 
 void SearchSession::ReadHostsAndLimits() {
@@ -130,6 +158,7 @@ void SearchSession::DownloadFavourite(const FavoritesStore& store) {
 void SearchSession::Close() {
     StopRequested() = true;
     closing_ = true;
+    if (pictures_) pictures_->capture.Close();
     for (QEventLoop* wait : textWaits_) wait->quit();
 }
 
@@ -186,16 +215,10 @@ void SearchSession::SetStatusText(const std::string& text) {
 
 void SearchSession::ProcessMessages() { view_.ProcessMessages(); }
 
-// A closed window starts no more captures; the one under way ends by itself.
-void SearchSession::ResimYukle() {
+// The row is listed already; its picture comes from the capture's queue.
+void SearchSession::ResimYukle(std::uint64_t row) {
     if (closing_) return;
-    const std::string maker = CurrentHosts().maker;
-    struct Count {
-        int& n;
-        explicit Count(int& count) : n(++count) {}
-        ~Count() { --n; }
-    } capturing(capturing_);
-    Engine().capture.ResimYukle(Results(), maker);
+    Pictures().ResimYukle(row);
 }
 
 }  // namespace pelorin

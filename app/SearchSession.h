@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/BackgroundFetch.h"
@@ -42,6 +43,10 @@ class SessionView : public SearchRunView, public PlaybackView {
     virtual bool PictureOption() const = 0;                    // Ch1
     virtual void ShowStatusText(const std::string& text) = 0;  // status panel 1
     virtual void ShowDownloadText(const QString& text) = 0;    // the downloads' panel
+    // The result rows the grid shows (first, last).
+    virtual std::pair<int, int> VisibleResultRows() const = 0;
+    // The stored row with key `row` has its picture now.
+    virtual void PictureArrived(std::uint64_t row) = 0;
 };
 
 class SearchSession : public BasicSearchContext {
@@ -76,11 +81,9 @@ class SearchSession : public BasicSearchContext {
     void DownloadResult();
     void DownloadFavourite(const FavoritesStore& store);
 
-    // The window has been closed: waits return, and no capture starts.
+    // The window has been closed: waits return, and the captures end.
     void Close();
     bool Closing() const { return closing_; }
-    // Thumbnail captures on the call stack.
-    int Capturing() const { return capturing_; }
 
     // The body of a text on the maker's web server (the version text), got
     // within the load time limit while the window goes on; nothing when the
@@ -114,13 +117,26 @@ class SearchSession : public BasicSearchContext {
     bool PictureOption() const override;
     void SetStatusText(const std::string& text) override;
     void ProcessMessages() override;
-    void ResimYukle() override;
+    void ResimYukle(std::uint64_t row) override;
+    // The thumbnail capture, made when first needed.
+    ThumbnailCapture& Pictures();
+    // Whether the row's picture is still to come.
+    bool PictureWanted(std::uint64_t row) const {
+        return pictures_ && pictures_->capture.Wants(row);
+    }
 
   private:
     struct EngineParts {
         std::unique_ptr<WebView> web3;  // a window of its own, never on screen
-        ThumbnailCapture capture;
-        DownloadController downloads;
+        DownloadController downloads;   // goes before Web3
+    };
+    // The capture's views besides Web3: four views in all took a 61-row
+    // search's pictures at about a third of Web3's time alone on two cores
+    // (bench/thumbnail_guibench).
+    static constexpr int kOwnPictureViews = 3;
+    struct PictureParts {
+        std::vector<std::unique_ptr<WebView>> views;  // off screen, as Web3
+        ThumbnailCapture capture;                     // goes before its views
     };
     EngineParts& Engine();
 
@@ -138,12 +154,12 @@ class SearchSession : public BasicSearchContext {
     std::optional<PageLoaderLimits> limits_;
     std::atomic<bool> closing_{false};
     std::vector<QEventLoop*> textWaits_;  // MakerText's, ended by Close
-    int capturing_ = 0;
 
     std::optional<PageLoader> web1_;  // made with the limits of the settings file
     std::unique_ptr<SearchRun> run_;
     Web3Guard web3Guard_;
     std::unique_ptr<EngineParts> engine_;
+    std::unique_ptr<PictureParts> pictures_;
     Player player_;
 };
 

@@ -12,7 +12,9 @@
 #include "app/TfMain.h"
 #include "library/qt/FavoritesPage.h"
 #include "library/qt/TfBrowser.h"
+#include "search/qt/ResultGrid.h"
 #include "search/qt/ResultModel.h"
+#include "settings/qt/Guarded.h"
 #include "settings/qt/QtText.h"
 
 namespace pelorin {
@@ -23,11 +25,38 @@ void TfMain::btndurdurClick() { session_->StopSearch(); }
 
 // With no result focused there is nothing to remember; a store that did not
 // open still says so.
+// The focused row is a stored one, whole. When its picture is still to come,
+// the favourite gets it on arrival; when it came while the message box was
+// open, the favourite takes it now.
 void TfMain::cxButton2Click() {
     const ResultTable& tv = session_->Results();
     if (!tv.HasCurrent() && favourites_->Store().Active()) return;
-    favourites_->AddFromResult(tv.CurrentRow(), session_->Settings(), session_->LangCode());
+    const ResultRow& row = tv.CurrentRow();
+    const std::uint64_t key = row.key;
+    const bool hadPicture = !row.IMG.empty();
+    const std::int64_t favourite =
+        favourites_->AddFromResult(row, session_->Settings(), session_->LangCode());
+    if (hadPicture) return;
+    const int index = tv.IndexOf(key);
+    if (index >= 0 && !tv.Row(index).IMG.empty()) {
+        favourites_->Store().SetPicture(favourite, tv.Row(index).IMG);
+    } else if (session_->PictureWanted(key)) {
+        laterPictures_[key] = favourite;
+    }
 }
+
+void TfMain::PictureArrived(std::uint64_t row) {
+    const auto later = laterPictures_.find(row);
+    if (later == laterPictures_.end()) return;
+    const std::int64_t favourite = later->second;
+    laterPictures_.erase(later);
+    const ResultTable& tv = session_->Results();
+    const int index = tv.IndexOf(row);
+    if (index < 0) return;
+    Guarded(dialogs_, this, [&] { favourites_->Store().SetPicture(favourite, tv.Row(index).IMG); });
+}
+
+std::pair<int, int> TfMain::VisibleResultRows() const { return cxlist_->VisibleRows(); }
 
 void TfMain::cxButton1Click() { session_->DownloadResult(); }
 

@@ -162,7 +162,7 @@ std::string FavoritesStore::Today() const {
     return text;
 }
 
-void FavoritesStore::Add(const ResultRow& row) {
+std::int64_t FavoritesStore::Add(const ResultRow& row) {
     if (!db_) throw PelorinError("The favourites database is not open");
     Favorite f;
     const std::string caption = Cut(row.BASLIK, kCaptionChars);
@@ -195,6 +195,26 @@ void FavoritesStore::Add(const ResultRow& row) {
     rows_.push_back(std::move(f));
     Notify([index](FavoritesListener& l) { l.RowAdded(index); });
     SetCurrent(index);
+    return rows_[static_cast<std::size_t>(index)].key;
+}
+
+bool FavoritesStore::SetPicture(std::int64_t key, const std::string& jpeg) {
+    if (!db_ || jpeg.empty()) return false;
+    const auto row =
+        std::find_if(rows_.begin(), rows_.end(), [key](const Favorite& f) { return f.key == key; });
+    if (row == rows_.end() || !row->img.empty()) return false;
+    SqliteStatement update(db_->conn,
+                           "UPDATE FAVORITES SET IMG = ?1 WHERE \"KEY\" = ?2 "
+                           "AND (IMG IS NULL OR length(IMG) = 0)");
+    const std::string where = "Cannot store the picture in " + Quoted(file_);
+    if (!update.Ok()) Fail(where);
+    update.BindBlob(1, jpeg);
+    update.BindInt(2, key);
+    Write(update, where);
+    row->img = jpeg;
+    const int index = static_cast<int>(row - rows_.begin());
+    Notify([index](FavoritesListener& l) { l.RowChanged(index); });
+    return true;
 }
 
 void FavoritesStore::DeleteCurrent() {

@@ -39,6 +39,7 @@ class FavoritesListener {
     virtual void AboutToReset() {}
     virtual void Reset() {}  // after Open and Close
     virtual void CurrentChanged(int /*index*/) {}
+    virtual void RowChanged(int /*index*/) {}  // its picture arrived
 };
 
 struct FavoritesOptions {
@@ -71,9 +72,16 @@ class FavoritesStore {
     const Favorite& CurrentRow() const { return Row(current_); }  // needs HasCurrent()
 
     // Appends the result row as a new favourite and commits it before
-    // returning; the new row becomes current. Throws PelorinError when the
-    // store is closed or the write fails (nothing changes then).
-    void Add(const ResultRow& row);
+    // returning; the new row becomes current. Returns its KEY. Throws
+    // PelorinError when the store is closed or the write fails (nothing
+    // changes then).
+    std::int64_t Add(const ResultRow& row);
+
+    // The picture of a favourite added before its result's picture came:
+    // stored, and committed, only while the favourite with `key` still has
+    // none. False when there is no such favourite any more, or it has a
+    // picture. Throws PelorinError when the write fails.
+    bool SetPicture(std::int64_t key, const std::string& jpeg);
 
     // Deletes the current favourite from the file at once; the next row, or
     // the previous after the last, becomes current. Nothing without a current

@@ -29,11 +29,11 @@ std::string_view LineAt(const PageLines& pages, int index) {
     return index >= 0 && index < pages.Count() ? pages[index] : std::string_view();
 }
 
-// Starts a row, lets `fill` set its fields and stores it. A row whose filling
-// fails is cancelled, so no half-built row stays in the table; the rows
-// stored before it stay.
+// Starts a row, lets `fill` set its fields and stores it; returns the stored
+// row's key. A row whose filling fails is cancelled, so no half-built row
+// stays in the table; the rows stored before it stay.
 template <class Fill>
-void AddRow(ResultTable& table, bool insert, Fill&& fill) {
+std::uint64_t AddRow(ResultTable& table, bool insert, Fill&& fill) {
     if (insert) {
         table.Insert();
     } else {
@@ -41,7 +41,9 @@ void AddRow(ResultTable& table, bool insert, Fill&& fill) {
     }
     try {
         fill(table);
+        const std::uint64_t key = table.CurrentRow().key;
         table.Post();
+        return key;
     } catch (...) {
         table.Cancel();
         throw;
@@ -107,10 +109,9 @@ std::int32_t ViewCount(std::string_view line) {
 // Builds the row whose title line is line i; returns the view-count line.
 int YoutubeRow(SearchContext& context, int i, const std::string& id, const std::string& picture) {
     const PageLines& pages = context.Pages();
-    AddRow(context.Results(), true, [&](ResultTable& table) {
+    const std::uint64_t row = AddRow(context.Results(), true, [&](ResultTable& table) {
         table.SetString(F::SOURCE, "Youtube");
         table.SetString(F::RESIM, picture);
-        if (context.PictureOption()) context.ResimYukle();
         table.SetString(F::VIDEO, id);
         const std::string_view title = LineAt(pages, i);
         const long q = Pos(title, "\">");
@@ -134,6 +135,8 @@ int YoutubeRow(SearchContext& context, int i, const std::string& id, const std::
         i = Bul(pages, i, "Views:</SPAN>");
         table.SetInteger(F::HIT, ViewCount(LineAt(pages, i)));
     });
+    // The row is listed at once; its picture follows when it comes.
+    if (context.PictureOption()) context.ResimYukle(row);
     return i;
 }
 

@@ -100,7 +100,7 @@ void ResultTable::Insert() { Append(); }
 void ResultTable::Append() {
     if (!open_) throw PelorinError("Cannot perform this operation on a closed dataset");
     if (editing_) Post();  // as a data set does when a new row starts
-    rows_.emplace_back();
+    rows_.emplace_back().key = nextKey_++;
     editing_ = true;
 }
 
@@ -209,6 +209,27 @@ void ResultTable::Cancel() {
     if (!editing_) return;
     editing_ = false;
     rows_.pop_back();
+}
+
+// A plain walk through the sorted order: it runs once a picture, over a
+// search's rows.
+int ResultTable::IndexOf(std::uint64_t key) const {
+    int index = 0;
+    for (const auto& chunk : order_) {
+        for (const Placed& placed : chunk) {
+            if (rows_[static_cast<std::size_t>(placed.row)].key == key) return index;
+            ++index;
+        }
+    }
+    return -1;
+}
+
+bool ResultTable::SetPicture(std::uint64_t key, std::string bytes) {
+    const int index = IndexOf(key);
+    if (index < 0) return false;
+    const_cast<ResultRow&>(Row(index)).IMG = std::move(bytes);  // a stored row of ours
+    Notify(&ResultTableListener::RowChanged, index);
+    return true;
 }
 
 bool ResultTable::HasCurrent() const { return editing_ || current_ >= 0; }

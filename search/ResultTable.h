@@ -21,6 +21,10 @@ struct ResultRow {
     std::string RESIM;   // 255
     std::string IMG;     // JPEG bytes, empty unless captured
     std::string SOURCE;  // 25
+    // The row's identity for the table's whole life, whatever place its HIT
+    // gives it and however rows move: given when the row is started, never
+    // given again (not after Open either).
+    std::uint64_t key = 0;
 };
 
 // Width of a text field in characters (bytes of code page 1254); 0 = no limit.
@@ -32,6 +36,7 @@ class ResultTableListener {
     virtual void RowsCleared() {}
     virtual void RowStored(int /*index*/) {}  // a posted row now stands at index
     virtual void CurrentChanged(int /*index*/) {}
+    virtual void RowChanged(int /*index*/) {}  // a stored row's picture arrived
 };
 
 class ResultTable {
@@ -69,6 +74,13 @@ class ResultTable {
     const ResultRow& CurrentRow() const;
     std::string AsString(ResultField field) const;
     std::int32_t AsInteger(ResultField field) const;
+
+    // The stored row with `key` and its index, -1 when the table holds none
+    // (cancelled, or emptied since).
+    int IndexOf(std::uint64_t key) const;
+    // Gives the stored row with `key` its picture (JPEG bytes); false when
+    // the table holds no such row.
+    bool SetPicture(std::uint64_t key, std::string bytes);
 
     void AddListener(ResultTableListener* listener);
     void RemoveListener(ResultTableListener* listener);
@@ -112,6 +124,7 @@ class ResultTable {
     bool open_ = false;
     bool editing_ = false;
     int current_ = -1;
+    std::uint64_t nextKey_ = 1;
     std::vector<ResultTableListener*> listeners_;
 };
 

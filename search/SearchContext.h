@@ -3,6 +3,7 @@
 // it. The window implements it on top of its controls; the command-line tool
 // and the tests use BasicSearchContext.
 #include <atomic>
+#include <cstdint>
 #include <string>
 
 #include "search/PageLines.h"
@@ -30,7 +31,9 @@ class SearchContext {
 
     // Hooks into the window; no-ops for the command-line tool.
     virtual void ProcessMessages() = 0;
-    virtual void ResimYukle() = 0;  // thumbnail of the row being written
+    // The stored row with `row` as its key wants its thumbnail; it comes
+    // later, and the run does not wait for it.
+    virtual void ResimYukle(std::uint64_t row) = 0;
 };
 
 // Plain fields with no window behind them.
@@ -50,7 +53,7 @@ class BasicSearchContext : public SearchContext {
     std::string StatusText() const override { return status_; }
     void SetStatusText(const std::string& text) override { status_ = text; }
     void ProcessMessages() override {}
-    void ResimYukle() override {}
+    void ResimYukle(std::uint64_t) override {}
 
     void SetSearchSource(std::string source) { searchSource_ = std::move(source); }
     void SetLangCode(std::string code) { langCode_ = std::move(code); }

@@ -234,6 +234,12 @@ void FavoritesModel::RowRemoved(int index) {
     updating_ = false;
 }
 
+void FavoritesModel::RowChanged(int index) {
+    const QModelIndex row = IndexOfStoreRow(index);
+    if (!row.isValid()) return;
+    emit dataChanged(row.siblingAtColumn(0), row.siblingAtColumn(ColumnCount - 1));
+}
+
 void FavoritesModel::AboutToReset() {
     updating_ = true;
     beginResetModel();

@@ -55,6 +55,7 @@ class FavoritesModel : public QAbstractItemModel, private FavoritesListener {
     void RowAdded(int index) override;
     void RowAboutToBeRemoved(int index) override;
     void RowRemoved(int index) override;
+    void RowChanged(int index) override;
     void AboutToReset() override;
     void Reset() override;
     void CurrentChanged(int index) override;

@@ -92,10 +92,11 @@ void FavoritesPage::Open(const std::filesystem::path& file) {
     ShowGroups();
 }
 
-void FavoritesPage::AddFromResult(const ResultRow& row, const IniFile& settings,
-                                  std::string_view langCode) {
-    store_.Add(row);
+std::int64_t FavoritesPage::AddFromResult(const ResultRow& row, const IniFile& settings,
+                                          std::string_view langCode) {
+    const std::int64_t key = store_.Add(row);
     dialogs_.Message(this, ToQString(ReadLangText(settings, langCode, "addfav")));
+    return key;
 }
 
 void FavoritesPage::cxButton3Click() {

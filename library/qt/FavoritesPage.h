@@ -4,6 +4,7 @@
 // "Video İndir" and `cxButton3` "Sil". The page owns the favourites store;
 // the grid's focused row and the store's current row are kept in step.
 #include <QWidget>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -38,7 +39,9 @@ class FavoritesPage : public QWidget, public TextTargets {
     // cxButton2Click: the result row as a new favourite, committed, then the
     // "addfav" message, read from the settings when it is shown. Throws
     // PelorinError when the store is closed or the write fails.
-    void AddFromResult(const ResultRow& row, const IniFile& settings, std::string_view langCode);
+    // Returns the new favourite's KEY.
+    std::int64_t AddFromResult(const ResultRow& row, const IniFile& settings,
+                               std::string_view langCode);
     // cxButton3Click: deletes the current favourite; nothing when none.
     void cxButton3Click();
 

@@ -1,6 +1,7 @@
 #include "search/qt/ResultGrid.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 
 #include "search/qt/GridLook.h"
 
@@ -28,7 +29,13 @@ ResultGrid::ResultGrid(ResultModel* model, QWidget* parent) : QTableView(parent)
     // Connected after setModel, so the header already knows the new rows.
     connect(model, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex&, int first, int last) { FitRows(first, last); });
+    // A picture that arrives makes its row as tall as the picture.
+    connect(model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& top, const QModelIndex& bottom) {
+                FitRows(top.row(), bottom.row());
+            });
     connect(model, &QAbstractItemModel::modelReset, this, [this] { emit focusedRowChanged(-1); });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &ResultGrid::visibleRowsChanged);
     connect(model, &ResultModel::focusedRowChanged, this, &ResultGrid::FollowModel);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
@@ -41,6 +48,20 @@ ResultGrid::ResultGrid(ResultModel* model, QWidget* parent) : QTableView(parent)
 // every row each time would grow with the square of the result count.
 void ResultGrid::FitRows(int first, int last) {
     for (int row = first; row <= last; ++row) resizeRowToContents(row);
+}
+
+std::pair<int, int> ResultGrid::VisibleRows() const {
+    const int count = model_->rowCount();
+    if (count == 0) return {-1, -2};
+    const int first = rowAt(0);
+    if (first < 0) return {-1, -2};
+    const int last = rowAt(viewport()->height() - 1);
+    return {first, last < 0 ? count - 1 : last};
+}
+
+void ResultGrid::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    emit visibleRowsChanged();
 }
 
 void ResultGrid::FollowModel(int row) {

@@ -96,6 +96,11 @@ void ResultModel::RowsCleared() {
     endResetModel();
 }
 
+void ResultModel::RowChanged(int index) {
+    if (index < 0 || index >= rows_) return;
+    emit dataChanged(this->index(index, 0), this->index(index, ColumnCount - 1));
+}
+
 void ResultModel::RowStored(int index) {
     inserting_ = index;
     beginInsertRows({}, index, index);

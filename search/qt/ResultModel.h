@@ -45,6 +45,7 @@ class ResultModel : public QAbstractTableModel, private ResultTableListener {
   private:
     void RowsCleared() override;
     void RowStored(int index) override;
+    void RowChanged(int index) override;
     void CurrentChanged(int index) override;
     const ResultRow& RowAt(int row) const;
 

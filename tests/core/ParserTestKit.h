@@ -21,9 +21,11 @@ class TestContext : public BasicSearchContext {
     }
 
     void ProcessMessages() override { ++pumps; }
-    void ResimYukle() override {
-        pictureAddresses.push_back(Results().AsString(ResultField::RESIM));
-        Results().SetString(ResultField::IMG, "JPEG");
+    // The row is stored by now: found by its key, it takes a picture.
+    void ResimYukle(std::uint64_t row) override {
+        const int index = Results().IndexOf(row);
+        pictureAddresses.push_back(index < 0 ? "(not stored)" : Results().Row(index).RESIM);
+        Results().SetPicture(row, "JPEG");
     }
 
     void Load(const std::string& html) { Pages().Assign(html); }

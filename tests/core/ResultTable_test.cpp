@@ -191,6 +191,7 @@ struct Recorder : ResultTableListener {
     void CurrentChanged(int index) override {
         events.push_back("current " + std::to_string(index));
     }
+    void RowChanged(int index) override { events.push_back("changed " + std::to_string(index)); }
 };
 
 TEST(ResultTable, ListenersHearStoredRowsClearsAndCurrentChanges) {
@@ -218,6 +219,42 @@ TEST(ResultTable, ListenersHearStoredRowsClearsAndCurrentChanges) {
     writing.Append();
     writing.Close();
     EXPECT_EQ(quiet.events, std::vector<std::string>{});
+}
+
+// A picture that arrives later finds its row by key, wherever the rows that
+// came meanwhile have moved it; a row that is gone (cancelled, or emptied
+// with its search) takes nothing, and no key is given twice.
+TEST(ResultTable, PicturesFindTheirRowByKey) {
+    ResultTable table = OpenTable();
+    Recorder recorder;
+    table.AddListener(&recorder);
+    table.Append();
+    const std::uint64_t first = table.CurrentRow().key;
+    table.SetString(F::VIDEO, "first");
+    table.SetInteger(F::HIT, 5);
+    table.Post();
+    table.Append();
+    const std::uint64_t cancelled = table.CurrentRow().key;
+    table.Cancel();
+    Add(table, "more", 50);
+    Add(table, "most", 500);
+    ASSERT_EQ(table.IndexOf(first), 2);
+    EXPECT_EQ(table.IndexOf(cancelled), -1);
+    EXPECT_NE(cancelled, first);
+
+    recorder.events.clear();
+    EXPECT_TRUE(table.SetPicture(first, "JPEG"));
+    EXPECT_EQ(table.Row(2).IMG, "JPEG");
+    EXPECT_FALSE(table.SetPicture(cancelled, "JPEG"));
+    EXPECT_EQ(recorder.events, std::vector<std::string>{"changed 2"});
+
+    table.Open();
+    Add(table, "next search", 5);
+    EXPECT_EQ(table.IndexOf(first), -1);
+    EXPECT_FALSE(table.SetPicture(first, "JPEG"));
+    EXPECT_TRUE(table.Row(0).IMG.empty());
+    EXPECT_GT(table.Row(0).key, first);
+    table.RemoveListener(&recorder);
 }
 
 }  // namespace

@@ -161,23 +161,30 @@ TEST_F(DownloadTest, NoCurrentFavouriteDoesNothing) {
     EXPECT_EQ(server.Log(), "");
 }
 
-// A capture that starts while a download drives Web3 waits for it; both end
-// with what they should.
+// A picture wanted while a download drives Web3 waits for it (Web3 is the
+// capture's only view here); both end with what they should.
 TEST_F(DownloadTest, CaptureWaitsForTheDownloadOnWeb3) {
-    ThumbnailCapture capture(*web3, guard, exe.Path(),
-                             [] { return std::chrono::milliseconds(10s); });
+    ResultTable tv;
+    tv.Open();
+    ThumbnailCapture capture(*web3, guard, {}, exe.Path(),
+                             {&tv,
+                              [this] { return server.HostPort(); },
+                              [] { return std::chrono::milliseconds(10s); },
+                              {}});
     const QString target = QString::fromStdString((saves / "film.flv").string());
     dialogs.nextFileName = target;
     QSignalSpy done(&controller, &DownloadController::downloadDone);
     controller.Start({kVideo, "Youtube"});
     ASSERT_EQ(guard.CurrentHolder(), Web3Guard::Holder::Async);
 
-    ResultTable tv;
-    tv.Open();
-    tv.Insert();
+    tv.Append();
+    const std::uint64_t row = tv.CurrentRow().key;
     tv.SetString(ResultField::RESIM, server.Url("/vi/OfUJ-SZNlZs/2.jpg"));
-    capture.ResimYukle(tv, server.HostPort());
-    EXPECT_TRUE(tv.AsString(ResultField::IMG).starts_with("\xFF\xD8\xFF"));
+    tv.Post();
+    QSignalSpy stored(&capture, &ThumbnailCapture::pictureStored);
+    capture.ResimYukle(row);
+    ASSERT_TRUE(stored.wait(15000));
+    EXPECT_TRUE(tv.Row(0).IMG.starts_with("\xFF\xD8\xFF"));
     const std::string log = server.Log();
     EXPECT_LT(log.find("GET /get_video?"), log.find("GET /resim.asp?")) << log;
 

@@ -3,6 +3,7 @@
 // player's Web4, downloads, languages, and closing during long work.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QImage>
@@ -11,8 +12,10 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 #include <QUrl>
+#include <utility>
 
 #include "app/Program.h"
 #include "app/StatusBar.h"
@@ -26,6 +29,7 @@
 #include "library/qt/TfBrowser.h"
 #include "search/qt/ResultGrid.h"
 #include "search/qt/ResultModel.h"
+#include "search/qt/ThumbnailCapture.h"
 #include "settings/Codec.h"
 #include "settings/Language.h"
 #include "settings/qt/ClickLabel.h"
@@ -79,15 +83,24 @@ class ProgramTest : public ::testing::Test {
         QTest::keyClick(edit, Qt::Key_Return);
     }
 
+    // Waits until every picture asked for has come (or failed).
+    bool PicturesDone() {
+        ThumbnailCapture& pictures = Main().Session().Pictures();
+        return WaitUntil([&] { return pictures.Waiting() == 0 && pictures.Running() == 0; }, 60000);
+    }
+
     // A click on a result row, as a user focuses it.
     void FocusResult(int row) {
         ResultGrid* grid = Main().Grid();
+        grid->scrollTo(Main().ListModel()->index(row, 0));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                           grid->visualRect(Main().ListModel()->index(row, 0)).center());
         ASSERT_EQ(Main().Session().Results().CurrentIndex(), row);
     }
 
-    void Click(const char* button) { QTest::mouseClick(Find<QPushButton>(button), Qt::LeftButton); }
+    void Click(const char* button) {
+        QTest::mouseClick(Find<QAbstractButton>(button), Qt::LeftButton);
+    }
 
     int PicturePageLoads() const { return Occurrences(server.Log(), "GET /resim.asp?"); }
 
@@ -125,6 +138,7 @@ TEST_F(ProgramTest, YoutubeSearchWithPicturesGivesEachRowAJpegThumbnail) {
     MakeFavouritesFile();
     Start();
     Search(kFewResults, true);
+    ASSERT_TRUE(PicturesDone());
 
     const ResultTable& tv = Main().Session().Results();
     ASSERT_GE(tv.RowCount(), 2);
@@ -157,6 +171,7 @@ TEST_F(ProgramTest, AddedFavouriteShowsUnderItsSourcePlaysAndSurvivesARestart) {
     MakeFavouritesFile();
     Start();
     Search(kFewResults, true);
+    ASSERT_TRUE(PicturesDone());
     FocusResult(1);
     const ResultRow chosen = Main().Session().Results().Row(1);
     ASSERT_FALSE(chosen.IMG.empty());
@@ -366,7 +381,7 @@ TEST_F(ProgramTest, DownloadButtonSavesTheFocusedVideo) {
     EXPECT_TRUE(dialogs.Errors().isEmpty());
 }
 
-// Closing the main window while a search runs, or while a thumbnail is being
+// Closing the main window while a search runs, or while thumbnails are being
 // captured, ends the event loop soon and cleanly: the waits return, no new
 // page is loaded, and the program objects go without a crash.
 TEST_F(ProgramTest, ClosingTheWindowDuringLongWorkEndsTheProgram) {
@@ -411,12 +426,77 @@ TEST_F(ProgramTest, ClosingTheWindowDuringLongWorkEndsTheProgram) {
         EXPECT_TRUE(closedInTime);
         EXPECT_FALSE(Main().isVisible());
         EXPECT_FALSE(program->fMain().fBrowser().isVisible());
-        EXPECT_LE(Main().Session().Results().RowCount(), demo::kYoutubePageSize)
-            << "the run ends after its first page";
-        EXPECT_LE(PicturePageLoads(), 1) << "no capture starts after the close";
+        if (!c.pictures) {
+            EXPECT_LE(Main().Session().Results().RowCount(), demo::kYoutubePageSize)
+                << "the run ends after its first page";
+        }
+        EXPECT_LE(PicturePageLoads(), 4) << "no capture starts after the close (one per view)";
         program.reset();
         EXPECT_TRUE(dialogs.Errors().isEmpty());
     }
+}
+
+// While pictures are still coming, every action on the focused row acts on
+// that stored row, whole: a favourite gets its identifier and title at once
+// and its picture when it arrives (in the file too), a double-click plays
+// it, and "İndir" asks for its video.
+TEST_F(ProgramTest, ActionsDuringTheCaptureTakeTheFocusedRow) {
+    MakeFavouritesFile();
+    Start();
+    Search(kManyResults, true);  // returns once the rows are listed
+    const ResultTable& tv = Main().Session().Results();
+    const int last = tv.RowCount() - 1;
+    ASSERT_GT(last, demo::kYoutubePageSize);
+    FocusResult(last);
+    const ResultRow chosen = tv.Row(last);
+    ASSERT_TRUE(chosen.IMG.empty()) << "its picture is still to come";
+    ASSERT_FALSE(chosen.VIDEO.empty());
+
+    Click("cxButton4");
+    const FavoritesStore& store = program->fMain().Favourites().Store();
+    ASSERT_EQ(store.RowCount(), 1);
+    EXPECT_EQ(store.Row(0).video, chosen.VIDEO);
+    EXPECT_EQ(store.Row(0).caption, chosen.BASLIK);
+
+    DoubleClick(Main().Grid()->viewport(),
+                Main().Grid()->visualRect(Main().ListModel()->index(last, 0)).center());
+    EXPECT_TRUE(WaitForAddress(program->fMain().fBrowser().Web1(), PlayerAddressOf(chosen)));
+
+    TempFolder saves;
+    dialogs.nextFileName = QString::fromStdString((saves / "film.flv").string());
+    Click("cxButton1");
+    ASSERT_TRUE(WaitUntil([&] { return server.Log().find("GET /v/") != std::string::npos; }));
+    EXPECT_NE(server.Log().find("GET /v/" + chosen.VIDEO), std::string::npos) << server.Log();
+
+    ASSERT_TRUE(PicturesDone());
+    ASSERT_TRUE(WaitUntil([&] { return !Main().Session().Downloads().Pending(); }, 30000));
+    const std::string picture = tv.Row(tv.IndexOf(chosen.key)).IMG;
+    ASSERT_TRUE(picture.starts_with("\xFF\xD8\xFF"));
+    EXPECT_EQ(store.Row(0).img, picture);
+    program.reset();
+    Start();
+    EXPECT_EQ(program->fMain().Favourites().Store().Row(0).img, picture);
+    EXPECT_TRUE(dialogs.Errors().isEmpty());
+}
+
+// A stop ends the run after the page in hand; the rows it listed still get
+// their pictures.
+TEST_F(ProgramTest, AStopKeepsThePicturesComing) {
+    MakeFavouritesFile();
+    Start();
+    bool stopped = false;
+    QObject::connect(Main().ListModel(), &QAbstractItemModel::rowsInserted, &Main(), [&] {
+        if (!std::exchange(stopped, true)) Click("btndurdur");
+    });
+    Search(kManyResults, true);
+    const ResultTable& tv = Main().Session().Results();
+    ASSERT_GT(tv.RowCount(), 0);
+    EXPECT_LE(tv.RowCount(), demo::kYoutubePageSize) << "the run ended after its first page";
+    ASSERT_TRUE(PicturesDone());
+    for (int r = 0; r < tv.RowCount(); ++r) {
+        EXPECT_TRUE(tv.Row(r).IMG.starts_with("\xFF\xD8\xFF")) << r;
+    }
+    EXPECT_EQ(PicturePageLoads(), tv.RowCount());
 }
 
 }  // namespace

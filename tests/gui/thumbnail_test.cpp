@@ -5,6 +5,9 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QTimer>
+#include <QUrl>
+#include <algorithm>
+#include <utility>
 
 #include "search/SearchRun.h"
 #include "search/qt/ThumbnailCapture.h"
@@ -23,23 +26,20 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test::TempFolder;
+using test::WaitUntil;
 
-// A search of a few demo videos.
+// A search of a few demo videos, and one of many.
 constexpr const char* kQuery = "deniz";
+constexpr const char* kManyQuery = "kedi";
 
-// The search state of a window whose ResimYukle is the capture.
+// The search state of a window whose ResimYukle queues the row's picture.
 class CapturingContext : public BasicSearchContext {
   public:
-    CapturingContext(IniFile settings, ThumbnailCapture& capture, std::string makerHost)
-        : BasicSearchContext(std::move(settings)),
-          capture_(capture),
-          maker_(std::move(makerHost)) {}
-
-    void ResimYukle() override { capture_.ResimYukle(Results(), maker_); }
-
-  private:
-    ThumbnailCapture& capture_;
-    std::string maker_;
+    using BasicSearchContext::BasicSearchContext;
+    void ResimYukle(std::uint64_t row) override {
+        if (capture) capture->ResimYukle(row);
+    }
+    ThumbnailCapture* capture = nullptr;
 };
 
 // Mean difference of the colour channels, 0..255.
@@ -58,38 +58,75 @@ double Distance(const QImage& a, const QImage& b) {
 
 class ThumbnailTest : public ::testing::Test {
   protected:
-    std::unique_ptr<CapturingContext> Search(bool pictures) {
-        auto context = std::make_unique<CapturingContext>(IniFile(exe / "pelorin.Ini"), capture,
-                                                          server.HostPort());
-        context->SetPictureOption(pictures);
+    ThumbnailTest() { context.capture = &capture; }
+
+    // Runs a search to its end; the pictures may still be coming.
+    void Search(bool pictures, const char* query = kQuery) {
+        context.SetPictureOption(pictures);
         test::FakeSearchView window;
-        window.box = kQuery;
+        window.box = query;
         window.onPump = [] { QCoreApplication::processEvents(); };
         const std::string host = server.HostPort();
-        SearchRun run(*context, window, web1, Hosts{host, host, host, host});
+        SearchRun run(context, window, web1, Hosts{host, host, host, host});
         run.Start();
-        return context;
+    }
+    // Waits until the queue is empty and no capture runs.
+    bool Idle() const {
+        return WaitUntil([this] { return capture.Waiting() == 0 && capture.Running() == 0; },
+                         60000);
+    }
+    ResultTable& Rows() { return context.Results(); }
+
+    // A stored row of its own whose picture is `address`; returns its key.
+    static std::uint64_t Row(ResultTable& table, const std::string& address) {
+        table.Append();
+        const std::uint64_t key = table.CurrentRow().key;
+        table.SetString(ResultField::RESIM, address);
+        table.Post();
+        return key;
     }
 
     int PicturePageLoads() const { return test::Occurrences(server.Log(), "GET /resim.asp?"); }
+    // The picture addresses asked for, in the order asked.
+    std::vector<std::string> PicturesAsked() const {
+        std::vector<std::string> asked;
+        const std::string log = server.Log();
+        const std::string mark = "GET /resim.asp?RESIM=";
+        for (auto at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1)) {
+            const auto from = at + mark.size();
+            asked.push_back(log.substr(from, log.find_first_of(" \n", from) - from));
+        }
+        return asked;
+    }
 
     test::DemoServer server;
     TempFolder exe;
-    test::DialogRecorder dialogs;
     PageLoader web1;
     std::unique_ptr<WebView> web3 = test::OffScreenView(test::SharedProfile());
+    std::unique_ptr<WebView> second = test::OffScreenView(test::SharedProfile());
     Web3Guard guard;
-    ThumbnailCapture capture{*web3, guard, exe.Path(),
-                             [] { return std::chrono::milliseconds(10s); }};
+    CapturingContext context{IniFile(exe / "pelorin.Ini")};
+    std::function<std::pair<int, int>()> visible;
+    ThumbnailCapture capture{*web3,
+                             guard,
+                             {second.get()},
+                             exe.Path(),
+                             {&context.Results(), [this] { return server.HostPort(); },
+                              [] { return std::chrono::milliseconds(10s); },
+                              [this] {
+                                  return visible ? visible() : std::pair{-1, -2};
+                              }}};
 };
 
-// Each row gets a 120 x 90 JPEG of its own picture: closer to the picture
-// its RESIM names than to any other row's, the previous row's included.
+// The search lists its rows without waiting for pictures; then each row
+// gets a 120 x 90 JPEG of its own picture: closer to the picture its RESIM
+// names than to any other row's.
 TEST_F(ThumbnailTest, EveryRowGetsItsOwnPicture) {
-    const auto context = Search(true);
-    const ResultTable& tv = context->Results();
+    Search(true);
+    const ResultTable& tv = Rows();
     ASSERT_EQ(tv.RowCount(), test::DemoMatches(kQuery));
     ASSERT_GE(tv.RowCount(), 4);
+    ASSERT_TRUE(Idle());
     EXPECT_EQ(PicturePageLoads(), tv.RowCount());
     std::vector<QImage> thumbs, pictures;
     for (int r = 0; r < tv.RowCount(); ++r) {
@@ -111,22 +148,23 @@ TEST_F(ThumbnailTest, EveryRowGetsItsOwnPicture) {
             }
         }
     }
-    // The scratch file holds the last thumbnail; Web3 keeps its size.
+    // The scratch file holds a thumbnail; the views keep their sizes.
     EXPECT_TRUE(fs::exists(exe / "IMG.Jpg"));
     EXPECT_EQ(web3->size(), QSize(120, 90));
+    EXPECT_EQ(guard.CurrentHolder(), Web3Guard::Holder::None);
 }
 
 TEST_F(ThumbnailTest, NoPictureOptionLoadsNoPicturePage) {
-    const auto context = Search(false);
-    ASSERT_GT(context->Results().RowCount(), 0);
-    for (int r = 0; r < context->Results().RowCount(); ++r) {
-        EXPECT_TRUE(context->Results().Row(r).IMG.empty());
-    }
+    Search(false);
+    ASSERT_GT(Rows().RowCount(), 0);
+    ASSERT_TRUE(Idle());
+    for (int r = 0; r < Rows().RowCount(); ++r) EXPECT_TRUE(Rows().Row(r).IMG.empty());
     EXPECT_EQ(PicturePageLoads(), 0);
     EXPECT_EQ(web3->ReadyState(), 0);
+    EXPECT_EQ(second->ReadyState(), 0);
 }
 
-TEST_F(ThumbnailTest, ReadOnlyScratchFileGivesNoPicturesAndNoMessage) {
+TEST_F(ThumbnailTest, ReadOnlyScratchFileGivesNoPictures) {
     const fs::path scratch = exe / "IMG.Jpg";
     if (getuid() == 0) {
         // Permissions do not bind root; a folder in the file's place cannot
@@ -136,13 +174,11 @@ TEST_F(ThumbnailTest, ReadOnlyScratchFileGivesNoPicturesAndNoMessage) {
         test::WriteFileBytes(scratch, "old");
         fs::permissions(scratch, fs::perms::owner_read);
     }
-    const auto context = Search(true);
-    ASSERT_GT(context->Results().RowCount(), 0);
-    for (int r = 0; r < context->Results().RowCount(); ++r) {
-        EXPECT_TRUE(context->Results().Row(r).IMG.empty()) << r;
-    }
-    EXPECT_EQ(PicturePageLoads(), context->Results().RowCount());
-    EXPECT_TRUE(dialogs.boxes.empty());
+    Search(true);
+    ASSERT_GT(Rows().RowCount(), 0);
+    ASSERT_TRUE(Idle());
+    for (int r = 0; r < Rows().RowCount(); ++r) EXPECT_TRUE(Rows().Row(r).IMG.empty()) << r;
+    EXPECT_EQ(PicturePageLoads(), Rows().RowCount());
 }
 
 // A link planted where the scratch file goes is replaced, never followed.
@@ -150,23 +186,27 @@ TEST_F(ThumbnailTest, ALinkAtTheScratchFileIsNotFollowed) {
     const fs::path target = exe / "precious.txt";
     test::WriteFileBytes(target, "keep me");
     fs::create_symlink(target, exe / "IMG.Jpg");
-    const auto context = Search(true);
-    ASSERT_GT(context->Results().RowCount(), 0);
+    Search(true);
+    ASSERT_GT(Rows().RowCount(), 0);
+    ASSERT_TRUE(Idle());
     EXPECT_EQ(test::ReadFileBytes(target), "keep me");
     EXPECT_FALSE(fs::is_symlink(exe / "IMG.Jpg"));
-    for (int r = 0; r < context->Results().RowCount(); ++r) {
-        EXPECT_TRUE(context->Results().Row(r).IMG.starts_with("\xFF\xD8\xFF")) << r;
+    for (int r = 0; r < Rows().RowCount(); ++r) {
+        EXPECT_TRUE(Rows().Row(r).IMG.starts_with("\xFF\xD8\xFF")) << r;
     }
 }
 
 TEST_F(ThumbnailTest, SizeOfWeb3IsGivenBack) {
     web3->resize(202, 121);
-    ResultTable tv;
+    ResultTable& tv = context.Results();
     tv.Open();
-    tv.Insert();
-    tv.SetString(ResultField::RESIM, server.Url("/vi/0B4KaEEhRh2/2.jpg"));
-    capture.ResimYukle(tv, server.HostPort());
-    EXPECT_EQ(test::DecodeJpeg(tv.AsString(ResultField::IMG)).size(), QSize(120, 90));
+    // Two rows, so that Web3 surely takes one of them.
+    capture.ResimYukle(Row(tv, server.Url("/vi/0B4KaEEhRh2/2.jpg")));
+    capture.ResimYukle(Row(tv, server.Url("/vi/OfUJ-SZNlZs/2.jpg")));
+    ASSERT_TRUE(Idle());
+    for (int r = 0; r < 2; ++r) {
+        EXPECT_EQ(test::DecodeJpeg(tv.Row(r).IMG).size(), QSize(120, 90));
+    }
     EXPECT_EQ(web3->size(), QSize(202, 121));
     EXPECT_FALSE(web3->isVisible() && !web3->testAttribute(Qt::WA_DontShowOnScreen));
 }
@@ -179,84 +219,142 @@ TEST_F(ThumbnailTest, FirstCaptureInAFreshViewShowsThePicture) {
     for (int view = 0; view < 4; ++view) {
         auto fresh = test::OffScreenView(test::SharedProfile());
         Web3Guard freshGuard;
-        ThumbnailCapture first(*fresh, freshGuard, exe.Path(),
-                               [] { return std::chrono::milliseconds(10s); });
         ResultTable tv;
         tv.Open();
-        tv.Insert();
-        tv.SetString(ResultField::RESIM, address);
-        first.ResimYukle(tv, server.HostPort());
-        const QImage thumb = test::DecodeJpeg(tv.AsString(ResultField::IMG));
+        ThumbnailCapture first(*fresh, freshGuard, {}, exe.Path(),
+                               {&tv,
+                                [this] { return server.HostPort(); },
+                                [] { return std::chrono::milliseconds(10s); },
+                                {}});
+        first.ResimYukle(Row(tv, address));
+        ASSERT_TRUE(WaitUntil([&] { return first.Waiting() == 0 && first.Running() == 0; }));
+        const QImage thumb = test::DecodeJpeg(tv.Row(0).IMG);
         ASSERT_EQ(thumb.size(), QSize(120, 90)) << view;
         EXPECT_LT(Distance(thumb, picture), 12.0) << view;
     }
 }
 
-// A maker address that cannot be loaded must not hand the previous row's
-// picture to this row.
+// A maker address that cannot be loaded must not hand the picture the view
+// still shows to this row.
 TEST_F(ThumbnailTest, AnAddressThatLoadsNothingGivesNoPicture) {
-    ResultTable tv;
+    ResultTable& tv = context.Results();
     tv.Open();
-    tv.Insert();
-    tv.SetString(ResultField::RESIM, server.Url("/vi/0B4KaEEhRh2/2.jpg"));
-    capture.ResimYukle(tv, server.HostPort());
-    ASSERT_FALSE(tv.AsString(ResultField::IMG).empty());
-    tv.Post();
-    tv.Insert();
-    tv.SetString(ResultField::RESIM, server.Url("/vi/OfUJ-SZNlZs/2.jpg"));
-    capture.ResimYukle(tv, "[::1");  // no valid address
-    EXPECT_TRUE(tv.AsString(ResultField::IMG).empty());
+    const std::uint64_t shown = Row(tv, server.Url("/vi/0B4KaEEhRh2/2.jpg"));
+    const std::uint64_t alsoShown = Row(tv, server.Url("/vi/OfUJ-SZNlZs/2.jpg"));
+    capture.ResimYukle(shown);
+    capture.ResimYukle(alsoShown);
+    ASSERT_TRUE(Idle());
+    ASSERT_FALSE(tv.Row(tv.IndexOf(shown)).IMG.empty());
+    ThumbnailCapture broken(*web3, guard, {second.get()}, exe.Path(),
+                            {&tv,
+                             [] { return std::string("[::1"); },  // no valid address
+                             [] { return std::chrono::milliseconds(10s); },
+                             {}});
+    const std::uint64_t row = Row(tv, server.Url("/vi/hFgX8LIrzMz/2.jpg"));
+    const std::uint64_t other = Row(tv, server.Url("/vi/hFgX8LIrzMz/2.jpg"));
+    broken.ResimYukle(row);
+    broken.ResimYukle(other);
+    ASSERT_TRUE(WaitUntil([&] { return broken.Waiting() == 0 && broken.Running() == 0; }));
+    EXPECT_TRUE(tv.Row(tv.IndexOf(row)).IMG.empty());
+    EXPECT_TRUE(tv.Row(tv.IndexOf(other)).IMG.empty());
 }
 
-TEST_F(ThumbnailTest, NoRowBeingWrittenGivesNoPictureAndNoError) {
-    ResultTable tv;
-    tv.Open();
-    EXPECT_NO_THROW(capture.ResimYukle(tv, server.HostPort()));
+// Rows the grid shows come first, wherever they stand; when other rows come
+// into view, they come next.
+TEST_F(ThumbnailTest, VisibleRowsComeFirst) {
+    Search(false, kManyQuery);  // listed without pictures
+    ResultTable& tv = context.Results();
+    const int count = tv.RowCount();
+    ASSERT_GE(count, 12);
+    const auto resim = [&](int row) { return tv.Row(row).RESIM; };
+    const auto asked = [&](int first, int last) {
+        std::vector<std::string> set;
+        for (int r = first; r <= last; ++r) set.push_back(resim(r));
+        return set;
+    };
+    visible = [&] { return std::pair{count - 3, count - 1}; };
+    bool scrolled = false;
+    QObject::connect(&capture, &ThumbnailCapture::pictureStored, &capture, [&] {
+        if (!std::exchange(scrolled, true)) visible = [] { return std::pair{6, 8}; };
+    });
+    for (int r = 0; r < count; ++r) capture.ResimYukle(tv.Row(r).key);
+    ASSERT_TRUE(Idle());
+    std::vector<std::string> order = PicturesAsked();
+    ASSERT_EQ(static_cast<int>(order.size()), count);
+    for (std::string& address : order) {
+        address = QUrl::fromPercentEncoding(QByteArray::fromStdString(address)).toStdString();
+    }
+    // Both views start on rows at the end; after the first picture, rows 6
+    // to 8 come before any other row still waiting.
+    const std::vector<std::string> end = asked(count - 3, count - 1);
+    for (int i : {0, 1}) {
+        EXPECT_NE(std::find(end.begin(), end.end(), order[i]), end.end()) << order[i];
+    }
+    std::vector<std::string> next(order.begin() + 2, order.begin() + 5);
+    std::vector<std::string> scrolledTo = asked(6, 8);
+    std::sort(next.begin(), next.end());
+    std::sort(scrolledTo.begin(), scrolledTo.end());
+    EXPECT_EQ(next, scrolledTo);
+    for (int r = 0; r < count; ++r) EXPECT_FALSE(tv.Row(r).IMG.empty()) << r;
+}
+
+// A new search empties the table: the rows still waiting are dropped, and a
+// capture under way finds its row gone.
+TEST_F(ThumbnailTest, ANewSearchDropsTheQueue) {
+    Search(false, kManyQuery);
+    ResultTable& tv = context.Results();
+    ASSERT_GE(tv.RowCount(), 10);
+    bool emptied = false;
+    QObject::connect(&capture, &ThumbnailCapture::pictureStored, &capture, [&] {
+        if (!std::exchange(emptied, true)) tv.Open();
+    });
+    for (int r = 0; r < tv.RowCount(); ++r) capture.ResimYukle(tv.Row(r).key);
+    ASSERT_TRUE(Idle());
+    EXPECT_TRUE(emptied);
+    EXPECT_LE(PicturePageLoads(), 3) << "the picture stored and the ones under way";
     EXPECT_EQ(tv.RowCount(), 0);
 }
 
-// Web3 is held by a waiter lower on the stack (the update check, say): the
-// capture gives up at once instead of waiting for it forever.
-TEST_F(ThumbnailTest, CaptureGivesUpWhileAWaiterHoldsWeb3) {
-    Web3Lease below(guard, 1s);
-    ASSERT_TRUE(below);
-    ResultTable tv;
+// A user of Web3 that holds it (a download) keeps no picture from coming:
+// the capture's own view goes on, and Web3 joins once it is given back.
+TEST_F(ThumbnailTest, PicturesComeWhileADownloadHoldsWeb3) {
+    bool held = false;
+    guard.Enqueue([&] { held = true; });
+    ASSERT_TRUE(held);
+    ResultTable& tv = context.Results();
     tv.Open();
-    tv.Insert();
-    tv.SetString(ResultField::RESIM, server.Url("/vi/0B4KaEEhRh2/2.jpg"));
-    capture.ResimYukle(tv, server.HostPort());
-    EXPECT_TRUE(tv.AsString(ResultField::IMG).empty());
-    EXPECT_EQ(PicturePageLoads(), 0);
+    const std::uint64_t a = Row(tv, server.Url("/vi/0B4KaEEhRh2/2.jpg"));
+    const std::uint64_t b = Row(tv, server.Url("/vi/OfUJ-SZNlZs/2.jpg"));
+    capture.ResimYukle(a);
+    capture.ResimYukle(b);
+    ASSERT_TRUE(WaitUntil([&] { return capture.Waiting() == 0 && capture.Running() == 0; }));
+    EXPECT_FALSE(tv.Row(tv.IndexOf(a)).IMG.empty());
+    EXPECT_FALSE(tv.Row(tv.IndexOf(b)).IMG.empty());
+    EXPECT_EQ(web3->ReadyState(), 0) << "Web3 stayed with its holder";
+    EXPECT_EQ(guard.Queued(), 1) << "the capture waits for its turn";
+    guard.Release();  // the capture's turn: nothing waits, so it gives Web3 back
+    EXPECT_EQ(guard.CurrentHolder(), Web3Guard::Holder::None);
 }
 
-TEST(Web3Guard, WaitersWaitForAsynchronousUsersOnly) {
+TEST(Web3Guard, UsersTakeWeb3InTurn) {
     Web3Guard guard;
     std::vector<int> started;
     guard.Enqueue([&] { started.push_back(1); });
     guard.Enqueue([&] { started.push_back(2); });
     EXPECT_EQ(started, std::vector<int>{1});
     EXPECT_EQ(guard.CurrentHolder(), Web3Guard::Holder::Async);
-
-    // The first user finishes meanwhile, then the second; then the waiter.
-    QTimer::singleShot(30, [&] { guard.Release(); });
-    QTimer::singleShot(60, [&] { guard.Release(); });
-    {
-        Web3Lease lease(guard, 5s);
-        EXPECT_TRUE(lease);
-        EXPECT_EQ(started, (std::vector<int>{1, 2}));
-        EXPECT_EQ(guard.CurrentHolder(), Web3Guard::Holder::Waiter);
-        Web3Lease nested(guard, 5s);
-        EXPECT_FALSE(nested);
-        guard.Enqueue([&] { started.push_back(3); });  // waits for the lease's end
-        EXPECT_EQ(started.size(), 2u);
-    }
-    EXPECT_EQ(started, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(guard.Queued(), 1);
+    guard.Release();
+    EXPECT_EQ(started, (std::vector<int>{1, 2}));
     guard.Release();
     EXPECT_EQ(guard.CurrentHolder(), Web3Guard::Holder::None);
-
-    guard.Enqueue([] {});
-    Web3Lease late(guard, 50ms);
-    EXPECT_FALSE(late) << "the asynchronous user outlived the limit";
+    // A user that gives Web3 back at its start lets the next one in at once.
+    guard.Enqueue([&] {
+        started.push_back(3);
+        guard.Release();
+    });
+    EXPECT_EQ(started, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(guard.CurrentHolder(), Web3Guard::Holder::None);
 }
 
 }  // namespace
