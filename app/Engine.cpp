@@ -25,12 +25,19 @@ void DropNoGlNotice(QtMsgType type, const QMessageLogContext& context, const QSt
 
 // Memory, measured under Xvfb: the pages are small and static, so
 // - one renderer process serves all views (each further one costs tens of
-//   megabytes), and
+//   megabytes),
 // - the views are composited in software: every view's OpenGL context on a
-//   software GL cost about 90 MB in all.
+//   software GL cost about 90 MB in all, and
+// - the renderer keeps its caches and heaps small (the engine's low-end
+//   device mode, and a young generation of 1 MB for scripts): each
+//   thumbnail is a page of its own, and over eight searches of 61 pictures
+//   the renderer otherwise grew by about 75 MB and kept it
+//   (bench/pictures_guibench: 92 MB above idle at most, now 27 MB).
 std::vector<char*> PrepareEngine(int argc, char** argv) {
     static char marker[] = "--webEngineArgs";  // the engine reads only what follows it
     static char limit[] = "--renderer-process-limit=1";
+    static char lowEnd[] = "--enable-low-end-device-mode";
+    static char scripts[] = "--js-flags=--max-semi-space-size=1";
     std::vector<char*> args(argv, argv + argc);
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS")) {
         const bool marked = std::any_of(args.begin(), args.end(), [](const char* arg) {
@@ -38,6 +45,8 @@ std::vector<char*> PrepareEngine(int argc, char** argv) {
         });
         if (!marked) args.push_back(marker);
         args.push_back(limit);
+        args.push_back(lowEnd);
+        args.push_back(scripts);
     }
     args.push_back(nullptr);
     if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");

@@ -74,27 +74,31 @@ SearchSession::EngineParts& SearchSession::Engine() {
 // Made with the first picture asked for: its views cost memory that a
 // search without pictures never needs.
 ThumbnailCapture& SearchSession::Pictures() {
-    if (pictures_) return pictures_->capture;
+    if (pictures_) return *pictures_->capture;
     WebView& web3 = Web3();
-    std::vector<std::unique_ptr<WebView>> views;
-    std::vector<WebView*> own;
-    for (int i = 1; i <= kOwnPictureViews; ++i) {
-        views.push_back(NewOffScreenView(profile_(), QStringLiteral("Web3Pictures%1").arg(i)));
-        own.push_back(views.back().get());
-    }
-    pictures_.reset(new PictureParts{
-        std::move(views),
-        ThumbnailCapture(web3, web3Guard_, own, exeDir_,
-                         ThumbnailCapture::Context{
-                             &Results(),
-                             [this] { return CurrentHosts().maker; },
-                             [this] { return LoadTimeLimit(); },
-                             [this] { return view_.VisibleResultRows(); },
-                         }),
-    });
-    QObject::connect(&pictures_->capture, &ThumbnailCapture::pictureStored, window_,
+    pictures_ = std::make_unique<PictureParts>();
+    // The views come with the first picture started, after the run that
+    // asked for it, if that is quick.
+    const auto ownViews = [this] {
+        std::vector<WebView*> own;
+        for (int i = 1; i <= kOwnPictureViews; ++i) {
+            pictures_->views.push_back(
+                NewOffScreenView(profile_(), QStringLiteral("Web3Pictures%1").arg(i)));
+            own.push_back(pictures_->views.back().get());
+        }
+        return own;
+    };
+    pictures_->capture.emplace(web3, web3Guard_, ownViews, exeDir_,
+                               ThumbnailCapture::Context{
+                                   &Results(),
+                                   [this] { return CurrentHosts().maker; },
+                                   [this] { return LoadTimeLimit(); },
+                                   [this] { return view_.VisibleResultRows(); },
+                                   [this] { return searching_; },
+                               });
+    QObject::connect(&*pictures_->capture, &ThumbnailCapture::pictureStored, window_,
                      [this](std::uint64_t row) { view_.PictureArrived(row); });
-    return pictures_->capture;
+    return *pictures_->capture;
 }
 
 void SearchSession::ReadHostsAndLimits() {
@@ -135,7 +139,18 @@ SearchRun& SearchSession::Run() {
     return *run_;
 }
 
-void SearchSession::StartSearch() { Run().Start(); }
+void SearchSession::StartSearch() {
+    searching_ = true;
+    try {
+        Run().Start();
+    } catch (...) {
+        searching_ = false;
+        if (pictures_) pictures_->capture->Wake();
+        throw;
+    }
+    searching_ = false;
+    if (pictures_) pictures_->capture->Wake();
+}
 
 void SearchSession::PlayResult(bool inner) {
     WhenRemoteTexts([this, inner, video = PlayedVideo::FromResult(Results())] {
@@ -158,7 +173,7 @@ void SearchSession::DownloadFavourite(const FavoritesStore& store) {
 void SearchSession::Close() {
     StopRequested() = true;
     closing_ = true;
-    if (pictures_) pictures_->capture.Close();
+    if (pictures_) pictures_->capture->Close();
     for (QEventLoop* wait : textWaits_) wait->quit();
 }
 

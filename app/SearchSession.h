@@ -120,9 +120,14 @@ class SearchSession : public BasicSearchContext {
     void ResimYukle(std::uint64_t row) override;
     // The thumbnail capture, made when first needed.
     ThumbnailCapture& Pictures();
+    // Pictures waiting or being captured.
+    bool PicturesPending() const {
+        return pictures_ &&
+               (pictures_->capture->Waiting() > 0 || pictures_->capture->Running() > 0);
+    }
     // Whether the row's picture is still to come.
     bool PictureWanted(std::uint64_t row) const {
-        return pictures_ && pictures_->capture.Wants(row);
+        return pictures_ && pictures_->capture->Wants(row);
     }
 
   private:
@@ -136,7 +141,7 @@ class SearchSession : public BasicSearchContext {
     static constexpr int kOwnPictureViews = 3;
     struct PictureParts {
         std::vector<std::unique_ptr<WebView>> views;  // off screen, as Web3
-        ThumbnailCapture capture;                     // goes before its views
+        std::optional<ThumbnailCapture> capture;      // goes before its views
     };
     EngineParts& Engine();
 
@@ -153,6 +158,7 @@ class SearchSession : public BasicSearchContext {
     std::optional<Hosts> hosts_;
     std::optional<PageLoaderLimits> limits_;
     std::atomic<bool> closing_{false};
+    bool searching_ = false;              // a run lists rows
     std::vector<QEventLoop*> textWaits_;  // MakerText's, ended by Close
 
     std::optional<PageLoader> web1_;  // made with the limits of the settings file

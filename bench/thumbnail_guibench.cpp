@@ -60,7 +60,7 @@ struct Setup {
             ownViews.push_back(own[static_cast<std::size_t>(v)].get());
         ResultTable tv;
         tv.Open();
-        ThumbnailCapture capture(*web3, guard, ownViews, exe.path().toStdString(),
+        ThumbnailCapture capture(*web3, guard, [&] { return ownViews; }, exe.path().toStdString(),
                                  {&tv,
                                   [this] { return server.HostPort(); },
                                   [] { return std::chrono::milliseconds(30s); },

@@ -9,6 +9,7 @@
 #include <QWebEngineScript>
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "search/ResultTable.h"
 #include "search/qt/Web3Guard.h"
@@ -73,19 +74,28 @@ struct ThumbnailCapture::Slot {
     }
 };
 
-ThumbnailCapture::ThumbnailCapture(WebView& web3, Web3Guard& guard, std::vector<WebView*> own,
+ThumbnailCapture::ThumbnailCapture(WebView& web3, Web3Guard& guard,
+                                   std::function<std::vector<WebView*>()> ownViews,
                                    std::filesystem::path exeDir, Context context, QObject* parent)
-    : QObject(parent), guard_(guard), exeDir_(std::move(exeDir)), context_(std::move(context)) {
+    : QObject(parent),
+      guard_(guard),
+      exeDir_(std::move(exeDir)),
+      context_(std::move(context)),
+      ownViews_(std::move(ownViews)),
+      fill_(new QTimer(this)) {
     context_.table->AddListener(this);
-    own.insert(own.begin(), &web3);
-    for (WebView* view : own) {
-        auto slot = std::make_unique<Slot>();
-        slot->view = view;
-        slot->shared = view == &web3;
-        slot->limit = new QTimer(this);
-        slot->limit->setSingleShot(true);
-        slots_.push_back(std::move(slot));
-    }
+    fill_->setSingleShot(true);
+    connect(fill_, &QTimer::timeout, this, &ThumbnailCapture::Fill);
+    AddSlot(&web3, true);
+}
+
+void ThumbnailCapture::AddSlot(WebView* view, bool shared) {
+    auto slot = std::make_unique<Slot>();
+    slot->view = view;
+    slot->shared = shared;
+    slot->limit = new QTimer(this);
+    slot->limit->setSingleShot(true);
+    slots_.push_back(std::move(slot));
 }
 
 // Web3 is not given back here: whoever still waits for it goes with the
@@ -139,19 +149,30 @@ int ThumbnailCapture::Running() const {
 // The slots are filled from the event loop, never inside the search's own
 // call that asked for a picture.
 void ThumbnailCapture::Schedule() {
-    if (scheduled_ || closed_) return;
-    scheduled_ = true;
-    QTimer::singleShot(0, this, [this] {
-        scheduled_ = false;
-        Fill();
-    });
+    Schedule(context_.searching && context_.searching() ? kRunGrace : std::chrono::milliseconds(0));
+}
+
+void ThumbnailCapture::Schedule(std::chrono::milliseconds delay) {
+    if (closed_) return;
+    if (fill_->isActive() && std::chrono::milliseconds(fill_->remainingTime()) <= delay) return;
+    fill_->start(delay);
 }
 
 void ThumbnailCapture::Fill() {
+    if (closed_) return;
+    const bool searching = context_.searching && context_.searching();
+    if (ownViews_ && !waiting_.empty()) {
+        for (WebView* view : std::exchange(ownViews_, nullptr)()) AddSlot(view, false);
+    }
     for (auto& owned : slots_) {
         Slot& slot = *owned;
-        if (waiting_.empty() || closed_) break;
+        if (waiting_.empty()) break;
         if (slot.row || slot.queued) continue;
+        // One picture at a time while the run lists rows.
+        if (searching && (Running() > 0 || std::any_of(slots_.begin(), slots_.end(),
+                                                       [](const auto& s) { return s->queued; }))) {
+            break;
+        }
         if (!slot.shared) {
             StartNext(slot);
             continue;

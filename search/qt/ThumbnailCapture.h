@@ -51,12 +51,24 @@ class ThumbnailCapture : public QObject, private ResultTableListener {
         std::function<std::chrono::milliseconds()> timeLimit;  // for each picture page
         // The rows the grid shows (first, last); none when not given.
         std::function<std::pair<int, int>()> visibleRows;
+        // While a search run lists rows, the run goes first: a picture
+        // starts only after the run has had kRunGrace to itself, and one
+        // view captures; all views take part again after Wake. None given:
+        // no run to yield to.
+        std::function<bool()> searching;
     };
 
-    // `web3` is shared through `guard`; `own` are the capture's own views
-    // (none: Web3 alone). All must outlive the capture.
-    ThumbnailCapture(WebView& web3, Web3Guard& guard, std::vector<WebView*> own,
-                     std::filesystem::path exeDir, Context context, QObject* parent = nullptr);
+    // A search whose pages come quickly lists all its rows within this, and
+    // pays nothing for its pictures; a slower one gets its visible rows'
+    // pictures while it goes on.
+    static constexpr std::chrono::milliseconds kRunGrace{40};
+
+    // `web3` is shared through `guard`; `ownViews` makes the capture's own
+    // views when the first picture starts (not given: Web3 alone). All must
+    // outlive the capture.
+    ThumbnailCapture(WebView& web3, Web3Guard& guard,
+                     std::function<std::vector<WebView*>()> ownViews, std::filesystem::path exeDir,
+                     Context context, QObject* parent = nullptr);
     ~ThumbnailCapture() override;
 
     // The stored row with key `row` wants its picture.
@@ -65,6 +77,8 @@ class ThumbnailCapture : public QObject, private ResultTableListener {
     // finds its row gone if it went). A new search does this: the table's
     // emptying drops the queue.
     void Clear();
+    // The search run has ended: every view takes part again.
+    void Wake() { Schedule(std::chrono::milliseconds(0)); }
     // The window is closing: nothing more starts, loads under way are
     // stopped, and Web3 is given back.
     void Close();
@@ -94,7 +108,9 @@ class ThumbnailCapture : public QObject, private ResultTableListener {
     struct Slot;
 
     void RowsCleared() override;
-    void Schedule();
+    void Schedule(std::chrono::milliseconds delay);
+    void Schedule();  // at once, or after kRunGrace while a run lists rows
+    void AddSlot(WebView* view, bool shared);
     void Fill();
     void StartNext(Slot& slot);
     void Loaded(Slot& slot);
@@ -111,7 +127,8 @@ class ThumbnailCapture : public QObject, private ResultTableListener {
     std::unordered_set<std::uint64_t> waiting_;
     int fence_ = 0;
     bool closed_ = false;
-    bool scheduled_ = false;
+    std::function<std::vector<WebView*>()> ownViews_;
+    QTimer* fill_;
 };
 
 }  // namespace pelorin

@@ -166,7 +166,7 @@ TEST_F(DownloadTest, NoCurrentFavouriteDoesNothing) {
 TEST_F(DownloadTest, CaptureWaitsForTheDownloadOnWeb3) {
     ResultTable tv;
     tv.Open();
-    ThumbnailCapture capture(*web3, guard, {}, exe.Path(),
+    ThumbnailCapture capture(*web3, guard, nullptr, exe.Path(),
                              {&tv,
                               [this] { return server.HostPort(); },
                               [] { return std::chrono::milliseconds(10s); },

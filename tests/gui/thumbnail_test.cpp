@@ -109,7 +109,7 @@ class ThumbnailTest : public ::testing::Test {
     std::function<std::pair<int, int>()> visible;
     ThumbnailCapture capture{*web3,
                              guard,
-                             {second.get()},
+                             [this] { return std::vector<WebView*>{second.get()}; },
                              exe.Path(),
                              {&context.Results(), [this] { return server.HostPort(); },
                               [] { return std::chrono::milliseconds(10s); },
@@ -221,7 +221,7 @@ TEST_F(ThumbnailTest, FirstCaptureInAFreshViewShowsThePicture) {
         Web3Guard freshGuard;
         ResultTable tv;
         tv.Open();
-        ThumbnailCapture first(*fresh, freshGuard, {}, exe.Path(),
+        ThumbnailCapture first(*fresh, freshGuard, nullptr, exe.Path(),
                                {&tv,
                                 [this] { return server.HostPort(); },
                                 [] { return std::chrono::milliseconds(10s); },
@@ -245,7 +245,8 @@ TEST_F(ThumbnailTest, AnAddressThatLoadsNothingGivesNoPicture) {
     capture.ResimYukle(alsoShown);
     ASSERT_TRUE(Idle());
     ASSERT_FALSE(tv.Row(tv.IndexOf(shown)).IMG.empty());
-    ThumbnailCapture broken(*web3, guard, {second.get()}, exe.Path(),
+    ThumbnailCapture broken(*web3, guard, [this] { return std::vector<WebView*>{second.get()}; },
+                            exe.Path(),
                             {&tv,
                              [] { return std::string("[::1"); },  // no valid address
                              [] { return std::chrono::milliseconds(10s); },
