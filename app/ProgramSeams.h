@@ -23,6 +23,8 @@ struct ProgramSeams {
     Dialogs& dialogs;
     Launcher& launcher;
     XdgEnvironment desktop;
+    // Where the program's loadable modules are (the video player).
+    std::filesystem::path modules;
 };
 
 }  // namespace pelorin

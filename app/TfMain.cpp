@@ -30,6 +30,7 @@ TfMain::TfMain(const ProgramSeams& seams)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
       profile_(seams.profile),
       exeDir_(seams.executable.parent_path()),
+      modules_(seams.modules),
       dialogs_(seams.dialogs),
       browser_(seams.desktop, seams.launcher) {
     setObjectName(QStringLiteral("fMain"));

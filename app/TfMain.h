@@ -133,6 +133,7 @@ class TfMain : public QWidget, public SessionView {
 
     std::function<QWebEngineProfile*()> profile_;
     std::filesystem::path exeDir_;
+    std::filesystem::path modules_;
     Dialogs& dialogs_;
     DefaultBrowser browser_;
     std::string browserLinkCaption_;

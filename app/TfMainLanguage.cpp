@@ -8,6 +8,7 @@
 
 #include "app/TfMain.h"
 #include "library/qt/FavoritesPage.h"
+#include "library/qt/FlvPlayerPage.h"
 #include "search/qt/ResultModel.h"
 #include "settings/Language.h"
 #include "settings/qt/ClickLabel.h"
@@ -64,6 +65,7 @@ void TfMain::dilYukle() {
         [favourite](const QString& t) { favourite(TextTargets::FavouritesDelete, t); },  // Delete
         [favourite](const QString& t) { favourite(TextTargets::FavouritesDate, t); },    // Date
     };
+    if (flv_) flv_->SetLanguage(session.LangCode());  // the player's own texts
     for (std::size_t row = 0; row < targets.size(); ++row) {
         targets[row](
             ToQString(ReadLangText(session.Settings(), session.LangCode(), kLangTexts[row].key)));

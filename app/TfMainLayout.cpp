@@ -303,8 +303,17 @@ void TfMain::StartEngine() {
     // One Web4: the tree's player page and the FLV player's page both show
     // there; the FLV page takes it into its right column.
     web4_ = view("Web4");
-    flv_ = Replace(flvSlot_, new FlvPlayerPage(web4_, exeDir_, dialogs_));
+    flv_ = Replace(flvSlot_, new FlvPlayerPage(web4_, exeDir_, modules_, dialogs_));
+    flv_->SetLanguage(session_->LangCode());
     session_->Web3();  // and the parts that use it
+    // A saved video that the user chose to play now: the FLV Player page on it.
+    connect(&session_->Downloads(), &DownloadController::playRequested, this,
+            [this](const QString& file) {
+                Guarded(dialogs_, this, [&] {
+                    ShowPage(Tab(4));
+                    flv_->PlayFile(file);
+                });
+            });
     fBrowser_ = std::make_unique<TfBrowser>(
         profile, rules, exeDir_, ToQString(miniBrowserCaption_), [this](const std::string& url) {
             Guarded(dialogs_, fBrowser_.get(), [&] { Browse(url); });

@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
     pelorin::QtDialogs dialogs;
     pelorin::SpawnLauncher launcher;
     pelorin::Program program({sharedProfile, QCoreApplication::applicationFilePath().toStdString(),
-                              dialogs, launcher, pelorin::XdgEnvironment::FromProcess()});
+                              dialogs, launcher, pelorin::XdgEnvironment::FromProcess(),
+                              QCoreApplication::applicationDirPath().toStdString()});
     probe.Watch(&program.fMain());
     program.fMain().show();
     return app.exec();

@@ -142,7 +142,12 @@ int Run(int rounds) {
     ConfigureProfile(&profile);
     QuietDialogs dialogs;
     NoLauncher launcher;
-    Program program({[&profile] { return &profile; }, exe / "pelorin", dialogs, launcher, {}});
+    Program program({[&profile] { return &profile; },
+                     exe / "pelorin",
+                     dialogs,
+                     launcher,
+                     {},
+                     QCoreApplication::applicationDirPath().toStdString()});
     TfMain& window = program.fMain();
     window.show();
     window.StartEngine();

@@ -9,6 +9,7 @@ packages=(
   libcurl4-openssl-dev libsqlite3-dev sqlite3 libcpp-httplib-dev libjpeg-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-webengine-dev qt6-svg-dev libqt6svg6 qt6-image-formats-plugins libgl-dev
+  qt6-multimedia-dev
   xvfb xauth fonts-dejavu-core libxcb1-dev
 )
 

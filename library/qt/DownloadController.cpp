@@ -117,6 +117,7 @@ void DownloadController::TakeRequest(QWebEngineDownloadRequest* request) {
                                     DownloadTexts::For(context_.langCode()), *context_.dialogs,
                                     context_.dialogParent, context_.status);
     connect(saver, &DownloadSaver::done, this, &DownloadController::downloadDone);
+    connect(saver, &DownloadSaver::playRequested, this, &DownloadController::playRequested);
 }
 
 // By its address, or, when the server sent the file from another address,

@@ -59,6 +59,8 @@ class DownloadController : public QObject {
   signals:
     // A saved file's path, or empty when a download ended without one.
     void downloadDone(const QString& savedPath);
+    // The user chose to play a saved video now.
+    void playRequested(const QString& savedPath);
 
   private:
     struct Requested {

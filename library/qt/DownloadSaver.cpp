@@ -19,6 +19,7 @@ DownloadTexts DownloadTexts::For(const std::string& langCode) {
                 QStringLiteral("Downloading: %1%"),
                 QStringLiteral("Downloading: %1 KB"),
                 QStringLiteral("Video saved: %1"),
+                QStringLiteral("Play it now?"),
                 QStringLiteral("The video could not be saved as %1: %2"),
                 QStringLiteral("The video could not be downloaded: %1"),
                 QStringLiteral("Download cancelled")};
@@ -28,6 +29,7 @@ DownloadTexts DownloadTexts::For(const std::string& langCode) {
             QStringLiteral("İndiriliyor: %1%"),
             QStringLiteral("İndiriliyor: %1 KB"),
             QStringLiteral("Video kaydedildi: %1"),
+            QStringLiteral("Şimdi oynatılsın mı?"),
             QStringLiteral("Video %1 olarak kaydedilemedi: %2"),
             QStringLiteral("Video indirilemedi: %1"),
             QStringLiteral("İndirme iptal edildi")};
@@ -112,11 +114,18 @@ void DownloadSaver::Cancel() {
     End({}, {});
 }
 
+// A saved video is offered to play at once, in the FLV Player page.
 void DownloadSaver::End(const QString& savedPath, const QString& message) {
     ended_ = true;
     status_(message.isEmpty() ? texts_.cancelled : message);
-    if (!message.isEmpty()) dialogs_.Message(dialogParent_, message);
+    bool play = false;
+    if (!savedPath.isEmpty()) {
+        play = dialogs_.Question(dialogParent_, message + QStringLiteral("\n\n") + texts_.playNow);
+    } else if (!message.isEmpty()) {
+        dialogs_.Message(dialogParent_, message);
+    }
     emit done(savedPath);
+    if (play) emit playRequested(savedPath);
     deleteLater();
 }
 

@@ -26,6 +26,7 @@ struct DownloadTexts {
     QString progress;  // %1: percent
     QString received;  // %1: kilobytes, while the size is unknown
     QString saved;     // %1: path
+    QString playNow;   // the question after it
     QString notSaved;  // %1: path, %2: reason
     QString failed;    // %1: reason
     QString cancelled;
@@ -46,6 +47,8 @@ class DownloadSaver : public QObject {
   signals:
     // At the end: the saved file's path, or empty when nothing was saved.
     void done(const QString& savedPath);
+    // The user chose to play the saved file now.
+    void playRequested(const QString& savedPath);
 
   private:
     void AskTarget();

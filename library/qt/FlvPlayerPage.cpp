@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -11,7 +12,9 @@
 #include "library/FlvPage.h"
 #include "library/qt/FolderList.h"
 #include "library/qt/LocalDrives.h"
+#include "library/qt/LocalPlayer.h"
 #include "settings/Codec.h"
+#include "settings/Error.h"
 #include "settings/qt/Guarded.h"
 #include "settings/qt/QtText.h"
 #include "settings/qt/WebView.h"
@@ -30,9 +33,13 @@ std::filesystem::path PathOf(const QString& text) {
 
 }  // namespace
 
-FlvPlayerPage::FlvPlayerPage(WebView* web4, std::filesystem::path exeDir, Dialogs& dialogs,
-                             QWidget* parent)
-    : QWidget(parent), web4_(web4), dialogs_(dialogs), exeDir_(std::move(exeDir)) {
+FlvPlayerPage::FlvPlayerPage(WebView* web4, std::filesystem::path exeDir,
+                             std::filesystem::path modules, Dialogs& dialogs, QWidget* parent)
+    : QWidget(parent),
+      web4_(web4),
+      dialogs_(dialogs),
+      exeDir_(std::move(exeDir)),
+      modules_(std::move(modules)) {
     setObjectName(QStringLiteral("Tab4Contents"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -81,6 +88,11 @@ QWidget* FlvPlayerPage::BuildRightColumn() {
     layout->setSpacing(4);
     layout->addWidget(file1_);
     layout->addWidget(web4_, 1);  // taken from wherever it was
+    right_ = column;
+    // Web4 sent elsewhere (by the tree, say) takes its place back.
+    connect(web4_, &WebView::readyStateChanged, this, [this](int state) {
+        if (state == 1 && web4_->Navigations() != ownNavigation_) ClosePlayer();
+    });
     return column;
 }
 
@@ -118,6 +130,49 @@ void FlvPlayerPage::File1DblClick() {
     const std::filesystem::path file = exeDir_ / "Tarvesk.htm";
     WriteFlvPage(file, page);
     web4_->Navigate(codec::Cp1254FromUtf8(file.string()));
+    ownNavigation_ = web4_->Navigations();
+    const QListWidgetItem* item = file1_->currentItem();
+    if (item && item->isSelected()) Play(QDir(fileFolder_).filePath(item->text()));
+}
+
+// The player module is loaded with the first file played.
+void FlvPlayerPage::Play(const QString& file) {
+    if (!player_) {
+        QString error;
+        player_ = NewLocalPlayer(modules_, right_, &error);
+        if (!player_)
+            throw PelorinError("The video player cannot be loaded: " + FromQString(error));
+        player_->hide();
+        player_->SetTexts(PlayerTexts::For(langCode_));
+        player_->onClose = [this] { ClosePlayer(); };
+        static_cast<QVBoxLayout*>(right_->layout())->addWidget(player_, 1);
+    }
+    web4_->hide();
+    player_->show();
+    player_->Play(file);
+}
+
+void FlvPlayerPage::ClosePlayer() {
+    if (!player_ || player_->isHidden()) return;
+    player_->Stop();
+    player_->hide();
+    web4_->show();
+}
+
+void FlvPlayerPage::PlayFile(const QString& file) {
+    const QFileInfo info(file);
+    path1_->SetDirectory(info.absolutePath());
+    Path1Change();
+    const auto items = file1_->findItems(info.fileName(), Qt::MatchExactly);
+    if (items.isEmpty()) return;
+    file1_->setCurrentItem(items.first());
+    items.first()->setSelected(true);
+    File1DblClick();
+}
+
+void FlvPlayerPage::SetLanguage(const std::string& langCode) {
+    langCode_ = langCode;
+    if (player_) player_->SetTexts(PlayerTexts::For(langCode_));
 }
 
 // A double-click anywhere in File1, on a file or on the empty list.

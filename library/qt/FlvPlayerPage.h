@@ -3,7 +3,9 @@
 // list `Path1` on the left, the file list `File1` (mask "*.FLV", any letter
 // case) over the browser `Web4` on the right. A double-click in File1 writes
 // the player page "Tarvesk.htm" beside the executable for the chosen file
-// and shows it in Web4. `Memo1`, never visible, holds the page's text.
+// and shows it in Web4; then the file plays in the native player, which
+// takes Web4's place until it is closed or Web4 is sent elsewhere. `Memo1`,
+// never visible, holds the page's text.
 #include <QWidget>
 #include <filesystem>
 #include <string>
@@ -16,14 +18,16 @@ namespace pelorin {
 
 class Dialogs;
 class FolderList;
+class LocalPlayer;
 class WebView;
 
 class FlvPlayerPage : public QWidget {
     Q_OBJECT
   public:
     // Web4 is the main window's; the page takes it into its right column.
-    FlvPlayerPage(WebView* web4, std::filesystem::path exeDir, Dialogs& dialogs,
-                  QWidget* parent = nullptr);
+    // `modules` holds the video player's module.
+    FlvPlayerPage(WebView* web4, std::filesystem::path exeDir, std::filesystem::path modules,
+                  Dialogs& dialogs, QWidget* parent = nullptr);
 
     QComboBox* Dir1() const { return dir1_; }
     FolderList* Path1() const { return path1_; }
@@ -39,6 +43,15 @@ class FlvPlayerPage : public QWidget {
     // File1's FileName: its folder and the selected file's name, or empty.
     std::string FileName() const;  // code page 1254
 
+    // Lists `file`'s folder, selects the file and double-clicks it.
+    void PlayFile(const QString& file);
+    // The player's texts in the interface language.
+    void SetLanguage(const std::string& langCode);
+    // The native player, once something has played; null before.
+    LocalPlayer* Player() const { return player_; }
+    // Stops the player and gives its place back to Web4.
+    void ClosePlayer();
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -47,9 +60,16 @@ class FlvPlayerPage : public QWidget {
     QWidget* BuildRightColumn();
     void ShowDrives();
 
+    void Play(const QString& file);
+
     WebView* web4_;
+    LocalPlayer* player_ = nullptr;
+    QWidget* right_ = nullptr;  // the right column
+    std::string langCode_ = "TR";
+    int ownNavigation_ = -1;  // Web4's navigation to the page written here
     Dialogs& dialogs_;
     std::filesystem::path exeDir_;
+    std::filesystem::path modules_;
     QString fileFolder_;  // the folder File1 lists
     QComboBox* dir1_ = nullptr;
     FolderList* path1_ = nullptr;

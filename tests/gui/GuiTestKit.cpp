@@ -142,7 +142,8 @@ std::unique_ptr<Program> StartProgram(const std::filesystem::path& exe, Dialogs&
         std::filesystem::copy_file(PELORIN_SOURCE_DIR "/app/data/Bos.htm", exe / "Bos.htm");
     }
     auto program = std::make_unique<Program>(
-        ProgramSeams{&SharedProfile, exe / "pelorin", dialogs, launcher, desktop.Env()});
+        ProgramSeams{&SharedProfile, exe / "pelorin", dialogs, launcher, desktop.Env(),
+                     QCoreApplication::applicationDirPath().toStdString()});
     program->fMain().show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&program->fMain()));
     // The browser views come after the first paint.

@@ -77,13 +77,18 @@ class DownloadTest : public ::testing::Test {
 TEST_F(DownloadTest, SavesTheServersFileWhereTheUserSays) {
     const QString target = QString::fromStdString((saves / "film.flv").string());
     dialogs.nextFileName = target;
+    QSignalSpy play(&controller, &DownloadController::playRequested);
     EXPECT_EQ(Download({kVideo, "Youtube"}), target);
+    ASSERT_EQ(play.count(), 1) << "the user said yes to playing it now";
+    EXPECT_EQ(play.at(0).at(0).toString(), target);
 
-    ASSERT_EQ(Kinds(), (std::vector<Kind>{Kind::Message, Kind::SaveFile, Kind::Message}));
+    // The last box tells where the video went and offers to play it.
+    ASSERT_EQ(Kinds(), (std::vector<Kind>{Kind::Message, Kind::SaveFile, Kind::Question}));
     EXPECT_EQ(dialogs.boxes[0].second, Text("downmes"));
     EXPECT_TRUE(dialogs.boxes[1].second.endsWith(u"/0B4KaEEhRh2.flv"))
         << dialogs.boxes[1].second.toStdString();
-    EXPECT_EQ(dialogs.boxes[2].second, QStringLiteral("Video kaydedildi: ") + target);
+    EXPECT_EQ(dialogs.boxes[2].second, QStringLiteral("Video kaydedildi: ") + target +
+                                           QStringLiteral("\n\nŞimdi oynatılsın mı?"));
     EXPECT_EQ(status.back(), QStringLiteral("Video kaydedildi: ") + target);
 
     const std::string address = FileAddress();
@@ -223,7 +228,7 @@ TEST_F(DownloadTest, DownloadsNoUserAskedForAreRefused) {
     const QString target = QString::fromStdString((saves / "film.flv").string());
     dialogs.nextFileName = target;
     EXPECT_EQ(Download({kVideo, "Youtube"}), target);
-    EXPECT_EQ(Kinds(), (std::vector<Kind>{Kind::Message, Kind::SaveFile, Kind::Message}));
+    EXPECT_EQ(Kinds(), (std::vector<Kind>{Kind::Message, Kind::SaveFile, Kind::Question}));
     EXPECT_EQ(test::ReadFileBytes(saves / "film.flv"), test::HttpGetBytes(FileAddress()));
 }
 

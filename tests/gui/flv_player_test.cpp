@@ -4,13 +4,20 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QListWidget>
+#include <QToolButton>
 #include <QUrl>
+#include <QVideoFrame>
+#include <QVideoSink>
+#include <set>
 
+#include "demo/Download.h"
 #include "library/FlvPage.h"
 #include "library/qt/FlvPlayerPage.h"
 #include "library/qt/FolderList.h"
 #include "library/qt/LocalDrives.h"
+#include "library/qt/LocalPlayer.h"
 #include "settings/Codec.h"
 #include "tests/core/TempFolder.h"
 #include "tests/gui/GuiTestKit.h"
@@ -31,7 +38,8 @@ class FlvPlayerTest : public ::testing::Test {
         auto* web4 = new WebView(
             test::SharedProfile(), nullptr,
             std::make_shared<const NavigationRules>(NavigationRules{{exe / "Tarvesk.htm"}, {}}));
-        page = std::make_unique<FlvPlayerPage>(web4, exe.Path(), dialogs);
+        page = std::make_unique<FlvPlayerPage>(
+            web4, exe.Path(), QCoreApplication::applicationDirPath().toStdString(), dialogs);
         page->resize(600, 500);
         page->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
@@ -192,6 +200,160 @@ TEST_F(FlvPlayerTest, DrivesFoldersAndFilesAreLinked) {
     page->Dir1()->setCurrentIndex(static_cast<int>(drives.indexOf(drive)));
     EXPECT_EQ(page->Path1()->Directory(), Q(videos));
     EXPECT_EQ(Listed(), QStringList{"clip.flv"});
+}
+
+// The native player, on the demo server's downloaded FLV (Screen Video,
+// 128 x 96, 12 frames).
+class NativePlayerTest : public FlvPlayerTest {
+  protected:
+    void SetUp() override {
+        FlvPlayerTest::SetUp();
+        fs::create_directories(videos);
+        demo = demo::FlvVideo("clip");  // what the demo server's download sends
+        ASSERT_TRUE(demo.starts_with("FLV"));
+    }
+
+    // Double-clicks `name` in `videos` and counts the pictures shown. A file
+    // that cannot be opened fails at once, inside the double-click.
+    LocalPlayer* Play(const QString& name) {
+        frames = 0;
+        sizes.clear();
+        ended = false;
+        failed.clear();
+        ShowFolder(videos);
+        page->Path1Change();  // files written since the folder was shown
+        DoubleClickFile(name);
+        LocalPlayer* player = page->Player();
+        if (!player) return nullptr;
+        if (!watched) {
+            watched = true;
+            auto* sink = player->findChild<QVideoSink*>(QStringLiteral("PlayerSink"));
+            QObject::connect(sink, &QVideoSink::videoFrameChanged, player,
+                             [this](const QVideoFrame& frame) {
+                                 if (!frame.isValid()) return;
+                                 ++frames;
+                                 sizes.insert(frame.size().width() * 1000 + frame.size().height());
+                             });
+            player->onEnded = [this] { ended = true; };
+            player->onFailed = [this](const QString& message) { failed = message; };
+        }
+        if (failed.isEmpty()) failed = player->Message();
+        return player;
+    }
+
+    std::string demo;
+    int frames = 0;
+    std::set<int> sizes;
+    bool ended = false;
+    QString failed;
+    bool watched = false;
+};
+
+TEST_F(NativePlayerTest, TheDemoFlvPlaysToItsEndInPlaceOfWeb4) {
+    test::WriteFileBytes(videos / "clip.flv", demo);
+    LocalPlayer* player = Play(QStringLiteral("clip.flv"));
+    ASSERT_NE(player, nullptr);
+    EXPECT_TRUE(player->isVisible());
+    EXPECT_FALSE(Web4()->isVisible());
+    EXPECT_TRUE(test::WaitUntil([&] { return ended || !failed.isEmpty(); }, 30000));
+    EXPECT_TRUE(failed.isEmpty()) << failed.toStdString();
+    EXPECT_EQ(frames, 12);
+    EXPECT_EQ(sizes, std::set<int>{128 * 1000 + 96});
+    EXPECT_EQ(player->findChild<QLabel*>(QStringLiteral("PlayerFile"))->text(), u"clip.flv");
+    // The page of old is still written and shown behind the player.
+    EXPECT_NE(PageOnDisk().find((videos / "clip.flv").string()), std::string::npos);
+    EXPECT_TRUE(test::WaitForAddress(Web4(), PageUrl()));
+
+    // Closed, the player gives Web4 its place back; Web4 sent elsewhere does
+    // the same.
+    QTest::mouseClick(player->findChild<QToolButton*>(QStringLiteral("PlayerClose")),
+                      Qt::LeftButton);
+    EXPECT_FALSE(player->isVisible());
+    EXPECT_TRUE(Web4()->isVisible());
+    Play(QStringLiteral("clip.flv"));
+    EXPECT_TRUE(player->isVisible());
+    Web4()->Navigate(codec::Cp1254FromUtf8((exe / "Tarvesk.htm").string()));
+    EXPECT_FALSE(player->isVisible());
+    EXPECT_TRUE(Web4()->isVisible());
+    EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+TEST_F(NativePlayerTest, PauseAndSeekWithKeys) {
+    test::WriteFileBytes(videos / "clip.flv", demo);
+    LocalPlayer* player = Play(QStringLiteral("clip.flv"));
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(test::WaitUntil([&] { return frames > 0; }, 30000));
+    QTest::keyClick(player, Qt::Key_Space);
+    EXPECT_FALSE(player->Playing());
+    const int shown = frames;
+    const qint64 at = player->Position();
+    // Paused: no picture comes, the position stays (a few frames' time).
+    QTest::qWait(400);
+    EXPECT_EQ(player->Position(), at);
+    EXPECT_LE(frames, shown + 1);
+    QTest::keyClick(player, Qt::Key_Left);  // back 5 s: to the start
+    EXPECT_TRUE(test::WaitUntil([&] { return player->Position() == 0; }, 10000));
+    EXPECT_FALSE(ended);
+    QTest::keyClick(player, Qt::Key_Space);
+    EXPECT_TRUE(player->Playing());
+    EXPECT_TRUE(test::WaitUntil([&] { return ended; }, 30000));
+    EXPECT_TRUE(failed.isEmpty()) << failed.toStdString();
+}
+
+// A file that cannot be read or decoded: the page says so, with the file's
+// name, and nothing crashes; the next good file plays.
+TEST_F(NativePlayerTest, BrokenFilesShowAMessage) {
+    test::WriteFileBytes(videos / "cut.flv", demo.substr(0, demo.size() / 3));
+    test::WriteFileBytes(videos / "notes.flv", "These are my notes, not a video.\n");
+    for (const char* name : {"cut.flv", "notes.flv"}) {
+        SCOPED_TRACE(name);
+        LocalPlayer* player = Play(QString::fromLatin1(name));
+        ASSERT_NE(player, nullptr);
+        ASSERT_TRUE(test::WaitUntil([&] { return !failed.isEmpty() || ended; }, 30000));
+        if (ended) continue;  // a file cut short may still play what it holds
+        EXPECT_TRUE(
+            failed.startsWith(QString::fromLatin1(name) + QStringLiteral(" oynatılamıyor: ")))
+            << failed.toStdString();
+        EXPECT_EQ(player->Message(), failed);
+        EXPECT_TRUE(player->findChild<QLabel*>(QStringLiteral("PlayerMessage"))->isVisible());
+    }
+    EXPECT_FALSE(failed.isEmpty()) << "the text file gives the message";
+    test::WriteFileBytes(videos / "clip.flv", demo);
+    Play(QStringLiteral("clip.flv"));
+    EXPECT_TRUE(test::WaitUntil([&] { return ended; }, 30000));
+    EXPECT_GE(frames, 12);  // the last of the file before may still come
+    EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+// F or a double-click on the picture: full screen; Escape or another
+// double-click: back in the page. The texts follow the interface language.
+TEST_F(NativePlayerTest, FullScreenAndTexts) {
+    test::WriteFileBytes(videos / "clip.flv", demo);
+    LocalPlayer* player = Play(QStringLiteral("clip.flv"));
+    ASSERT_NE(player, nullptr);
+    QWidget* home = player->parentWidget();
+    const auto inPage = [&] {
+        return !player->isWindow() && player->parentWidget() == home && player->isVisible();
+    };
+    const auto fullScreen = [&] {
+        return test::WaitUntil([&] { return player->isWindow() && player->isFullScreen(); }, 5000);
+    };
+    QTest::keyClick(player, Qt::Key_F);
+    EXPECT_TRUE(fullScreen()) << player->isWindow() << " " << int(player->windowState());
+    QTest::keyClick(player, Qt::Key_Escape);
+    EXPECT_TRUE(inPage());
+    QWidget* picture = player->findChild<QWidget*>(QStringLiteral("PlayerPicture"));
+    test::DoubleClick(picture, picture->rect().center());
+    EXPECT_TRUE(fullScreen());
+    test::DoubleClick(picture, picture->rect().center());
+    EXPECT_TRUE(inPage());
+
+    auto* full = player->findChild<QToolButton*>(QStringLiteral("PlayerFullScreen"));
+    EXPECT_EQ(full->text(), u"Tam ekran");
+    page->SetLanguage("ENG");
+    EXPECT_EQ(full->text(), u"Full screen");
+    EXPECT_EQ(player->findChild<QToolButton*>(QStringLiteral("PlayerClose"))->text(), u"Close");
+    EXPECT_TRUE(test::WaitUntil([&] { return ended; }, 30000));
 }
 
 TEST(LocalDrives, PseudoFileSystemsAreLeftOut) {

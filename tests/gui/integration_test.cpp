@@ -26,6 +26,7 @@
 #include "library/qt/FavoritesModel.h"
 #include "library/qt/FavoritesPage.h"
 #include "library/qt/FlvPlayerPage.h"
+#include "library/qt/LocalPlayer.h"
 #include "library/qt/TfBrowser.h"
 #include "search/qt/ResultGrid.h"
 #include "search/qt/ResultModel.h"
@@ -379,6 +380,16 @@ TEST_F(ProgramTest, DownloadButtonSavesTheFocusedVideo) {
     ASSERT_FALSE(dialogs.boxes.empty());
     EXPECT_EQ(dialogs.boxes[0].first, Kind::Message);  // "downmes" first
     EXPECT_TRUE(dialogs.Errors().isEmpty());
+
+    // The user said yes to playing it now: the FLV Player page plays it.
+    EXPECT_EQ(Main().Page1()->currentWidget(), Main().Tab(4));
+    LocalPlayer* player = Main().FlvPlayer().Player();
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->File(), target);
+    EXPECT_EQ(Main().FlvPlayer().FileName(), codec::Cp1254FromUtf8(target.toStdString()));
+    EXPECT_TRUE(player->isVisible());
+    EXPECT_TRUE(WaitUntil([&] { return player->Position() > 0; }));
+    EXPECT_EQ(player->Message(), QString());
 }
 
 // Closing the main window while a search runs, or while thumbnails are being

@@ -1,0 +1,53 @@
+#pragma once
+// The player of local video files in the FLV Player page. It lives in a
+// module of its own (libpelorin-player.so beside the program), loaded when
+// the page first plays something: the media libraries then cost neither
+// start-up time nor memory until a video is played.
+#include <QString>
+#include <QWidget>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace pelorin {
+
+// The player's texts in the interface language.
+struct PlayerTexts {
+    QString play, pause, mute, unmute, fullScreen, close;
+    QString cannotPlay;  // %1: the file's name, %2: the reason
+    QString nothingShown;  // the reason when a file ends without a picture or sound
+    QString unknownLength;
+
+    static PlayerTexts For(const std::string& langCode);
+};
+
+// Everything here is inline, so that the module needs nothing of the
+// program but Qt: it tells what happens through the callbacks.
+class LocalPlayer : public QWidget {
+  public:
+    using QWidget::QWidget;
+
+    // Opens `file` and plays it from the start.
+    virtual void Play(const QString& file) = 0;
+    virtual void SetTexts(const PlayerTexts& texts) = 0;
+
+    virtual void TogglePause() = 0;
+    virtual void Stop() = 0;
+    virtual bool Playing() const = 0;
+    virtual void Seek(qint64 milliseconds) = 0;
+    virtual qint64 Position() const = 0;
+    virtual QString File() const = 0;
+    // The message shown for a file that cannot be played; empty otherwise.
+    virtual QString Message() const = 0;
+
+    std::function<void()> onClose;  // the user closed the player
+    std::function<void()> onEnded;  // the file played to its end
+    // The file cannot be played; the message is shown in the player too.
+    std::function<void(const QString& message)> onFailed;
+};
+
+// The player from the module in `folder`; null, with `error` set, when the
+// module cannot be loaded.
+LocalPlayer* NewLocalPlayer(const std::filesystem::path& folder, QWidget* parent, QString* error);
+
+}  // namespace pelorin
