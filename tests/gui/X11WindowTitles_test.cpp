@@ -1,13 +1,23 @@
-// The captions as the window manager reads them on an X11 desktop
-// (_NET_WM_NAME), which can differ from what windowTitle() returns. Runs
+// What only an X server shows: the captions as the window manager reads
+// them (_NET_WM_NAME, which can differ from what windowTitle() returns), and
+// a screenshot of a video playing. Runs
 // under Xvfb with the xcb platform (a test of its own in the test command);
 // off screen there is no X server to ask, and the test is skipped.
 #include <xcb/xcb.h>
 
 #include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVideoFrame>
+#include <QVideoSink>
 #include <cstdlib>
 #include <memory>
 
+#include "demo/Download.h"
+#include "library/qt/FlvPlayerPage.h"
+#include "library/qt/LocalPlayer.h"
 #include "library/qt/TfBrowser.h"
 #include "tests/core/DemoServer.h"
 #include "tests/gui/GuiTestKit.h"
@@ -51,6 +61,44 @@ TEST_F(X11WindowTitles, CaptionsReadExactlyAsSet) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window->fBrowser()));
     EXPECT_EQ(NetWmName(window->fBrowser()), u"Tarvesk Mini Browser");
     EXPECT_EQ(NetWmName(*window), u"Pelorin");
+}
+
+// A frame of the demo server's FLV playing in the FLV Player page, as the X
+// server shows it; the screenshot stays in the build folder
+// (flv-player-xvfb.png).
+TEST_F(X11WindowTitles, ScreenshotOfTheDemoFlvPlaying) {
+    if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs an X server (xcb)";
+    DemoServer server;
+    WriteSettings(ShippedSettings(server.HostPort()));
+    Open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    TempFolder videos;
+    WriteFileBytes(videos / "demo.flv", demo::FlvVideo("screenshot"));
+    auto* tree = FindWidget<QTreeWidget>(window, "Tree1");
+    ClickNode(tree, NodeAt(tree, 5));
+    ASSERT_EQ(window->Page1()->currentWidget(), window->Tab(4));
+    window->FlvPlayer().PlayFile(QString::fromStdString((videos / "demo.flv").string()));
+    LocalPlayer* player = window->FlvPlayer().Player();
+    ASSERT_NE(player, nullptr);
+    int frames = 0;
+    QObject::connect(player->findChild<QVideoSink*>(QStringLiteral("PlayerSink")),
+                     &QVideoSink::videoFrameChanged, player,
+                     [&](const QVideoFrame& frame) { frames += frame.isValid() ? 1 : 0; });
+    ASSERT_TRUE(WaitUntil([&] { return frames >= 3; }, 30000));
+    player->TogglePause();  // the frame stays while the screen is read
+    QWidget* picture = player->findChild<QWidget*>(QStringLiteral("PlayerPicture"));
+    picture->repaint();
+    QTest::qWait(200);  // the X server shows what was painted
+
+    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(window->winId());
+    ASSERT_FALSE(shot.isNull());
+    const QString file = QStringLiteral(PELORIN_BIN_DIR "/../flv-player-xvfb.png");
+    EXPECT_TRUE(shot.save(file));
+    // The picture's area holds the video's colours, not black.
+    const QRect area(picture->mapTo(window, QPoint(0, 0)), picture->size());
+    const QImage frame = shot.toImage().copy(area);
+    EXPECT_GT(Colours(frame), 3) << file.toStdString();
+    EXPECT_TRUE(player->Message().isEmpty()) << player->Message().toStdString();
 }
 
 }  // namespace
