@@ -14,7 +14,7 @@ namespace pelorin {
 // The player's texts in the interface language.
 struct PlayerTexts {
     QString play, pause, mute, unmute, fullScreen, close;
-    QString cannotPlay;  // %1: the file's name, %2: the reason
+    QString cannotPlay;    // %1: the file's name, %2: the reason
     QString nothingShown;  // the reason when a file ends without a picture or sound
     QString unknownLength;
 
