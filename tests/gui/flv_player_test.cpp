@@ -300,28 +300,34 @@ TEST_F(NativePlayerTest, PauseAndSeekWithKeys) {
     EXPECT_TRUE(failed.isEmpty()) << failed.toStdString();
 }
 
-// A file that cannot be read or decoded: the page says so, with the file's
-// name, and nothing crashes; the next good file plays.
+// A file that cannot be read or decoded (one cut off before its first
+// picture, a text file) says so in the page, with the file's name; a file
+// cut off after some pictures plays what it holds. Nothing crashes, and the
+// next good file plays.
 TEST_F(NativePlayerTest, BrokenFilesShowAMessage) {
-    test::WriteFileBytes(videos / "cut.flv", demo.substr(0, demo.size() / 3));
+    test::WriteFileBytes(videos / "cut.flv", demo.substr(0, 40));
     test::WriteFileBytes(videos / "notes.flv", "These are my notes, not a video.\n");
+    test::WriteFileBytes(videos / "half.flv", demo.substr(0, demo.size() / 2));
     for (const char* name : {"cut.flv", "notes.flv"}) {
         SCOPED_TRACE(name);
         LocalPlayer* player = Play(QString::fromLatin1(name));
         ASSERT_NE(player, nullptr);
         ASSERT_TRUE(test::WaitUntil([&] { return !failed.isEmpty() || ended; }, 30000));
-        if (ended) continue;  // a file cut short may still play what it holds
         EXPECT_TRUE(
             failed.startsWith(QString::fromLatin1(name) + QStringLiteral(" oynatılamıyor: ")))
             << failed.toStdString();
         EXPECT_EQ(player->Message(), failed);
         EXPECT_TRUE(player->findChild<QLabel*>(QStringLiteral("PlayerMessage"))->isVisible());
+        EXPECT_FALSE(player->findChild<QWidget*>(QStringLiteral("PlayerPicture"))->isVisible());
     }
-    EXPECT_FALSE(failed.isEmpty()) << "the text file gives the message";
+    Play(QStringLiteral("half.flv"));
+    EXPECT_TRUE(test::WaitUntil([&] { return ended || !failed.isEmpty(); }, 30000));
+    EXPECT_GT(frames, 0);
     test::WriteFileBytes(videos / "clip.flv", demo);
     Play(QStringLiteral("clip.flv"));
     EXPECT_TRUE(test::WaitUntil([&] { return ended; }, 30000));
     EXPECT_GE(frames, 12);  // the last of the file before may still come
+    EXPECT_TRUE(page->Player()->Message().isEmpty());
     EXPECT_TRUE(dialogs.boxes.empty());
 }
 
