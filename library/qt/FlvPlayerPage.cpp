@@ -152,6 +152,12 @@ void FlvPlayerPage::Play(const QString& file) {
     player_->Play(file);
 }
 
+// A player in full screen is a window of its own, no child of the page: it
+// goes with the page all the same.
+FlvPlayerPage::~FlvPlayerPage() {
+    if (player_ && !isAncestorOf(player_)) delete player_;
+}
+
 void FlvPlayerPage::ClosePlayer() {
     if (!player_ || player_->isHidden()) return;
     player_->Stop();

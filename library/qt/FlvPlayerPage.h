@@ -28,6 +28,7 @@ class FlvPlayerPage : public QWidget {
     // `modules` holds the video player's module.
     FlvPlayerPage(WebView* web4, std::filesystem::path exeDir, std::filesystem::path modules,
                   Dialogs& dialogs, QWidget* parent = nullptr);
+    ~FlvPlayerPage() override;
 
     QComboBox* Dir1() const { return dir1_; }
     FolderList* Path1() const { return path1_; }

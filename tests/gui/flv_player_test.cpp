@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVideoFrame>
@@ -354,12 +355,17 @@ TEST_F(NativePlayerTest, FullScreenAndTexts) {
     test::DoubleClick(picture, picture->rect().center());
     EXPECT_TRUE(inPage());
 
+    // The page goes while the player is full screen: the player goes too.
+    QPointer<QWidget> alive(player);
+    QTest::keyClick(player, Qt::Key_F);
+    ASSERT_TRUE(fullScreen());
     auto* full = player->findChild<QToolButton*>(QStringLiteral("PlayerFullScreen"));
     EXPECT_EQ(full->text(), u"Tam ekran");
     page->SetLanguage("ENG");
     EXPECT_EQ(full->text(), u"Full screen");
     EXPECT_EQ(player->findChild<QToolButton*>(QStringLiteral("PlayerClose"))->text(), u"Close");
-    EXPECT_TRUE(test::WaitUntil([&] { return ended; }, 30000));
+    page.reset();
+    EXPECT_TRUE(alive.isNull());
 }
 
 TEST(LocalDrives, PseudoFileSystemsAreLeftOut) {
