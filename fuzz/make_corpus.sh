@@ -11,7 +11,7 @@ trap 'rm -rf "$pages"' EXIT
 "$server" --dump-pages "$pages"
 
 c=fuzz/corpus
-for t in scanning youtube google milliyet ini capture headers remote_address; do
+for t in scanning youtube google milliyet ini capture headers remote_address youtube_api; do
   mkdir -p "$c/$t"
   find "$c/$t" -type f ! -name 'regress-*' -delete
 done
@@ -59,3 +59,9 @@ printf 'http://127.0.0.1:8461/Pelorin/player.asp\r\n' >"$c/remote_address/hand-p
 printf '  HTTPS://h.example/p?x=1 \t\njavascript:alert(1)' >"$c/remote_address/hand-second-line"
 printf 'javascript:alert(document.cookie)' >"$c/remote_address/hand-script"
 printf 'file:///etc/passwd\r\n' >"$c/remote_address/hand-file"
+
+# The live source's answers: a search page, a videos page, an error, a duration.
+printf '{"kind":"youtube#searchListResponse","nextPageToken":"CDIQAA","items":[{"id":{"kind":"youtube#video","videoId":"aaaaaaaaaaa"}}]}' >"$c/youtube_api/hand-search"
+printf '{"items":[{"id":"aaaaaaaaaaa","snippet":{"title":"\xc3\x87ay","tags":["a","b"],"thumbnails":{"default":{"url":"https://i/x.jpg"}}},"contentDetails":{"duration":"PT1H2M3S"},"statistics":{"viewCount":"3000000000"}}]}' >"$c/youtube_api/hand-videos"
+printf '{"error":{"code":403,"message":"quota","errors":[{"reason":"quotaExceeded"}]}}' >"$c/youtube_api/hand-error"
+printf 'P1DT2H3M4S' >"$c/youtube_api/hand-duration"

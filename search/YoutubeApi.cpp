@@ -1,0 +1,238 @@
+#include "search/YoutubeApi.h"
+
+#include <algorithm>
+#include <charconv>
+#include <nlohmann/json.hpp>
+
+#include "settings/Codec.h"
+#include "settings/IniFile.h"
+#include "settings/Text.h"
+
+namespace pelorin {
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr std::size_t kMessageChars = 200;
+
+bool IsLoopback(std::string_view host) {
+    return host == "localhost" || host == "[::1]" || host.starts_with("127.");
+}
+
+// The JSON text parsed, or a discarded value when it is not JSON.
+Json Parse(std::string_view text) { return Json::parse(text.begin(), text.end(), nullptr, false); }
+
+// A member of an object that is a string, else empty.
+std::string Text(const Json& object, const char* name) {
+    if (!object.is_object()) return {};
+    const auto it = object.find(name);
+    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+const Json& Member(const Json& object, const char* name) {
+    static const Json none;
+    if (!object.is_object()) return none;
+    const auto it = object.find(name);
+    return it == object.end() ? none : *it;
+}
+
+std::int64_t ViewCount(const Json& statistics) {
+    const Json& count = Member(statistics, "viewCount");
+    if (count.is_number_unsigned()) {
+        const auto value = count.get<std::uint64_t>();
+        return value > static_cast<std::uint64_t>(INT64_MAX) ? 0 : static_cast<std::int64_t>(value);
+    }
+    if (count.is_number_integer()) return std::max<std::int64_t>(0, count.get<std::int64_t>());
+    if (!count.is_string()) return 0;
+    const std::string text = count.get<std::string>();
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && value >= 0 ? value : 0;
+}
+
+// At most `limit` characters of UTF-8 text.
+std::string CutCharacters(const std::string& text, std::size_t limit) {
+    std::size_t at = 0;
+    for (std::size_t count = 0; at < text.size() && count < limit; ++count) {
+        at += std::max<std::size_t>(1, codec::ReadUtf8(text, at).length);
+    }
+    return text.substr(0, at);
+}
+
+std::string Query(std::initializer_list<std::pair<std::string_view, std::string_view>> fields) {
+    std::string query;
+    for (const auto& [name, value] : fields) {
+        query += query.empty() ? "?" : "&";
+        query += std::string(name) + "=" + PercentEncodeComponent(value);
+    }
+    return query;
+}
+
+}  // namespace
+
+bool UsableApiHost(std::string_view host) {
+    std::string_view rest;
+    bool secure = false;
+    if (host.starts_with("https://")) {
+        rest = host.substr(8);
+        secure = true;
+    } else if (host.starts_with("http://")) {
+        rest = host.substr(7);
+    } else {
+        return false;
+    }
+    if (rest.ends_with('/')) rest.remove_suffix(1);
+    if (rest.empty() || rest.find_first_of("/?#@ \t\\") != std::string_view::npos) return false;
+    // The port, when there is one, is digits only.
+    std::string_view name = rest;
+    const std::size_t colon = rest.rfind(':');
+    if (colon != std::string_view::npos && rest.find(']', colon) == std::string_view::npos) {
+        const std::string_view port = rest.substr(colon + 1);
+        if (port.empty() || !std::all_of(port.begin(), port.end(), ::isdigit)) return false;
+        name = rest.substr(0, colon);
+    }
+    if (name.empty()) return false;
+    return secure || IsLoopback(name);
+}
+
+YoutubeApiSettings YoutubeApiSettings::Read(const IniFile& settings) {
+    YoutubeApiSettings api;
+    api.key = std::string(TrimControls(settings.ReadIni("YOUTUBEAPI", "Key", "")));
+    std::string host = std::string(TrimControls(settings.ReadIni("YOUTUBEAPI", "Host", api.host)));
+    if (UsableApiHost(host)) {
+        if (host.ends_with('/')) host.pop_back();
+        api.host = host;
+    }
+    const std::string pages = settings.ReadIni("YOUTUBEAPI", "Pages", "2");
+    int value = 0;
+    const auto [end, error] = std::from_chars(pages.data(), pages.data() + pages.size(), value);
+    if (error == std::errc() && end == pages.data() + pages.size() && value >= 1) {
+        api.pages = std::min(value, kMaxPages);
+    }
+    const std::string embed = settings.ReadIni("YOUTUBEAPI", "Embed", api.embed);
+    if (StartsWithNoCase(embed, "https://") || StartsWithNoCase(embed, "http://"))
+        api.embed = embed;
+    return api;
+}
+
+std::string SearchAddress(const YoutubeApiSettings& api, std::string_view text,
+                          std::string_view pageToken) {
+    const std::string q = codec::Utf8FromCp1254(TrimControls(text));
+    std::string address = api.host + "/youtube/v3/search" +
+                          Query({{"part", "snippet"},
+                                 {"type", "video"},
+                                 {"maxResults", "50"},
+                                 {"q", q},
+                                 {"key", api.key}});
+    if (!pageToken.empty()) address += "&pageToken=" + PercentEncodeComponent(pageToken);
+    return address;
+}
+
+std::string VideosAddress(const YoutubeApiSettings& api, const std::vector<std::string>& ids) {
+    std::string joined;
+    for (const std::string& id : ids) joined += (joined.empty() ? "" : ",") + id;
+    return api.host + "/youtube/v3/videos" +
+           Query({{"part", "snippet,contentDetails,statistics"},
+                  {"id", joined},
+                  {"maxResults", "50"},
+                  {"key", api.key}});
+}
+
+std::string DurationText(std::string_view iso) {
+    if (!iso.starts_with('P') || iso.size() < 3) return {};
+    std::uint64_t seconds = 0;
+    bool inTime = false, any = false;
+    std::size_t at = 1;
+    while (at < iso.size()) {
+        if (iso[at] == 'T') {
+            if (inTime) return {};
+            inTime = true;
+            ++at;
+            if (at == iso.size()) return {};
+            continue;
+        }
+        std::uint64_t value = 0;
+        const auto [end, error] = std::from_chars(iso.data() + at, iso.data() + iso.size(), value);
+        if (error != std::errc() || end == iso.data() + at || end == iso.data() + iso.size()) {
+            return {};
+        }
+        if (value > 1'000'000'000) return {};
+        at = static_cast<std::size_t>(end - iso.data());
+        const char unit = iso[at++];
+        std::uint64_t scale = 0;
+        if (!inTime && unit == 'W') scale = 7 * 86400;
+        if (!inTime && unit == 'D') scale = 86400;
+        if (inTime && unit == 'H') scale = 3600;
+        if (inTime && unit == 'M') scale = 60;
+        if (inTime && unit == 'S') scale = 1;
+        if (scale == 0) return {};  // years and months have no fixed length
+        seconds += value * scale;
+        any = true;
+    }
+    if (!any || seconds == 0) return {};
+    const auto two = [](std::uint64_t n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+    if (seconds < 3600) return std::to_string(seconds / 60) + ":" + two(seconds % 60);
+    return std::to_string(seconds / 3600) + ":" + two(seconds / 60 % 60) + ":" + two(seconds % 60);
+}
+
+std::optional<SearchAnswer> ReadSearchAnswer(std::string_view json) {
+    const Json answer = Parse(json);
+    const Json& items = Member(answer, "items");
+    if (!answer.is_object() || !items.is_array()) return std::nullopt;
+    SearchAnswer read;
+    for (const Json& item : items) {
+        const std::string id = Text(Member(item, "id"), "videoId");
+        if (!id.empty()) read.ids.push_back(id);
+    }
+    read.nextPageToken = Text(answer, "nextPageToken");
+    return read;
+}
+
+std::optional<std::vector<LiveVideo>> ReadVideosAnswer(std::string_view json) {
+    const Json answer = Parse(json);
+    const Json& items = Member(answer, "items");
+    if (!answer.is_object() || !items.is_array()) return std::nullopt;
+    std::vector<LiveVideo> videos;
+    for (const Json& item : items) {
+        LiveVideo video;
+        video.id = Text(item, "id");
+        if (video.id.empty()) continue;
+        const Json& snippet = Member(item, "snippet");
+        video.title = Text(snippet, "title");
+        video.description = Text(snippet, "description");
+        const Json& tags = Member(snippet, "tags");
+        if (tags.is_array()) {
+            for (const Json& tag : tags) {
+                if (!tag.is_string()) continue;
+                video.tags += (video.tags.empty() ? "" : ",") + tag.get<std::string>();
+            }
+        }
+        video.thumbnail = Text(Member(Member(snippet, "thumbnails"), "default"), "url");
+        video.duration = Text(Member(item, "contentDetails"), "duration");
+        video.views = ViewCount(Member(item, "statistics"));
+        videos.push_back(std::move(video));
+    }
+    return videos;
+}
+
+ApiError ReadErrorAnswer(long status, std::string_view json) {
+    ApiError read;
+    read.code = status;
+    const Json answer = Parse(json);
+    const Json& error = Member(answer, "error");
+    const Json& code = Member(error, "code");
+    if (code.is_number_integer()) read.code = code.get<long>();
+    read.message = CutCharacters(Text(error, "message"), kMessageChars);
+    std::string reason;
+    const Json& errors = Member(error, "errors");
+    if (errors.is_array() && !errors.empty()) reason = Text(errors[0], "reason");
+    if (reason == "keyInvalid" ||
+        (status == 400 && LowerAscii(read.message).find("api key") != std::string::npos)) {
+        read.kind = ApiError::Kind::KeyInvalid;
+    } else if (reason == "quotaExceeded") {
+        read.kind = ApiError::Kind::QuotaExceeded;
+    }
+    return read;
+}
+
+}  // namespace pelorin

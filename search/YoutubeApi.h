@@ -1,0 +1,68 @@
+#pragma once
+// The live YouTube source's side of the YouTube Data API v3: its settings,
+// the addresses of its two requests, and the reading of their answers (JSON)
+// into rows and errors. No transfer happens here; every answer is outside
+// input, read with a JSON library and checked field by field.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pelorin {
+
+class IniFile;
+
+inline constexpr std::string_view kLiveSource = "YoutubeLive";
+
+// Section YOUTUBEAPI of the settings file.
+struct YoutubeApiSettings {
+    static constexpr int kMaxPages = 10;
+
+    std::string key;                                  // Key; a secret
+    std::string host = "https://www.googleapis.com";  // Host: scheme and host, optional port
+    int pages = 2;                                    // Pages, 1..kMaxPages
+    std::string embed = "https://www.youtube-nocookie.com/embed/";  // Embed
+
+    // Missing or unusable values read as their defaults; a Host that is not
+    // https (http only for a loopback host) counts as missing.
+    static YoutubeApiSettings Read(const IniFile& settings);
+};
+
+// Whether `host` may serve the API: https, or http on a loopback host, with
+// nothing after the host and port.
+bool UsableApiHost(std::string_view host);
+
+// The two requests' addresses; `text` is code page 1254 and is sent as UTF-8.
+std::string SearchAddress(const YoutubeApiSettings& api, std::string_view text,
+                          std::string_view pageToken);
+std::string VideosAddress(const YoutubeApiSettings& api, const std::vector<std::string>& ids);
+
+// An ISO 8601 duration as m:ss below an hour and h:mm:ss from an hour up;
+// empty for P0D or a text that is not a duration.
+std::string DurationText(std::string_view iso);
+
+struct SearchAnswer {
+    std::vector<std::string> ids;  // items with id.videoId, in order
+    std::string nextPageToken;     // empty on the last page
+};
+// Nothing when the answer is not the expected JSON.
+std::optional<SearchAnswer> ReadSearchAnswer(std::string_view json);
+
+// One video as the videos answer gives it; texts in UTF-8.
+struct LiveVideo {
+    std::string id, title, description, tags, duration, thumbnail;
+    std::int64_t views = 0;
+};
+// Nothing when the answer is not the expected JSON.
+std::optional<std::vector<LiveVideo>> ReadVideosAnswer(std::string_view json);
+
+// What an answer other than 200 means.
+struct ApiError {
+    enum class Kind { KeyInvalid, QuotaExceeded, Other } kind = Kind::Other;
+    long code = 0;
+    std::string message;  // the answer's own message, UTF-8, at most 200 characters
+};
+ApiError ReadErrorAnswer(long status, std::string_view json);
+
+}  // namespace pelorin
