@@ -1,6 +1,6 @@
 #pragma once
-// Binds the demo's pages to their paths: the three video sites and the
-// program maker's site, all on one server.
+// Binds the demo's pages to their paths: the three video sites, the YouTube
+// Data API and the program maker's site, all on one server.
 #include <httplib.h>
 
 #include "demo/Catalog.h"
@@ -10,6 +10,8 @@ namespace pelorin::demo {
 // The catalogue must outlive the server.
 void RegisterVideoSites(httplib::Server& server, const Catalog& catalog);
 void RegisterMakerSite(httplib::Server& server, const Catalog& catalog);
+// The YouTube Data API v3 over the catalogue (search, videos) and /embed/ID.
+void RegisterYoutubeApi(httplib::Server& server, const Catalog& catalog);
 
 // Writes "METHOD target" of every request to stderr as it arrives, control
 // bytes escaped, and refuses (413) a request body over maxBody bytes or of a

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "search/SearchRun.h"
+#include "search/YoutubeApi.h"
 #include "settings/Codec.h"
 #include "settings/PageLoader.h"
 #include "tests/core/DemoCatalog.h"
@@ -422,6 +423,66 @@ TEST(DemoServerProgram, RefusesAMalformedCatalogue) {
     const std::string command = std::string(PELORIN_BIN_DIR "/pelorin-demo-server --catalog ") +
                                 (folder / "bad.tsv").string() + " 2>/dev/null";
     EXPECT_NE(std::system(command.c_str()), 0);
+}
+
+}  // namespace
+}  // namespace pelorin
+
+namespace pelorin {
+namespace {
+
+// The demo server's YouTube Data API, read with the live source's own
+// readers: search pages follow their tokens to the catalogue's matches, the
+// videos answer gives each named video in the order named, and the keys
+// other than "demo" get the documented errors.
+TEST(DemoYoutubeApi, SearchPagesVideosAndKeys) {
+    test::DemoServer server;
+    YoutubeApiSettings api;
+    api.host = "http://" + server.HostPort();
+    api.key = "demo";
+    std::vector<std::string> ids;
+    std::string token;
+    int pages = 0;
+    do {
+        const test::HttpReply reply = test::HttpGet(SearchAddress(api, "kedi", token));
+        ASSERT_EQ(reply.status, 200) << reply.body;
+        EXPECT_EQ(reply.contentType, "application/json; charset=UTF-8");
+        const auto page = ReadSearchAnswer(reply.body);
+        ASSERT_TRUE(page);
+        EXPECT_LE(page->ids.size(), 50u);
+        ids.insert(ids.end(), page->ids.begin(), page->ids.end());
+        token = page->nextPageToken;
+        ++pages;
+    } while (!token.empty() && pages < 10);
+    EXPECT_EQ(static_cast<int>(ids.size()), test::DemoMatches("kedi"));
+    EXPECT_EQ(pages, (test::DemoMatches("kedi") + 49) / 50);
+
+    const std::vector<std::string> named = {ids[1], "unknownid00", ids[0]};
+    const test::HttpReply reply = test::HttpGet(VideosAddress(api, named));
+    ASSERT_EQ(reply.status, 200);
+    const auto videos = ReadVideosAnswer(reply.body);
+    ASSERT_TRUE(videos);
+    ASSERT_EQ(videos->size(), 2u);
+    EXPECT_EQ((*videos)[0].id, ids[1]);
+    EXPECT_EQ((*videos)[1].id, ids[0]);
+    for (const LiveVideo& video : *videos) {
+        EXPECT_FALSE(video.title.empty());
+        EXPECT_GT(video.views, 0);
+        EXPECT_FALSE(DurationText(video.duration).empty()) << video.duration;
+        EXPECT_EQ(video.thumbnail, api.host + "/vi/" + video.id + "/default.jpg");
+        EXPECT_TRUE(test::HttpGetBytes(video.thumbnail).starts_with("\xFF\xD8\xFF"));
+    }
+    EXPECT_NE(test::HttpGet(api.host + "/embed/" + ids[0]).body.find("<html"), std::string::npos);
+
+    for (const auto& [key, kind] : {std::pair{"quota", ApiError::Kind::QuotaExceeded},
+                                    std::pair{"wrong", ApiError::Kind::KeyInvalid},
+                                    std::pair{"", ApiError::Kind::KeyInvalid}}) {
+        SCOPED_TRACE(key);
+        api.key = key;
+        const test::HttpReply refused = test::HttpGet(SearchAddress(api, "kedi", ""));
+        EXPECT_NE(refused.status, 200);
+        EXPECT_EQ(ReadErrorAnswer(refused.status, refused.body).kind, kind);
+    }
 }
 
 }  // namespace

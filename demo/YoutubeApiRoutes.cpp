@@ -1,0 +1,151 @@
+// The YouTube Data API v3, as far as the live source uses it, over the demo
+// catalogue: /youtube/v3/search and /youtube/v3/videos in the documented
+// shape, and /embed/ID, the page that plays a video. Key "demo" is
+// accepted; key "quota" answers that the daily quota is used up; any other
+// key, or none, is refused as not valid.
+#include <algorithm>
+#include <charconv>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "demo/MakerPages.h"
+#include "demo/RequestText.h"
+#include "demo/Routes.h"
+
+namespace pelorin::demo {
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr char kJson[] = "application/json; charset=UTF-8";
+
+// The documented error shape.
+void Refuse(httplib::Response& res, int code, const std::string& reason,
+            const std::string& message) {
+    res.status = code;
+    const Json error = {
+        {"error",
+         {{"code", code},
+          {"message", message},
+          {"errors",
+           Json::array({{{"message", message}, {"domain", "global"}, {"reason", reason}}})}}}};
+    res.set_content(error.dump(), kJson);
+}
+
+// True when the request's key may use the API; else the refusal is written.
+bool KeyAccepted(const httplib::Request& req, httplib::Response& res) {
+    const std::string key = req.get_param_value("key");
+    if (key == "demo") return true;
+    if (key == "quota") {
+        Refuse(res, 403, "quotaExceeded",
+               "The request cannot be completed because you have exceeded your quota.");
+    } else {
+        Refuse(res, 400, "keyInvalid", "API key not valid. Please pass a valid API key.");
+    }
+    return false;
+}
+
+int Number(const std::string& text, int fallback) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() ? value : fallback;
+}
+
+// "m:ss" as an ISO 8601 duration.
+std::string IsoDuration(const std::string& duration) {
+    const auto colon = duration.find(':');
+    if (colon == std::string::npos) return "P0D";
+    const int minutes = Number(duration.substr(0, colon), 0);
+    const int seconds = Number(duration.substr(colon + 1), 0);
+    std::string iso = "PT";
+    if (minutes >= 60) iso += std::to_string(minutes / 60) + "H";
+    if (minutes % 60) iso += std::to_string(minutes % 60) + "M";
+    if (seconds || iso == "PT") iso += std::to_string(seconds) + "S";
+    return iso;
+}
+
+Json Thumbnails(const httplib::Request& req, const Video& video) {
+    const std::string base = "http://" + HostOf(req) + "/vi/" + video.id + "/";
+    return {{"default", {{"url", base + "default.jpg"}, {"width", 120}, {"height", 90}}},
+            {"high", {{"url", base + "hqdefault.jpg"}, {"width", 320}, {"height", 240}}}};
+}
+
+Json Snippet(const httplib::Request& req, const Video& video) {
+    return {{"publishedAt", "2008-06-01T12:00:00Z"},
+            {"channelTitle", "Pelorin Demo"},
+            {"title", video.title},
+            {"description", video.description},
+            {"thumbnails", Thumbnails(req, video)}};
+}
+
+// The pages of a search: the token names the first result of the next page.
+void Search(const Catalog& catalog, const httplib::Request& req, httplib::Response& res) {
+    if (!KeyAccepted(req, res)) return;
+    const int perPage = std::clamp(Number(req.get_param_value("maxResults"), 5), 0, 50);
+    const std::string token = req.get_param_value("pageToken");
+    int first = 0;
+    if (!token.empty()) {
+        first = token.starts_with("demo-") ? Number(token.substr(5), -1) : -1;
+        if (first < 0) return Refuse(res, 400, "invalidPageToken", "The page token is not valid.");
+    }
+    const std::vector<const Video*> found = catalog.Search(req.get_param_value("q"));
+    const int total = static_cast<int>(found.size());
+    Json items = Json::array();
+    for (int i = first; i < std::min(total, first + perPage); ++i) {
+        const Video& video = *found[static_cast<std::size_t>(i)];
+        items.push_back({{"kind", "youtube#searchResult"},
+                         {"etag", "demo-" + video.id},
+                         {"id", {{"kind", "youtube#video"}, {"videoId", video.id}}},
+                         {"snippet", Snippet(req, video)}});
+    }
+    Json answer = {{"kind", "youtube#searchListResponse"},
+                   {"etag", "demo"},
+                   {"regionCode", "TR"},
+                   {"pageInfo", {{"totalResults", total}, {"resultsPerPage", perPage}}},
+                   {"items", items}};
+    if (first + perPage < total)
+        answer["nextPageToken"] = "demo-" + std::to_string(first + perPage);
+    res.set_content(answer.dump(), kJson);
+}
+
+// The videos named, in the order named; unknown identifiers give no item.
+void Videos(const Catalog& catalog, const httplib::Request& req, httplib::Response& res) {
+    if (!KeyAccepted(req, res)) return;
+    Json items = Json::array();
+    const std::string ids = req.get_param_value("id");
+    for (std::size_t at = 0; at <= ids.size();) {
+        const std::size_t comma = std::min(ids.find(',', at), ids.size());
+        const Video* video = catalog.FindById(std::string_view(ids).substr(at, comma - at));
+        at = comma + 1;
+        if (!video) continue;
+        Json snippet = Snippet(req, *video);
+        if (!video->tags.empty()) snippet["tags"] = video->tags;
+        items.push_back({{"kind", "youtube#video"},
+                         {"etag", "demo-" + video->id},
+                         {"id", video->id},
+                         {"snippet", snippet},
+                         {"contentDetails", {{"duration", IsoDuration(video->duration)}}},
+                         {"statistics", {{"viewCount", std::to_string(video->views)}}}});
+    }
+    const Json answer = {
+        {"kind", "youtube#videoListResponse"},
+        {"etag", "demo"},
+        {"pageInfo", {{"totalResults", items.size()}, {"resultsPerPage", items.size()}}},
+        {"items", items}};
+    res.set_content(answer.dump(), kJson);
+}
+
+}  // namespace
+
+void RegisterYoutubeApi(httplib::Server& server, const Catalog& catalog) {
+    const Catalog* c = &catalog;
+    server.Get("/youtube/v3/search", [c](const auto& req, auto& res) { Search(*c, req, res); });
+    server.Get("/youtube/v3/videos", [c](const auto& req, auto& res) { Videos(*c, req, res); });
+    server.Get(R"(/embed/([A-Za-z0-9_-]{1,64}))", [c](const auto& req, auto& res) {
+        const std::string id = req.matches[1];
+        res.set_content(PlayerPage(id, "YoutubeLive", "", c->FindById(id)),
+                        "text/html; charset=utf-8");
+    });
+}
+
+}  // namespace pelorin::demo
