@@ -64,6 +64,7 @@ struct Setup {
                                  {&tv,
                                   [this] { return server.HostPort(); },
                                   [] { return std::chrono::milliseconds(30s); },
+                                  {},
                                   {}});
         ++batch;
         for (int n = 0; n < rows; ++n) {

@@ -127,7 +127,7 @@ void FavoritesStore::Load() {
         f.video = codec::Cp1254FromUtf8(select.ColumnText(1));
         f.caption = codec::Cp1254FromUtf8(select.ColumnText(2));
         f.source = codec::Cp1254FromUtf8(select.ColumnText(3));
-        f.views = static_cast<std::int32_t>(select.ColumnInt(4));
+        f.views = select.ColumnInt(4);
         f.date = codec::Cp1254FromUtf8(select.ColumnText(5));
         f.img = select.ColumnBlob(6);
         rows.push_back(std::move(f));

@@ -23,7 +23,7 @@ struct Favorite {
     std::string video;
     std::string caption;
     std::string source;
-    std::int32_t views = 0;
+    std::int64_t views = 0;
     std::string date;  // "YYYY-MM-DD 00:00:00", local
     std::string img;   // JPEG bytes or empty
 };

@@ -149,7 +149,7 @@ void ResultTable::SetString(ResultField field, std::string&& value) {
     *text = std::move(value);
 }
 
-void ResultTable::SetInteger(ResultField field, std::int32_t value) {
+void ResultTable::SetInteger(ResultField field, std::int64_t value) {
     RequireEditing(editing_);
     if (field == ResultField::HIT) {
         rows_.back().HIT = value;
@@ -161,7 +161,7 @@ void ResultTable::SetInteger(ResultField field, std::int32_t value) {
 void ResultTable::Post() {
     RequireEditing(editing_);
     editing_ = false;
-    const std::int32_t hit = rows_.back().HIT;
+    const std::int64_t hit = rows_.back().HIT;
     const int index = Place(static_cast<int>(rows_.size()) - 1, hit);
     current_ = index;
     Notify(&ResultTableListener::RowStored, index);
@@ -170,7 +170,7 @@ void ResultTable::Post() {
 
 // Puts a stored row after every row with the same or a larger HIT, so equal
 // HITs keep the order in which they were stored; returns its index.
-int ResultTable::Place(int row, std::int32_t hit) {
+int ResultTable::Place(int row, std::int64_t hit) {
     constexpr std::size_t kChunk = 512;
     // Most often the row goes last (all Google Video and Milliyet rows have
     // the same HIT): no search then.
@@ -252,7 +252,7 @@ std::string ResultTable::AsString(ResultField field) const {
     return *TextOf(CurrentRow(), field);
 }
 
-std::int32_t ResultTable::AsInteger(ResultField field) const {
+std::int64_t ResultTable::AsInteger(ResultField field) const {
     if (field == ResultField::HIT) return CurrentRow().HIT;
     return StrToInt(AsString(field));
 }

@@ -12,15 +12,15 @@ namespace pelorin {
 enum class ResultField { VIDEO, BASLIK, SURE, TANIM, TAGS, HIT, RESIM, IMG, SOURCE };
 
 struct ResultRow {
-    std::string VIDEO;   // 30
-    std::string BASLIK;  // 120
-    std::string SURE;    // 10
-    std::string TANIM;   // memo
-    std::string TAGS;    // 150
-    std::int32_t HIT = 0;
-    std::string RESIM;   // 255
-    std::string IMG;     // JPEG bytes, empty unless captured
-    std::string SOURCE;  // 25
+    std::string VIDEO;     // 30
+    std::string BASLIK;    // 120
+    std::string SURE;      // 10
+    std::string TANIM;     // memo
+    std::string TAGS;      // 150
+    std::int64_t HIT = 0;  // view counts pass 2^31
+    std::string RESIM;     // 255
+    std::string IMG;       // JPEG bytes, empty unless captured
+    std::string SOURCE;    // 25
     // The row's identity for the table's whole life, whatever place its HIT
     // gives it and however rows move: given when the row is started, never
     // given again (not after Open either).
@@ -59,7 +59,7 @@ class ResultTable {
     void SetString(ResultField field, const char* value) {
         SetString(field, std::string_view(value));
     }
-    void SetInteger(ResultField field, std::int32_t value);
+    void SetInteger(ResultField field, std::int64_t value);
     void Post();
     void Cancel();  // drops the row being written; nothing when none
 
@@ -73,7 +73,7 @@ class ResultTable {
     void SetCurrent(int index);
     const ResultRow& CurrentRow() const;
     std::string AsString(ResultField field) const;
-    std::int32_t AsInteger(ResultField field) const;
+    std::int64_t AsInteger(ResultField field) const;
 
     // The stored row with `key` and its index, -1 when the table holds none
     // (cancelled, or emptied since).
@@ -88,7 +88,7 @@ class ResultTable {
   private:
     void Notify(void (ResultTableListener::*event)(int), int index);
     void Emptied();
-    int Place(int row, std::int32_t hit);
+    int Place(int row, std::int64_t hit);
 
     // Rows in blocks of a fixed number, each allocated once: the store grows
     // without moving the rows it has and with one allocation per block.
@@ -116,7 +116,7 @@ class ResultTable {
     // bounded size: placing a row moves no row and at most one chunk of
     // integers, so a long search stays linear.
     struct Placed {
-        std::int32_t hit;
+        std::int64_t hit;
         int row;
     };
     RowStore rows_;

@@ -13,7 +13,7 @@ CREATE TABLE FAVORITES (
     CAPTION    TEXT,     -- 100 characters
     PICTURE    BLOB,
     DURATION   TEXT,     -- 50 characters
-    VIEWS      INTEGER,  -- 32-bit signed
+    VIEWS      INTEGER,  -- 64-bit signed (view counts pass 2^31)
     "DATE"     TEXT,     -- 'YYYY-MM-DD 00:00:00', local
     SOURCE     TEXT,     -- 20 characters
     CATEGORY   TEXT,     -- 20 characters

@@ -45,7 +45,7 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const {
             if (role == Qt::ToolTipRole) return PlainToolTip(ToQString(row.BASLIK));
             break;
         case HIT:
-            if (role == Qt::DisplayRole) return row.HIT;
+            if (role == Qt::DisplayRole) return QVariant::fromValue(qint64{row.HIT});
             if (role == Qt::TextAlignmentRole) return int(Qt::AlignRight | Qt::AlignVCenter);
             break;
         case IMG:

@@ -35,7 +35,7 @@ std::chrono::system_clock::time_point FixedNow() {
 }
 
 ResultRow Result(std::string title, std::string source = "Youtube", std::string video = "vid1",
-                 std::int32_t hit = 7, std::string img = {}) {
+                 std::int64_t hit = 7, std::string img = {}) {
     ResultRow r;
     r.BASLIK = std::move(title);
     r.SOURCE = std::move(source);
@@ -118,6 +118,19 @@ TEST_F(FavoritesTest, AddCutsToColumnSizesAndSurvivesReopen) {
     EXPECT_EQ(f.views, -3);
     EXPECT_EQ(f.date, "2024-03-05 00:00:00");
     EXPECT_EQ(f.img, img);
+}
+
+// A view count beyond 32 bits (a live source's) is kept exactly.
+TEST_F(FavoritesTest, ViewCountsBeyond32BitsSurviveReopen) {
+    {
+        FavoritesStore store(Options());
+        store.Open(file_);
+        store.Add(Result("big", "YoutubeLive", "vid", 3'000'000'000));
+    }
+    FavoritesStore store(Options());
+    store.Open(file_);
+    ASSERT_EQ(store.RowCount(), 1);
+    EXPECT_EQ(store.Row(0).views, 3'000'000'000);
 }
 
 TEST_F(FavoritesTest, TitlesThatLookLikeSqlAreStoredVerbatim) {

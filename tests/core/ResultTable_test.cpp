@@ -13,7 +13,7 @@ namespace {
 
 using F = ResultField;
 
-void Add(ResultTable& table, const std::string& video, int hit, bool insert = false) {
+void Add(ResultTable& table, const std::string& video, std::int64_t hit, bool insert = false) {
     insert ? table.Insert() : table.Append();
     table.SetString(F::VIDEO, video);
     table.SetInteger(F::HIT, hit);
@@ -79,6 +79,18 @@ TEST(ResultTable, SortedByHitLargestFirstWithEqualHitsInStoredOrder) {
 // Random view counts, and view counts that mostly fall or stay equal (as on
 // Google Video and Milliyet pages, where every row has the same), with now
 // and then a larger one.
+// View counts of a live source pass 2^31: the order holds beyond 32 bits.
+TEST(ResultTable, ViewCountsBeyond32BitsSortAndReadBack) {
+    ResultTable table = OpenTable();
+    Add(table, "small", 2'147'483'647);
+    Add(table, "huge", 9'000'000'000);
+    Add(table, "big", 3'000'000'000);
+    EXPECT_EQ(Order(table), "huge big small ");
+    table.SetCurrent(0);
+    EXPECT_EQ(table.AsInteger(F::HIT), 9'000'000'000);
+    EXPECT_EQ(table.AsString(F::HIT), "9000000000");
+}
+
 TEST(ResultTable, ManyRowsKeepAStableOrder) {
     std::mt19937 random(11);
     const std::function<int(int)> hits[] = {

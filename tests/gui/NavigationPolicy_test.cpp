@@ -119,7 +119,7 @@ TEST_F(NavigationPolicyTest, RulesTable) {
 TEST_F(NavigationPolicyTest, TheProgramsOwnNavigationsFollowTheRules) {
     DesktopHandler desktop(QStringLiteral("pelorintest"));
     Load(server.Url("/start"));
-    for (const std::string address :
+    for (const std::string& address :
          {std::string("javascript:document.title='ran'"), std::string("file:///etc/hostname"),
           FileUrl(exe / "other.htm"), std::string("data:text/html,x"),
           std::string("pelorintest:run"), codec::Cp1254FromUtf8((exe / "secret.txt").string())}) {
@@ -146,7 +146,7 @@ TEST_F(NavigationPolicyTest, TheProgramsOwnNavigationsFollowTheRules) {
 TEST_F(NavigationPolicyTest, PageInitiatedNavigationsFollowTheRules) {
     DesktopHandler desktop(QStringLiteral("pelorintest"));
     const std::string done = server.Url("/done");
-    for (const std::string target :
+    for (const std::string& target :
          {FileUrl(exe / "other.htm"), std::string("file:///etc/hostname"),
           std::string("pelorintest:run"), std::string("data:text/html,<title>x</title>")}) {
         SCOPED_TRACE(target);

@@ -30,7 +30,7 @@ xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
         xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::strlen(name), name),
                               nullptr),
         &std::free);
-    return reply ? reply->atom : XCB_ATOM_NONE;
+    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }
 
 // The window's _NET_WM_NAME (UTF-8) as the X server holds it.

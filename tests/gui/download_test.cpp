@@ -175,6 +175,7 @@ TEST_F(DownloadTest, CaptureWaitsForTheDownloadOnWeb3) {
                              {&tv,
                               [this] { return server.HostPort(); },
                               [] { return std::chrono::milliseconds(10s); },
+                              {},
                               {}});
     const QString target = QString::fromStdString((saves / "film.flv").string());
     dialogs.nextFileName = target;

@@ -111,11 +111,13 @@ class ThumbnailTest : public ::testing::Test {
                              guard,
                              [this] { return std::vector<WebView*>{second.get()}; },
                              exe.Path(),
-                             {&context.Results(), [this] { return server.HostPort(); },
+                             {&context.Results(),
+                              [this] { return server.HostPort(); },
                               [] { return std::chrono::milliseconds(10s); },
                               [this] {
                                   return visible ? visible() : std::pair{-1, -2};
-                              }}};
+                              },
+                              {}}};
 };
 
 // The search lists its rows without waiting for pictures; then each row
@@ -225,6 +227,7 @@ TEST_F(ThumbnailTest, FirstCaptureInAFreshViewShowsThePicture) {
                                {&tv,
                                 [this] { return server.HostPort(); },
                                 [] { return std::chrono::milliseconds(10s); },
+                                {},
                                 {}});
         first.ResimYukle(Row(tv, address));
         ASSERT_TRUE(WaitUntil([&] { return first.Waiting() == 0 && first.Running() == 0; }));
@@ -250,6 +253,7 @@ TEST_F(ThumbnailTest, AnAddressThatLoadsNothingGivesNoPicture) {
                             {&tv,
                              [] { return std::string("[::1"); },  // no valid address
                              [] { return std::chrono::milliseconds(10s); },
+                             {},
                              {}});
     const std::uint64_t row = Row(tv, server.Url("/vi/hFgX8LIrzMz/2.jpg"));
     const std::uint64_t other = Row(tv, server.Url("/vi/hFgX8LIrzMz/2.jpg"));
