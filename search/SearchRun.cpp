@@ -85,6 +85,9 @@ void SearchRun::Start() {
         const std::string source = context_.SearchSource();
         if (source == "Google" || source == "Youtube" || source == "Milliyet") {
             PageLoop(source, encoded);
+        } else if (source == kLiveSource) {
+            RunLiveSearch(context_, YoutubeApiSettings::Read(ini), view_.SearchBoxText(),
+                          *fetcher_);
         }
         view_.ShowStopPicture(false);
         Pump(view_, 3);

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "search/LiveSearch.h"
 #include "search/SearchContext.h"
 #include "settings/Browser.h"
 #include "settings/IniFile.h"
@@ -42,6 +43,8 @@ class SearchRun {
     void Start();
     void Stop() { context_.StopRequested() = true; }  // btndurdurClick
     bool Running() const { return running_; }
+    // Where the live source's requests go (libcurl unless given).
+    void SetApiFetcher(ApiFetcher& fetcher) { fetcher_ = &fetcher; }
 
     // Address of page k for the current source (exposed for tests).
     std::string PageAddress(std::string_view source, const std::string& encoded, int k) const;
@@ -55,6 +58,8 @@ class SearchRun {
     Hosts hosts_;
     bool running_ = false;
     std::string document_;  // the page last loaded; its buffer serves every page
+    CurlApiFetcher curlFetcher_;
+    ApiFetcher* fetcher_ = &curlFetcher_;
 };
 
 }  // namespace pelorin

@@ -7,7 +7,7 @@ namespace pelorin {
 
 // Clang-format would re-flow the long Turkish texts; keep one row per line.
 // clang-format off
-const std::array<LangText, 27> kLangTexts = {{
+const std::array<LangText, 35> kLangTexts = {{
     {"Search", "Video Ara"},
     {"Favori", "Favoriler"},
     {"Player", "FLV Player"},
@@ -35,6 +35,14 @@ const std::array<LangText, 27> kLangTexts = {{
     {"addfav", "Favori Listenize Eklendi"},
     {"downmes", "Video indirme birazdan başlayacaktır.Dosyalar FLV uzantılı kaydedilmelidir. DAha sonra programdan FLV player bölümünden yada kendi FLV playerınız ile izleyebilirsiniz"},
     {"onlyyoutube", "Sadece Youtube Videoları İndirilebilir"},
+    {"LiveNode", "YouTube (canlı)"},
+    {"livedownload", "YouTube (canlı) videoları indirilemez; izlemek için çift tıklayın."},
+    {"apinokey", "YouTube API anahtarı yok. Anahtarı pelorin.Ini dosyasının [YOUTUBEAPI] bölümüne Key= olarak yazın; anahtarı Google Cloud Console'dan (console.cloud.google.com, YouTube Data API v3) alabilirsiniz."},
+    {"apikeyinvalid", "YouTube API anahtarı geçersiz."},
+    {"apiquota", "YouTube API'nin günlük kotası doldu."},
+    {"apierror", "YouTube API hatası "},
+    {"apiunreachable", "YouTube API'ye ulaşılamadı: "},
+    {"apiunreadable", "YouTube API'den anlaşılmayan yanıt."},
 }};
 // clang-format on
 

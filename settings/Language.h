@@ -14,9 +14,9 @@ struct LangText {
     std::string_view turkishUtf8;  // default, UTF-8 in the source
 };
 
-// The 27 texts in reading order; rows 1..20 are loaded by the window's text
-// loader, rows 21..27 are read each time they are shown.
-extern const std::array<LangText, 27> kLangTexts;
+// The texts in reading order; rows 1..20 are loaded by the window's text
+// loader, the others are read each time they are shown.
+extern const std::array<LangText, 35> kLangTexts;
 
 // Turkish default (code page 1254) of a key as listed above; empty if unknown.
 std::string LangDefault(std::string_view key);

@@ -4,7 +4,7 @@
 
 namespace pelorin::cli {
 
-std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args) {
+std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args, bool live) {
     CliOptions options;
     bool optionsEnded = false;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -24,7 +24,9 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args) 
         }
     }
     const auto& s = options.source;
-    if (s != "Youtube" && s != "Google" && s != "Milliyet") return std::nullopt;
+    const bool known =
+        s == "Youtube" || s == "Google" || s == "Milliyet" || (live && s == "YoutubeLive");
+    if (!known) return std::nullopt;
     return options;
 }
 

@@ -8,15 +8,16 @@
 namespace pelorin::cli {
 
 struct CliOptions {
-    std::string source;                        // "Youtube", "Google" or "Milliyet"
+    std::string source;                        // "Youtube", "Google", "Milliyet", "YoutubeLive"
     std::optional<std::filesystem::path> ini;  // --ini FILE
     std::vector<std::string> operands;
 };
 
 // `args` excludes the command's name. Nothing on a usage error: an unknown
-// option, an option without its value, or a missing or unknown source. "--"
+// option, an option without its value, or a missing or unknown source (the
+// live source only where `live` allows it: it has no pages to parse). "--"
 // ends the options.
-std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args);
+std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args, bool live = false);
 
 // The settings file of the `pelorin` program beside this executable.
 std::filesystem::path DefaultIniPath();

@@ -7,7 +7,8 @@ namespace pelorin::cli {
 
 void PrintUsage(std::ostream& out) {
     out << "usage: pelorin-cli parse --source Youtube|Google|Milliyet [--ini FILE] FILE...\n"
-           "       pelorin-cli search --source Youtube|Google|Milliyet [--ini FILE] TEXT\n"
+           "       pelorin-cli search --source Youtube|Google|Milliyet|YoutubeLive [--ini FILE] "
+           "TEXT\n"
            "\n"
            "parse   runs the source's parser on saved result pages, in order, as the\n"
            "        pages of one search, and prints the result rows.\n"

@@ -97,7 +97,7 @@ void InstallStopHandlers() {
 int RunSearch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
               const std::filesystem::path& defaultIni, const std::atomic<bool>& interrupt,
               bool progress) {
-    const auto options = ParseCliOptions(args);
+    const auto options = ParseCliOptions(args, true);
     if (!options || options->operands.size() != 1) {
         PrintUsage(err);
         return kExitUsage;

@@ -124,6 +124,31 @@ TEST_F(CliSearch, ProgressLineWhileAPageIsSlow) {
     EXPECT_NE(err.find("\r\033[Kpage 1: true\npage 2: false\n"), std::string::npos) << err;
 }
 
+// The live source through the YouTube Data API of the demo server: the rows
+// in the same TSV; an API error prints the rows so far, then the error, and
+// exits with 1. The key shows nowhere.
+TEST_F(CliSearch, TheLiveSource) {
+    test::DemoServer server;
+    IniFile ini(IniPath());
+    ini.WriteIni("YOUTUBEAPI", "Host", "http://" + server.HostPort());
+    ini.WriteIni("YOUTUBEAPI", "Key", "demo");
+    EXPECT_EQ(Run({"--source", "YoutubeLive", "yavru"}), 0) << err_.str();
+    const std::string rows = out_.str();
+    EXPECT_EQ(static_cast<int>(std::count(rows.begin(), rows.end(), '\n')),
+              test::DemoMatches("yavru"));
+    EXPECT_EQ(test::Occurrences(rows, "\tYoutubeLive\n"), test::DemoMatches("yavru"));
+    EXPECT_NE(err_.str().find("status: "), std::string::npos);
+
+    out_.str("");
+    err_.str("");
+    ini.WriteIni("YOUTUBEAPI", "Key", "quota");
+    EXPECT_EQ(Run({"--source", "YoutubeLive", "yavru"}), 1);
+    EXPECT_EQ(out_.str(), "");
+    EXPECT_NE(err_.str().find("error: YouTube API'nin günlük kotası doldu."), std::string::npos)
+        << err_.str();
+    EXPECT_EQ(err_.str().find("quota\n"), std::string::npos);
+}
+
 TEST_F(CliSearch, UsageErrors) {
     EXPECT_EQ(Run({"--source", "Google"}), 2);
     EXPECT_EQ(Run({"--source", "Google", "kedi", "oyunu"}), 2);

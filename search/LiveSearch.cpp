@@ -1,0 +1,140 @@
+#include "search/LiveSearch.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "settings/Codec.h"
+#include "settings/Curl.h"
+#include "settings/Error.h"
+#include "settings/Language.h"
+
+namespace pelorin {
+namespace {
+
+constexpr std::size_t kAnswerLimit = 8 * 1024 * 1024;
+
+struct Body {
+    std::string text;
+    bool tooLarge = false;
+};
+
+size_t TakeBody(char* data, size_t, size_t n, void* user) noexcept {
+    auto& body = *static_cast<Body*>(user);
+    if (body.text.size() + n > kAnswerLimit) {
+        body.tooLarge = true;
+        return 0;
+    }
+    try {
+        body.text.append(data, n);
+    } catch (...) {
+        return 0;
+    }
+    return n;
+}
+
+std::string Text(const SearchContext& context, std::string_view key) {
+    return ReadLangText(context.Settings(), context.LangCode(), key);
+}
+
+[[noreturn]] void Fail(const std::string& text) { throw PelorinError(text); }
+
+// The answer's body when it is a 200; else the failure in the user's words.
+std::string Checked(const SearchContext& context, const ApiReply& reply) {
+    if (reply.status == 200) return reply.body;
+    if (reply.status == 0) Fail(Text(context, "apiunreachable") + codec::T(reply.failure));
+    const ApiError error = ReadErrorAnswer(reply.status, reply.body);
+    switch (error.kind) {
+        case ApiError::Kind::KeyInvalid:
+            Fail(Text(context, "apikeyinvalid"));
+        case ApiError::Kind::QuotaExceeded:
+            Fail(Text(context, "apiquota"));
+        case ApiError::Kind::Other:
+            break;
+    }
+    Fail(Text(context, "apierror") + std::to_string(error.code) + ": " +
+         codec::Cp1254FromUtf8(error.message));
+}
+
+void AddRow(SearchContext& context, const LiveVideo& video) {
+    ResultTable& table = context.Results();
+    table.Append();
+    try {
+        table.SetString(ResultField::SOURCE, std::string(kLiveSource));
+        table.SetString(ResultField::VIDEO, video.id);
+        table.SetString(ResultField::BASLIK, codec::Cp1254FromUtf8(video.title));
+        table.SetString(ResultField::TANIM, codec::Cp1254FromUtf8(video.description));
+        table.SetString(ResultField::TAGS, codec::Cp1254FromUtf8(video.tags));
+        table.SetString(ResultField::SURE, DurationText(video.duration));
+        table.SetInteger(ResultField::HIT, video.views);
+        table.SetString(ResultField::RESIM, video.thumbnail);
+        table.Post();
+    } catch (...) {
+        table.Cancel();
+        throw;
+    }
+}
+
+}  // namespace
+
+ApiReply CurlApiFetcher::Get(const std::string& address) {
+    ApiReply reply;
+    Body body;
+    const CurlEasy easy = NewCurlEasy(
+        {.userAgent = "Pelorin/2.0",
+         .timeLimit = timeLimit_,
+         .connectLimit = std::min<std::chrono::milliseconds>(timeLimit_, std::chrono::seconds(10)),
+         .onBody = &TakeBody,
+         .bodyData = &body});
+    if (!easy) {
+        reply.failure = "no transfer handle";
+        return reply;
+    }
+    curl_easy_setopt(easy.get(), CURLOPT_URL, address.c_str());
+    const CURLcode code = curl_easy_perform(easy.get());
+    long status = 0;
+    curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &status);
+    if (code != CURLE_OK && !(code == CURLE_WRITE_ERROR && body.tooLarge)) {
+        // libcurl's own words; they name the host at most, never the query.
+        reply.failure = curl_easy_strerror(code);
+        return reply;
+    }
+    reply.status = status;
+    reply.body = body.tooLarge ? std::string() : std::move(body.text);
+    return reply;
+}
+
+int RunLiveSearch(SearchContext& context, const YoutubeApiSettings& api, std::string_view text,
+                  ApiFetcher& fetcher) {
+    if (api.key.empty()) Fail(Text(context, "apinokey"));
+    std::string token;
+    int pages = 0;
+    while (pages < api.pages && !context.StopRequested()) {
+        const auto search =
+            ReadSearchAnswer(Checked(context, fetcher.Get(SearchAddress(api, text, token))));
+        if (!search) Fail(Text(context, "apiunreadable"));
+        ++pages;
+        if (!search->ids.empty()) {
+            if (context.StopRequested()) break;
+            const auto videos =
+                ReadVideosAnswer(Checked(context, fetcher.Get(VideosAddress(api, search->ids))));
+            if (!videos) Fail(Text(context, "apiunreadable"));
+            std::unordered_map<std::string_view, const LiveVideo*> byId;
+            for (const LiveVideo& video : *videos) byId.emplace(video.id, &video);
+            int rows = 0;
+            for (const std::string& id : search->ids) {
+                const auto found = byId.find(id);
+                if (found == byId.end()) continue;
+                AddRow(context, *found->second);
+                ++rows;
+            }
+            context.TotalFound() += rows;
+            context.SetStatusText(Text(context, "Find") + std::to_string(context.TotalFound()));
+            context.ProcessMessages();
+        }
+        if (search->nextPageToken.empty()) break;
+        token = search->nextPageToken;
+    }
+    return pages;
+}
+
+}  // namespace pelorin

@@ -1,0 +1,48 @@
+#pragma once
+// The live YouTube source's search: pages of the API's search answers, each
+// followed by one videos request for its ids, into result rows in the
+// search's order. A failure ends the run where it is, with the rows stored
+// so far, by a PelorinError whose text the user reads (never holding the
+// key).
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "search/SearchContext.h"
+#include "search/YoutubeApi.h"
+
+namespace pelorin {
+
+// One GET of an API address.
+struct ApiReply {
+    long status = 0;      // 0 when no answer came
+    std::string body;     // the answer's body
+    std::string failure;  // why no answer came
+};
+
+class ApiFetcher {
+  public:
+    virtual ~ApiFetcher() = default;
+    virtual ApiReply Get(const std::string& address) = 0;
+};
+
+// Over libcurl: no redirects (the key must not travel elsewhere), at most
+// `timeLimit` a request and 8 MiB an answer.
+class CurlApiFetcher : public ApiFetcher {
+  public:
+    explicit CurlApiFetcher(std::chrono::milliseconds timeLimit = std::chrono::seconds(30))
+        : timeLimit_(timeLimit) {}
+    ApiReply Get(const std::string& address) override;
+
+  private:
+    std::chrono::milliseconds timeLimit_;
+};
+
+// Runs the search for `text` (code page 1254) with the settings' API: at
+// most api.pages pages, the stop flag looked at before every request.
+// Returns the number of pages read. Throws PelorinError with the user's
+// text on a failure; with no key, before any request.
+int RunLiveSearch(SearchContext& context, const YoutubeApiSettings& api, std::string_view text,
+                  ApiFetcher& fetcher);
+
+}  // namespace pelorin

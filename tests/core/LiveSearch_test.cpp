@@ -1,0 +1,243 @@
+// The live YouTube source's search: its requests, rows, paging, stop and
+// errors, against hand-written answers and against the demo server.
+#include "search/LiveSearch.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+
+#include "search/SearchRun.h"
+#include "settings/Codec.h"
+#include "settings/Error.h"
+#include "settings/Language.h"
+#include "settings/PageLoader.h"
+#include "tests/core/DemoCatalog.h"
+#include "tests/core/DemoServer.h"
+#include "tests/core/Fakes.h"
+#include "tests/core/TempFolder.h"
+
+namespace pelorin {
+namespace {
+
+using codec::T;
+
+constexpr char kKey[] = "s3cr3t-key";
+
+// Answers in the order given, and keeps the addresses asked for.
+struct ScriptedFetcher : ApiFetcher {
+    ApiReply Get(const std::string& address) override {
+        asked.push_back(address);
+        if (onGet) onGet();
+        if (replies.empty()) return {0, "", "nothing scripted"};
+        ApiReply reply = replies.front();
+        replies.pop_front();
+        return reply;
+    }
+    std::deque<ApiReply> replies;
+    std::vector<std::string> asked;
+    std::function<void()> onGet;
+};
+
+ApiReply Ok(std::string body) { return {200, std::move(body), ""}; }
+
+std::string SearchPage(const std::vector<std::string>& ids, const std::string& next) {
+    std::string items;
+    for (const auto& id : ids) {
+        items += std::string(items.empty() ? "" : ",") +
+                 R"({"id":{"kind":"youtube#video","videoId":")" + id + R"("}})";
+    }
+    return R"({"kind":"youtube#searchListResponse",)" +
+           (next.empty() ? std::string() : R"("nextPageToken":")" + next + R"(",)") +
+           R"("items":[)" + items + "]}";
+}
+
+std::string Video(const std::string& id, const std::string& title, const std::string& views,
+                  const std::string& duration) {
+    return R"({"id":")" + id + R"(","snippet":{"title":")" + title +
+           R"(","description":"d","thumbnails":{"default":{"url":"https://i.ytimg.com/vi/)" + id +
+           R"(/default.jpg"}}},"contentDetails":{"duration":")" + duration +
+           R"("},"statistics":{)" + (views.empty() ? "" : R"("viewCount":")" + views + R"(")") +
+           "}}";
+}
+
+std::string VideosPage(const std::vector<std::string>& videos) {
+    std::string items;
+    for (const auto& v : videos) items += (items.empty() ? "" : ",") + v;
+    return R"({"kind":"youtube#videoListResponse","items":[)" + items + "]}";
+}
+
+class LiveSearchTest : public ::testing::Test {
+  protected:
+    LiveSearchTest() {
+        context.Results().Open();
+        api.key = kKey;
+        api.host = "https://api.example";
+    }
+
+    // The failure's text, or "" when the run ended well.
+    std::string Run() {
+        try {
+            RunLiveSearch(context, api, T("  kedi "), fetcher);
+        } catch (const PelorinError& e) {
+            return e.what();
+        }
+        return {};
+    }
+
+    test::TempFolder folder;
+    BasicSearchContext context{IniFile(folder / "pelorin.Ini")};
+    YoutubeApiSettings api;
+    ScriptedFetcher fetcher;
+};
+
+TEST_F(LiveSearchTest, PagesFollowTheirTokensUpToTheCap) {
+    api.pages = 2;
+    fetcher.replies = {Ok(SearchPage({"aaaaaaaaaaa", "bbbbbbbbbbb"}, "NEXT1")),
+                       Ok(VideosPage({Video("bbbbbbbbbbb", "B", "20", "PT45S"),
+                                      Video("aaaaaaaaaaa", "A", "10", "PT4M13S")})),
+                       Ok(SearchPage({"ccccccccccc"}, "NEXT2")),
+                       Ok(VideosPage({Video("ccccccccccc", "C", "30", "PT1H2M3S")}))};
+    EXPECT_EQ(Run(), "");
+    ASSERT_EQ(fetcher.asked.size(), 4u) << "no third page: the cap is 2";
+    EXPECT_EQ(fetcher.asked[0].find("pageToken"), std::string::npos);
+    EXPECT_NE(fetcher.asked[0].find("&q=kedi&"), std::string::npos) << fetcher.asked[0];
+    EXPECT_NE(fetcher.asked[1].find("id=aaaaaaaaaaa%2Cbbbbbbbbbbb"), std::string::npos);
+    EXPECT_NE(fetcher.asked[2].find("pageToken=NEXT1"), std::string::npos);
+    const ResultTable& rows = context.Results();
+    ASSERT_EQ(rows.RowCount(), 3);
+    EXPECT_EQ(rows.Row(0).VIDEO, "ccccccccccc");  // sorted by views
+    EXPECT_EQ(rows.Row(0).SURE, "1:02:03");
+    EXPECT_EQ(rows.Row(2).SURE, "4:13");
+    EXPECT_EQ(rows.Row(2).SOURCE, "YoutubeLive");
+    EXPECT_EQ(rows.Row(2).RESIM, "https://i.ytimg.com/vi/aaaaaaaaaaa/default.jpg");
+    EXPECT_EQ(context.TotalFound(), 3);
+    EXPECT_EQ(context.StatusText(), LangDefault("Find") + "3");
+
+    // An answer without a token is the last page, whatever the cap.
+    context.Results().Open();
+    fetcher.asked.clear();
+    api.pages = 10;
+    fetcher.replies = {Ok(SearchPage({"aaaaaaaaaaa"}, "")),
+                       Ok(VideosPage({Video("aaaaaaaaaaa", "A", "1", "P0D")}))};
+    EXPECT_EQ(Run(), "");
+    EXPECT_EQ(fetcher.asked.size(), 2u);
+    EXPECT_EQ(context.Results().Row(0).SURE, "");
+}
+
+TEST_F(LiveSearchTest, RowFields) {
+    fetcher.replies = {
+        Ok(SearchPage({"aaaaaaaaaaa", "bbbbbbbbbbb", "missingvid1", "ccccccccccc"}, "")),
+        Ok(VideosPage({Video("aaaaaaaaaaa", "Çay &amp; şeker 🙂", "3000000000", "P1DT2H"),
+                       Video("bbbbbbbbbbb", std::string(150, 'x'), "", "PT45S"),
+                       Video("ccccccccccc", "ağaç", "5", "nonsense")}))};
+    EXPECT_EQ(Run(), "");
+    const ResultTable& rows = context.Results();
+    ASSERT_EQ(rows.RowCount(), 3) << "the id missing from the videos answer gives no row";
+    EXPECT_EQ(rows.Row(0).BASLIK, T("Çay &amp; şeker ?"));
+    EXPECT_EQ(rows.Row(0).HIT, 3'000'000'000);
+    EXPECT_EQ(rows.Row(0).SURE, "26:00:00");
+    EXPECT_EQ(rows.Row(1).BASLIK, T("ağaç"));
+    EXPECT_EQ(rows.Row(1).SURE, "");
+    EXPECT_EQ(rows.Row(2).BASLIK, std::string(120, 'x'));
+    EXPECT_EQ(rows.Row(2).HIT, 0);
+    EXPECT_EQ(rows.Row(2).SURE, "0:45");
+}
+
+TEST_F(LiveSearchTest, ErrorsEndTheRunInTheUsersWords) {
+    const auto error = [](long code, const std::string& reason, const std::string& message) {
+        return ApiReply{code,
+                        R"({"error":{"code":)" + std::to_string(code) + R"(,"message":")" +
+                            message + R"(","errors":[{"reason":")" + reason + R"("}]}})",
+                        ""};
+    };
+    const struct {
+        ApiReply reply;
+        std::string text;
+    } cases[] = {
+        {error(400, "keyInvalid", "API key not valid"), T("YouTube API anahtarı geçersiz.")},
+        {error(400, "badRequest", "API key not valid. Please pass a valid API key."),
+         T("YouTube API anahtarı geçersiz.")},
+        {error(403, "quotaExceeded", "quota"), T("YouTube API'nin günlük kotası doldu.")},
+        {error(500, "backendError", "Backend <b>Error</b>"),
+         T("YouTube API hatası 500: Backend <b>Error</b>")},
+        {ApiReply{0, "", "Couldn't connect to server"},
+         T("YouTube API'ye ulaşılamadı: Couldn't connect to server")},
+        {Ok("<html>not json</html>"), T("YouTube API'den anlaşılmayan yanıt.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        fetcher.replies = {c.reply};
+        EXPECT_EQ(Run(), c.text);
+    }
+
+    // A failure on the second page keeps the first page's rows.
+    context.Results().Open();
+    fetcher.replies = {Ok(SearchPage({"aaaaaaaaaaa"}, "N")),
+                       Ok(VideosPage({Video("aaaaaaaaaaa", "A", "1", "PT1S")})),
+                       error(403, "quotaExceeded", "quota")};
+    EXPECT_EQ(Run(), T("YouTube API'nin günlük kotası doldu."));
+    EXPECT_EQ(context.Results().RowCount(), 1);
+}
+
+TEST_F(LiveSearchTest, NoKeyAsksNothingAndSaysWhereToPutOne) {
+    api.key = "";
+    const std::string text = Run();
+    EXPECT_TRUE(fetcher.asked.empty());
+    EXPECT_NE(text.find("[YOUTUBEAPI]"), std::string::npos) << text;
+    EXPECT_NE(text.find("Key="), std::string::npos);
+    EXPECT_NE(text.find("console.cloud.google.com"), std::string::npos);
+}
+
+// The stop flag is looked at before every request.
+TEST_F(LiveSearchTest, AStopEndsTheRunBetweenRequests) {
+    fetcher.replies = {Ok(SearchPage({"aaaaaaaaaaa"}, "N")),
+                       Ok(VideosPage({Video("aaaaaaaaaaa", "A", "1", "PT1S")})),
+                       Ok(SearchPage({"bbbbbbbbbbb"}, "N2"))};
+    fetcher.onGet = [&] {
+        if (fetcher.asked.size() == 2) context.StopRequested() = true;
+    };
+    EXPECT_EQ(Run(), "");
+    EXPECT_EQ(fetcher.asked.size(), 2u);
+    EXPECT_EQ(context.Results().RowCount(), 1);
+}
+
+// The key is sent, and nowhere else to be seen: not in a status text nor in
+// any error's text.
+TEST_F(LiveSearchTest, TheKeyStaysSecret) {
+    fetcher.replies = {Ok(SearchPage({"aaaaaaaaaaa"}, "")),
+                       Ok(VideosPage({Video("aaaaaaaaaaa", "A", "1", "PT1S")}))};
+    EXPECT_EQ(Run(), "");
+    EXPECT_NE(fetcher.asked[0].find(std::string("key=") + kKey), std::string::npos);
+    EXPECT_EQ(context.StatusText().find(kKey), std::string::npos);
+    for (const ApiReply& reply :
+         {ApiReply{400, R"({"error":{"code":400,"message":"bad","errors":[]}})", ""},
+          ApiReply{0, "", "Could not resolve host: api.example"}, Ok("[]")}) {
+        fetcher.replies = {reply};
+        EXPECT_EQ(Run().find(kKey), std::string::npos);
+    }
+}
+
+// The whole run against the demo server, as the search box starts it.
+TEST(LiveSearchDemo, FindsTheCatalogueThroughTheSearchRun) {
+    test::DemoServer server;
+    test::TempFolder folder;
+    const IniFile ini(folder / "pelorin.Ini");
+    ini.WriteIni("YOUTUBEAPI", "Key", "demo");
+    ini.WriteIni("YOUTUBEAPI", "Host", "http://" + server.HostPort());
+    BasicSearchContext context{IniFile(folder / "pelorin.Ini")};
+    context.SetSearchSource("YoutubeLive");
+    test::FakeSearchView view;
+    view.box = "kedi";
+    PageLoader loader;
+    const std::string host = server.HostPort();
+    SearchRun(context, view, loader, Hosts{host, host, host, host}).Start();
+    const ResultTable& rows = context.Results();
+    EXPECT_EQ(rows.RowCount(), test::DemoMatches("kedi"));
+    for (int r = 1; r < rows.RowCount(); ++r) EXPECT_GE(rows.Row(r - 1).HIT, rows.Row(r).HIT);
+    EXPECT_EQ(server.Log().find("GET /results"), std::string::npos) << "no page scraped";
+    EXPECT_NE(context.StatusText().find(LangDefault("Stop")), std::string::npos);
+}
+
+}  // namespace
+}  // namespace pelorin
