@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "library/FavoritesStore.h"
+#include "search/YoutubeApi.h"
 #include "settings/RemoteAddress.h"
 #include "settings/qt/Guarded.h"
 #include "settings/qt/QtText.h"
@@ -154,13 +155,13 @@ void SearchSession::StartSearch() {
 
 void SearchSession::PlayResult(bool inner) {
     WhenRemoteTexts([this, inner, video = PlayedVideo::FromResult(Results())] {
-        player_.Play(inner, playerPageURL_, video);
+        player_.Play(inner, playerPageURL_, video, YoutubeApiSettings::Read(Settings()).embed);
     });
 }
 
 void SearchSession::PlayFavourite(bool inner, const FavoritesStore& store) {
     WhenRemoteTexts([this, inner, video = PlayedVideo::FromFavourite(store)] {
-        player_.Play(inner, playerPageURL_, video);
+        player_.Play(inner, playerPageURL_, video, YoutubeApiSettings::Read(Settings()).embed);
     });
 }
 

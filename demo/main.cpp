@@ -15,6 +15,7 @@ namespace {
 // Every page is a GET: a request body is never needed, so a large one is
 // refused instead of being read into memory.
 constexpr std::size_t kMaxRequestBody = 64 * 1024;
+constexpr std::size_t kWorkers = 32;  // connections served at once
 
 struct Options {
     int port = 8461;
@@ -65,6 +66,10 @@ int main(int argc, char** argv) {
     httplib::Server server;
     // Without it a kept-alive connection stalls each page on delayed ACKs.
     server.set_tcp_nodelay(true);
+    // Each connection holds a worker while it is kept alive, and the browser
+    // engine keeps several open per view: with the default of 8 workers a
+    // page could wait seconds for one.
+    server.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
     LogRequests(server, kMaxRequestBody);
     RegisterVideoSites(server, *catalog);
     RegisterMakerSite(server, *catalog);

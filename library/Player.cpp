@@ -3,6 +3,7 @@
 #include "library/FavoritesStore.h"
 #include "library/PlayerAddress.h"
 #include "search/ResultTable.h"
+#include "search/YoutubeApi.h"
 
 namespace pelorin {
 
@@ -17,8 +18,12 @@ PlayedVideo PlayedVideo::FromFavourite(const FavoritesStore& store) {
     return {row.video, row.source, row.caption};
 }
 
-void Player::Play(bool inner, const std::string& playerPageUrl, const PlayedVideo& video) {
-    const std::string address = PlayerAddress(playerPageUrl, video.id, video.source, video.title);
+void Player::Play(bool inner, const std::string& playerPageUrl, const PlayedVideo& video,
+                  const std::string& embed) {
+    const std::string address =
+        video.source == kLiveSource
+            ? LivePlayerAddress(embed.empty() ? YoutubeApiSettings().embed : embed, video.id)
+            : PlayerAddress(playerPageUrl, video.id, video.source, video.title);
     if (inner) {
         view_.ShowInPlayerTab(address);
     } else {

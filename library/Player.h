@@ -32,8 +32,10 @@ class Player {
   public:
     explicit Player(PlaybackView& view) : view_(view) {}
 
-    // `inner` is Ch2.
-    void Play(bool inner, const std::string& playerPageUrl, const PlayedVideo& video);
+    // `inner` is Ch2. A video of the live YouTube source plays from `embed`
+    // (its embed address) instead of the maker's player page.
+    void Play(bool inner, const std::string& playerPageUrl, const PlayedVideo& video,
+              const std::string& embed = {});
 
   private:
     PlaybackView& view_;

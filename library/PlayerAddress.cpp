@@ -14,4 +14,8 @@ std::string PlayerAddress(std::string_view playerPageUrl, std::string_view id,
            "&SOURCE=" + PercentEncodeUtf8(source) + "&CAPTION=" + PercentEncodeUtf8(title);
 }
 
+std::string LivePlayerAddress(std::string_view embed, std::string_view id) {
+    return std::string(embed) + PercentEncodeUtf8(id) + "?autoplay=1";
+}
+
 }  // namespace pelorin

@@ -15,4 +15,8 @@ std::string PercentEncodeUtf8(std::string_view cp1254);
 std::string PlayerAddress(std::string_view playerPageUrl, std::string_view id,
                           std::string_view source, std::string_view title);
 
+// A live YouTube video's player: the embed address, then the id
+// (percent-encoded) and "?autoplay=1".
+std::string LivePlayerAddress(std::string_view embed, std::string_view id);
+
 }  // namespace pelorin

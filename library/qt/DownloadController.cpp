@@ -9,6 +9,7 @@
 #include "library/FavoritesStore.h"
 #include "library/qt/DownloadSaver.h"
 #include "search/ResultTable.h"
+#include "search/YoutubeApi.h"
 #include "search/qt/Web3Guard.h"
 #include "settings/Language.h"
 #include "settings/qt/Dialogs.h"
@@ -56,6 +57,13 @@ void DownloadController::cxButton12Click(const FavoritesStore& store) {
 
 void DownloadController::Start(const DownloadRow& row) {
     const std::string lang = context_.langCode();
+    // The live source's videos are not offered for download.
+    if (row.source == kLiveSource) {
+        context_.dialogs->Message(
+            context_.dialogParent,
+            ToQString(ReadLangText(*context_.settings, lang, "livedownload")));
+        return;
+    }
     context_.dialogs->Message(context_.dialogParent,
                               ToQString(ReadLangText(*context_.settings, lang, "downmes")));
     if (row.source != "Youtube") {

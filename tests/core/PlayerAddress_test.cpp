@@ -48,6 +48,13 @@ TEST(PlayerAddress, EncodesEachValueAsUtf8) {
     EXPECT_EQ(PlayerAddress("http://h/p.asp", "", "", ""), "http://h/p.asp?ID=&SOURCE=&CAPTION=");
 }
 
+TEST(PlayerAddress, LiveVideosPlayFromTheEmbedAddress) {
+    EXPECT_EQ(LivePlayerAddress("https://www.youtube-nocookie.com/embed/", "dQw4w9WgXcQ"),
+              "https://www.youtube-nocookie.com/embed/dQw4w9WgXcQ?autoplay=1");
+    EXPECT_EQ(LivePlayerAddress("http://h/embed/", "a?b&c#d"),
+              "http://h/embed/a%3Fb%26c%23d?autoplay=1");
+}
+
 TEST(PlayerAddress, ValuesReachThePageWhole) {
     const struct {
         std::string id, source, title;

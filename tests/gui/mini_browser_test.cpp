@@ -116,6 +116,17 @@ TEST_F(PlayerTest, InnerPlayerShowsTab2AndLeavesTheWindowHidden) {
               std::vector<std::string>{base + "?ID=abc&SOURCE=Youtube&CAPTION=title"});
 }
 
+// A video of the live YouTube source plays from its embed address, in the
+// inner tab as in the mini browser.
+TEST_F(PlayerTest, LiveVideosPlayFromTheirEmbedAddress) {
+    Player player(*window);
+    const std::string embed = server.Url("/embed/");
+    player.Play(true, server.Url("/Pelorin/player.asp"), {"abc", "YoutubeLive", "t"}, embed);
+    EXPECT_TRUE(test::WaitForAddress(web2, embed + "abc?autoplay=1"));
+    player.Play(false, server.Url("/Pelorin/player.asp"), {"x y", "YoutubeLive", "t"}, embed);
+    EXPECT_TRUE(test::WaitForAddress(mini->Web1(), embed + "x%20y?autoplay=1"));
+}
+
 // The title reaches the player page whole: the demo page decodes the values
 // and shows them.
 TEST_F(PlayerTest, PlayerPageReceivesTheValuesWhole) {
