@@ -104,7 +104,6 @@ class SearchSession : public BasicSearchContext {
     std::chrono::milliseconds LoadTimeLimit() const;
     bool HostsRead() const { return hosts_.has_value(); }
 
-    const std::atomic<bool>* ClosingFlag() const { return &closing_; }
     // Web3 and what uses it are made when first needed: making them starts
     // the browser engine.
     WebView& Web3() { return *Engine().web3; }

@@ -16,9 +16,7 @@ void Web3Guard::Release() {
         queue_.pop_front();
         holder_ = Holder::Async;
         start();
-        return;
     }
-    emit released();
 }
 
 }  // namespace pelorin

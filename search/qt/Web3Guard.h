@@ -27,9 +27,6 @@ class Web3Guard : public QObject {
     // Gives Web3 back; the next queued user, if any, takes it.
     void Release();
 
-  signals:
-    void released();
-
   private:
     Holder holder_ = Holder::None;
     std::deque<std::function<void()>> queue_;
