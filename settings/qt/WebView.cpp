@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <QUrl>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <memory>
@@ -48,16 +49,28 @@ WebView::WebView(QWebEngineProfile* profile, QWidget* parent,
       page_(new ViewPage(
           profile, rules ? std::move(rules) : std::make_shared<const NavigationRules>(), this)) {
     setPage(page_);
-    connect(this, &QWebEngineView::loadStarted, this, [this] {
+    connect(page_, &QWebEnginePage::loadingChanged, this, &WebView::LoadingChanged);
+}
+
+void WebView::LoadingChanged(const QWebEngineLoadingInfo& info) {
+    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+        engineLoading_ = true;
+        engineUrl_ = info.url();
         started_ = true;
         SetReadyState(1);
-    });
-    connect(this, &QWebEngineView::loadFinished, this, [this](bool ok) {
-        // The end of a load that a newer Navigate has already replaced.
-        if (!started_) return;
-        lastLoadOk_ = ok;
-        SetReadyState(4);
-    });
+        return;
+    }
+    engineLoading_ = false;
+    if (!started_) {
+        // A load asked for while another runs gets no start of its own from
+        // the engine, only its end. The end of the load it replaced, already
+        // on its way when Navigate came, is not that end.
+        if (!replacing_) return;
+        if (info.url() == replacedUrl_ && info.url() != target_) return;
+    }
+    started_ = true;
+    lastLoadOk_ = info.status() == QWebEngineLoadingInfo::LoadSucceededStatus;
+    SetReadyState(4);
 }
 
 void WebView::SetReadyState(int state) {
@@ -69,6 +82,9 @@ void WebView::Navigate(const std::string& url) {
     const QUrl target = ToUrl(url);
     ++navigations_;
     started_ = false;
+    replacing_ = engineLoading_;
+    replacedUrl_ = engineUrl_;
+    target_ = target;
     lastLoadOk_ = false;
     SetReadyState(1);
     // The engine starts no load for an address it cannot parse, and none is

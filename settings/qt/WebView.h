@@ -3,6 +3,7 @@
 // documents cross as code page 1254. All views of the program share one
 // profile, passed in by whoever creates them. A view goes only where its
 // navigation rules allow (see ViewPage).
+#include <QUrl>
 #include <QWebEngineView>
 #include <chrono>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "settings/Browser.h"
 #include "settings/qt/ViewPage.h"
 
+class QWebEngineLoadingInfo;
 class QWebEngineProfile;
 
 namespace pelorin {
@@ -46,12 +48,22 @@ class WebView : public QWebEngineView, public Browser {
 
   private:
     void SetReadyState(int state);
+    void LoadingChanged(const QWebEngineLoadingInfo& info);
 
     ViewPage* page_;
     int navigations_ = 0;
     int readyState_ = 0;
     bool started_ = false;     // the engine has begun the load last asked for
     bool lastLoadOk_ = false;  // that load ended with success
+    // The engine's own load as its signals tell it: running or not, and the
+    // address it started with.
+    bool engineLoading_ = false;
+    QUrl engineUrl_;
+    // What the last Navigate replaced: a load still running then, and its
+    // address; and the address asked for.
+    bool replacing_ = false;
+    QUrl replacedUrl_;
+    QUrl target_;
 };
 
 // ProcessMessages handles the pending Qt events once.

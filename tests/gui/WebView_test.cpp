@@ -2,6 +2,10 @@
 // and the address shown.
 #include "settings/qt/WebView.h"
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
 #include "settings/qt/QtText.h"
 #include "tests/core/LocalServer.h"
 #include "tests/gui/GuiTestKit.h"
@@ -32,6 +36,17 @@ class WebViewTest : public ::testing::Test {
             res.set_header("Content-Disposition", "attachment; filename=\"a.flv\"");
             res.set_content("FLV\x01", "video/x-flv");
         });
+        // A page whose picture is held back until the test lets it go: its
+        // load is still running when the next one is asked for.
+        http.Get("/held", [](const auto&, auto& res) {
+            res.set_content("<html><body><img src=\"/held.png\"></body></html>", "text/html");
+        });
+        http.Get("/held.png", [this](const auto&, auto& res) {
+            held = true;
+            std::unique_lock lock(mutex);
+            released.wait_for(lock, std::chrono::seconds(20), [this] { return release; });
+            res.set_content("", "image/png");
+        });
         http.set_keep_alive_timeout(1);  // the engine keeps its connections open
         server.Start();
         view = std::make_unique<WebView>(SharedProfile());
@@ -43,6 +58,18 @@ class WebViewTest : public ::testing::Test {
         WaitForPage(*view, pump);
     }
 
+    void TearDown() override {
+        {
+            std::lock_guard lock(mutex);
+            release = true;
+        }
+        released.notify_all();
+    }
+
+    std::atomic<bool> held{false};
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
     HttpServer server;
     std::unique_ptr<WebView> view;
 };
@@ -97,6 +124,36 @@ TEST_F(WebViewTest, LoadsThatGiveNoPageStillEnd) {
         Load(address);
         EXPECT_EQ(view->ReadyState(), 4);
         EXPECT_EQ(view->Document(), std::nullopt);
+    }
+}
+
+// The engine reports no new start for a load asked for while another is
+// still running; the view still ends at 4 on the new address, and the end of
+// the load it replaced does not count as the new one's.
+TEST_F(WebViewTest, ANavigationDuringALoadEndsOnTheNewAddress) {
+    for (const char* next : {"/old", "/moved", "/held"}) {
+        SCOPED_TRACE(next);
+        held = false;
+        Load(server.Url("/old"));
+        view->Navigate(server.Url("/held"));
+        ASSERT_TRUE(WaitUntil([&] { return held.load(); }));
+        view->Navigate(server.Url(next));
+        const std::string expected = server.Url(next == std::string("/moved") ? "/old" : next);
+        if (next != std::string("/held")) {
+            EXPECT_TRUE(WaitForAddress(view.get(), expected))
+                << view->LocationURL() << " " << view->ReadyState();
+            EXPECT_TRUE(view->Document().has_value());
+        } else {
+            EXPECT_EQ(view->ReadyState(), 1) << "the same address, still held";
+        }
+        {
+            std::lock_guard lock(mutex);
+            release = true;
+        }
+        released.notify_all();
+        EXPECT_TRUE(WaitForAddress(view.get(), expected));
+        std::lock_guard lock(mutex);
+        release = false;
     }
 }
 
