@@ -59,6 +59,8 @@ QIcon MenuIcon(int pictureNumber) {
             return Icon(QStringLiteral("menu7-google"));
         case 8:
             return Icon(QStringLiteral("menu8-help"));
+        case 9:
+            return Icon(QStringLiteral("menu9-live"));
         default:
             return {};
     }

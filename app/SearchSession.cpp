@@ -47,6 +47,7 @@ SearchSession::~SearchSession() {
     // The run goes before the table it fills, the capture and the downloads
     // before the views they drive.
     run_.reset();
+    livePictures_.reset();
     pictures_.reset();
     engine_.reset();
 }
@@ -102,7 +103,18 @@ ThumbnailCapture& SearchSession::Pictures() {
     return *pictures_->capture;
 }
 
+LivePictures& SearchSession::LiveThumbnails() {
+    if (livePictures_) return *livePictures_;
+    PictureFetchLimits limits;
+    limits.timeLimit = LoadTimeLimit();
+    livePictures_ = std::make_unique<LivePictures>(Results(), limits);
+    QObject::connect(livePictures_.get(), &LivePictures::pictureStored, window_,
+                     [this](std::uint64_t row) { view_.PictureArrived(row); });
+    return *livePictures_;
+}
+
 void SearchSession::ReadHostsAndLimits() {
+    KeepKeyPrivate(Settings());
     hosts_ = Hosts::Read(Settings());
     limits_ = ReadPageLoaderLimits(Settings());
     web1_.emplace(*limits_);
@@ -155,13 +167,13 @@ void SearchSession::StartSearch() {
 
 void SearchSession::PlayResult(bool inner) {
     WhenRemoteTexts([this, inner, video = PlayedVideo::FromResult(Results())] {
-        player_.Play(inner, playerPageURL_, video, YoutubeApiSettings::Read(Settings()).embed);
+        player_.Play(inner, playerPageURL_, video, YoutubeApiSettings::ReadEmbed(Settings()));
     });
 }
 
 void SearchSession::PlayFavourite(bool inner, const FavoritesStore& store) {
     WhenRemoteTexts([this, inner, video = PlayedVideo::FromFavourite(store)] {
-        player_.Play(inner, playerPageURL_, video, YoutubeApiSettings::Read(Settings()).embed);
+        player_.Play(inner, playerPageURL_, video, YoutubeApiSettings::ReadEmbed(Settings()));
     });
 }
 
@@ -175,6 +187,7 @@ void SearchSession::Close() {
     StopRequested() = true;
     closing_ = true;
     if (pictures_) pictures_->capture->Close();
+    if (livePictures_) livePictures_->Close();
     for (QEventLoop* wait : textWaits_) wait->quit();
 }
 
@@ -234,6 +247,11 @@ void SearchSession::ProcessMessages() { view_.ProcessMessages(); }
 // The row is listed already; its picture comes from the capture's queue.
 void SearchSession::ResimYukle(std::uint64_t row) {
     if (closing_) return;
+    const int index = Results().IndexOf(row);
+    if (index >= 0 && Results().Row(index).SOURCE == kLiveSource) {
+        LiveThumbnails().ResimYukle(row);
+        return;
+    }
     Pictures().ResimYukle(row);
 }
 

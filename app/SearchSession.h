@@ -21,6 +21,7 @@
 #include "library/qt/DownloadController.h"
 #include "search/SearchContext.h"
 #include "search/SearchRun.h"
+#include "search/qt/LivePictures.h"
 #include "search/qt/ThumbnailCapture.h"
 #include "search/qt/Web3Guard.h"
 #include "settings/PageLoader.h"
@@ -121,13 +122,18 @@ class SearchSession : public BasicSearchContext {
     ThumbnailCapture& Pictures();
     // Pictures waiting or being captured.
     bool PicturesPending() const {
-        return pictures_ &&
-               (pictures_->capture->Waiting() > 0 || pictures_->capture->Running() > 0);
+        return (pictures_ &&
+                (pictures_->capture->Waiting() > 0 || pictures_->capture->Running() > 0)) ||
+               (livePictures_ && livePictures_->Waiting() > 0);
     }
     // Whether the row's picture is still to come.
     bool PictureWanted(std::uint64_t row) const {
-        return pictures_ && pictures_->capture->Wants(row);
+        return (pictures_ && pictures_->capture->Wants(row)) ||
+               (livePictures_ && livePictures_->Wants(row));
     }
+    // The live source's pictures, fetched straight from their addresses;
+    // made when first needed.
+    LivePictures& LiveThumbnails();
 
   private:
     struct EngineParts {
@@ -165,6 +171,7 @@ class SearchSession : public BasicSearchContext {
     Web3Guard web3Guard_;
     std::unique_ptr<EngineParts> engine_;
     std::unique_ptr<PictureParts> pictures_;
+    std::unique_ptr<LivePictures> livePictures_;
     Player player_;
 };
 

@@ -125,7 +125,7 @@ class TfMain : public QWidget, public SessionView {
     template <class Sender, class Signal>
     void On(Sender* sender, Signal signal, void (TfMain::*handler)());
 
-    QTreeWidgetItem* Node(int number) const;  // in tree order, 0..6
+    QTreeWidgetItem* Node(int number) const;  // in tree order, 0..7
     void ShowPage(QWidget* tab);
     void ShowDescription(int row);
     void Browse(const std::string& url);

@@ -33,9 +33,9 @@ void TfMain::dilYukle() {
     };
     const std::array<std::function<void(const QString&)>, 20> targets = {
         node(0),                                               // Search
-        node(4),                                               // Favori
-        node(5),                                               // Player
-        node(6),                                               // Help
+        node(5),                                               // Favori
+        node(6),                                               // Player
+        node(7),                                               // Help
         [this](const QString& t) { label1_->setText(t); },     // Searchtext
         [this](const QString& t) { ch1_->setText(t); },        // Preview
         [this](const QString& t) { ch2_->setText(t); },        // innerpage
@@ -70,6 +70,9 @@ void TfMain::dilYukle() {
         targets[row](
             ToQString(ReadLangText(session.Settings(), session.LangCode(), kLangTexts[row].key)));
     }
+    // The live source's node, after the table's twenty rows; its text is
+    // not written into the file, which keeps the table's rows only.
+    node(4)(ToQString(PeekLangText(session.Settings(), session.LangCode(), "LiveNode")));
 }
 
 void TfMain::cxButton22Click() {

@@ -17,9 +17,11 @@
 #include "app/Pictures.h"
 #include "app/StatusBar.h"
 #include "app/TfMain.h"
+#include "library/PlayerAddress.h"
 #include "library/qt/FavoritesPage.h"
 #include "library/qt/FlvPlayerPage.h"
 #include "library/qt/TfBrowser.h"
+#include "search/YoutubeApi.h"
 #include "search/qt/GridLook.h"
 #include "search/qt/ResultGrid.h"
 #include "search/qt/ResultModel.h"
@@ -107,9 +109,9 @@ void TfMain::BuildTree() {
     tree1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tree1_->setRootIsDecorated(false);
     tree1_->setItemsExpandable(false);
-    tree1_->setFixedHeight(7 * 23 + 10);
+    tree1_->setFixedHeight(8 * 23 + 10);
 
-    // Text and picture number of each node, in tree order; nodes 1 to 3 sit
+    // Text and picture number of each node, in tree order; nodes 1 to 4 sit
     // under node 0.
     struct NodeEntry {
         const char* text;
@@ -117,9 +119,9 @@ void TfMain::BuildTree() {
         bool child;
     };
     static constexpr NodeEntry kNodes[] = {
-        {"Video Arama", 0, false}, {"Youtube", 5, true},    {"Milliyet", 6, true},
-        {"Google", 7, true},       {"Favoriler", 1, false}, {"FLV Player", 2, false},
-        {"Yardım", 8, false},
+        {"Video Arama", 0, false}, {"Youtube", 5, true},         {"Milliyet", 6, true},
+        {"Google", 7, true},       {"YouTube (canlı)", 9, true}, {"Favoriler", 1, false},
+        {"FLV Player", 2, false},  {"Yardım", 8, false},
     };
     QTreeWidgetItem* group = nullptr;
     for (const NodeEntry& entry : kNodes) {
@@ -316,7 +318,9 @@ void TfMain::StartEngine() {
             });
     fBrowser_ = std::make_unique<TfBrowser>(
         profile, rules, exeDir_, ToQString(miniBrowserCaption_), [this](const std::string& url) {
-            Guarded(dialogs_, fBrowser_.get(), [&] { Browse(url); });
+            Guarded(dialogs_, fBrowser_.get(), [&] {
+                Browse(WatchAddress(url, YoutubeApiSettings::ReadEmbed(session_->Settings())));
+            });
         });
     if (startupNavigations_) Guarded(dialogs_, this, [this] { NavigateStartupPages(); });
     // The update check waits for the maker's server; it runs from the event

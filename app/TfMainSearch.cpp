@@ -10,8 +10,10 @@
 
 #include "app/StatusBar.h"
 #include "app/TfMain.h"
+#include "library/PlayerAddress.h"
 #include "library/qt/FavoritesPage.h"
 #include "library/qt/TfBrowser.h"
+#include "search/YoutubeApi.h"
 #include "search/qt/ResultGrid.h"
 #include "search/qt/ResultModel.h"
 #include "settings/qt/Guarded.h"
@@ -70,7 +72,7 @@ void TfMain::cxFavCellDblClick() {
 
 void TfMain::Label4Click() {
     StartEngine();
-    Browse(web2_->LocationURL());
+    Browse(WatchAddress(web2_->LocationURL(), YoutubeApiSettings::ReadEmbed(session_->Settings())));
 }
 
 bool TfMain::PictureOption() const { return ch1_->isChecked(); }

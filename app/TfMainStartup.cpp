@@ -7,6 +7,7 @@
 #include "app/CaptionBar.h"
 #include "app/TfMain.h"
 #include "library/qt/FavoritesPage.h"
+#include "search/YoutubeApi.h"
 #include "settings/PageLoaderSettings.h"
 #include "settings/qt/ClickLabel.h"
 #include "settings/qt/Guarded.h"
@@ -92,6 +93,11 @@ void TfMain::Tree1Click() {
             ShowPage(Tab(1));
             session_->SetSearchSource("Milliyet");
             ch1_->setVisible(false);
+            break;
+        case 9:
+            ShowPage(Tab(1));
+            session_->SetSearchSource(std::string(kLiveSource));
+            ch1_->setVisible(true);
             break;
         case 1:
             ShowPage(Tab(3));

@@ -1,5 +1,7 @@
 #include "library/PlayerAddress.h"
 
+#include <algorithm>
+
 #include "settings/Codec.h"
 #include "settings/Text.h"
 
@@ -16,6 +18,21 @@ std::string PlayerAddress(std::string_view playerPageUrl, std::string_view id,
 
 std::string LivePlayerAddress(std::string_view embed, std::string_view id) {
     return std::string(embed) + PercentEncodeUtf8(id) + "?autoplay=1";
+}
+
+std::string WatchAddress(std::string_view shown, std::string_view embed) {
+    constexpr std::string_view kTail = "?autoplay=1";
+    if (embed.empty() || !shown.starts_with(embed) || !shown.ends_with(kTail)) {
+        return std::string(shown);
+    }
+    const std::string_view id =
+        shown.substr(embed.size(), shown.size() - embed.size() - kTail.size());
+    const bool plain = !id.empty() && std::all_of(id.begin(), id.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+               c == '-' || c == '_';
+    });
+    if (!plain) return std::string(shown);
+    return "https://www.youtube.com/watch?v=" + std::string(id);
 }
 
 }  // namespace pelorin

@@ -19,4 +19,9 @@ std::string PlayerAddress(std::string_view playerPageUrl, std::string_view id,
 // (percent-encoded) and "?autoplay=1".
 std::string LivePlayerAddress(std::string_view embed, std::string_view id);
 
+// What the link under a player opens for the address the player shows: a
+// live video's player (LivePlayerAddress with `embed`) opens the video's own
+// page on YouTube; any other address is opened as it is.
+std::string WatchAddress(std::string_view shown, std::string_view embed);
+
 }  // namespace pelorin

@@ -67,11 +67,14 @@ void AddRow(SearchContext& context, const LiveVideo& video) {
         table.SetString(ResultField::SURE, DurationText(video.duration));
         table.SetInteger(ResultField::HIT, video.views);
         table.SetString(ResultField::RESIM, video.thumbnail);
-        table.Post();
     } catch (...) {
         table.Cancel();
         throw;
     }
+    const std::uint64_t key = table.CurrentRow().key;
+    table.Post();
+    // The row is listed at once; its picture follows when it comes.
+    if (context.PictureOption()) context.ResimYukle(key);
 }
 
 }  // namespace

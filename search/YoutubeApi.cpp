@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "settings/Codec.h"
@@ -95,6 +96,14 @@ bool UsableApiHost(std::string_view host) {
     return secure || IsLoopback(name);
 }
 
+namespace {
+
+bool UsableEmbed(std::string_view embed) {
+    return StartsWithNoCase(embed, "https://") || StartsWithNoCase(embed, "http://");
+}
+
+}  // namespace
+
 YoutubeApiSettings YoutubeApiSettings::Read(const IniFile& settings) {
     YoutubeApiSettings api;
     api.key = std::string(TrimControls(settings.ReadIni("YOUTUBEAPI", "Key", "")));
@@ -110,9 +119,26 @@ YoutubeApiSettings YoutubeApiSettings::Read(const IniFile& settings) {
         api.pages = std::min(value, kMaxPages);
     }
     const std::string embed = settings.ReadIni("YOUTUBEAPI", "Embed", api.embed);
-    if (StartsWithNoCase(embed, "https://") || StartsWithNoCase(embed, "http://"))
-        api.embed = embed;
+    if (UsableEmbed(embed)) api.embed = embed;
     return api;
+}
+
+std::string YoutubeApiSettings::ReadEmbed(const IniFile& settings) {
+    const std::string embed = settings.Lookup("YOUTUBEAPI", "Embed");
+    return UsableEmbed(embed) ? embed : YoutubeApiSettings().embed;
+}
+
+bool KeepKeyPrivate(const IniFile& settings) {
+    if (TrimControls(settings.Lookup("YOUTUBEAPI", "Key")).empty()) return true;
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::perms mode = fs::status(settings.Path(), error).permissions();
+    if (error) return false;
+    const fs::perms others = fs::perms::group_all | fs::perms::others_all;
+    if ((mode & others) == fs::perms::none) return true;
+    fs::permissions(settings.Path(), fs::perms::owner_read | fs::perms::owner_write,
+                    fs::perm_options::replace, error);
+    return !error;
 }
 
 std::string SearchAddress(const YoutubeApiSettings& api, std::string_view text,

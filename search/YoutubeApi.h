@@ -27,7 +27,14 @@ struct YoutubeApiSettings {
     // Missing or unusable values read as their defaults; a Host that is not
     // https (http only for a loopback host) counts as missing.
     static YoutubeApiSettings Read(const IniFile& settings);
+    // Embed alone, as Read gives it, without writing anything back: a
+    // player or a link needs no settings written.
+    static std::string ReadEmbed(const IniFile& settings);
 };
+
+// The settings file that holds a key is kept readable by its owner only
+// (mode 0600). False when its mode could not be set (another user's file).
+bool KeepKeyPrivate(const IniFile& settings);
 
 // Whether `host` may serve the API: https, or http on a loopback host, with
 // nothing after the host and port.

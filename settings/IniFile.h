@@ -27,10 +27,11 @@ class IniFile {
 
     const std::filesystem::path& Path() const { return path_; }
 
+    // The key's value as stored (empty when missing); nothing is written.
+    std::string Lookup(std::string_view section, std::string_view key) const;
+
   private:
     struct Cache;
-    // The key's value as stored (empty when missing).
-    std::string Lookup(std::string_view section, std::string_view key) const;
 
     std::filesystem::path path_;
     std::shared_ptr<Cache> cache_;  // shared by copies: they name the same file

@@ -67,6 +67,11 @@ std::string LangSection(std::string_view langCode) {
     return EqualsNoCase(langCode, "ENG") ? "LENG" : "LTR";
 }
 
+std::string PeekLangText(const IniFile& ini, std::string_view langCode, std::string_view key) {
+    std::string text = ini.Lookup(LangSection(langCode), key);
+    return text.empty() ? LangDefault(key) : text;
+}
+
 std::string ReadLangText(const IniFile& ini, std::string_view langCode, std::string_view key) {
     return ini.ReadIni(LangSection(langCode), key, LangDefault(key));
 }

@@ -30,6 +30,10 @@ std::string LangSection(std::string_view langCode);
 // ReadIni(L<code>, key, Turkish default of key).
 std::string ReadLangText(const IniFile& ini, std::string_view langCode, std::string_view key);
 
+// The stored text, or the key's Turkish default when there is none; unlike
+// ReadLangText nothing is written back.
+std::string PeekLangText(const IniFile& ini, std::string_view langCode, std::string_view key);
+
 // Section "LANG", key "LANGUAGE", default "TR".
 std::string ReadLangCode(const IniFile& ini);
 

@@ -15,6 +15,7 @@
 #include "tests/core/DemoCatalog.h"
 #include "tests/core/DemoServer.h"
 #include "tests/core/Fakes.h"
+#include "tests/core/ParserTestKit.h"
 #include "tests/core/TempFolder.h"
 
 namespace pelorin {
@@ -86,7 +87,7 @@ class LiveSearchTest : public ::testing::Test {
     }
 
     test::TempFolder folder;
-    BasicSearchContext context{IniFile(folder / "pelorin.Ini")};
+    test::TestContext context{folder};
     YoutubeApiSettings api;
     ScriptedFetcher fetcher;
 };
@@ -142,6 +143,29 @@ TEST_F(LiveSearchTest, RowFields) {
     EXPECT_EQ(rows.Row(2).BASLIK, std::string(120, 'x'));
     EXPECT_EQ(rows.Row(2).HIT, 0);
     EXPECT_EQ(rows.Row(2).SURE, "0:45");
+}
+
+// With Ch1 ticked every row, once stored, asks for its picture; unticked,
+// none does.
+TEST_F(LiveSearchTest, StoredRowsAskForTheirPicturesWithTheOption) {
+    for (const bool option : {false, true}) {
+        SCOPED_TRACE(option);
+        context.Results().Open();
+        context.pictureAddresses.clear();
+        context.SetPictureOption(option);
+        fetcher.replies = {Ok(SearchPage({"aaaaaaaaaaa", "bbbbbbbbbbb"}, "")),
+                           Ok(VideosPage({Video("aaaaaaaaaaa", "A", "1", "PT1S"),
+                                          Video("bbbbbbbbbbb", "B", "2", "PT1S")}))};
+        EXPECT_EQ(Run(), "");
+        const std::vector<std::string> expected =
+            option ? std::vector<std::string>{"https://i.ytimg.com/vi/aaaaaaaaaaa/default.jpg",
+                                              "https://i.ytimg.com/vi/bbbbbbbbbbb/default.jpg"}
+                   : std::vector<std::string>{};
+        EXPECT_EQ(context.pictureAddresses, expected);
+        if (option) {
+            EXPECT_EQ(context.Results().Row(0).IMG, "JPEG");
+        }
+    }
 }
 
 TEST_F(LiveSearchTest, ErrorsEndTheRunInTheUsersWords) {
@@ -225,7 +249,7 @@ TEST(LiveSearchDemo, FindsTheCatalogueThroughTheSearchRun) {
     const IniFile ini(folder / "pelorin.Ini");
     ini.WriteIni("YOUTUBEAPI", "Key", "demo");
     ini.WriteIni("YOUTUBEAPI", "Host", "http://" + server.HostPort());
-    BasicSearchContext context{IniFile(folder / "pelorin.Ini")};
+    test::TestContext context{folder};
     context.SetSearchSource("YoutubeLive");
     test::FakeSearchView view;
     view.box = "kedi";

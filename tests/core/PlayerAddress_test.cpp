@@ -55,6 +55,22 @@ TEST(PlayerAddress, LiveVideosPlayFromTheEmbedAddress) {
               "http://h/embed/a%3Fb%26c%23d?autoplay=1");
 }
 
+TEST(PlayerAddress, TheLinkUnderALiveVideoOpensItsOwnPage) {
+    const std::string embed = "https://www.youtube-nocookie.com/embed/";
+    const std::pair<std::string, std::string> cases[] = {
+        {embed + "dQw4w9WgXcQ?autoplay=1", "https://www.youtube.com/watch?v=dQw4w9WgXcQ"},
+        // Other players' addresses, and anything not made from an id, as shown.
+        {"http://h/Pelorin/player.asp?ID=x&SOURCE=Youtube",
+         "http://h/Pelorin/player.asp?ID=x&SOURCE=Youtube"},
+        {embed + "?autoplay=1", embed + "?autoplay=1"},
+        {embed + "a%3Fb?autoplay=1", embed + "a%3Fb?autoplay=1"},
+        {embed + "abc", embed + "abc"},
+    };
+    for (const auto& [shown, opened] : cases)
+        EXPECT_EQ(WatchAddress(shown, embed), opened) << shown;
+    EXPECT_EQ(WatchAddress(embed + "abc?autoplay=1", ""), embed + "abc?autoplay=1");
+}
+
 TEST(PlayerAddress, ValuesReachThePageWhole) {
     const struct {
         std::string id, source, title;

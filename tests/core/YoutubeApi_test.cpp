@@ -97,6 +97,33 @@ TEST(YoutubeApi, SettingsWithTheirDefaultsAndLimits) {
     EXPECT_EQ(api.pages, 2);
 }
 
+// Only the file's owner may read a settings file that holds a key; one
+// without a key keeps its mode, and so does a later write of the file.
+TEST(YoutubeApi, ASettingsFileWithAKeyIsTheOwnersAlone) {
+    namespace fs = std::filesystem;
+    test::TempFolder folder;
+    const IniFile ini(folder / "pelorin.Ini");
+    ini.WriteIni("YOUTUBEAPI", "Embed", "ftp://x/");
+    const auto mode = [&] { return fs::status(ini.Path()).permissions() & fs::perms::all; };
+    fs::permissions(ini.Path(), fs::perms(0644));
+    EXPECT_TRUE(KeepKeyPrivate(ini));
+    EXPECT_EQ(mode(), fs::perms(0644)) << "no key yet";
+    EXPECT_EQ(YoutubeApiSettings::ReadEmbed(ini), "https://www.youtube-nocookie.com/embed/");
+
+    ini.WriteIni("YOUTUBEAPI", "Key", "AIzaSecret");
+    EXPECT_TRUE(KeepKeyPrivate(ini));
+    EXPECT_EQ(mode(), fs::perms(0600));
+    ini.WriteIni("LANG", "LANGUAGE", "ENG");
+    EXPECT_EQ(mode(), fs::perms(0600));
+
+    // The embed read for a player writes nothing.
+    ini.WriteIni("YOUTUBEAPI", "Embed", "http://127.0.0.1:8461/embed/");
+    EXPECT_EQ(YoutubeApiSettings::ReadEmbed(ini), "http://127.0.0.1:8461/embed/");
+    const IniFile fresh(folder / "other.Ini");
+    EXPECT_EQ(YoutubeApiSettings::ReadEmbed(fresh), "https://www.youtube-nocookie.com/embed/");
+    EXPECT_FALSE(fs::exists(fresh.Path()));
+}
+
 TEST(YoutubeApi, RequestAddressesSendTheTextAsUtf8) {
     YoutubeApiSettings api;
     api.key = "k&y";

@@ -150,6 +150,8 @@ TEST_F(LanguageTest, EnglishWithFullSectionShowsEnglishAndWritesOnlyTheLanguage)
     EXPECT_EQ(window->Session().LangCode(), "ENG");
     EXPECT_EQ(ShownTexts(), english);
     EXPECT_EQ(ShownTexts()[4], QStringLiteral("Search for"));
+    auto* tree = Find<QTreeWidget>("Tree1");
+    EXPECT_EQ(NodeAt(tree, 4)->text(0), QStringLiteral("YouTube (live)"));
     ExpectCopies();
     std::string onlyLanguage = shipped;
     onlyLanguage.replace(onlyLanguage.find("LANGUAGE=TR"), 11, "LANGUAGE=ENG");
@@ -158,6 +160,7 @@ TEST_F(LanguageTest, EnglishWithFullSectionShowsEnglishAndWritesOnlyTheLanguage)
     QTest::mouseClick(Find<QPushButton>("cxButton5"), Qt::LeftButton);
     EXPECT_EQ(window->Session().LangCode(), "TR");
     EXPECT_EQ(ShownTexts(), turkish);
+    EXPECT_EQ(NodeAt(tree, 4)->text(0), QStringLiteral("YouTube (canlı)"));
     EXPECT_EQ(SettingsBytes(), shipped);
     EXPECT_TRUE(dialogs.boxes.empty());
 }

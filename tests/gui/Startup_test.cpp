@@ -147,7 +147,7 @@ TEST_F(StartupTest, SilentMakerServerDoesNotHoldTheWindow) {
     auto* tree = Find<QTreeWidget>("Tree1");
     ClickNode(tree, NodeAt(tree, 3));
     EXPECT_EQ(window->Session().SearchSource(), "Google");
-    ClickNode(tree, NodeAt(tree, 5));
+    ClickNode(tree, NodeAt(tree, 6));
     EXPECT_EQ(window->Page1()->currentWidget(), window->Tab(4));
     window->Ch2()->setChecked(true);
     window->cxlistCellDblClick();

@@ -328,6 +328,47 @@ TEST_F(ProgramTest, TheResultPageLoaderTakesItsLimitsFromTheSettingsFile) {
     EXPECT_EQ(ReadFileBytes(exe / "pelorin.Ini"), settings) << "nothing written";
 }
 
+// The live source from its node: Ch1 offered, rows from the API with their
+// pictures fetched straight from their addresses (no picture page), a play
+// from the embed address, and the link under the player opening the
+// video's own page.
+TEST_F(ProgramTest, TheLiveSourceFromItsNode) {
+    MakeFavouritesFile();
+    Start();
+    auto* tree = Find<QTreeWidget>("Tree1");
+    EXPECT_EQ(NodeAt(tree, 4)->text(0), QStringLiteral("YouTube (canlı)"));
+    ClickNode(tree, NodeAt(tree, 1));
+    Main().Ch1()->setVisible(false);
+    ClickNode(tree, NodeAt(tree, 4));
+    EXPECT_EQ(Main().Session().SearchSource(), "YoutubeLive");
+    EXPECT_EQ(Main().Page1()->currentWidget(), Main().Tab(1));
+    EXPECT_TRUE(Main().Ch1()->isVisible());
+
+    Search(kFewResults, true);
+    ASSERT_TRUE(WaitUntil([&] { return !Main().Session().PicturesPending(); }, 60000));
+    const ResultTable& tv = Main().Session().Results();
+    ASSERT_GE(tv.RowCount(), 2);
+    for (int r = 0; r < tv.RowCount(); ++r) {
+        EXPECT_EQ(tv.Row(r).SOURCE, "YoutubeLive");
+        const QImage picture = DecodeJpeg(tv.Row(r).IMG);
+        EXPECT_EQ(picture.size(), QSize(120, 90)) << "row " << r;
+        EXPECT_GT(Colours(picture), 20) << "row " << r << " looks blank";
+    }
+    EXPECT_EQ(PicturePageLoads(), 0);
+    EXPECT_EQ(Occurrences(server.Log(), "GET /vi/"), tv.RowCount());
+
+    Main().Ch2()->setChecked(true);
+    ResultGrid* grid = Main().Grid();
+    DoubleClick(grid->viewport(), grid->visualRect(Main().ListModel()->index(0, 0)).center());
+    const std::string embedded =
+        "http://" + server.HostPort() + "/embed/" + tv.Row(0).VIDEO + "?autoplay=1";
+    EXPECT_TRUE(WaitForAddress(Main().Web2(), embedded)) << Main().Web2()->LocationURL();
+    QTest::mouseClick(Find<ClickLabel>("Label4"), Qt::LeftButton);
+    ASSERT_FALSE(recorder.Urls().empty());
+    EXPECT_EQ(recorder.Urls().back(), "https://www.youtube.com/watch?v=" + tv.Row(0).VIDEO);
+    EXPECT_TRUE(dialogs.boxes.empty());
+}
+
 // The tree and the FLV player drive one and the same Web4.
 TEST_F(ProgramTest, TheTreeAndTheFlvPlayerShareOneWeb4) {
     MakeFavouritesFile();

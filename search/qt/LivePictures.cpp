@@ -1,0 +1,132 @@
+#include "search/qt/LivePictures.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
+#include <exception>
+#include <unordered_map>
+
+namespace pelorin {
+namespace {
+
+constexpr int kWidth = 120;
+constexpr int kHeight = 90;
+constexpr int kJpegQuality = 90;
+
+}  // namespace
+
+LivePictures::LivePictures(ResultTable& table, PictureFetchLimits limits, QObject* parent)
+    : QObject(parent), table_(table), limits_(limits) {
+    table_.AddListener(this);
+}
+
+LivePictures::~LivePictures() {
+    Close();
+    table_.RemoveListener(this);
+}
+
+std::string LivePictures::RowPicture(const std::string& bytes) {
+    try {
+        QImage picture = QImage::fromData(
+            QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())));
+        if (picture.isNull()) return {};
+        if (picture.size() != QSize(kWidth, kHeight)) {
+            picture =
+                picture.scaled(kWidth, kHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setQuality(kJpegQuality);
+        if (!writer.write(picture.convertToFormat(QImage::Format_RGB32))) return {};
+        return std::string(jpeg.constData(), static_cast<std::size_t>(jpeg.size()));
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+void LivePictures::ResimYukle(std::uint64_t row) {
+    const int index = table_.IndexOf(row);
+    if (index < 0 || wanted_.contains(row)) return;
+    std::string address = table_.Row(index).RESIM;
+    if (address.empty()) return;
+    {
+        std::lock_guard lock(mutex_);
+        if (closing_) return;
+        queue_.push_back({row, std::move(address)});
+        if (!thread_.joinable()) thread_ = std::thread([this] { Work(); });
+    }
+    wanted_.insert(row);
+    wake_.notify_one();
+}
+
+void LivePictures::Clear() {
+    const bool had = !wanted_.empty();
+    wanted_.clear();
+    {
+        std::lock_guard lock(mutex_);
+        queue_.clear();
+        ++generation_;
+    }
+    if (had) emit idle();
+}
+
+void LivePictures::Close() {
+    {
+        std::lock_guard lock(mutex_);
+        closing_ = true;
+        queue_.clear();
+        ++generation_;
+    }
+    stop_ = true;
+    wake_.notify_one();
+    if (thread_.joinable()) thread_.join();
+    wanted_.clear();
+}
+
+// The thread: waits for jobs, fetches them with the jobs that come
+// meanwhile, and hands each picture to the window's thread with the search
+// it was asked in.
+void LivePictures::Work() {
+    std::unique_lock lock(mutex_);
+    while (!closing_) {
+        wake_.wait(lock, [this] { return closing_ || !queue_.empty(); });
+        if (closing_) break;
+        lock.unlock();
+        std::unordered_map<std::uint64_t, std::uint64_t> askedIn;  // row -> search
+        const auto next = [&]() -> std::optional<PictureJob> {
+            std::lock_guard hold(mutex_);
+            if (closing_ || queue_.empty()) return std::nullopt;
+            PictureJob job = std::move(queue_.front());
+            queue_.pop_front();
+            askedIn[job.row] = generation_;
+            return job;
+        };
+        const auto done = [&](const PictureJob& job, std::optional<std::string> body) {
+            const std::uint64_t generation = askedIn[job.row];
+            askedIn.erase(job.row);
+            std::string jpeg = body ? RowPicture(*body) : std::string();
+            QMetaObject::invokeMethod(
+                this,
+                [this, generation, row = job.row, jpeg = std::move(jpeg)] {
+                    Arrived(generation, row, jpeg);
+                },
+                Qt::QueuedConnection);
+        };
+        FetchPictures(limits_, next, done, stop_);
+        lock.lock();
+    }
+}
+
+void LivePictures::Arrived(std::uint64_t generation, std::uint64_t row, const std::string& jpeg) {
+    {
+        std::lock_guard lock(mutex_);
+        if (generation != generation_) return;
+    }
+    if (wanted_.erase(row) == 0) return;
+    if (!jpeg.empty() && table_.SetPicture(row, jpeg)) emit pictureStored(row);
+    if (wanted_.empty()) emit idle();
+}
+
+}  // namespace pelorin

@@ -1,0 +1,101 @@
+// The live source's thumbnails: fetched straight from the rows' picture
+// addresses, stored as 120 x 90 JPEG in the rows they belong to.
+#include "search/qt/LivePictures.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
+#include <QSignalSpy>
+
+#include "tests/core/DemoServer.h"
+#include "tests/gui/GuiTestKit.h"
+
+namespace pelorin::test {
+namespace {
+
+class LivePicturesTest : public ::testing::Test {
+  protected:
+    LivePicturesTest() { table.Open(); }
+
+    // Stores a row with picture address `resim`; returns its key.
+    std::uint64_t Row(const std::string& resim, std::int64_t views) {
+        table.Append();
+        table.SetString(ResultField::SOURCE, "YoutubeLive");
+        table.SetString(ResultField::RESIM, resim);
+        table.SetInteger(ResultField::HIT, views);
+        const std::uint64_t key = table.CurrentRow().key;
+        table.Post();
+        return key;
+    }
+
+    std::string Picture(std::uint64_t key) const { return table.Row(table.IndexOf(key)).IMG; }
+
+    DemoServer server;
+    ResultTable table;
+};
+
+TEST_F(LivePicturesTest, EachRowGetsItsOwnPictureAt120By90) {
+    LivePictures pictures(table);
+    QSignalSpy stored(&pictures, &LivePictures::pictureStored);
+    const std::uint64_t small = Row(server.Url("/vi/aaaaaaaaaaa/default.jpg"), 1);
+    const std::uint64_t large = Row(server.Url("/vi/bbbbbbbbbbb/hqdefault.jpg"), 2);
+    const std::uint64_t missing = Row(server.Url("/vi/bad%20id/default.jpg"), 3);
+    const std::uint64_t page = Row(server.Url("/Pelorin/Help.asp"), 4);
+    const std::uint64_t local = Row("file:///etc/hostname", 5);
+    for (const std::uint64_t key : {small, large, missing, page, local}) pictures.ResimYukle(key);
+    EXPECT_TRUE(pictures.Wants(small));
+    ASSERT_TRUE(WaitUntil([&] { return pictures.Waiting() == 0; }));
+
+    for (const std::uint64_t key : {small, large}) {
+        const QImage image = DecodeJpeg(Picture(key));
+        EXPECT_EQ(image.size(), QSize(120, 90)) << key;
+        EXPECT_GT(Colours(image), 20) << key;
+    }
+    EXPECT_NE(Picture(small), Picture(large));
+    for (const std::uint64_t key : {missing, page, local}) EXPECT_EQ(Picture(key), "") << key;
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_FALSE(pictures.Wants(small));
+}
+
+// A new search empties the table: pictures still on their way are dropped,
+// and none reaches a row of the new search.
+TEST_F(LivePicturesTest, ANewSearchDropsWhatWasAsked) {
+    LivePictures pictures(table);
+    QSignalSpy stored(&pictures, &LivePictures::pictureStored);
+    for (int i = 0; i < 20; ++i) {
+        pictures.ResimYukle(Row(server.Url("/vi/aaaaaaaaaaa/default.jpg"), i));
+    }
+    table.Open();
+    EXPECT_EQ(pictures.Waiting(), 0);
+    const std::uint64_t fresh = Row(server.Url("/vi/ccccccccccc/default.jpg"), 1);
+    pictures.ResimYukle(fresh);
+    ASSERT_TRUE(WaitUntil([&] { return pictures.Waiting() == 0; }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0][0].value<std::uint64_t>(), fresh);
+    pictures.Close();
+    pictures.ResimYukle(Row(server.Url("/vi/ddddddddddd/default.jpg"), 2));
+    EXPECT_EQ(pictures.Waiting(), 0) << "nothing starts after Close";
+}
+
+TEST(LivePictures, BytesBecomeAJpegOf120By90) {
+    const auto encoded = [](const QImage& image, const char* format) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter(&buffer, format).write(image);
+        return bytes.toStdString();
+    };
+    QImage wide(480, 360, QImage::Format_RGB32);
+    wide.fill(Qt::red);
+    const QImage back = DecodeJpeg(LivePictures::RowPicture(encoded(wide, "png")));
+    EXPECT_EQ(back.size(), QSize(120, 90));
+    EXPECT_GT(qRed(back.pixel(60, 45)), 200);
+    EXPECT_EQ(LivePictures::RowPicture("<html>not a picture</html>"), "");
+    EXPECT_EQ(LivePictures::RowPicture(""), "");
+}
+
+}  // namespace
+}  // namespace pelorin::test
