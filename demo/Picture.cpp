@@ -30,9 +30,11 @@ Rgb Mix(Rgb a, Rgb b, double t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
 }
 
-// Everything the picture is drawn from, taken from one 64-bit hash.
+// Everything the picture is drawn from, taken from one 64-bit hash. The
+// colours that do not depend on the place are worked out once.
 struct Scene {
     double hue, sunX, sunY, sunR, phase1, phase2, freq1, freq2, level1, level2;
+    Rgb skyTop, skyBottom, sun, near1, far1, near2, far2;
 
     explicit Scene(std::uint64_t h, std::uint64_t v) {
         auto take = [&h](int bits) {
@@ -50,18 +52,22 @@ struct Scene {
         level2 = 0.72 + 0.1 * take(4);
         phase1 = 6.28 * (take(6) + static_cast<double>(v & 63) / 64.0);
         phase2 = 6.28 * (take(6) + static_cast<double>((v >> 6) & 63) / 64.0);
+        skyTop = Hsv(hue, 0.35, 1.0);
+        skyBottom = Hsv(hue + 25, 0.75, 0.9);
+        sun = Mix(Hsv(48, 0.35, 1.0), Hsv(hue, 0.2, 1.0), 0.3);
+        near1 = Hsv(hue + 140, 0.45, 0.78);
+        far1 = Hsv(hue + 150, 0.6, 0.55);
+        near2 = Hsv(hue + 170, 0.55, 0.55);
+        far2 = Hsv(hue + 185, 0.75, 0.32);
     }
 
-    Rgb At(double x, double y) const {  // x, y in [0, 1], y downwards
-        Rgb c = Mix(Hsv(hue, 0.35, 1.0), Hsv(hue + 25, 0.75, 0.9), y);
+    // x, y in [0, 1], y downwards; ridge1 and ridge2 are the hill lines at x.
+    Rgb At(double x, double y, double ridge1, double ridge2) const {
+        Rgb c = Mix(skyTop, skyBottom, y);
         const double dx = (x - sunX) * 4.0 / 3.0, dy = y - sunY;
-        if (dx * dx + dy * dy < sunR * sunR) c = Mix(Hsv(48, 0.35, 1.0), Hsv(hue, 0.2, 1.0), 0.3);
-        if (y > Ridge(x, level1, freq1, phase1, 0.07)) {
-            c = Mix(Hsv(hue + 140, 0.45, 0.78), Hsv(hue + 150, 0.6, 0.55), y);
-        }
-        if (y > Ridge(x, level2, freq2, phase2, 0.05)) {
-            c = Mix(Hsv(hue + 170, 0.55, 0.55), Hsv(hue + 185, 0.75, 0.32), y);
-        }
+        if (dx * dx + dy * dy < sunR * sunR) c = sun;
+        if (y > ridge1) c = Mix(near1, far1, y);
+        if (y > ridge2) c = Mix(near2, far2, y);
         return c;
     }
 
@@ -72,15 +78,28 @@ struct Scene {
     }
 };
 
-// 3 x 3 samples per pixel keep the edges of sun and hills smooth.
+// 3 x 3 samples per pixel keep the edges of sun and hills smooth. The hill
+// lines depend on x alone, so they are worked out once for each column of
+// samples.
 std::vector<unsigned char> Render(const Scene& scene, int width, int height) {
+    std::vector<double> xs(static_cast<std::size_t>(width) * 3), ridge1(xs.size()),
+        ridge2(xs.size());
+    for (int x = 0; x < width; ++x) {
+        for (int s = 0; s < 3; ++s) {
+            const std::size_t i = static_cast<std::size_t>(x) * 3 + s;
+            xs[i] = (x + (s + 0.5) / 3.0) / width;
+            ridge1[i] = Scene::Ridge(xs[i], scene.level1, scene.freq1, scene.phase1, 0.07);
+            ridge2[i] = Scene::Ridge(xs[i], scene.level2, scene.freq2, scene.phase2, 0.05);
+        }
+    }
     std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 3);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             Rgb sum{0, 0, 0};
             for (int s = 0; s < 9; ++s) {
+                const std::size_t i = static_cast<std::size_t>(x) * 3 + s % 3;
                 const Rgb c =
-                    scene.At((x + (s % 3 + 0.5) / 3.0) / width, (y + (s / 3 + 0.5) / 3.0) / height);
+                    scene.At(xs[i], (y + (s / 3 + 0.5) / 3.0) / height, ridge1[i], ridge2[i]);
                 sum = {sum.r + c.r, sum.g + c.g, sum.b + c.b};
             }
             unsigned char* p = &pixels[(static_cast<std::size_t>(y) * width + x) * 3];
