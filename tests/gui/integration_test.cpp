@@ -367,6 +367,21 @@ TEST_F(ProgramTest, TheLiveSourceFromItsNode) {
     ASSERT_FALSE(recorder.Urls().empty());
     EXPECT_EQ(recorder.Urls().back(), "https://www.youtube.com/watch?v=" + tv.Row(0).VIDEO);
     EXPECT_TRUE(dialogs.boxes.empty());
+
+    // Kept as a favourite, with its picture, and played from there the same way.
+    FocusResult(1);
+    const ResultRow chosen = tv.Row(1);
+    Click("cxButton4");
+    const Favorite& stored = program->fMain().Favourites().Store().Row(0);
+    EXPECT_EQ(stored.source, "YoutubeLive");
+    EXPECT_EQ(stored.img, chosen.IMG);
+    EXPECT_EQ(stored.views, chosen.HIT);
+    ClickNode(tree, tree->topLevelItem(1));
+    QTreeView* cxFav = program->fMain().Favourites().Grid();
+    const QModelIndex favourite = program->fMain().Favourites().Model()->IndexOfStoreRow(0);
+    DoubleClick(cxFav->viewport(), cxFav->visualRect(favourite).center());
+    EXPECT_TRUE(WaitForAddress(
+        Main().Web2(), "http://" + server.HostPort() + "/embed/" + chosen.VIDEO + "?autoplay=1"));
 }
 
 // The tree and the FLV player drive one and the same Web4.
