@@ -132,7 +132,11 @@ TEST_F(CliSearch, TheLiveSource) {
     IniFile ini(IniPath());
     ini.WriteIni("YOUTUBEAPI", "Host", "http://" + server.HostPort());
     ini.WriteIni("YOUTUBEAPI", "Key", "demo");
+    std::filesystem::permissions(IniPath(), std::filesystem::perms(0644));
     EXPECT_EQ(Run({"--source", "YoutubeLive", "yavru"}), 0) << err_.str();
+    EXPECT_EQ(std::filesystem::status(IniPath()).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms(0600))
+        << "the file holds a key";
     const std::string rows = out_.str();
     EXPECT_EQ(static_cast<int>(std::count(rows.begin(), rows.end(), '\n')),
               test::DemoMatches("yavru"));

@@ -198,11 +198,12 @@ TEST_F(StartupTest, TreeClicksFollowThePictureNumbers) {
     ASSERT_TRUE(WaitForAddress(window->Web2(), home));
 
     const TreeStep steps[] = {
-        {3, 1, "Google", false, false},   {4, 3, "Google", false, false},
-        {5, 4, "Google", false, false},   {6, 5, "Google", false, false},
-        {2, 1, "Milliyet", false, false}, {6, 5, "Milliyet", false, false},
-        {0, 1, "Youtube", true, true},    {3, 1, "Google", false, false},
-        {1, 1, "Youtube", true, true},    {1, 1, "Youtube", true, true},
+        {3, 1, "Google", false, false},     {5, 3, "Google", false, false},
+        {6, 4, "Google", false, false},     {7, 5, "Google", false, false},
+        {2, 1, "Milliyet", false, false},   {7, 5, "Milliyet", false, false},
+        {4, 1, "YoutubeLive", true, false}, {6, 4, "YoutubeLive", true, false},
+        {0, 1, "Youtube", true, true},      {3, 1, "Google", false, false},
+        {1, 1, "Youtube", true, true},      {1, 1, "Youtube", true, true},
     };
     for (const TreeStep& step : steps) {
         SCOPED_TRACE("node " + std::to_string(step.node));
