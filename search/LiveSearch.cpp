@@ -1,6 +1,7 @@
 #include "search/LiveSearch.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 
 #include "settings/Codec.h"
@@ -12,6 +13,10 @@ namespace pelorin {
 namespace {
 
 constexpr std::size_t kAnswerLimit = 8 * 1024 * 1024;
+
+struct MultiCleanup {
+    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+};
 
 struct Body {
     std::string text;
@@ -88,17 +93,36 @@ ApiReply CurlApiFetcher::Get(const std::string& address) {
          .connectLimit = std::min<std::chrono::milliseconds>(timeLimit_, std::chrono::seconds(10)),
          .onBody = &TakeBody,
          .bodyData = &body});
-    if (!easy) {
+    const std::unique_ptr<CURLM, MultiCleanup> multi(curl_multi_init());
+    if (!easy || !multi) {
         reply.failure = "no transfer handle";
         return reply;
     }
     curl_easy_setopt(easy.get(), CURLOPT_URL, address.c_str());
-    const CURLcode code = curl_easy_perform(easy.get());
+    curl_multi_add_handle(multi.get(), easy.get());
+    std::optional<CURLcode> code;
+    while (!code) {
+        int running = 0;
+        curl_multi_perform(multi.get(), &running);
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi.get(), &left)) {
+            if (message->msg == CURLMSG_DONE) code = message->data.result;
+        }
+        if (code) break;
+        if (pump_) pump_->ProcessMessages();
+        if (stop_ && *stop_) {
+            curl_multi_remove_handle(multi.get(), easy.get());
+            reply.stopped = true;
+            return reply;
+        }
+        curl_multi_poll(multi.get(), nullptr, 0, pump_ ? 20 : 1000, nullptr);
+    }
+    curl_multi_remove_handle(multi.get(), easy.get());
     long status = 0;
     curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &status);
-    if (code != CURLE_OK && !(code == CURLE_WRITE_ERROR && body.tooLarge)) {
+    if (*code != CURLE_OK && !(*code == CURLE_WRITE_ERROR && body.tooLarge)) {
         // libcurl's own words; they name the host at most, never the query.
-        reply.failure = curl_easy_strerror(code);
+        reply.failure = curl_easy_strerror(*code);
         return reply;
     }
     reply.status = status;
@@ -112,14 +136,18 @@ int RunLiveSearch(SearchContext& context, const YoutubeApiSettings& api, std::st
     std::string token;
     int pages = 0;
     while (pages < api.pages && !context.StopRequested()) {
-        const auto search =
-            ReadSearchAnswer(Checked(context, fetcher.Get(SearchAddress(api, text, token))));
+        // A request the user stopped ends the run as a stop between two
+        // requests does.
+        const ApiReply searchReply = fetcher.Get(SearchAddress(api, text, token));
+        if (searchReply.stopped) break;
+        const auto search = ReadSearchAnswer(Checked(context, searchReply));
         if (!search) Fail(Text(context, "apiunreadable"));
         ++pages;
         if (!search->ids.empty()) {
             if (context.StopRequested()) break;
-            const auto videos =
-                ReadVideosAnswer(Checked(context, fetcher.Get(VideosAddress(api, search->ids))));
+            const ApiReply videosReply = fetcher.Get(VideosAddress(api, search->ids));
+            if (videosReply.stopped) break;
+            const auto videos = ReadVideosAnswer(Checked(context, videosReply));
             if (!videos) Fail(Text(context, "apiunreadable"));
             std::unordered_map<std::string_view, const LiveVideo*> byId;
             for (const LiveVideo& video : *videos) byId.emplace(video.id, &video);

@@ -4,20 +4,23 @@
 // search's order. A failure ends the run where it is, with the rows stored
 // so far, by a PelorinError whose text the user reads (never holding the
 // key).
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
 
 #include "search/SearchContext.h"
 #include "search/YoutubeApi.h"
+#include "settings/Browser.h"
 
 namespace pelorin {
 
 // One GET of an API address.
 struct ApiReply {
-    long status = 0;      // 0 when no answer came
-    std::string body;     // the answer's body
-    std::string failure;  // why no answer came
+    long status = 0;       // 0 when no answer came
+    std::string body;      // the answer's body
+    std::string failure;   // why no answer came
+    bool stopped = false;  // the user stopped the search while it was asked
 };
 
 class ApiFetcher {
@@ -28,14 +31,23 @@ class ApiFetcher {
 
 // Over libcurl: no redirects (the key must not travel elsewhere), at most
 // `timeLimit` a request and 8 MiB an answer.
+// While a request runs, `pump` (when given) handles the window's messages,
+// so the window stays usable and its stop button can be clicked; a set
+// `*stop` ends the request at once with a stopped reply.
 class CurlApiFetcher : public ApiFetcher {
   public:
     explicit CurlApiFetcher(std::chrono::milliseconds timeLimit = std::chrono::seconds(30))
         : timeLimit_(timeLimit) {}
+    void SetWait(MessagePump* pump, const std::atomic<bool>* stop) {
+        pump_ = pump;
+        stop_ = stop;
+    }
     ApiReply Get(const std::string& address) override;
 
   private:
     std::chrono::milliseconds timeLimit_;
+    MessagePump* pump_ = nullptr;
+    const std::atomic<bool>* stop_ = nullptr;
 };
 
 // Runs the search for `text` (code page 1254) with the settings' API: at

@@ -87,6 +87,7 @@ void SearchRun::Start() {
             PageLoop(source, encoded);
         } else if (source == kLiveSource) {
             KeepKeyPrivate(ini);
+            curlFetcher_.SetWait(&view_, &context_.StopRequested());
             RunLiveSearch(context_, YoutubeApiSettings::Read(ini), view_.SearchBoxText(),
                           *fetcher_);
         }

@@ -15,6 +15,7 @@
 #include "tests/core/DemoCatalog.h"
 #include "tests/core/DemoServer.h"
 #include "tests/core/Fakes.h"
+#include "tests/core/LocalServer.h"
 #include "tests/core/ParserTestKit.h"
 #include "tests/core/TempFolder.h"
 
@@ -224,6 +225,42 @@ TEST_F(LiveSearchTest, AStopEndsTheRunBetweenRequests) {
     EXPECT_EQ(Run(), "");
     EXPECT_EQ(fetcher.asked.size(), 2u);
     EXPECT_EQ(context.Results().RowCount(), 1);
+}
+
+// A stop while a request is under way: the request ends at once and the run
+// ends as a stop between requests ends it, with the rows it has and no
+// error; the window's messages are handled while the request waits.
+TEST_F(LiveSearchTest, AStopDuringARequestEndsItAtOnce) {
+    ApiReply stopped;
+    stopped.stopped = true;
+    for (const int at : {2, 3}) {
+        SCOPED_TRACE(at);
+        context.Results().Open();
+        fetcher.asked.clear();
+        fetcher.replies = {Ok(SearchPage({"aaaaaaaaaaa"}, "N")),
+                           Ok(VideosPage({Video("aaaaaaaaaaa", "A", "1", "PT1S")}))};
+        fetcher.replies.insert(fetcher.replies.begin() + (at - 1), stopped);
+        EXPECT_EQ(Run(), "");
+        EXPECT_EQ(fetcher.asked.size(), static_cast<std::size_t>(at));
+        EXPECT_EQ(context.Results().RowCount(), at == 2 ? 0 : 1);
+    }
+
+    struct CountingPump : MessagePump {
+        void ProcessMessages() override {
+            if (++turns == 3) *stop = true;
+        }
+        int turns = 0;
+        std::atomic<bool>* stop = nullptr;
+    } pump;
+    std::atomic<bool> stop{false};
+    pump.stop = &stop;
+    test::RawServer silent(
+        [](test::RawServer& server, int fd, const std::string&) { server.HoldOpen(fd); });
+    CurlApiFetcher curl(std::chrono::seconds(60));
+    curl.SetWait(&pump, &stop);
+    const ApiReply reply = curl.Get(silent.Url("/youtube/v3/search?key=x"));
+    EXPECT_TRUE(reply.stopped);
+    EXPECT_EQ(pump.turns, 3);
 }
 
 // The key is sent, and nowhere else to be seen: not in a status text nor in
