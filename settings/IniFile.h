@@ -25,6 +25,12 @@ class IniFile {
     // Throws PelorinError("Unable to write to <path>") on failure.
     void WriteIni(std::string_view section, std::string_view key, std::string_view value) const;
 
+    // The key's value as stored (empty when missing or empty); unlike
+    // ReadIni, nothing is written.
+    std::string Stored(std::string_view section, std::string_view key) const {
+        return Lookup(section, key);
+    }
+
     const std::filesystem::path& Path() const { return path_; }
 
   private:
