@@ -91,31 +91,44 @@ bool SettingsUseDemoAddress(const IniFile& settings, std::string_view demoAddres
 std::unique_ptr<DemoServerChild> DemoServerChild::Start(const std::filesystem::path& program,
                                                         int port, std::string& error,
                                                         std::chrono::milliseconds limit) {
+    // Its input is a pipe whose other end only this process holds (it is
+    // closed in every program started later): however this process ends,
+    // the server sees its input close and ends too (--end-with-input).
+    int in[2];
     int out[2];
+    if (::pipe2(in, O_CLOEXEC) != 0) {
+        error = "no pipe for " + program.string();
+        return nullptr;
+    }
     if (::pipe2(out, O_CLOEXEC) != 0) {
+        ::close(in[0]);
+        ::close(in[1]);
         error = "no pipe for " + program.string();
         return nullptr;
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     // Its request log is of no use to the user.
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> args = {program.string(), "--port", std::to_string(port)};
+    std::vector<std::string> args = {program.string(), "--port", std::to_string(port),
+                                     "--end-with-input"};
     std::vector<char*> argv;
     for (auto& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    ::close(in[0]);
     ::close(out[1]);
     if (rc != 0) {
+        ::close(in[1]);
         ::close(out[0]);
         error = "cannot start " + program.string();
         return nullptr;
     }
-    std::unique_ptr<DemoServerChild> child(new DemoServerChild(pid, out[0]));
+    std::unique_ptr<DemoServerChild> child(new DemoServerChild(pid, in[1], out[0]));
 
     // Its first line says where it listens, once it does.
     std::string line;
@@ -142,6 +155,7 @@ std::unique_ptr<DemoServerChild> DemoServerChild::Start(const std::filesystem::p
 }
 
 DemoServerChild::~DemoServerChild() {
+    ::close(input_);
     ::kill(pid_, SIGTERM);
     // A server that does not end within 3 s is killed.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);

@@ -32,8 +32,9 @@ bool SettingsUseDemoAddress(const IniFile& settings, std::string_view demoAddres
 
 class DemoServerChild {
   public:
-    // Starts `program --port PORT` without a shell and waits (at most
-    // `limit`) until it says it listens. Null, with `error` set, when it
+    // Starts `program --port PORT --end-with-input` without a shell, so that
+    // it ends with this process even when this one is killed, and waits (at
+    // most `limit`) until it says it listens. Null, with `error` set, when it
     // could not start or ended first (say, the port was taken meanwhile).
     static std::unique_ptr<DemoServerChild> Start(
         const std::filesystem::path& program, int port, std::string& error,
@@ -47,9 +48,10 @@ class DemoServerChild {
     pid_t Pid() const { return pid_; }
 
   private:
-    DemoServerChild(pid_t pid, int output) : pid_(pid), output_(output) {}
+    DemoServerChild(pid_t pid, int input, int output) : pid_(pid), input_(input), output_(output) {}
 
     pid_t pid_;
+    int input_;   // its stdin's other end: closing it (or ending) ends the server
     int output_;  // its stdout, kept open so that a later write cannot fail
 };
 

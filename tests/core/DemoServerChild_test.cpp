@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 
 #include "settings/IniFile.h"
 #include "tests/core/DemoServer.h"
@@ -113,6 +117,39 @@ TEST(DemoServerChildTest, NeverStartsForAnotherHostOrOverAnotherProgram) {
     error.clear();
     EXPECT_EQ(DemoServerChild::Start(kPrograms / "pelorin-demo-server", 70000, error), nullptr);
     EXPECT_NE(error.find("did not start listening"), std::string::npos) << error;
+}
+
+// The program killed (no destructor runs): the server sees its input close
+// and ends as well.
+TEST(DemoServerChildTest, EndsWithTheProgramEvenWhenTheProgramIsKilled) {
+    const std::string address = RefusedHostPort();
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t program = ::fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+        std::string error;
+        auto child =
+            DemoServerChild::Start(kPrograms / "pelorin-demo-server", PortOf(address), error);
+        const pid_t server = child ? child->Pid() : 0;
+        (void)!::write(report[1], &server, sizeof server);
+        for (;;) ::pause();  // until killed
+    }
+    ::close(report[1]);
+    pid_t server = 0;
+    ASSERT_EQ(::read(report[0], &server, sizeof server), ssize_t(sizeof server));
+    ::close(report[0]);
+    ASSERT_GT(server, 0);
+    EXPECT_EQ(AskDemoAddress(address), DemoAnswer::Demo);
+
+    ::kill(program, SIGKILL);
+    ::waitpid(program, nullptr, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (AskDemoAddress(address) != DemoAnswer::Nothing &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(AskDemoAddress(address), DemoAnswer::Nothing);
 }
 
 }  // namespace
