@@ -16,6 +16,7 @@ root=$(mktemp -d /tmp/pelorin-package.XXXXXX)
 server=
 cleanup() {
   if [ -n "$server" ]; then kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; fi
+  chmod -R u+w "$root"
   rm -rf "$root"
 }
 trap cleanup EXIT
@@ -46,6 +47,17 @@ version=$(grep -m1 -o 'project(Pelorin VERSION [0-9.]*' CMakeLists.txt | awk '{p
 # The program answers without a display.
 [ "$(env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/pelorin" --version)" = "pelorin $version" ] \
   || fail "pelorin --version"
+
+# Installed in a folder that may not be written, the tool takes the user's
+# settings, made from the unpacked defaults through the built-in relative path.
+chmod 0555 "$root/usr/bin"
+XDG_CONFIG_HOME="$root/config" XDG_DATA_HOME="$root/data" \
+  "$root/usr/bin/pelorin-cli" parse --source Google tests/data/google_example.html \
+  >/dev/null 2>"$root/parse.err" || fail "pelorin-cli parse failed: $(cat "$root/parse.err")"
+for file in config/pelorin/pelorin.Ini data/pelorin/Bos.htm data/pelorin/Tarvesk.sys; do
+  [ -f "$root/$file" ] || fail "the installed tool did not make $file"
+done
+chmod 0755 "$root/usr/bin"
 
 # The demo server from the unpacked tree, on a free port; the search goes
 # there through a copy of the unpacked default settings.
