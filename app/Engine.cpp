@@ -69,6 +69,9 @@ std::vector<char*> PrepareEngine(int argc, char** argv) {
 // caption must read exactly as it is set.
 void IdentifyApplication() {
     QApplication::setApplicationName(QStringLiteral("Pelorin"));
+    // The desktop entry's name: a Wayland compositor matches the window to
+    // the entry (and its icon) by it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.pelorin.Pelorin"));
     QApplication::setWindowIcon(pictures::Icon(QStringLiteral("pelorin")));
 }
 

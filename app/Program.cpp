@@ -4,6 +4,9 @@
 #include <QThread>
 
 #include "app/TfMain.h"
+#include "library/DemoServerChild.h"
+#include "library/ProcessSpawn.h"
+#include "settings/qt/Dialogs.h"
 
 namespace pelorin {
 namespace {
@@ -13,7 +16,22 @@ constexpr int kQuitPollMs = 10;
 
 }  // namespace
 
-Program::Program(const ProgramSeams& seams) : fMain_(std::make_unique<TfMain>(seams)) {
+Program::Program(const ProgramSeams& seams) {
+    // The files first: the window reads its settings as it is built. What
+    // could not be made is said once; the window then works on as it does
+    // with a missing file.
+    SpawnRunner runner("");
+    if (const std::string problems = PrepareFiles(seams.files, runner); !problems.empty()) {
+        seams.dialogs.Error(nullptr, QString::fromStdString(problems));
+    }
+    // Before the window asks the maker's server for its texts.
+    if (!seams.demoAddress.empty()) {
+        std::string error;
+        demo_ = StartDemoServerIfNeeded(IniFile(seams.files.settingsFile), seams.files.programs,
+                                        seams.demoAddress, error);
+        if (!error.empty()) seams.dialogs.Error(nullptr, QString::fromStdString(error));
+    }
+    fMain_ = std::make_unique<TfMain>(seams);
     // Only the program ends the loop (see QuitWhenUnwound), not Qt's own
     // quit when the last window closes.
     fMain_->setAttribute(Qt::WA_QuitOnClose, false);
@@ -22,7 +40,10 @@ Program::Program(const ProgramSeams& seams) : fMain_(std::make_unique<TfMain>(se
     connect(fMain_.get(), &TfMain::closed, this, &Program::MainClosed);
 }
 
-Program::~Program() = default;
+Program::~Program() {
+    fMain_.reset();
+    demo_.reset();
+}
 
 void Program::MainClosed() { quit_.start(); }
 

@@ -1,14 +1,16 @@
 #pragma once
 // What the program takes from outside: the browser profile that every view
 // shares (asked for when the first view is made: making it starts the
-// browser engine, which the window does not wait for), the program's own path (its folder holds the
-// program's files, and the settings file is named after it), and the seams where the desktop comes
-// in: the dialogues, the launcher of the default browser and the desktop's
-// folders that name that browser.
+// browser engine, which the window does not wait for), where its files are,
+// and the seams where the desktop comes in: the dialogues, the launcher of
+// the default browser and the desktop's folders that name that browser.
 #include <filesystem>
 #include <functional>
+#include <string>
 
+#include "library/FileLayout.h"
 #include "library/XdgBrowserFinder.h"
+#include "search/SearchRun.h"
 
 class QWebEngineProfile;
 
@@ -19,12 +21,19 @@ class Launcher;
 
 struct ProgramSeams {
     std::function<QWebEngineProfile*()> profile;
-    std::filesystem::path executable;
     Dialogs& dialogs;
     Launcher& launcher;
     XdgEnvironment desktop;
-    // Where the program's loadable modules are (the video player).
-    std::filesystem::path modules;
+    // Which folder holds which of the program's files; where its module,
+    // its defaults and its helper programs (the demo server) are.
+    FileLayout files;
+    // Where Qt's own translations are (qtbase_tr.qm), for the stock buttons
+    // and dialogues in the interface's language.
+    std::filesystem::path qtTranslations;
+    // The built-in demo server's address: when the settings send a host
+    // there and nothing answers, the program starts the demo server (never
+    // when this is empty).
+    std::string demoAddress = std::string(Hosts::kDemoDefault);
 };
 
 }  // namespace pelorin

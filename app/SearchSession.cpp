@@ -29,12 +29,12 @@ std::unique_ptr<WebView> NewOffScreenView(QWebEngineProfile* profile, const QStr
 }  // namespace
 
 SearchSession::SearchSession(std::function<QWebEngineProfile*()> profile,
-                             const std::filesystem::path& exeDir,
+                             const std::filesystem::path& filesDir,
                              const std::filesystem::path& settingsFile, SessionView& view,
                              Dialogs& dialogs, QWidget* window)
     : BasicSearchContext(IniFile(settingsFile)),
       profile_(std::move(profile)),
-      exeDir_(exeDir),
+      filesDir_(filesDir),
       view_(view),
       dialogs_(dialogs),
       window_(window),
@@ -90,7 +90,7 @@ ThumbnailCapture& SearchSession::Pictures() {
         }
         return own;
     };
-    pictures_->capture.emplace(web3, web3Guard_, ownViews, exeDir_,
+    pictures_->capture.emplace(web3, web3Guard_, ownViews, filesDir_,
                                ThumbnailCapture::Context{
                                    &Results(),
                                    [this] { return CurrentHosts().maker; },

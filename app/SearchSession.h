@@ -52,12 +52,12 @@ class SessionView : public SearchRunView, public PlaybackView {
 
 class SearchSession : public BasicSearchContext {
   public:
-    // `exeDir` holds the program's files; `settingsFile` is the settings
+    // `filesDir` holds the program's files; `settingsFile` is the settings
     // file. The view, the dialogues and the window (the parent of the
     // session's dialogues) must outlive the session.
-    SearchSession(std::function<QWebEngineProfile*()> profile, const std::filesystem::path& exeDir,
-                  const std::filesystem::path& settingsFile, SessionView& view, Dialogs& dialogs,
-                  QWidget* window);
+    SearchSession(std::function<QWebEngineProfile*()> profile,
+                  const std::filesystem::path& filesDir, const std::filesystem::path& settingsFile,
+                  SessionView& view, Dialogs& dialogs, QWidget* window);
     ~SearchSession() override;
 
     // Start-up: the hosts and the loader's limits from the settings file,
@@ -151,7 +151,7 @@ class SearchSession : public BasicSearchContext {
     EngineParts& Engine();
 
     std::function<QWebEngineProfile*()> profile_;
-    std::filesystem::path exeDir_;
+    std::filesystem::path filesDir_;
     SessionView& view_;
     Dialogs& dialogs_;
     QWidget* window_;

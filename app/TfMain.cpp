@@ -29,15 +29,16 @@ namespace pelorin {
 TfMain::TfMain(const ProgramSeams& seams)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
       profile_(seams.profile),
-      exeDir_(seams.executable.parent_path()),
-      modules_(seams.modules),
+      filesDir_(seams.files.filesFolder),
+      modules_(seams.files.modulesFolder),
       dialogs_(seams.dialogs),
+      qtTexts_(seams.qtTranslations),
       browser_(seams.desktop, seams.launcher) {
     setObjectName(QStringLiteral("fMain"));
     setWindowTitle(QStringLiteral("Pelorin"));
     setStyleSheet(WindowStyle());
-    session_ = std::make_unique<SearchSession>(
-        profile_, exeDir_, IniPathForExecutable(seams.executable), *this, dialogs_, this);
+    session_ = std::make_unique<SearchSession>(profile_, filesDir_, seams.files.settingsFile, *this,
+                                               dialogs_, this);
     BuildWindow();
     ConnectHandlers();
     resize(762, 600);
@@ -81,8 +82,8 @@ void TfMain::ConnectHandlers() {
     connect(cxlist_, &ResultGrid::focusedRowChanged, this, &TfMain::ShowDescription);
 }
 
-std::string TfMain::ExeFile(const std::string& name) const {
-    return codec::Cp1254FromUtf8((exeDir_ / "").string()) + name;
+std::string TfMain::FilesFolderFile(const std::string& name) const {
+    return codec::Cp1254FromUtf8((filesDir_ / "").string()) + name;
 }
 
 void TfMain::ShowPage(QWidget* tab) { page1_->setCurrentWidget(tab); }

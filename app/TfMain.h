@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "app/ProgramSeams.h"
+#include "app/QtTranslations.h"
 #include "app/SearchSession.h"
 #include "library/DefaultBrowser.h"
 
@@ -67,7 +68,8 @@ class TfMain : public QWidget, public SessionView {
     SearchSession& Session() { return *session_; }
     const std::string& BrowserLinkCaption() const { return browserLinkCaption_; }
     bool StartupCompleted() const { return startupCompleted_; }
-    std::string ExeFile(const std::string& name) const;  // exe folder + name, code page 1254
+    // The program's files folder + name, code page 1254.
+    std::string FilesFolderFile(const std::string& name) const;
 
     // Controls that the tests and the program's other windows look at.
     TfBrowser& fBrowser() const { return *fBrowser_; }
@@ -132,9 +134,10 @@ class TfMain : public QWidget, public SessionView {
     void NavigateStartupPages();  // start-up steps 6 to 8
 
     std::function<QWebEngineProfile*()> profile_;
-    std::filesystem::path exeDir_;
+    std::filesystem::path filesDir_;
     std::filesystem::path modules_;
     Dialogs& dialogs_;
+    QtTranslations qtTexts_;  // Qt's own texts follow the language buttons
     DefaultBrowser browser_;
     std::string browserLinkCaption_;
     bool startupCompleted_ = false;

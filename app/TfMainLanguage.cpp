@@ -22,6 +22,7 @@ namespace pelorin {
 void TfMain::dilYukle() {
     SearchSession& session = *session_;
     session.SetLangCode(ReadLangCode(session.Settings()));
+    qtTexts_.Use(session.LangCode());
     const auto favourite = [this](TextTargets::Target target, const QString& text) {
         favourites_->SetInterfaceText(target, text);
     };

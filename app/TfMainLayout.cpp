@@ -293,7 +293,7 @@ void TfMain::StartEngine() {
     // The views show web pages and the program's own two pages; a link that
     // asks for a new window opens in the default browser.
     const auto rules = std::make_shared<const NavigationRules>(NavigationRules{
-        {exeDir_ / "Bos.htm", exeDir_ / "Tarvesk.htm"},
+        {filesDir_ / "Bos.htm", filesDir_ / "Tarvesk.htm"},
         [this](const std::string& address) { Guarded(dialogs_, this, [&] { Browse(address); }); },
     });
     const auto view = [profile, rules](const char* name) {
@@ -305,7 +305,7 @@ void TfMain::StartEngine() {
     // One Web4: the tree's player page and the FLV player's page both show
     // there; the FLV page takes it into its right column.
     web4_ = view("Web4");
-    flv_ = Replace(flvSlot_, new FlvPlayerPage(web4_, exeDir_, modules_, dialogs_));
+    flv_ = Replace(flvSlot_, new FlvPlayerPage(web4_, filesDir_, modules_, dialogs_));
     flv_->SetLanguage(session_->LangCode());
     session_->Web3();  // and the parts that use it
     // A saved video that the user chose to play now: the FLV Player page on it.
@@ -317,7 +317,7 @@ void TfMain::StartEngine() {
                 });
             });
     fBrowser_ = std::make_unique<TfBrowser>(
-        profile, rules, exeDir_, ToQString(miniBrowserCaption_), [this](const std::string& url) {
+        profile, rules, filesDir_, ToQString(miniBrowserCaption_), [this](const std::string& url) {
             Guarded(dialogs_, fBrowser_.get(), [&] {
                 Browse(WatchAddress(url, YoutubeApiSettings::ReadEmbed(session_->Settings())));
             });

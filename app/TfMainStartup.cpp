@@ -39,7 +39,7 @@ void TfMain::FormCreate() {
         for (int i = 0; i < page1_->count(); ++i) page1_->setTabVisible(i, false);  // 11
         ShowPage(Tab(1));                                                           // 12
         ch1_->setVisible(true);
-        favourites_->Open(exeDir_ / "Tarvesk.sys");  // 13
+        favourites_->Open(filesDir_ / "Tarvesk.sys");  // 13
         startupCompleted_ = true;
     });
 }
@@ -81,8 +81,8 @@ void TfMain::Tree1Click() {
             ShowPage(Tab(1));
             session_->SetSearchSource("Youtube");
             ch1_->setVisible(true);
-            web2_->Navigate(ExeFile("Bos.htm"));
-            web4_->Navigate(ExeFile("Bos.htm"));
+            web2_->Navigate(FilesFolderFile("Bos.htm"));
+            web4_->Navigate(FilesFolderFile("Bos.htm"));
             break;
         case 7:
             ShowPage(Tab(1));

@@ -2,7 +2,10 @@
 // main window and the mini browser window, and the message loop until the
 // main window is closed.
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QWebEngineProfile>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -11,10 +14,43 @@
 #include "app/Program.h"
 #include "app/StartupProbe.h"
 #include "app/TfMain.h"
+#include "library/FileLayout.h"
 #include "library/ProcessSpawn.h"
 #include "settings/qt/Dialogs.h"
 
+namespace {
+
+constexpr const char* kUsage =
+    "usage: pelorin [--help] [--version] [Qt options]\n"
+    "Pelorin searches video sites and shows the results with their thumbnails.\n"
+    "  --help     print this text and exit\n"
+    "  --version  print the version and exit\n"
+    "The settings file is pelorin.Ini beside the program when its folder may be\n"
+    "written, else $XDG_CONFIG_HOME/pelorin/pelorin.Ini; the favourites are in the\n"
+    "same folder as the program, or in $XDG_DATA_HOME/pelorin.\n";
+
+// --help and --version are answered before anything of Qt starts, so they
+// need neither a display nor the browser engine.
+bool AnsweredWithoutWindow(int argc, char** argv, int& status) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            status = 0;
+            return true;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("pelorin %s\n", PELORIN_VERSION);
+            status = 0;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (int status = 0; AnsweredWithoutWindow(argc, argv, status)) return status;
     pelorin::StartupProbe probe;
     std::vector<char*> args = pelorin::PrepareEngine(argc, argv);
     int count = static_cast<int>(args.size()) - 1;
@@ -40,9 +76,12 @@ int main(int argc, char** argv) {
     // have returned.
     pelorin::QtDialogs dialogs;
     pelorin::SpawnLauncher launcher;
-    pelorin::Program program({sharedProfile, QCoreApplication::applicationFilePath().toStdString(),
-                              dialogs, launcher, pelorin::XdgEnvironment::FromProcess(),
-                              QCoreApplication::applicationDirPath().toStdString()});
+    const std::filesystem::path executable = QCoreApplication::applicationFilePath().toStdString();
+    pelorin::Program program(
+        {sharedProfile, dialogs, launcher, pelorin::XdgEnvironment::FromProcess(),
+         pelorin::ChooseFileLayout(executable, pelorin::UserFolders::FromProcess(),
+                                   pelorin::InstallPaths::Built()),
+         QLibraryInfo::path(QLibraryInfo::TranslationsPath).toStdString()});
     probe.Watch(&program.fMain());
     program.fMain().show();
     return app.exec();

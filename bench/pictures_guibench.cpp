@@ -142,12 +142,11 @@ int Run(int rounds) {
     ConfigureProfile(&profile);
     QuietDialogs dialogs;
     NoLauncher launcher;
-    Program program({[&profile] { return &profile; },
-                     exe / "pelorin",
-                     dialogs,
-                     launcher,
-                     {},
-                     QCoreApplication::applicationDirPath().toStdString()});
+    FileLayout files = ChooseFileLayout(exe / "pelorin", {exe / ".config", exe / ".local/share"},
+                                        InstallPaths::Built());
+    files.modulesFolder = QCoreApplication::applicationDirPath().toStdString();
+    // Never a demo server of its own: the settings name the test's.
+    Program program({[&profile] { return &profile; }, dialogs, launcher, {}, files, {}, ""});
     TfMain& window = program.fMain();
     window.show();
     window.StartEngine();

@@ -1,10 +1,12 @@
 // pelorin-demo-server: the three video sites and the program maker's site on
 // one loopback server, so that Pelorin works without the real sites.
 #include <httplib.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "demo/Catalog.h"
 #include "demo/DumpPages.h"
@@ -21,6 +23,7 @@ struct Options {
     int port = 8461;
     std::string catalog;
     std::string dumpFolder;
+    bool endWithInput = false;
 };
 
 bool ParseArguments(int argc, char** argv, Options& options) {
@@ -36,6 +39,8 @@ bool ParseArguments(int argc, char** argv, Options& options) {
             options.catalog = argv[++i];
         } else if (arg == "--dump-pages" && hasValue) {
             options.dumpFolder = argv[++i];
+        } else if (arg == "--end-with-input") {
+            options.endWithInput = true;
         } else {
             return false;
         }
@@ -51,7 +56,9 @@ int main(int argc, char** argv) {
     if (!ParseArguments(argc, argv, options)) {
         std::fprintf(stderr,
                      "usage: pelorin-demo-server [--port N] [--catalog FILE] [--dump-pages DIR]\n"
-                     "  --port 0 picks a free port; the first line on stdout names it.\n");
+                     "                           [--end-with-input]\n"
+                     "  --port 0 picks a free port; the first line on stdout names it.\n"
+                     "  --end-with-input ends the server when its standard input closes.\n");
         return 2;
     }
     std::string error;
@@ -89,5 +96,16 @@ int main(int argc, char** argv) {
     }
     std::printf("listening on %s:%d\n", host, port);
     std::fflush(stdout);
+    // A program that starts the server as its child holds the other end of
+    // its input: when that program ends, however it ends, the input closes
+    // and the server goes with it.
+    if (options.endWithInput) {
+        std::thread([&server] {
+            char buffer[256];
+            while (::read(STDIN_FILENO, buffer, sizeof buffer) > 0) {
+            }
+            server.stop();
+        }).detach();
+    }
     return server.listen_after_bind() ? 0 : 1;
 }

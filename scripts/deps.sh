@@ -12,6 +12,8 @@ packages=(
   qt6-base-dev qt6-webengine-dev qt6-svg-dev libqt6svg6 qt6-image-formats-plugins libgl-dev
   qt6-multimedia-dev
   xvfb xauth fonts-dejavu-core libxcb1-dev
+  qt6-translations-l10n
+  dpkg-dev file desktop-file-utils appstream
 )
 
 missing=()

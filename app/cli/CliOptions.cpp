@@ -1,6 +1,9 @@
 #include "app/cli/CliOptions.h"
 
-#include "settings/IniFile.h"
+#include <system_error>
+
+#include "library/FileLayout.h"
+#include "library/ProcessSpawn.h"
 
 namespace pelorin::cli {
 
@@ -34,7 +37,15 @@ std::filesystem::path DefaultIniPath() {
     std::error_code ec;
     const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
     const auto folder = ec ? std::filesystem::current_path(ec) : self.parent_path();
-    return IniPathForExecutable(folder / "pelorin");
+    const FileLayout layout =
+        ChooseFileLayout(folder / "pelorin", UserFolders::FromProcess(), InstallPaths::Built());
+    // An installed tool's first run makes the user's files as the program's
+    // first start would; what fails shows as the settings file's own error.
+    if (!layout.besideProgram && !std::filesystem::exists(layout.settingsFile, ec)) {
+        SpawnRunner runner("");
+        PrepareFiles(layout, runner);
+    }
+    return layout.settingsFile;
 }
 
 }  // namespace pelorin::cli

@@ -19,7 +19,9 @@ struct CliOptions {
 // ends the options.
 std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args, bool live = false);
 
-// The settings file of the `pelorin` program beside this executable.
+// The settings file of the `pelorin` program installed with this executable:
+// beside it, or the user's when its folder may not be written (made from the
+// installed defaults when missing; see FileLayout).
 std::filesystem::path DefaultIniPath();
 
 }  // namespace pelorin::cli

@@ -9,12 +9,13 @@ void PrintUsage(std::ostream& out) {
     out << "usage: pelorin-cli parse --source Youtube|Google|Milliyet [--ini FILE] FILE...\n"
            "       pelorin-cli search --source Youtube|Google|Milliyet|YoutubeLive [--ini FILE] "
            "TEXT\n"
+           "       pelorin-cli --help | --version\n"
            "\n"
            "parse   runs the source's parser on saved result pages, in order, as the\n"
            "        pages of one search, and prints the result rows.\n"
            "search  runs a search on the source's web host and prints the result rows.\n"
-           "--ini   the settings file for the status texts (default: pelorin.Ini\n"
-           "        beside pelorin-cli).\n";
+           "--ini   the settings file for the status texts (default: the program's,\n"
+           "        pelorin.Ini beside pelorin-cli or, installed, the user's).\n";
 }
 
 std::string Escaped(std::string_view cp1254) {

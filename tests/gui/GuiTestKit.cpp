@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLibraryInfo>
 #include <QSet>
 #include <QTimer>
 #include <QTreeWidget>
@@ -135,15 +136,29 @@ XdgEnvironment FakeDesktop::Env() const {
     return {(root_ / "bin").string(), {root_.Path() / "share"}};
 }
 
+FileLayout BesideProgram(const std::filesystem::path& exe) {
+    FileLayout files = ChooseFileLayout(exe / "pelorin", {exe / ".config", exe / ".local/share"},
+                                        InstallPaths::Built());
+    // The build's module: the test's folder has none.
+    files.modulesFolder = QCoreApplication::applicationDirPath().toStdString();
+    return files;
+}
+
 std::unique_ptr<Program> StartProgram(const std::filesystem::path& exe, Dialogs& dialogs,
                                       Launcher& launcher, const FakeDesktop& desktop,
                                       bool waitForRemoteTexts) {
     if (!std::filesystem::exists(exe / "Bos.htm")) {
         std::filesystem::copy_file(PELORIN_SOURCE_DIR "/app/data/Bos.htm", exe / "Bos.htm");
     }
-    auto program = std::make_unique<Program>(
-        ProgramSeams{&SharedProfile, exe / "pelorin", dialogs, launcher, desktop.Env(),
-                     QCoreApplication::applicationDirPath().toStdString()});
+    return StartProgram(BesideProgram(exe), dialogs, launcher, desktop, waitForRemoteTexts, "");
+}
+
+std::unique_ptr<Program> StartProgram(const FileLayout& files, Dialogs& dialogs, Launcher& launcher,
+                                      const FakeDesktop& desktop, bool waitForRemoteTexts,
+                                      const std::string& demoAddress) {
+    auto program = std::make_unique<Program>(ProgramSeams{
+        &SharedProfile, dialogs, launcher, desktop.Env(), files,
+        QLibraryInfo::path(QLibraryInfo::TranslationsPath).toStdString(), demoAddress});
     program->fMain().show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&program->fMain()));
     // The browser views come after the first paint.

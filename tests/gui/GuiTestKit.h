@@ -143,13 +143,23 @@ Widget* FindWidget(const QObject* root, const char* name) {
 // A left click on a node, as a user makes it.
 void ClickNode(QTreeWidget* tree, QTreeWidgetItem* node);
 
+// The files of a program `exe`/pelorin in the writable folder `exe`: all
+// beside it, with the build's video player module.
+FileLayout BesideProgram(const std::filesystem::path& exe);
+
 // The program as main builds it, with the test's dialogues, launcher and
-// desktop in the seams, for the executable `exe`/pelorin; returns once its
-// window is shown, its browser views are made and (unless told otherwise) the
-// remote texts are in.
+// desktop in the seams, for the executable `exe`/pelorin (Bos.htm is put
+// beside it); returns once its window is shown, its browser views are made
+// and (unless told otherwise) the remote texts are in. It never starts a demo
+// server of its own.
 std::unique_ptr<Program> StartProgram(const std::filesystem::path& exe, Dialogs& dialogs,
                                       Launcher& launcher, const FakeDesktop& desktop,
                                       bool waitForRemoteTexts = true);
+// The same with the files where `files` says, starting the demo server when
+// the settings send a host to `demoAddress` ("host:port"; empty: never).
+std::unique_ptr<Program> StartProgram(const FileLayout& files, Dialogs& dialogs, Launcher& launcher,
+                                      const FakeDesktop& desktop, bool waitForRemoteTexts,
+                                      const std::string& demoAddress);
 
 class MainWindowTest : public ::testing::Test {
   protected:

@@ -2,7 +2,10 @@
 #include "settings/Language.h"
 
 #include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <array>
@@ -177,6 +180,34 @@ TEST_F(LanguageTest, EnglishWithoutSectionStaysTurkishAndFillsTheSection) {
     ASSERT_NE(leng, nullptr);
     EXPECT_EQ(leng->entries.size(), 18u);
     EXPECT_EQ(leng->entries.front(), (std::pair<std::string, std::string>{"Search", "Video Ara"}));
+}
+
+// Qt's own texts follow the language buttons: the stock buttons of the
+// message boxes and the file dialogue's.
+TEST_F(LanguageTest, QtsOwnDialoguesFollowTheLanguage) {
+    DemoServer server;
+    WriteSettings(ShippedSettings(server.HostPort()));
+    Open();
+    const auto stockTexts = [] {
+        QMessageBox box(QMessageBox::Question, QString(), QString(),
+                        QMessageBox::Yes | QMessageBox::No);
+        QFileDialog files;
+        files.setOption(QFileDialog::DontUseNativeDialog);
+        files.setAcceptMode(QFileDialog::AcceptSave);
+        auto* buttons = files.findChild<QDialogButtonBox*>();
+        return QStringList{box.button(QMessageBox::Yes)->text(),
+                           box.button(QMessageBox::No)->text(),
+                           buttons->button(QDialogButtonBox::Cancel)->text()};
+    };
+    const QStringList turkish = stockTexts();
+    EXPECT_EQ(turkish, (QStringList{QStringLiteral("&Evet"), QStringLiteral("&Hayır"),
+                                    QStringLiteral("İptal")}));
+
+    QTest::mouseClick(Find<QPushButton>("cxButton22"), Qt::LeftButton);
+    EXPECT_EQ(stockTexts(), (QStringList{QStringLiteral("&Yes"), QStringLiteral("&No"),
+                                         QStringLiteral("Cancel")}));
+    QTest::mouseClick(Find<QPushButton>("cxButton5"), Qt::LeftButton);
+    EXPECT_EQ(stockTexts(), turkish);
 }
 
 }  // namespace

@@ -1,0 +1,184 @@
+#include "library/DemoServerChild.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+#include "settings/GetUrl.h"
+#include "settings/IniFile.h"
+#include "settings/Text.h"
+
+extern char** environ;
+
+namespace pelorin {
+namespace {
+
+constexpr std::string_view kIdentity = "pelorin-demo-server";
+constexpr std::string_view kListening = "listening on ";
+
+// The port of "host:port"; 0 when there is none.
+int PortOf(std::string_view hostPort) {
+    const auto colon = hostPort.rfind(':');
+    if (colon == std::string_view::npos) return 0;
+    int port = 0;
+    const char* end = hostPort.data() + hostPort.size();
+    const auto [at, error] = std::from_chars(hostPort.data() + colon + 1, end, port);
+    return error == std::errc() && at == end && port > 0 && port < 65536 ? port : 0;
+}
+
+// Whether anything accepts a connection on 127.0.0.1:port. On the loopback
+// interface a refusal comes at once.
+bool SomethingListens(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    int rc;
+    do {
+        rc = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    } while (rc != 0 && errno == EINTR);
+    ::close(fd);
+    return rc == 0;
+}
+
+bool Exited(pid_t pid) {
+    int status = 0;
+    pid_t done;
+    do {
+        done = ::waitpid(pid, &status, WNOHANG);
+    } while (done < 0 && errno == EINTR);
+    return done != 0;  // ended, or not ours any more
+}
+
+}  // namespace
+
+DemoAnswer AskDemoAddress(const std::string& hostPort) {
+    const int port = PortOf(hostPort);
+    if (port == 0 || !SomethingListens(port)) return DemoAnswer::Nothing;
+    GetUrlLimits limits;
+    limits.connect = std::chrono::seconds(1);
+    limits.total = std::chrono::seconds(3);
+    limits.bodyLimit = 4096;
+    const UrlAnswer answer = FetchURL("http://" + hostPort + "/pelorin-demo", limits);
+    return answer.status == 200 && answer.body == kIdentity ? DemoAnswer::Demo : DemoAnswer::Other;
+}
+
+bool SettingsUseDemoAddress(const IniFile& settings, std::string_view demoAddress) {
+    for (const char* key : {"Maker", "Youtube", "Google", "Milliyet"}) {
+        const std::string host = settings.Lookup("HOSTS", key);
+        if (host.empty() || TrimControls(host) == demoAddress) return true;
+    }
+    const std::string stored = settings.Lookup("YOUTUBEAPI", "Host");
+    std::string_view api = TrimControls(stored);
+    if (api.ends_with('/')) api.remove_suffix(1);
+    return StartsWithNoCase(api, "http://") && api.substr(7) == demoAddress;
+}
+
+std::unique_ptr<DemoServerChild> DemoServerChild::Start(const std::filesystem::path& program,
+                                                        int port, std::string& error,
+                                                        std::chrono::milliseconds limit) {
+    // Its input is a pipe whose other end only this process holds (it is
+    // closed in every program started later): however this process ends,
+    // the server sees its input close and ends too (--end-with-input).
+    int in[2];
+    int out[2];
+    if (::pipe2(in, O_CLOEXEC) != 0) {
+        error = "no pipe for " + program.string();
+        return nullptr;
+    }
+    if (::pipe2(out, O_CLOEXEC) != 0) {
+        ::close(in[0]);
+        ::close(in[1]);
+        error = "no pipe for " + program.string();
+        return nullptr;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    // Its request log is of no use to the user.
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> args = {program.string(), "--port", std::to_string(port),
+                                     "--end-with-input"};
+    std::vector<char*> argv;
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(in[0]);
+    ::close(out[1]);
+    if (rc != 0) {
+        ::close(in[1]);
+        ::close(out[0]);
+        error = "cannot start " + program.string();
+        return nullptr;
+    }
+    std::unique_ptr<DemoServerChild> child(new DemoServerChild(pid, in[1], out[0]));
+
+    // Its first line says where it listens, once it does.
+    std::string line;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (line.find('\n') == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pollfd p{out[0], POLLIN, 0};
+        const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) break;
+        char buffer[256];
+        const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        line.append(buffer, static_cast<std::size_t>(n));
+    }
+    if (!line.starts_with(kListening)) {
+        error = program.string() + " did not start listening on port " + std::to_string(port);
+        return nullptr;  // the destructor ends what did start
+    }
+    return child;
+}
+
+DemoServerChild::~DemoServerChild() {
+    ::close(input_);
+    ::kill(pid_, SIGTERM);
+    // A server that does not end within 3 s is killed.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!Exited(pid_)) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid_, SIGKILL);
+            while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+            }
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ::close(output_);
+}
+
+std::unique_ptr<DemoServerChild> StartDemoServerIfNeeded(const IniFile& settings,
+                                                         const std::filesystem::path& programs,
+                                                         std::string_view demoAddress,
+                                                         std::string& error) {
+    if (!SettingsUseDemoAddress(settings, demoAddress)) return nullptr;
+    const std::string address(demoAddress);
+    if (AskDemoAddress(address) != DemoAnswer::Nothing) return nullptr;
+    return DemoServerChild::Start(programs / "pelorin-demo-server", PortOf(address), error);
+}
+
+}  // namespace pelorin

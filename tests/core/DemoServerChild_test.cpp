@@ -1,0 +1,156 @@
+#include "library/DemoServerChild.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+#include "settings/IniFile.h"
+#include "tests/core/DemoServer.h"
+#include "tests/core/LocalServer.h"
+#include "tests/core/TempFolder.h"
+
+namespace pelorin {
+namespace {
+
+namespace fs = std::filesystem;
+using test::DemoServer;
+using test::ReadFileBytes;
+using test::RefusedHostPort;
+using test::TempFolder;
+using test::WriteFileBytes;
+
+constexpr const char* kDemo = "127.0.0.1:8461";
+const fs::path kPrograms = PELORIN_BIN_DIR;
+
+int PortOf(const std::string& hostPort) {
+    return std::stoi(hostPort.substr(hostPort.rfind(':') + 1));
+}
+
+bool Alive(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
+
+TEST(DemoServerChildTest, TheSettingsUseTheDemoAddressThroughAnyHostOrTheApiHost) {
+    const std::string hosts =
+        "[HOSTS]\r\nMaker=m:1\r\nYoutube=y:1\r\nGoogle=g:1\r\nMilliyet=k:1\r\n";
+    struct Case {
+        std::string text;
+        bool uses;
+    } cases[] = {
+        {hosts, false},
+        {"", true},  // every host missing reads as the demo address
+        {"[HOSTS]\r\nMaker=m:1\r\nYoutube=y:1\r\nGoogle=g:1\r\n", true},
+        {"[HOSTS]\r\nMaker=m:1\r\nYoutube=127.0.0.1:8461\r\nGoogle=g:1\r\nMilliyet=k:1\r\n", true},
+        {"[HOSTS]\r\nMaker=127.0.0.1:84610\r\nYoutube=y:1\r\nGoogle=g:1\r\nMilliyet=k:1\r\n",
+         false},
+        {hosts + "[YOUTUBEAPI]\r\nHost=http://127.0.0.1:8461/\r\n", true},
+        {hosts + "[YOUTUBEAPI]\r\nHost=HTTP://127.0.0.1:8461\r\n", true},
+        {hosts + "[YOUTUBEAPI]\r\nHost=https://127.0.0.1:8461\r\n", false},
+        {hosts + "[YOUTUBEAPI]\r\nHost=https://www.googleapis.com\r\n", false},
+    };
+    TempFolder folder;
+    const IniFile ini(folder / "pelorin.Ini");
+    for (const Case& c : cases) {
+        WriteFileBytes(ini.Path(), c.text);
+        EXPECT_EQ(SettingsUseDemoAddress(ini, kDemo), c.uses) << c.text;
+        EXPECT_EQ(ReadFileBytes(ini.Path()), c.text) << "nothing is written";
+    }
+}
+
+TEST(DemoServerChildTest, AskingTellsTheDemoServerNothingAndAnotherProgramApart) {
+    DemoServer demo;
+    EXPECT_EQ(AskDemoAddress(demo.HostPort()), DemoAnswer::Demo);
+    EXPECT_EQ(AskDemoAddress(RefusedHostPort()), DemoAnswer::Nothing);
+    test::HttpServer other;
+    other.Http().Get("/pelorin-demo", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("someone else", "text/plain");
+    });
+    other.Start();
+    EXPECT_EQ(AskDemoAddress(other.HostPort()), DemoAnswer::Other);
+}
+
+TEST(DemoServerChildTest, StartsWhenNothingAnswersAndEndsWithTheObject) {
+    const std::string address = RefusedHostPort();
+    TempFolder folder;
+    const IniFile ini(folder / "pelorin.Ini");
+    WriteFileBytes(ini.Path(), "[HOSTS]\r\nMaker=" + address + "\r\n");
+    std::string error;
+    auto child = StartDemoServerIfNeeded(ini, kPrograms, address, error);
+    ASSERT_NE(child, nullptr) << error;
+    EXPECT_EQ(AskDemoAddress(address), DemoAnswer::Demo) << "it listens once Start returns";
+    const pid_t pid = child->Pid();
+
+    // One that runs is used as it is.
+    std::string again;
+    EXPECT_EQ(StartDemoServerIfNeeded(ini, kPrograms, address, again), nullptr);
+    EXPECT_EQ(again, "");
+
+    child.reset();
+    EXPECT_FALSE(Alive(pid)) << "ended and waited for";
+    EXPECT_EQ(AskDemoAddress(address), DemoAnswer::Nothing);
+}
+
+TEST(DemoServerChildTest, NeverStartsForAnotherHostOrOverAnotherProgram) {
+    TempFolder folder;
+    const IniFile ini(folder / "pelorin.Ini");
+    const std::string demo = RefusedHostPort();
+    std::string error;
+
+    WriteFileBytes(ini.Path(),
+                   "[HOSTS]\r\nMaker=h:1\r\nYoutube=h:1\r\nGoogle=h:1\r\nMilliyet=h:1\r\n");
+    EXPECT_EQ(StartDemoServerIfNeeded(ini, kPrograms, demo, error), nullptr);
+    EXPECT_EQ(AskDemoAddress(demo), DemoAnswer::Nothing);
+
+    test::HttpServer other;
+    other.Start();
+    WriteFileBytes(ini.Path(), "[HOSTS]\r\nMaker=" + other.HostPort() + "\r\n");
+    EXPECT_EQ(StartDemoServerIfNeeded(ini, kPrograms, other.HostPort(), error), nullptr);
+    EXPECT_EQ(error, "");
+
+    // A program that cannot start, or ends before it listens (here on a
+    // port it refuses), is an error.
+    EXPECT_EQ(DemoServerChild::Start(folder / "missing", PortOf(demo), error), nullptr);
+    EXPECT_NE(error, "");
+    error.clear();
+    EXPECT_EQ(DemoServerChild::Start(kPrograms / "pelorin-demo-server", 70000, error), nullptr);
+    EXPECT_NE(error.find("did not start listening"), std::string::npos) << error;
+}
+
+// The program killed (no destructor runs): the server sees its input close
+// and ends as well.
+TEST(DemoServerChildTest, EndsWithTheProgramEvenWhenTheProgramIsKilled) {
+    const std::string address = RefusedHostPort();
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t program = ::fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+        std::string error;
+        auto child =
+            DemoServerChild::Start(kPrograms / "pelorin-demo-server", PortOf(address), error);
+        const pid_t server = child ? child->Pid() : 0;
+        (void)!::write(report[1], &server, sizeof server);
+        for (;;) ::pause();  // until killed
+    }
+    ::close(report[1]);
+    pid_t server = 0;
+    ASSERT_EQ(::read(report[0], &server, sizeof server), ssize_t(sizeof server));
+    ::close(report[0]);
+    ASSERT_GT(server, 0);
+    EXPECT_EQ(AskDemoAddress(address), DemoAnswer::Demo);
+
+    ::kill(program, SIGKILL);
+    ::waitpid(program, nullptr, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (AskDemoAddress(address) != DemoAnswer::Nothing &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(AskDemoAddress(address), DemoAnswer::Nothing);
+}
+
+}  // namespace
+}  // namespace pelorin
