@@ -13,6 +13,16 @@
 namespace pelorin {
 namespace {
 
+// Gives the jobs of `jobs` one by one, then nothing.
+std::function<std::optional<PictureJob>()> TakeFrom(std::deque<PictureJob>& jobs) {
+    return [&jobs]() -> std::optional<PictureJob> {
+        if (jobs.empty()) return std::nullopt;
+        PictureJob job = jobs.front();
+        jobs.pop_front();
+        return job;
+    };
+}
+
 class PictureFetchTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -50,13 +60,7 @@ class PictureFetchTest : public ::testing::Test {
         for (std::size_t i = 0; i < addresses.size(); ++i) jobs.push_back({i + 1, addresses[i]});
         std::map<std::uint64_t, std::string> results;
         FetchPictures(
-            limits,
-            [&]() -> std::optional<PictureJob> {
-                if (jobs.empty()) return std::nullopt;
-                PictureJob job = jobs.front();
-                jobs.pop_front();
-                return job;
-            },
+            limits, TakeFrom(jobs),
             [&](const PictureJob& job, std::optional<std::string> body) {
                 EXPECT_FALSE(results.contains(job.row)) << "one end for each job";
                 results[job.row] = body.value_or("(none)");
@@ -104,13 +108,7 @@ TEST_F(PictureFetchTest, AStopEndsTheRunWithoutFurtherJobs) {
     PictureFetchLimits limits;
     limits.parallel = 1;
     FetchPictures(
-        limits,
-        [&]() -> std::optional<PictureJob> {
-            if (jobs.empty()) return std::nullopt;
-            PictureJob job = jobs.front();
-            jobs.pop_front();
-            return job;
-        },
+        limits, TakeFrom(jobs),
         [&](const PictureJob&, std::optional<std::string>) {
             if (++ended == 3) stop = true;
         },
