@@ -1,17 +1,16 @@
 #include "search/qt/LivePictures.h"
 
-#include <QBuffer>
 #include <QImage>
-#include <QImageWriter>
 #include <exception>
 #include <unordered_map>
+
+#include "search/qt/Jpeg.h"
 
 namespace pelorin {
 namespace {
 
 constexpr int kWidth = 120;
 constexpr int kHeight = 90;
-constexpr int kJpegQuality = 90;
 
 }  // namespace
 
@@ -34,13 +33,7 @@ std::string LivePictures::RowPicture(const std::string& bytes) {
             picture =
                 picture.scaled(kWidth, kHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         }
-        QByteArray jpeg;
-        QBuffer buffer(&jpeg);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, "jpeg");
-        writer.setQuality(kJpegQuality);
-        if (!writer.write(picture.convertToFormat(QImage::Format_RGB32))) return {};
-        return std::string(jpeg.constData(), static_cast<std::size_t>(jpeg.size()));
+        return JpegBytes(picture.convertToFormat(QImage::Format_RGB32));
     } catch (const std::exception&) {
         return {};
     }

@@ -1,8 +1,6 @@
 #include "search/qt/ThumbnailCapture.h"
 
-#include <QBuffer>
 #include <QImage>
-#include <QImageWriter>
 #include <QPixmap>
 #include <QTimer>
 #include <QUrl>
@@ -12,6 +10,7 @@
 #include <utility>
 
 #include "search/ResultTable.h"
+#include "search/qt/Jpeg.h"
 #include "search/qt/Web3Guard.h"
 #include "settings/SafeFile.h"
 #include "settings/qt/WebView.h"
@@ -42,8 +41,6 @@ constexpr char kNewSiteScript[] =
 
 // A page that renders at all draws a few frames in a few dozen milliseconds.
 constexpr auto kFenceLimit = 2000ms;
-
-constexpr int kJpegQuality = 90;
 
 QUrl SiteOf(const QUrl& url) {
     return url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment |
@@ -329,14 +326,8 @@ std::string ThumbnailCapture::CaptureBrowserImage(WebView& view, int sourceHeigh
 std::string ThumbnailCapture::StoreJpeg(const QImage& picture) {
     const std::filesystem::path file = exeDir_ / "IMG.Jpg";
     if (!MayReplace(file)) return {};
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(kJpegQuality);
-    if (!writer.write(picture) || jpeg.isEmpty()) return {};
-    std::string bytes(jpeg.constData(), static_cast<std::size_t>(jpeg.size()));
-    if (WriteFileNoFollow(file, bytes)) return {};
+    std::string bytes = JpegBytes(picture);
+    if (bytes.empty() || WriteFileNoFollow(file, bytes)) return {};
     return bytes;
 }
 
