@@ -234,6 +234,7 @@ void ThumbnailCapture::StartNext(Slot& slot) {
         Finish(slot);
     });
     slot.limit->start(context_.timeLimit());
+    emit pictureStarted(row);
     slot.view->Navigate(PictureAddress(context_.makerHost(), table.Row(table.IndexOf(row)).RESIM));
 }
 

@@ -99,6 +99,8 @@ class ThumbnailCapture : public QObject, private ResultTableListener {
     static std::string PictureAddress(std::string_view makerHost, std::string_view resim);
 
   signals:
+    // A view has taken the row and starts its capture.
+    void pictureStarted(std::uint64_t row);
     // The row has its picture in the table.
     void pictureStored(std::uint64_t row);
     // The queue is empty and no capture is under way.

@@ -271,10 +271,10 @@ TEST_F(ThumbnailTest, VisibleRowsComeFirst) {
     ResultTable& tv = context.Results();
     const int count = tv.RowCount();
     ASSERT_GE(count, 12);
-    const auto resim = [&](int row) { return tv.Row(row).RESIM; };
-    const auto asked = [&](int first, int last) {
-        std::vector<std::string> set;
-        for (int r = first; r <= last; ++r) set.push_back(resim(r));
+    const auto keys = [&](int first, int last) {
+        std::vector<std::uint64_t> set;
+        for (int r = first; r <= last; ++r) set.push_back(tv.Row(r).key);
+        std::sort(set.begin(), set.end());
         return set;
     };
     visible = [&] { return std::pair{count - 3, count - 1}; };
@@ -282,24 +282,24 @@ TEST_F(ThumbnailTest, VisibleRowsComeFirst) {
     QObject::connect(&capture, &ThumbnailCapture::pictureStored, &capture, [&] {
         if (!std::exchange(scrolled, true)) visible = [] { return std::pair{6, 8}; };
     });
+    // The order in which the views take their rows (the server's log can
+    // list two views' page requests the other way round).
+    std::vector<std::uint64_t> order;
+    QObject::connect(&capture, &ThumbnailCapture::pictureStarted, &capture,
+                     [&](std::uint64_t row) { order.push_back(row); });
     for (int r = 0; r < count; ++r) capture.ResimYukle(tv.Row(r).key);
     ASSERT_TRUE(Idle());
-    std::vector<std::string> order = PicturesAsked();
     ASSERT_EQ(static_cast<int>(order.size()), count);
-    for (std::string& address : order) {
-        address = QUrl::fromPercentEncoding(QByteArray::fromStdString(address)).toStdString();
-    }
+    EXPECT_EQ(static_cast<int>(PicturesAsked().size()), count);
     // Both views start on rows at the end; after the first picture, rows 6
     // to 8 come before any other row still waiting.
-    const std::vector<std::string> end = asked(count - 3, count - 1);
+    const std::vector<std::uint64_t> end = keys(count - 3, count - 1);
     for (int i : {0, 1}) {
         EXPECT_NE(std::find(end.begin(), end.end(), order[i]), end.end()) << order[i];
     }
-    std::vector<std::string> next(order.begin() + 2, order.begin() + 5);
-    std::vector<std::string> scrolledTo = asked(6, 8);
+    std::vector<std::uint64_t> next(order.begin() + 2, order.begin() + 5);
     std::sort(next.begin(), next.end());
-    std::sort(scrolledTo.begin(), scrolledTo.end());
-    EXPECT_EQ(next, scrolledTo);
+    EXPECT_EQ(next, keys(6, 8));
     for (int r = 0; r < count; ++r) EXPECT_FALSE(tv.Row(r).IMG.empty()) << r;
 }
 
