@@ -141,7 +141,10 @@ FileLayout ChooseFileLayout(const fs::path& executable, const UserFolders& user,
     layout.modulesFolder = fs::exists(folder / kPlayerModule, ec)
                                ? folder
                                : (folder / install.modules).lexically_normal();
-    layout.besideProgram = FolderWritable(folder);
+    // Root may write in /usr/bin, but the settings of whoever runs an
+    // installed program belong in that user's folders, never beside it.
+    const bool installed = fs::is_directory(layout.defaults, ec);
+    layout.besideProgram = !installed && FolderWritable(folder);
     if (layout.besideProgram) {
         layout.settingsFile = IniPathForExecutable(executable);
         layout.filesFolder = folder;
