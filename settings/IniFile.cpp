@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -205,11 +204,9 @@ struct Identity {
 // on local disks, up to 2 s on others), so its text is not reused.
 constexpr time_t kSettledSeconds = 3;
 
-bool Settled(const Identity& id) {
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
+bool Settled(const Identity& id, std::chrono::system_clock::time_point now) {
     const time_t last = std::max(id.modified.tv_sec, id.changed.tv_sec);
-    return last + kSettledSeconds < now.tv_sec;
+    return last + kSettledSeconds < std::chrono::system_clock::to_time_t(now);
 }
 
 // An open file, closed when dropped.
@@ -332,14 +329,17 @@ struct IniFile::Cache {
     static constexpr size_t kMaxFound = 256;
 
     std::mutex mutex;
+    Clock clock;
     std::optional<Identity> identity;  // set only for a settled file's text
     OpenFile file;                     // the file that text came from
     std::string data;
     std::vector<Found> found;
 };
 
-IniFile::IniFile(std::filesystem::path path)
-    : path_(std::move(path)), cache_(std::make_shared<Cache>()) {}
+IniFile::IniFile(std::filesystem::path path, Clock clock)
+    : path_(std::move(path)), cache_(std::make_shared<Cache>()) {
+    cache_->clock = clock ? std::move(clock) : [] { return std::chrono::system_clock::now(); };
+}
 
 std::string IniFile::Lookup(std::string_view section, std::string_view key) const {
     const auto valueIn = [&](std::string_view data) {
@@ -366,7 +366,7 @@ std::string IniFile::Lookup(std::string_view section, std::string_view key) cons
     // An unreadable file reads as empty.
     const bool whole = ReadWhole(path_, cache.data, &id, &file);
     std::string value = valueIn(cache.data);
-    if (whole && id && Settled(*id)) {
+    if (whole && id && Settled(*id, cache.clock())) {
         cache.identity = id;
         cache.file = std::move(file);
     }

@@ -6,7 +6,9 @@
 // through: its target is replaced in the target's own folder. A file that
 // may not be written (no write bit for its owner, or the access rules deny
 // it) is refused, not replaced.
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,7 +17,11 @@ namespace pelorin {
 
 class IniFile {
   public:
-    explicit IniFile(std::filesystem::path path);
+    // Tells the time the file's own times are compared with (see Lookup's
+    // reuse of a settled file's text); the system clock unless given.
+    using Clock = std::function<std::chrono::system_clock::time_point()>;
+
+    explicit IniFile(std::filesystem::path path, Clock clock = {});
 
     // Stored value, or `def` when the key is missing or empty; the default is
     // then written back. Throws PelorinError("Unable to write to <path>") when

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 
 #include "settings/Codec.h"
 #include "settings/Error.h"
@@ -171,29 +170,43 @@ TEST(IniFile, WriteRespectsTheExistingFilesModeAndLinks) {
 }
 
 // A file left alone for a few seconds has its text reused between reads;
-// every kind of change must still show at the next read.
-TEST_F(IniFileTest, EveryChangeToASettledFileShowsAtTheNextRead) {
-    Write("[L]\nk=aaa\nm=xxx\n");
-    std::this_thread::sleep_for(std::chrono::seconds(4));
-    EXPECT_EQ(ini_.ReadIni("L", "k", "d"), "aaa");
-    EXPECT_EQ(ini_.ReadIni("l", "K", "d"), "aaa");
-    EXPECT_EQ(ini_.ReadIni("L", "m", "d"), "xxx");
-    Write("[L]\nk=aaa\nm=yyy\n");  // in place, same size, at once
-    EXPECT_EQ(ini_.ReadIni("L", "m", "d"), "yyy");
-    EXPECT_EQ(ini_.ReadIni("L", "k", "d"), "aaa");
-    Write("[L]\nk=bbb\nm=yyy\n");
-    EXPECT_EQ(ini_.ReadIni("L", "K", "d"), "bbb");
-    const IniFile other(path_);
+// every kind of change must still show at the next read. The reader's clock
+// is moved on instead of waiting; the file system's is not, so each change
+// the test makes gets a time of its own, as a change made after the file
+// settled would.
+TEST(IniFile, EveryChangeToASettledFileShowsAtTheNextRead) {
+    namespace fs = std::filesystem;
+    using std::chrono::seconds;
+    test::TempFolder folder;
+    const fs::path path = folder / "pelorin.Ini";
+    seconds ahead{0};
+    const IniFile ini(path, [&] { return std::chrono::system_clock::now() + ahead; });
+    auto stamp = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    const auto write = [&](const std::string& text) {
+        WriteFileBytes(path, text);
+        fs::last_write_time(path, stamp += seconds(1));
+    };
+    write("[L]\nk=aaa\nm=xxx\n");
+    ahead = seconds(10);
+    EXPECT_EQ(ini.ReadIni("L", "k", "d"), "aaa");
+    EXPECT_EQ(ini.ReadIni("l", "K", "d"), "aaa");
+    EXPECT_EQ(ini.ReadIni("L", "m", "d"), "xxx");
+    write("[L]\nk=aaa\nm=yyy\n");  // in place, same size
+    EXPECT_EQ(ini.ReadIni("L", "m", "d"), "yyy");
+    EXPECT_EQ(ini.ReadIni("L", "k", "d"), "aaa");
+    write("[L]\nk=bbb\nm=yyy\n");
+    EXPECT_EQ(ini.ReadIni("L", "K", "d"), "bbb");
+    const IniFile other(path);
     other.WriteIni("L", "k", "ccc");
-    EXPECT_EQ(ini_.ReadIni("L", "k", "d"), "ccc");
-    std::this_thread::sleep_for(std::chrono::seconds(4));
-    EXPECT_EQ(ini_.ReadIni("L", "k", "d"), "ccc");
+    EXPECT_EQ(ini.ReadIni("L", "k", "d"), "ccc");
+    ahead = seconds(20);
+    EXPECT_EQ(ini.ReadIni("L", "k", "d"), "ccc");
     // Moved away, and a new file written where it was.
-    std::filesystem::rename(path_, path_.string() + ".old");
-    Write("[L]\nk=eee\nm=yyy\n");
-    EXPECT_EQ(ini_.ReadIni("L", "k", "d"), "eee");
-    std::filesystem::remove(path_);
-    EXPECT_EQ(ini_.ReadIni("L", "k", "d"), "d");
+    fs::rename(path, path.string() + ".old");
+    write("[L]\nk=eee\nm=yyy\n");
+    EXPECT_EQ(ini.ReadIni("L", "k", "d"), "eee");
+    fs::remove(path);
+    EXPECT_EQ(ini.ReadIni("L", "k", "d"), "d");
 }
 
 TEST(IniFile, FailedWriteNamesTheFullPathInCodePage1254) {
