@@ -44,10 +44,9 @@ struct FileLayout {
     std::filesystem::path programs;       // pelorin-favdb, pelorin-demo-server
 };
 
-// Whether the program may keep its files in `folder`: it is a folder, its
-// owner's write bit is set (a folder without it is read-only even for root,
-// who passes every access check), the access rules allow writing, and a
-// probe file can really be made there (a read-only mount, say).
+// Whether the program may keep its files in `folder`: it is a folder that
+// MayWrite allows, and a probe file can really be made there (a read-only
+// mount, say).
 bool FolderWritable(const std::filesystem::path& folder);
 
 // The layout for the program at `executable`; beside the program the

@@ -249,16 +249,6 @@ bool ReadWhole(const std::filesystem::path& path, std::string& data,
     return whole;
 }
 
-bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t put = ::write(fd, data.data(), data.size());
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        data.remove_prefix(put);
-    }
-    return true;
-}
-
 // The file a write has to replace: a settings file that is a symbolic link
 // is written through, so the link stays and its target gets the new text
 // (in the target's own folder). Links are followed as the system would,
@@ -278,29 +268,12 @@ std::optional<std::filesystem::path> WriteTarget(const std::filesystem::path& pa
     return std::nullopt;
 }
 
-// A temporary file in the same folder, flushed to disk and renamed over the
-// old one: a crash or a full disk never leaves a truncated settings file.
-// The new file keeps the old one's permission bits.
-bool ReplaceAtomically(const std::filesystem::path& path, std::string_view data) {
-    const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : ".";
-    std::string temp = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return false;
+// Puts `data` in place of `target`, with the permission bits `target` has
+// (0644 for a new file).
+bool Replace(const std::filesystem::path& target, std::string_view data) {
     struct stat old {};
-    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-    bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, data) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    // Make the rename itself durable; the file is complete either way.
-    if (const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    return true;
+    const mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+    return !WriteSafely(target, data, {mode, Placing::kReplace, Keeping::kKept});
 }
 
 std::string FullPath(const std::filesystem::path& path) {
@@ -392,7 +365,7 @@ void IniFile::WriteIni(std::string_view section, std::string_view key,
         const std::string updated = Updated(data, section, key, value);
         if (exists && updated == data) return;
         const std::optional<std::filesystem::path> target = WriteTarget(path_);
-        if (target && MayReplace(*target) && ReplaceAtomically(*target, updated)) return;
+        if (target && MayReplace(*target) && Replace(*target, updated)) return;
     }
     throw PelorinError("Unable to write to " + FullPath(path_));
 }

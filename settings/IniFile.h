@@ -1,11 +1,10 @@
 #pragma once
 // The settings file: an INI text in code page 1254 beside the executable.
 // Every read sees the file as it is now, and every write replaces it
-// atomically (temporary file, flush, rename), keeping all other lines and
-// the file's permission bits. A file that is a symbolic link is written
-// through: its target is replaced in the target's own folder. A file that
-// may not be written (no write bit for its owner, or the access rules deny
-// it) is refused, not replaced.
+// atomically (WriteSafely), keeping all other lines and the file's
+// permission bits. A file that is a symbolic link is written through: its
+// target is replaced in the target's own folder. A file that may not be
+// written (MayReplace) is refused, not replaced.
 #include <chrono>
 #include <filesystem>
 #include <functional>
