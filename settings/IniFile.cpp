@@ -268,11 +268,24 @@ std::optional<std::filesystem::path> WriteTarget(const std::filesystem::path& pa
     return std::nullopt;
 }
 
+// Whether the text gives one of the secret entries a value.
+bool HoldsSecret(std::string_view data) {
+    for (const SecretEntry& secret : kSecretEntries) {
+        const Place place = Locate(data, secret.section, secret.key);
+        if (place.key >= 0 && !TrimControls(DecodeValue(place.value)).empty()) return true;
+    }
+    return false;
+}
+
+// `mode` for a file that holds a secret: the group's and others' bits cleared.
+mode_t PrivateMode(mode_t mode) { return mode & S_IRWXU; }
+
 // Puts `data` in place of `target`, with the permission bits `target` has
-// (0644 for a new file).
+// (0644 for a new file), narrowed when the text holds a secret.
 bool Replace(const std::filesystem::path& target, std::string_view data) {
     struct stat old {};
-    const mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+    mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+    if (HoldsSecret(data)) mode = PrivateMode(mode);
     return !WriteSafely(target, data, {mode, Placing::kReplace, Keeping::kKept});
 }
 
@@ -368,6 +381,15 @@ void IniFile::WriteIni(std::string_view section, std::string_view key,
         if (target && MayReplace(*target) && Replace(*target, updated)) return;
     }
     throw PelorinError("Unable to write to " + FullPath(path_));
+}
+
+bool IniFile::KeepSecretsPrivate() const {
+    std::string data;
+    if (!ReadWhole(path_, data) || !HoldsSecret(data)) return true;
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) != 0) return false;
+    const mode_t mode = st.st_mode & 07777;
+    return PrivateMode(mode) == mode || ::chmod(path_.c_str(), PrivateMode(mode)) == 0;
 }
 
 std::filesystem::path IniPathForExecutable(const std::filesystem::path& executable) {

@@ -209,6 +209,56 @@ TEST(IniFile, EveryChangeToASettledFileShowsAtTheNextRead) {
     EXPECT_EQ(ini.ReadIni("L", "k", "d"), "d");
 }
 
+// A settings file that holds a secret (a live source's key) is its owner's
+// alone after every write, whatever the write changes, and after
+// KeepSecretsPrivate for a key typed in by hand; other files keep their mode.
+TEST(IniFile, AFileHoldingASecretIsKeptPrivate) {
+    namespace fs = std::filesystem;
+    const struct {
+        const char* name;
+        const char* before;  // nullptr: no file
+        fs::perms mode;
+        const char* section;  // nullptr: no write, KeepSecretsPrivate
+        const char* key;
+        const char* value;
+        fs::perms after;
+    } cases[] = {
+        {"key held, other entry written", "[YOUTUBEAPI]\nKey=AIza\n", fs::perms(0644), "LANG",
+         "LANGUAGE", "ENG", fs::perms(0600)},
+        {"key held, a host written", "[YOUTUBEAPI]\nKey=AIza\n", fs::perms(0640), "HOSTS",
+         "Youtube", "www.youtube.com", fs::perms(0600)},
+        {"key written", "[LANG]\nLANGUAGE=TR\n", fs::perms(0644), "YOUTUBEAPI", "KEY", "AIza",
+         fs::perms(0600)},
+        {"key written to a new file", nullptr, fs::perms(0), "YOUTUBEAPI", "Key", "AIza",
+         fs::perms(0600)},
+        {"owner's read-only bit kept", "[YOUTUBEAPI]\nKey=AIza\n", fs::perms(0440), nullptr,
+         nullptr, nullptr, fs::perms(0400)},
+        {"key typed in by hand", "[YOUTUBEAPI]\nKey=AIza\n", fs::perms(0644), nullptr, nullptr,
+         nullptr, fs::perms(0600)},
+        {"empty key", "[YOUTUBEAPI]\nKey= \n", fs::perms(0644), "LANG", "LANGUAGE", "ENG",
+         fs::perms(0644)},
+        {"a live source with no secret", "[DAILYMOTION]\nHost=h\nPages=2\n", fs::perms(0644),
+         "LANG", "LANGUAGE", "ENG", fs::perms(0644)},
+        {"no key, by hand", "[LANG]\nLANGUAGE=TR\n", fs::perms(0664), nullptr, nullptr, nullptr,
+         fs::perms(0664)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempFolder folder;
+        const IniFile ini(folder / "pelorin.Ini");
+        if (c.before) {
+            WriteFileBytes(ini.Path(), c.before);
+            fs::permissions(ini.Path(), c.mode);
+        }
+        if (c.section) {
+            ASSERT_NO_THROW(ini.WriteIni(c.section, c.key, c.value));
+        } else {
+            EXPECT_TRUE(ini.KeepSecretsPrivate());
+        }
+        EXPECT_EQ(fs::status(ini.Path()).permissions(), c.after);
+    }
+}
+
 TEST(IniFile, FailedWriteNamesTheFullPathInCodePage1254) {
     test::TempFolder folder;
     // A folder where the file should be: it can be neither read nor replaced,
