@@ -114,7 +114,7 @@ LivePictures& SearchSession::LiveThumbnails() {
 }
 
 void SearchSession::ReadHostsAndLimits() {
-    KeepKeyPrivate(Settings());
+    Settings().KeepSecretsPrivate();
     hosts_ = Hosts::Read(Settings());
     limits_ = ReadPageLoaderLimits(Settings());
     web1_.emplace(*limits_);

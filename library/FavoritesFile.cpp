@@ -1,20 +1,19 @@
 #include "library/FavoritesFile.h"
 
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <optional>
 #include <system_error>
 
 #include "library/SqliteStatement.h"
+#include "settings/SafeFile.h"
 #include "settings/Text.h"
 
 namespace pelorin {
 namespace {
 
-std::string ErrnoText() { return std::generic_category().message(errno); }
+std::string ErrnoText(int error) { return std::generic_category().message(error); }
 
 // Runs the schema on the empty file `file`; false with `error` on failure.
 bool ApplySchema(const std::filesystem::path& file, const std::string& sql, std::string& error) {
@@ -46,28 +45,25 @@ FavoritesFileResult CreateFavoritesFile(const std::filesystem::path& schemaFile,
         error = "cannot read " + schemaFile.string();
         return FavoritesFileResult::Failed;
     }
-    std::string pattern = out.string() + ".XXXXXX";
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0) {
-        error = "cannot create a file beside " + out.string() + ": " + ErrnoText();
-        return FavoritesFileResult::Failed;
+    bool schemaApplied = false;
+    const auto fill = [&](int, const std::filesystem::path& temp) {
+        schemaApplied = ApplySchema(temp, *sql, error);
+        return schemaApplied ? 0 : EIO;
+    };
+    // Linked into place: a file that appeared meanwhile is not replaced.
+    const std::optional<FileWriteFailure> failure =
+        WriteSafely(out, {0644, Placing::kIfMissing, Keeping::kKept}, fill);
+    if (!failure) return FavoritesFileResult::Created;
+    using Step = FileWriteFailure::Step;
+    if (failure->step == Step::kPlace && failure->error == EEXIST) {
+        return FavoritesFileResult::AlreadyThere;
     }
-    fchmod(fd, 0644);
-    close(fd);
-    const std::filesystem::path temp = pattern;
-    auto result = FavoritesFileResult::Failed;
-    if (ApplySchema(temp, *sql, error)) {
-        // link() fails instead of replacing a file that appeared meanwhile.
-        if (link(temp.c_str(), out.c_str()) == 0) {
-            result = FavoritesFileResult::Created;
-        } else if (errno == EEXIST) {
-            result = FavoritesFileResult::AlreadyThere;
-        } else {
-            error = "cannot create " + out.string() + ": " + ErrnoText();
-        }
+    if (failure->step == Step::kCreate) {
+        error = "cannot create a file beside " + out.string() + ": " + ErrnoText(failure->error);
+    } else if (schemaApplied) {
+        error = "cannot create " + out.string() + ": " + ErrnoText(failure->error);
     }
-    std::filesystem::remove(temp, ec);
-    return result;
+    return FavoritesFileResult::Failed;
 }
 
 }  // namespace pelorin

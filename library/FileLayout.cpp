@@ -1,6 +1,5 @@
 #include "library/FileLayout.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 
 #include "library/ProcessSpawn.h"
 #include "settings/IniFile.h"
+#include "settings/SafeFile.h"
 #include "settings/Text.h"
 
 #ifndef PELORIN_DATA_FROM_BIN
@@ -52,9 +52,9 @@ bool MakeFolders(const fs::path& folder, std::string& problems) {
     return true;
 }
 
-// Copies `from` to `to` with `mode` unless `to` exists. The copy is made
-// under a temporary name and linked into place, so a start that runs at the
-// same time never sees half a file, and a file made meanwhile stays.
+// Copies `from` to `to` with `mode` unless `to` exists. The copy is linked
+// into place whole, so a start that runs at the same time never sees half a
+// file, and a file made meanwhile stays.
 void CopyIfMissing(const fs::path& from, const fs::path& to, mode_t mode, std::string& problems) {
     std::error_code ec;
     if (fs::exists(fs::symlink_status(to, ec))) return;
@@ -63,32 +63,14 @@ void CopyIfMissing(const fs::path& from, const fs::path& to, mode_t mode, std::s
         problems += "cannot read " + from.string() + "\n";
         return;
     }
-    std::string temp = to.string() + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        problems += "cannot create " + to.string() + ": " + ErrnoText(errno) + "\n";
+    const std::optional<FileWriteFailure> failure =
+        WriteSafely(to, *bytes, {mode, Placing::kIfMissing, Keeping::kKept});
+    if (!failure || (failure->step == FileWriteFailure::Step::kPlace && failure->error == EEXIST)) {
         return;
     }
-    ::fchmod(fd, mode);
-    bool written = true;
-    for (std::size_t at = 0; at < bytes->size();) {
-        const ssize_t n = ::write(fd, bytes->data() + at, bytes->size() - at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            written = false;
-            break;
-        }
-        at += static_cast<std::size_t>(n);
-    }
-    written = ::fsync(fd) == 0 && written;
-    const int error = written ? 0 : errno;
-    ::close(fd);
-    if (!written) {
-        problems += "cannot write " + to.string() + ": " + ErrnoText(error) + "\n";
-    } else if (::link(temp.c_str(), to.c_str()) != 0 && errno != EEXIST) {
-        problems += "cannot create " + to.string() + ": " + ErrnoText(errno) + "\n";
-    }
-    ::unlink(temp.c_str());
+    const char* what =
+        failure->step == FileWriteFailure::Step::kWrite ? "cannot write " : "cannot create ";
+    problems += what + to.string() + ": " + ErrnoText(failure->error) + "\n";
 }
 
 // The installed default `name`, else the one in the program's own folder (a
@@ -118,10 +100,8 @@ UserFolders UserFolders::FromProcess() {
 InstallPaths InstallPaths::Built() { return {PELORIN_DATA_FROM_BIN, PELORIN_MODULES_FROM_BIN}; }
 
 bool FolderWritable(const fs::path& folder) {
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-    if ((st.st_mode & S_IWUSR) == 0) return false;
-    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) != 0) return false;
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec) || !MayWrite(folder)) return false;
     std::string probe = (folder / ".pelorin-probe.XXXXXX").string();
     const int fd = ::mkstemp(probe.data());
     if (fd < 0) return false;
@@ -141,7 +121,10 @@ FileLayout ChooseFileLayout(const fs::path& executable, const UserFolders& user,
     layout.modulesFolder = fs::exists(folder / kPlayerModule, ec)
                                ? folder
                                : (folder / install.modules).lexically_normal();
-    layout.besideProgram = FolderWritable(folder);
+    // Root may write in /usr/bin, but the settings of whoever runs an
+    // installed program belong in that user's folders, never beside it.
+    const bool installed = fs::is_directory(layout.defaults, ec);
+    layout.besideProgram = !installed && FolderWritable(folder);
     if (layout.besideProgram) {
         layout.settingsFile = IniPathForExecutable(executable);
         layout.filesFolder = folder;

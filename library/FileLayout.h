@@ -1,10 +1,11 @@
 #pragma once
 // Which folder holds which of the program's files. A program whose folder
 // may be written (the build folder, a portable copy) keeps its files beside
-// itself. An installed one, in a folder the user may not write, keeps the
+// itself. An installed one (its installed data, ../share/pelorin, stands
+// beside its folder) or one in a folder the user may not write keeps the
 // settings in $XDG_CONFIG_HOME/pelorin and the favourites database and the
 // scratch files in $XDG_DATA_HOME/pelorin, made on first start from the
-// defaults installed with it.
+// defaults installed with it, whoever runs it (root too).
 #include <filesystem>
 #include <string>
 
@@ -43,10 +44,9 @@ struct FileLayout {
     std::filesystem::path programs;       // pelorin-favdb, pelorin-demo-server
 };
 
-// Whether the program may keep its files in `folder`: it is a folder, its
-// owner's write bit is set (a folder without it is read-only even for root,
-// who passes every access check), the access rules allow writing, and a
-// probe file can really be made there (a read-only mount, say).
+// Whether the program may keep its files in `folder`: it is a folder that
+// MayWrite allows, and a probe file can really be made there (a read-only
+// mount, say).
 bool FolderWritable(const std::filesystem::path& folder);
 
 // The layout for the program at `executable`; beside the program the

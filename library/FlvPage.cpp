@@ -44,8 +44,8 @@ void WriteFlvPage(const std::filesystem::path& file, std::string_view content) {
     // replaced, not followed.
     const std::optional<FileWriteFailure> failure = WriteFileNoFollow(file, content);
     if (!failure) return;
-    const char* what = failure->step == FileWriteFailure::Step::kCreate ? "Cannot create file"
-                                                                        : "Cannot write file";
+    const char* what = failure->step == FileWriteFailure::Step::kWrite ? "Cannot write file"
+                                                                       : "Cannot create file";
     throw PelorinError(FileError(what, file, failure->error));
 }
 

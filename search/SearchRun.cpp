@@ -86,7 +86,7 @@ void SearchRun::Start() {
         if (source == "Google" || source == "Youtube" || source == "Milliyet") {
             PageLoop(source, encoded);
         } else if (source == kLiveSource) {
-            KeepKeyPrivate(ini);
+            ini.KeepSecretsPrivate();
             curlFetcher_.SetWait(&view_, &context_.StopRequested());
             RunLiveSearch(context_, YoutubeApiSettings::Read(ini), view_.SearchBoxText(),
                           *fetcher_);

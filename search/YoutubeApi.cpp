@@ -128,19 +128,6 @@ std::string YoutubeApiSettings::ReadEmbed(const IniFile& settings) {
     return UsableEmbed(embed) ? embed : YoutubeApiSettings().embed;
 }
 
-bool KeepKeyPrivate(const IniFile& settings) {
-    if (TrimControls(settings.Lookup("YOUTUBEAPI", "Key")).empty()) return true;
-    namespace fs = std::filesystem;
-    std::error_code error;
-    const fs::perms mode = fs::status(settings.Path(), error).permissions();
-    if (error) return false;
-    const fs::perms others = fs::perms::group_all | fs::perms::others_all;
-    if ((mode & others) == fs::perms::none) return true;
-    fs::permissions(settings.Path(), fs::perms::owner_read | fs::perms::owner_write,
-                    fs::perm_options::replace, error);
-    return !error;
-}
-
 std::string SearchAddress(const YoutubeApiSettings& api, std::string_view text,
                           std::string_view pageToken) {
     const std::string q = codec::Utf8FromCp1254(TrimControls(text));

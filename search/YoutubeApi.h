@@ -32,10 +32,6 @@ struct YoutubeApiSettings {
     static std::string ReadEmbed(const IniFile& settings);
 };
 
-// The settings file that holds a key is kept readable by its owner only
-// (mode 0600). False when its mode could not be set (another user's file).
-bool KeepKeyPrivate(const IniFile& settings);
-
 // Whether `host` may serve the API: https, or http on a loopback host, with
 // nothing after the host and port.
 bool UsableApiHost(std::string_view host);

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -205,11 +204,9 @@ struct Identity {
 // on local disks, up to 2 s on others), so its text is not reused.
 constexpr time_t kSettledSeconds = 3;
 
-bool Settled(const Identity& id) {
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
+bool Settled(const Identity& id, std::chrono::system_clock::time_point now) {
     const time_t last = std::max(id.modified.tv_sec, id.changed.tv_sec);
-    return last + kSettledSeconds < now.tv_sec;
+    return last + kSettledSeconds < std::chrono::system_clock::to_time_t(now);
 }
 
 // An open file, closed when dropped.
@@ -252,16 +249,6 @@ bool ReadWhole(const std::filesystem::path& path, std::string& data,
     return whole;
 }
 
-bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t put = ::write(fd, data.data(), data.size());
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        data.remove_prefix(put);
-    }
-    return true;
-}
-
 // The file a write has to replace: a settings file that is a symbolic link
 // is written through, so the link stays and its target gets the new text
 // (in the target's own folder). Links are followed as the system would,
@@ -281,29 +268,25 @@ std::optional<std::filesystem::path> WriteTarget(const std::filesystem::path& pa
     return std::nullopt;
 }
 
-// A temporary file in the same folder, flushed to disk and renamed over the
-// old one: a crash or a full disk never leaves a truncated settings file.
-// The new file keeps the old one's permission bits.
-bool ReplaceAtomically(const std::filesystem::path& path, std::string_view data) {
-    const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : ".";
-    std::string temp = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return false;
+// Whether the text gives one of the secret entries a value.
+bool HoldsSecret(std::string_view data) {
+    for (const SecretEntry& secret : kSecretEntries) {
+        const Place place = Locate(data, secret.section, secret.key);
+        if (place.key >= 0 && !TrimControls(DecodeValue(place.value)).empty()) return true;
+    }
+    return false;
+}
+
+// `mode` for a file that holds a secret: the group's and others' bits cleared.
+mode_t PrivateMode(mode_t mode) { return mode & S_IRWXU; }
+
+// Puts `data` in place of `target`, with the permission bits `target` has
+// (0644 for a new file), narrowed when the text holds a secret.
+bool Replace(const std::filesystem::path& target, std::string_view data) {
     struct stat old {};
-    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-    bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, data) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    // Make the rename itself durable; the file is complete either way.
-    if (const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    return true;
+    mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+    if (HoldsSecret(data)) mode = PrivateMode(mode);
+    return !WriteSafely(target, data, {mode, Placing::kReplace, Keeping::kKept});
 }
 
 std::string FullPath(const std::filesystem::path& path) {
@@ -332,14 +315,17 @@ struct IniFile::Cache {
     static constexpr size_t kMaxFound = 256;
 
     std::mutex mutex;
+    Clock clock;
     std::optional<Identity> identity;  // set only for a settled file's text
     OpenFile file;                     // the file that text came from
     std::string data;
     std::vector<Found> found;
 };
 
-IniFile::IniFile(std::filesystem::path path)
-    : path_(std::move(path)), cache_(std::make_shared<Cache>()) {}
+IniFile::IniFile(std::filesystem::path path, Clock clock)
+    : path_(std::move(path)), cache_(std::make_shared<Cache>()) {
+    cache_->clock = clock ? std::move(clock) : [] { return std::chrono::system_clock::now(); };
+}
 
 std::string IniFile::Lookup(std::string_view section, std::string_view key) const {
     const auto valueIn = [&](std::string_view data) {
@@ -366,7 +352,7 @@ std::string IniFile::Lookup(std::string_view section, std::string_view key) cons
     // An unreadable file reads as empty.
     const bool whole = ReadWhole(path_, cache.data, &id, &file);
     std::string value = valueIn(cache.data);
-    if (whole && id && Settled(*id)) {
+    if (whole && id && Settled(*id, cache.clock())) {
         cache.identity = id;
         cache.file = std::move(file);
     }
@@ -392,9 +378,18 @@ void IniFile::WriteIni(std::string_view section, std::string_view key,
         const std::string updated = Updated(data, section, key, value);
         if (exists && updated == data) return;
         const std::optional<std::filesystem::path> target = WriteTarget(path_);
-        if (target && MayReplace(*target) && ReplaceAtomically(*target, updated)) return;
+        if (target && MayReplace(*target) && Replace(*target, updated)) return;
     }
     throw PelorinError("Unable to write to " + FullPath(path_));
+}
+
+bool IniFile::KeepSecretsPrivate() const {
+    std::string data;
+    if (!ReadWhole(path_, data) || !HoldsSecret(data)) return true;
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) != 0) return false;
+    const mode_t mode = st.st_mode & 07777;
+    return PrivateMode(mode) == mode || ::chmod(path_.c_str(), PrivateMode(mode)) == 0;
 }
 
 std::filesystem::path IniPathForExecutable(const std::filesystem::path& executable) {

@@ -1,21 +1,35 @@
 #pragma once
 // The settings file: an INI text in code page 1254 beside the executable.
 // Every read sees the file as it is now, and every write replaces it
-// atomically (temporary file, flush, rename), keeping all other lines and
-// the file's permission bits. A file that is a symbolic link is written
-// through: its target is replaced in the target's own folder. A file that
-// may not be written (no write bit for its owner, or the access rules deny
-// it) is refused, not replaced.
+// atomically (WriteSafely), keeping all other lines and the file's
+// permission bits, except that a file holding a secret is kept readable by
+// its owner only. A file that is a symbolic link is written through: its
+// target is replaced in the target's own folder. A file that may not be
+// written (MayReplace) is refused, not replaced.
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 namespace pelorin {
 
+// The entries whose values are secrets: the key of each live source whose
+// service needs one. A settings file that holds any of them, not empty, is
+// written with no permission for its group and others (0600 from 0644).
+struct SecretEntry {
+    std::string_view section, key;
+};
+inline constexpr SecretEntry kSecretEntries[] = {{"YOUTUBEAPI", "Key"}};
+
 class IniFile {
   public:
-    explicit IniFile(std::filesystem::path path);
+    // Tells the time the file's own times are compared with (see Lookup's
+    // reuse of a settled file's text); the system clock unless given.
+    using Clock = std::function<std::chrono::system_clock::time_point()>;
+
+    explicit IniFile(std::filesystem::path path, Clock clock = {});
 
     // Stored value, or `def` when the key is missing or empty; the default is
     // then written back. Throws PelorinError("Unable to write to <path>") when
@@ -29,6 +43,11 @@ class IniFile {
 
     // The key's value as stored (empty when missing); nothing is written.
     std::string Lookup(std::string_view section, std::string_view key) const;
+
+    // Takes the permission of group and others off a file that holds a
+    // secret but was given it by hand (a write does so itself). False when
+    // the mode could not be set (another user's file).
+    bool KeepSecretsPrivate() const;
 
   private:
     struct Cache;

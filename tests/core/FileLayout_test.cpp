@@ -57,9 +57,32 @@ TEST(FolderWritableTest, NeedsTheOwnersWriteBitEvenForRootAndAFolder) {
     EXPECT_FALSE(FolderWritable(folder / "missing"));
 }
 
+// Beside the program only in a folder that may be written and has no
+// installed data beside it: root may write in an installed program's folder.
+TEST(FileLayoutTest, OnlyAWritableFolderThatIsNotInstalledKeepsTheFiles) {
+    const struct {
+        const char* name;
+        bool binWritable;
+        bool installedData;
+        bool besideProgram;
+    } cases[] = {
+        {"portable copy", true, false, true},
+        {"installed, the folder writable (root)", true, true, false},
+        {"installed", false, true, false},
+        {"read-only copy", false, false, false},
+    };
+    for (const auto& c : cases) {
+        InstalledTree tree;
+        tree.ProtectBin(!c.binWritable);
+        if (!c.installedData) fs::remove_all(tree.Defaults());
+        EXPECT_EQ(tree.Layout().besideProgram, c.besideProgram) << c.name;
+    }
+}
+
 TEST(FileLayoutTest, AWritableProgramFolderKeepsEverythingBesideTheProgram) {
     InstalledTree tree;
     tree.ProtectBin(false);
+    fs::remove_all(tree.Defaults());  // a portable copy
     const FileLayout layout = tree.Layout();
     EXPECT_TRUE(layout.besideProgram);
     EXPECT_EQ(layout.settingsFile, tree.Bin() / "pelorin.Ini");

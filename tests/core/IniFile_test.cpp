@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 
 #include "settings/Codec.h"
 #include "settings/Error.h"
@@ -171,29 +170,93 @@ TEST(IniFile, WriteRespectsTheExistingFilesModeAndLinks) {
 }
 
 // A file left alone for a few seconds has its text reused between reads;
-// every kind of change must still show at the next read.
-TEST_F(IniFileTest, EveryChangeToASettledFileShowsAtTheNextRead) {
-    Write("[L]\nk=aaa\nm=xxx\n");
-    std::this_thread::sleep_for(std::chrono::seconds(4));
-    EXPECT_EQ(ini_.ReadIni("L", "k", "d"), "aaa");
-    EXPECT_EQ(ini_.ReadIni("l", "K", "d"), "aaa");
-    EXPECT_EQ(ini_.ReadIni("L", "m", "d"), "xxx");
-    Write("[L]\nk=aaa\nm=yyy\n");  // in place, same size, at once
-    EXPECT_EQ(ini_.ReadIni("L", "m", "d"), "yyy");
-    EXPECT_EQ(ini_.ReadIni("L", "k", "d"), "aaa");
-    Write("[L]\nk=bbb\nm=yyy\n");
-    EXPECT_EQ(ini_.ReadIni("L", "K", "d"), "bbb");
-    const IniFile other(path_);
+// every kind of change must still show at the next read. The reader's clock
+// is moved on instead of waiting; the file system's is not, so each change
+// the test makes gets a time of its own, as a change made after the file
+// settled would.
+TEST(IniFile, EveryChangeToASettledFileShowsAtTheNextRead) {
+    namespace fs = std::filesystem;
+    using std::chrono::seconds;
+    test::TempFolder folder;
+    const fs::path path = folder / "pelorin.Ini";
+    seconds ahead{0};
+    const IniFile ini(path, [&] { return std::chrono::system_clock::now() + ahead; });
+    auto stamp = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    const auto write = [&](const std::string& text) {
+        WriteFileBytes(path, text);
+        fs::last_write_time(path, stamp += seconds(1));
+    };
+    write("[L]\nk=aaa\nm=xxx\n");
+    ahead = seconds(10);
+    EXPECT_EQ(ini.ReadIni("L", "k", "d"), "aaa");
+    EXPECT_EQ(ini.ReadIni("l", "K", "d"), "aaa");
+    EXPECT_EQ(ini.ReadIni("L", "m", "d"), "xxx");
+    write("[L]\nk=aaa\nm=yyy\n");  // in place, same size
+    EXPECT_EQ(ini.ReadIni("L", "m", "d"), "yyy");
+    EXPECT_EQ(ini.ReadIni("L", "k", "d"), "aaa");
+    write("[L]\nk=bbb\nm=yyy\n");
+    EXPECT_EQ(ini.ReadIni("L", "K", "d"), "bbb");
+    const IniFile other(path);
     other.WriteIni("L", "k", "ccc");
-    EXPECT_EQ(ini_.ReadIni("L", "k", "d"), "ccc");
-    std::this_thread::sleep_for(std::chrono::seconds(4));
-    EXPECT_EQ(ini_.ReadIni("L", "k", "d"), "ccc");
+    EXPECT_EQ(ini.ReadIni("L", "k", "d"), "ccc");
+    ahead = seconds(20);
+    EXPECT_EQ(ini.ReadIni("L", "k", "d"), "ccc");
     // Moved away, and a new file written where it was.
-    std::filesystem::rename(path_, path_.string() + ".old");
-    Write("[L]\nk=eee\nm=yyy\n");
-    EXPECT_EQ(ini_.ReadIni("L", "k", "d"), "eee");
-    std::filesystem::remove(path_);
-    EXPECT_EQ(ini_.ReadIni("L", "k", "d"), "d");
+    fs::rename(path, path.string() + ".old");
+    write("[L]\nk=eee\nm=yyy\n");
+    EXPECT_EQ(ini.ReadIni("L", "k", "d"), "eee");
+    fs::remove(path);
+    EXPECT_EQ(ini.ReadIni("L", "k", "d"), "d");
+}
+
+// A settings file that holds a secret (a live source's key) is its owner's
+// alone after every write, whatever the write changes, and after
+// KeepSecretsPrivate for a key typed in by hand; other files keep their mode.
+TEST(IniFile, AFileHoldingASecretIsKeptPrivate) {
+    namespace fs = std::filesystem;
+    const struct {
+        const char* name;
+        const char* before;  // nullptr: no file
+        fs::perms mode;
+        const char* section;  // nullptr: no write, KeepSecretsPrivate
+        const char* key;
+        const char* value;
+        fs::perms after;
+    } cases[] = {
+        {"key held, other entry written", "[YOUTUBEAPI]\nKey=AIza\n", fs::perms(0644), "LANG",
+         "LANGUAGE", "ENG", fs::perms(0600)},
+        {"key held, a host written", "[YOUTUBEAPI]\nKey=AIza\n", fs::perms(0640), "HOSTS",
+         "Youtube", "www.youtube.com", fs::perms(0600)},
+        {"key written", "[LANG]\nLANGUAGE=TR\n", fs::perms(0644), "YOUTUBEAPI", "KEY", "AIza",
+         fs::perms(0600)},
+        {"key written to a new file", nullptr, fs::perms(0), "YOUTUBEAPI", "Key", "AIza",
+         fs::perms(0600)},
+        {"owner's read-only bit kept", "[YOUTUBEAPI]\nKey=AIza\n", fs::perms(0440), nullptr,
+         nullptr, nullptr, fs::perms(0400)},
+        {"key typed in by hand", "[YOUTUBEAPI]\nKey=AIza\n", fs::perms(0644), nullptr, nullptr,
+         nullptr, fs::perms(0600)},
+        {"empty key", "[YOUTUBEAPI]\nKey= \n", fs::perms(0644), "LANG", "LANGUAGE", "ENG",
+         fs::perms(0644)},
+        {"a live source with no secret", "[DAILYMOTION]\nHost=h\nPages=2\n", fs::perms(0644),
+         "LANG", "LANGUAGE", "ENG", fs::perms(0644)},
+        {"no key, by hand", "[LANG]\nLANGUAGE=TR\n", fs::perms(0664), nullptr, nullptr, nullptr,
+         fs::perms(0664)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempFolder folder;
+        const IniFile ini(folder / "pelorin.Ini");
+        if (c.before) {
+            WriteFileBytes(ini.Path(), c.before);
+            fs::permissions(ini.Path(), c.mode);
+        }
+        if (c.section) {
+            ASSERT_NO_THROW(ini.WriteIni(c.section, c.key, c.value));
+        } else {
+            EXPECT_TRUE(ini.KeepSecretsPrivate());
+        }
+        EXPECT_EQ(fs::status(ini.Path()).permissions(), c.after);
+    }
 }
 
 TEST(IniFile, FailedWriteNamesTheFullPathInCodePage1254) {

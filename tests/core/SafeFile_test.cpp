@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "tests/core/FaultProcess.h"
@@ -70,6 +72,57 @@ TEST(SafeFile, ALinkAtThePathIsReplacedNotFollowed) {
         }
         EXPECT_EQ(test::EntriesIn(folder.Path()), c.before == Before::kRelativeLink ? 2 : 1)
             << "a temporary file was left behind";
+    }
+}
+
+// The target ends as it was or as the new file, whole and with the mode
+// asked for (whatever the umask), and no temporary file stays: a fill that
+// fails, or a target that must not exist but does, leaves it alone.
+TEST(SafeFile, WriteSafelyPlacesAWholeFileOrNothing) {
+    using Step = FileWriteFailure::Step;
+    enum class Before { kNothing, kFile, kDanglingLink };
+    const struct {
+        const char* name;
+        Before before;
+        Placing placing;
+        int fillError;
+        std::optional<Step> failedStep;
+        int error;
+    } cases[] = {
+        {"new file", Before::kNothing, Placing::kReplace, 0, std::nullopt, 0},
+        {"a file replaced", Before::kFile, Placing::kReplace, 0, std::nullopt, 0},
+        {"a link replaced", Before::kDanglingLink, Placing::kReplace, 0, std::nullopt, 0},
+        {"the fill fails", Before::kFile, Placing::kReplace, ENOSPC, Step::kWrite, ENOSPC},
+        {"made when missing", Before::kNothing, Placing::kIfMissing, 0, std::nullopt, 0},
+        {"a file kept", Before::kFile, Placing::kIfMissing, 0, Step::kPlace, EEXIST},
+        {"a link kept", Before::kDanglingLink, Placing::kIfMissing, 0, Step::kPlace, EEXIST},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempFolder folder;
+        const fs::path path = folder / "pelorin.Ini";
+        const fs::path victim = folder / "victim";
+        if (c.before == Before::kFile) test::WriteFileBytes(path, "old");
+        if (c.before == Before::kDanglingLink) fs::create_symlink(victim, path);
+        const auto fill = [&](int fd, const fs::path&) {
+            return c.fillError ? c.fillError : ::write(fd, "new", 3) == 3 ? 0 : errno;
+        };
+        const auto failure = WriteSafely(path, {0604, c.placing, Keeping::kKept}, fill);
+        ASSERT_EQ(failure.has_value(), c.failedStep.has_value());
+        if (failure) {
+            EXPECT_EQ(failure->step, *c.failedStep);
+            EXPECT_EQ(failure->error, c.error);
+        }
+        if (!failure) {
+            EXPECT_EQ(test::ReadFileBytes(path), "new");
+            EXPECT_EQ(fs::symlink_status(path).permissions(), fs::perms(0604));
+        } else if (c.before == Before::kFile) {
+            EXPECT_EQ(test::ReadFileBytes(path), "old");
+        } else {
+            EXPECT_TRUE(fs::is_symlink(path));
+        }
+        EXPECT_FALSE(fs::exists(victim));
+        EXPECT_EQ(test::EntriesIn(folder.Path()), 1) << "a temporary file was left behind";
     }
 }
 

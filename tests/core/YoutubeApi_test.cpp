@@ -106,12 +106,12 @@ TEST(YoutubeApi, ASettingsFileWithAKeyIsTheOwnersAlone) {
     ini.WriteIni("YOUTUBEAPI", "Embed", "ftp://x/");
     const auto mode = [&] { return fs::status(ini.Path()).permissions() & fs::perms::all; };
     fs::permissions(ini.Path(), fs::perms(0644));
-    EXPECT_TRUE(KeepKeyPrivate(ini));
+    EXPECT_TRUE(ini.KeepSecretsPrivate());
     EXPECT_EQ(mode(), fs::perms(0644)) << "no key yet";
     EXPECT_EQ(YoutubeApiSettings::ReadEmbed(ini), "https://www.youtube-nocookie.com/embed/");
 
     ini.WriteIni("YOUTUBEAPI", "Key", "AIzaSecret");
-    EXPECT_TRUE(KeepKeyPrivate(ini));
+    EXPECT_TRUE(ini.KeepSecretsPrivate());
     EXPECT_EQ(mode(), fs::perms(0600));
     ini.WriteIni("LANG", "LANGUAGE", "ENG");
     EXPECT_EQ(mode(), fs::perms(0600));
