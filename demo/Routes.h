@@ -14,6 +14,8 @@ void RegisterMakerSite(httplib::Server& server, const Catalog& catalog);
 void RegisterYoutubeApi(httplib::Server& server, const Catalog& catalog);
 // Dailymotion's video API over the catalogue (/videos) and /embed/video/ID.
 void RegisterDailymotionApi(httplib::Server& server, const Catalog& catalog);
+// Each video's watch page (/watch?v=ID, /video/ID) and file (/file/ID.flv).
+void RegisterWatchPages(httplib::Server& server, const Catalog& catalog);
 
 // Writes "METHOD target" of every request to stderr as it arrives, control
 // bytes escaped, and refuses (413) a request body over maxBody bytes or of a

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "demo/Download.h"
+#include "demo/SendFile.h"
 #include "search/SearchRun.h"
 #include "search/YoutubeApi.h"
 #include "settings/Codec.h"
@@ -654,6 +657,116 @@ TEST(DemoDailymotionApi, EmbedPageShowsTheVideoNamed) {
         EXPECT_NE(page.body.find("<b id=\"video\">" + c.shown + "</b>"), std::string::npos);
         EXPECT_EQ(page.body.find("izlenme") != std::string::npos, c.known);
         EXPECT_NE(page.body.find("<canvas"), std::string::npos);
+    }
+}
+
+// The video pages name the video's file in a video element, with "slow"
+// passed on within bounds; the file is the FLV that /get_video gives.
+TEST(DemoWatchPages, NameTheVideosFile) {
+    test::DemoServer server;
+    const std::string file = server.Url("/file/");
+    const struct {
+        const char* path;
+        long status;
+        std::string title, source;
+    } cases[] = {
+        {"/watch?v=uR2gFqJ0Dpd", 200, "Kedi oyuncağı yapımı (ip &amp; karton)",
+         file + "uR2gFqJ0Dpd.flv"},
+        {"/video/xZVMfuZeMbx", 200, "Kedimin sabah rutini: &quot;mama saati!&quot;",
+         file + "xZVMfuZeMbx.flv"},
+        {"/watch?v=uR2gFqJ0Dpd&slow=200", 200, "", file + "uR2gFqJ0Dpd.flv?slow=200"},
+        {"/video/xZVMfuZeMbx?slow=5000", 200, "", file + "xZVMfuZeMbx.flv?slow=1000"},
+        {"/watch?v=uR2gFqJ0Dpd&slow=-3", 200, "", file + "uR2gFqJ0Dpd.flv"},
+        {"/watch?v=uR2gFqJ0Dpd&slow=%22%3E", 200, "", file + "uR2gFqJ0Dpd.flv"},
+        {"/watch?v=unknown0000", 404, "", ""},
+        {"/video/unknown0000", 404, "", ""},
+        {"/watch", 404, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const test::HttpReply page = test::HttpGet(server.Url(c.path));
+        EXPECT_EQ(page.status, c.status);
+        if (c.status != 200) continue;
+        EXPECT_EQ(page.contentType, "text/html; charset=utf-8");
+        if (!c.title.empty()) {
+            EXPECT_NE(page.body.find("<title>" + c.title + "</title>"), std::string::npos);
+        }
+        EXPECT_NE(page.body.find("<source src=\"" + c.source + "\" type=\"video/x-flv\">"),
+                  std::string::npos)
+            << page.body;
+    }
+
+    for (const std::string id : {"uR2gFqJ0Dpd", "xZVMfuZeMbx"}) {
+        const test::HttpReply flv = test::HttpGet(file + id + ".flv");
+        EXPECT_EQ(flv.status, 200);
+        EXPECT_EQ(flv.contentType, "video/x-flv");
+        EXPECT_EQ(flv.body, test::HttpGetBytes(server.Url("/get_video?video_id=" + id +
+                                                          "&t=" + demo::DownloadToken(id))));
+        EXPECT_TRUE(WellFormedFlv(flv.body));
+    }
+    EXPECT_EQ(test::HttpGet(file + "unknown0000.flv").status, 404);
+}
+
+// One range is answered with its bytes (clamped to the file), one that starts
+// past the end with 416, several with the whole file.
+TEST(DemoWatchPages, FileAnswersByteRanges) {
+    test::DemoServer server;
+    const std::string url = server.Url("/file/uR2gFqJ0Dpd.flv");
+    const std::string flv = test::HttpGetBytes(url);
+    const std::size_t size = flv.size();
+    ASSERT_GT(size, 1000u);
+    const std::string of = "/" + std::to_string(size);
+    const std::string last = std::to_string(size - 1);
+    const struct {
+        std::string range;
+        long status;
+        std::string contentRange;
+        std::size_t first, length;
+    } cases[] = {
+        {"bytes=0-99", 206, "bytes 0-99" + of, 0, 100},
+        {"bytes=100-", 206, "bytes 100-" + last + of, 100, size - 100},
+        {"bytes=-50", 206, "bytes " + std::to_string(size - 50) + "-" + last + of, size - 50, 50},
+        {"bytes=10-99999999", 206, "bytes 10-" + last + of, 10, size - 10},
+        {"bytes=-99999999", 206, "bytes 0-" + last + of, 0, size},
+        {"bytes=" + std::to_string(size) + "-", 416, "bytes */" + std::to_string(size), 0, 0},
+        {"bytes=99999999-100000000", 416, "bytes */" + std::to_string(size), 0, 0},
+        {"bytes=-0", 416, "bytes */" + std::to_string(size), 0, 0},
+        {"bytes=0-1,5-6", 200, "", 0, size},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.range);
+        const test::HttpReply reply = test::HttpGet(url, {"Range: " + c.range});
+        EXPECT_EQ(reply.status, c.status);
+        EXPECT_EQ(reply.contentRange, c.contentRange);
+        EXPECT_EQ(reply.body, flv.substr(c.first, c.length));
+    }
+}
+
+// "slow=MS" sends the same bytes in pieces MS apart, ranges included: at
+// least that long between the first piece and the last.
+TEST(DemoWatchPages, SlowFileSendsTheSameBytes) {
+    test::DemoServer server;
+    const std::string url = server.Url("/file/uR2gFqJ0Dpd.flv");
+    const std::string flv = test::HttpGetBytes(url);
+    const std::size_t pieces = (flv.size() + demo::kSlowPiece - 1) / demo::kSlowPiece;
+    ASSERT_GE(pieces, 3u);
+    const struct {
+        int ms;
+        std::string range;
+        std::size_t first;
+    } cases[] = {{25, "", 0},
+                 {25, "bytes=" + std::to_string(demo::kSlowPiece) + "-", demo::kSlowPiece}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.range);
+        const auto start = std::chrono::steady_clock::now();
+        const test::HttpReply reply = test::HttpGet(
+            url + "?slow=" + std::to_string(c.ms),
+            c.range.empty() ? std::vector<std::string>() : std::vector{"Range: " + c.range});
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(reply.body, flv.substr(c.first));
+        const std::size_t waits =
+            (flv.size() - c.first + demo::kSlowPiece - 1) / demo::kSlowPiece - 1;
+        EXPECT_GE(elapsed, std::chrono::milliseconds(c.ms) * waits);
     }
 }
 
