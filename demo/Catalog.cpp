@@ -119,6 +119,13 @@ const Video* Catalog::FindById(std::string_view id) const {
     return nullptr;
 }
 
+int DurationSeconds(std::string_view duration) {
+    const auto colon = duration.find(':');
+    if (colon == std::string_view::npos) return 0;
+    const int minutes = WholeNumber(duration.substr(0, colon)).value_or(0);
+    return minutes * 60 + WholeNumber(duration.substr(colon + 1)).value_or(0);
+}
+
 std::vector<std::string> QueryWords(std::string_view utf8Query) {
     std::vector<std::string> words;
     std::string word;

@@ -38,6 +38,9 @@ class Catalog {
     std::vector<std::u32string> folded_;  // title, description and tags per video
 };
 
+// The seconds of an "m:ss" duration; 0 when it has no colon.
+int DurationSeconds(std::string_view duration);
+
 // Splits on blanks (space, tab, CR, LF).
 std::vector<std::string> QueryWords(std::string_view utf8Query);
 

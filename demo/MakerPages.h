@@ -16,9 +16,10 @@ std::string HomePage();
 std::string AdPage();
 std::string HelpPage();
 // Values are UTF-8 as decoded from the address; video is the catalogue entry
-// they name, if any.
+// they name, if any. A page given the address of the video's file names it
+// in a video element, where download tools look for it.
 std::string PlayerPage(std::string_view id, std::string_view source, std::string_view caption,
-                       const Video* video);
+                       const Video* video, std::string_view fileAddress = {});
 std::string PlayerWelcomePage();
 // Shows the picture at address at 120 x 90, filling the page.
 std::string PicturePage(std::string_view address);

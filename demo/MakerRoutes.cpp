@@ -106,9 +106,6 @@ void RegisterMakerSite(httplib::Server& server, const Catalog& catalog) {
     server.Get("/nav.gif", [](const auto&, auto& res) {
         res.set_content(reinterpret_cast<const char*>(kNavGif), sizeof kNavGif, "image/gif");
     });
-    server.Get("/watch", [c](const auto& req, auto& res) {
-        Watch(c->FindById(req.get_param_value("v")), "Youtube", res);
-    });
     server.Get("/videoplay", [c](const auto& req, auto& res) {
         Watch(FindByDocId(*c, req.get_param_value("docid")), "Google", res);
     });

@@ -70,10 +70,15 @@ std::string Script(std::string_view id) {
 }  // namespace
 
 std::string PlayerPage(std::string_view id, std::string_view source, std::string_view caption,
-                       const Video* video) {
+                       const Video* video, std::string_view fileAddress) {
     std::string body = "<div class=\"wrap\">\n<h1 id=\"caption\">" + HtmlEscape(caption) +
                        "</h1>\n<div class=\"screen\"><canvas id=\"clip\" width=\"440\" "
                        "height=\"330\"></canvas></div>\n";
+    // The browser engine cannot play the FLV file, so the element stays hidden.
+    if (!fileAddress.empty()) {
+        body += "<video hidden preload=\"none\"><source src=\"" + HtmlEscape(fileAddress) +
+                "\" type=\"video/x-flv\"></video>\n";
+    }
     body += "<div class=\"meta\">Kaynak: <b id=\"source\">" + HtmlEscape(source) +
             "</b> &middot; Video: <b id=\"video\">" + HtmlEscape(id) + "</b>";
     if (video) body += " &middot; " + WithThousands(video->views) + " izlenme";

@@ -1,6 +1,6 @@
 #pragma once
 // Binds the demo's pages to their paths: the three video sites, the YouTube
-// Data API and the program maker's site, all on one server.
+// and Dailymotion APIs and the program maker's site, all on one server.
 #include <httplib.h>
 
 #include "demo/Catalog.h"
@@ -12,6 +12,10 @@ void RegisterVideoSites(httplib::Server& server, const Catalog& catalog);
 void RegisterMakerSite(httplib::Server& server, const Catalog& catalog);
 // The YouTube Data API v3 over the catalogue (search, videos) and /embed/ID.
 void RegisterYoutubeApi(httplib::Server& server, const Catalog& catalog);
+// Dailymotion's video API over the catalogue (/videos) and /embed/video/ID.
+void RegisterDailymotionApi(httplib::Server& server, const Catalog& catalog);
+// Each video's watch page (/watch?v=ID, /video/ID) and file (/file/ID.flv).
+void RegisterWatchPages(httplib::Server& server, const Catalog& catalog);
 
 // Writes "METHOD target" of every request to stderr as it arrives, control
 // bytes escaped, and refuses (413) a request body over maxBody bytes or of a

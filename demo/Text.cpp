@@ -1,5 +1,7 @@
 #include "demo/Text.h"
 
+#include <charconv>
+
 #include "settings/Codec.h"
 
 namespace pelorin::demo {
@@ -64,6 +66,13 @@ std::string Utf8OrCp1254(std::string_view bytes) { return Utf8(CodePoints(bytes)
 std::string TitleEscape(std::string_view text) {
     static constexpr ByteForm kEntities[] = {{'&', "&amp;"}, {'\'', "&#39;"}};
     return ReplaceBytes(text, kEntities);
+}
+
+std::optional<int> WholeNumber(std::string_view text) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
 }
 
 std::string WithThousands(std::int64_t value) {

@@ -3,6 +3,7 @@
 // settings/Codec.h): UTF-8 code points, Turkish case folding,
 // percent-decoding, the sites' title escaping and number formatting.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,9 @@ std::string TitleEscape(std::string_view text);
 // A request line in the log cannot move the cursor, colour the terminal or
 // start a line of its own.
 using pelorin::EscapeControlBytes;
+
+// A whole decimal number that fits an int, nothing before or after it.
+std::optional<int> WholeNumber(std::string_view text);
 
 std::string WithThousands(std::int64_t value);
 std::uint64_t Fnv1a(std::string_view text);

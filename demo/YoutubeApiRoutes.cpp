@@ -4,20 +4,18 @@
 // accepted; key "quota" answers that the daily quota is used up; any other
 // key, or none, is refused as not valid.
 #include <algorithm>
-#include <charconv>
-#include <nlohmann/json.hpp>
 #include <string>
 
+#include "demo/JsonAnswer.h"
 #include "demo/MakerPages.h"
 #include "demo/RequestText.h"
 #include "demo/Routes.h"
+#include "demo/Text.h"
 
 namespace pelorin::demo {
 namespace {
 
 using Json = nlohmann::json;
-
-constexpr char kJson[] = "application/json; charset=UTF-8";
 
 // The documented error shape.
 void Refuse(httplib::Response& res, int code, const std::string& reason,
@@ -29,7 +27,7 @@ void Refuse(httplib::Response& res, int code, const std::string& reason,
           {"message", message},
           {"errors",
            Json::array({{{"message", message}, {"domain", "global"}, {"reason", reason}}})}}}};
-    res.set_content(error.dump(), kJson);
+    SetJson(res, error);
 }
 
 // True when the request's key may use the API; else the refusal is written.
@@ -45,18 +43,11 @@ bool KeyAccepted(const httplib::Request& req, httplib::Response& res) {
     return false;
 }
 
-int Number(const std::string& text, int fallback) {
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size() ? value : fallback;
-}
-
 // "m:ss" as an ISO 8601 duration.
 std::string IsoDuration(const std::string& duration) {
-    const auto colon = duration.find(':');
-    if (colon == std::string::npos) return "P0D";
-    const int minutes = Number(duration.substr(0, colon), 0);
-    const int seconds = Number(duration.substr(colon + 1), 0);
+    if (duration.find(':') == std::string::npos) return "P0D";
+    const int total = DurationSeconds(duration);
+    const int minutes = total / 60, seconds = total % 60;
     std::string iso = "PT";
     if (minutes >= 60) iso += std::to_string(minutes / 60) + "H";
     if (minutes % 60) iso += std::to_string(minutes % 60) + "M";
@@ -81,11 +72,12 @@ Json Snippet(const httplib::Request& req, const Video& video) {
 // The pages of a search: the token names the first result of the next page.
 void Search(const Catalog& catalog, const httplib::Request& req, httplib::Response& res) {
     if (!KeyAccepted(req, res)) return;
-    const int perPage = std::clamp(Number(req.get_param_value("maxResults"), 5), 0, 50);
+    const int perPage =
+        std::clamp(WholeNumber(req.get_param_value("maxResults")).value_or(5), 0, 50);
     const std::string token = req.get_param_value("pageToken");
     int first = 0;
     if (!token.empty()) {
-        first = token.starts_with("demo-") ? Number(token.substr(5), -1) : -1;
+        first = token.starts_with("demo-") ? WholeNumber(token.substr(5)).value_or(-1) : -1;
         if (first < 0) return Refuse(res, 400, "invalidPageToken", "The page token is not valid.");
     }
     const std::vector<const Video*> found = catalog.Search(req.get_param_value("q"));
@@ -105,7 +97,7 @@ void Search(const Catalog& catalog, const httplib::Request& req, httplib::Respon
                    {"items", items}};
     if (first + perPage < total)
         answer["nextPageToken"] = "demo-" + std::to_string(first + perPage);
-    res.set_content(answer.dump(), kJson);
+    SetJson(res, answer);
 }
 
 // The videos named, in the order named; unknown identifiers give no item.
@@ -132,7 +124,7 @@ void Videos(const Catalog& catalog, const httplib::Request& req, httplib::Respon
         {"etag", "demo"},
         {"pageInfo", {{"totalResults", items.size()}, {"resultsPerPage", items.size()}}},
         {"items", items}};
-    res.set_content(answer.dump(), kJson);
+    SetJson(res, answer);
 }
 
 }  // namespace

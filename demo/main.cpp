@@ -81,6 +81,8 @@ int main(int argc, char** argv) {
     RegisterVideoSites(server, *catalog);
     RegisterMakerSite(server, *catalog);
     RegisterYoutubeApi(server, *catalog);
+    RegisterDailymotionApi(server, *catalog);
+    RegisterWatchPages(server, *catalog);
     // Only this server answers so: scripts/demo-server-check.sh asks it to
     // tell it apart from another program on the port.
     server.Get("/pelorin-demo", [](const httplib::Request&, httplib::Response& res) {

@@ -24,6 +24,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -45,14 +46,26 @@ inline int Occurrences(std::string_view text, std::string_view part) {
 
 struct HttpReply {
     long status = 0;  // 0 when no answer came
-    std::string contentType, location, disposition, body;
+    std::string contentType, location, disposition, contentRange, body;
 };
 
-// One GET, redirects not followed, at most 10 s.
-inline HttpReply HttpGet(const std::string& url) {
+// The value of header `name` ("name: ", lower case) when `line` is that header.
+inline std::optional<std::string_view> HeaderValue(std::string_view line, std::string_view name) {
+    if (line.size() <= name.size() || strncasecmp(line.data(), name.data(), name.size()) != 0)
+        return std::nullopt;
+    const auto value = line.substr(name.size());
+    return value.substr(0, value.find('\r'));
+}
+
+// One GET, redirects not followed, at most 10 s; `headers` ("Name: value")
+// go with the request.
+inline HttpReply HttpGet(const std::string& url, const std::vector<std::string>& headers = {}) {
     HttpReply reply;
     CURL* curl = curl_easy_init();
     if (!curl) return reply;
+    curl_slist* list = nullptr;
+    for (const auto& header : headers) list = curl_slist_append(list, header.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(
         curl, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* body) {
@@ -63,12 +76,11 @@ inline HttpReply HttpGet(const std::string& url) {
     curl_easy_setopt(
         curl, CURLOPT_HEADERFUNCTION, +[](char* data, size_t size, size_t count, void* target) {
             const std::string_view line(data, size * count);
-            const std::string_view name = "content-disposition: ";
-            if (line.size() > name.size() &&
-                strncasecmp(line.data(), name.data(), name.size()) == 0) {
-                const auto value = line.substr(name.size());
-                static_cast<HttpReply*>(target)->disposition = value.substr(0, value.find('\r'));
-            }
+            auto& reply = *static_cast<HttpReply*>(target);
+            if (const auto value = HeaderValue(line, "content-disposition: "))
+                reply.disposition = *value;
+            if (const auto value = HeaderValue(line, "content-range: "))
+                reply.contentRange = *value;
             return size * count;
         });
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &reply);
@@ -82,6 +94,7 @@ inline HttpReply HttpGet(const std::string& url) {
             reply.location = text;
     }
     curl_easy_cleanup(curl);
+    curl_slist_free_all(list);
     return reply;
 }
 

@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 
+#include "demo/Download.h"
+#include "demo/SendFile.h"
 #include "search/SearchRun.h"
 #include "search/YoutubeApi.h"
 #include "settings/Codec.h"
@@ -482,6 +486,287 @@ TEST(DemoYoutubeApi, SearchPagesVideosAndKeys) {
         const test::HttpReply refused = test::HttpGet(SearchAddress(api, "kedi", ""));
         EXPECT_NE(refused.status, 200);
         EXPECT_EQ(ReadErrorAnswer(refused.status, refused.body).kind, kind);
+    }
+}
+
+}  // namespace
+}  // namespace pelorin
+
+namespace pelorin {
+namespace {
+
+using Json = nlohmann::json;
+
+// Width and height from a JPEG's frame header; {0, 0} when there is none.
+std::pair<int, int> JpegSize(const std::string& jpeg) {
+    const auto byte = [&jpeg](std::size_t at) { return static_cast<unsigned char>(jpeg[at]); };
+    for (std::size_t at = 2; at + 9 < jpeg.size() && byte(at) == 0xFF;) {
+        if (byte(at + 1) >= 0xC0 && byte(at + 1) <= 0xC2)
+            return {byte(at + 7) << 8 | byte(at + 8), byte(at + 5) << 8 | byte(at + 6)};
+        at += 2 + (byte(at + 2) << 8 | byte(at + 3));
+    }
+    return {0, 0};
+}
+
+std::vector<std::string> Keys(const Json& object) {
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : object.items()) keys.push_back(key);
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+// /videos over the catalogue: each item holds exactly the fields asked for,
+// with the catalogue's values in the service's types, and the picture each
+// names is 120 high and wide enough to be cut to 4:3.
+TEST(DemoDailymotionApi, ItemsHoldExactlyTheFieldsAsked) {
+    test::DemoServer server;
+    const demo::Catalog catalog = demo::Catalog::Embedded();
+    const std::string all = "id,title,description,duration,views_total,thumbnail_120_url,tags";
+    const struct {
+        std::string fields;
+        std::vector<std::string> keys;  // sorted
+    } cases[] = {
+        {"&fields=" + all,
+         {"description", "duration", "id", "tags", "thumbnail_120_url", "title", "views_total"}},
+        {"&fields=tags,id", {"id", "tags"}},
+        {"&fields=views_total,,views_total", {"views_total"}},
+        {"", {"id", "title"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fields);
+        const test::HttpReply reply = test::HttpGet(server.Url("/videos?search=kedi" + c.fields));
+        ASSERT_EQ(reply.status, 200) << reply.body;
+        EXPECT_EQ(reply.contentType, "application/json; charset=UTF-8");
+        const Json answer = Json::parse(reply.body);
+        ASSERT_EQ(answer["list"].size(), 10u);
+        for (const Json& item : answer["list"]) EXPECT_EQ(Keys(item), c.keys) << item;
+    }
+
+    const Json answer =
+        Json::parse(test::HttpGet(server.Url("/videos?search=kedi&limit=100&fields=" + all)).body);
+    ASSERT_EQ(static_cast<int>(answer["list"].size()), test::DemoMatches("kedi"));
+    for (const Json& item : answer["list"]) {
+        const demo::Video* video = catalog.FindById(item["id"].get<std::string>());
+        ASSERT_NE(video, nullptr) << item;
+        EXPECT_EQ(item["title"], video->title);
+        EXPECT_EQ(item["description"], video->description);
+        const auto colon = video->duration.find(':');
+        EXPECT_TRUE(item["duration"].is_number_integer());
+        EXPECT_EQ(item["duration"],
+                  std::stoi(video->duration) * 60 + std::stoi(video->duration.substr(colon + 1)));
+        EXPECT_TRUE(item["views_total"].is_number_integer());
+        EXPECT_EQ(item["views_total"], video->views);
+        EXPECT_EQ(item["tags"], video->tags);
+        EXPECT_EQ(item["thumbnail_120_url"], server.Url("/dm/thumb/" + video->id + ".jpg"));
+    }
+    const test::HttpReply picture =
+        test::HttpGet(answer["list"][0]["thumbnail_120_url"].get<std::string>());
+    EXPECT_EQ(picture.contentType, "image/jpeg");
+    const auto [width, height] = JpegSize(picture.body);
+    EXPECT_EQ(height, 120);
+    EXPECT_GT(width * 3, height * 4);
+}
+
+// Pages of `limit` items until has_more is false, "total" the catalogue's
+// matches; past the last page the list is empty.
+TEST(DemoDailymotionApi, PagesEndWhereHasMoreSays) {
+    test::DemoServer server;
+    const struct {
+        std::string query, words;
+        int limit;  // 0: not sent, the service's 10
+    } cases[] = {{"kedi", "kedi", 20},
+                 {"kedi", "kedi", 0},
+                 {"kedi%20komik", "kedi komik", 100},
+                 {"zzqq", "zzqq", 50}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query + " " + std::to_string(c.limit));
+        const int n = test::DemoMatches(c.words);
+        const int limit = c.limit ? c.limit : 10;
+        const int pages = std::max(1, (n + limit - 1) / limit);
+        std::vector<std::string> ids;
+        for (int page = 1; page <= pages + 1; ++page) {
+            std::string url =
+                "/videos?search=" + c.query + "&fields=id&page=" + std::to_string(page);
+            if (c.limit) url += "&limit=" + std::to_string(c.limit);
+            const test::HttpReply reply = test::HttpGet(server.Url(url));
+            ASSERT_EQ(reply.status, 200) << reply.body;
+            const Json answer = Json::parse(reply.body);
+            EXPECT_EQ(answer["page"], page);
+            EXPECT_EQ(answer["limit"], limit);
+            EXPECT_EQ(answer["explicit"], false);
+            EXPECT_EQ(answer["total"], n);
+            EXPECT_EQ(answer["has_more"], page < pages);
+            EXPECT_EQ(answer["list"].size(),
+                      static_cast<std::size_t>(std::clamp(n - (page - 1) * limit, 0, limit)));
+            for (const Json& item : answer["list"]) ids.push_back(item["id"]);
+        }
+        EXPECT_EQ(static_cast<int>(ids.size()), n);
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ(std::unique(ids.begin(), ids.end()), ids.end());
+    }
+}
+
+TEST(DemoDailymotionApi, RefusesUnknownFieldsAndBadPaging) {
+    test::DemoServer server;
+    const struct {
+        const char* query;
+        const char* named;  // in the message
+    } cases[] = {
+        {"fields=id,bogus,title", "bogus"},
+        {"fields=Title", "Title"},
+        {"fields=id%FF", ""},  // not UTF-8, still a readable answer
+        {"limit=0", "limit"},
+        {"limit=101", "limit"},
+        {"limit=-5", "limit"},
+        {"limit=ten", "limit"},
+        {"limit=", "limit"},
+        {"page=0", "page"},
+        {"page=1x", "page"},
+        {"page=99999999999", "page"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        const test::HttpReply reply =
+            test::HttpGet(server.Url(std::string("/videos?search=kedi&") + c.query));
+        EXPECT_EQ(reply.status, 400);
+        const Json answer = Json::parse(reply.body);
+        EXPECT_EQ(answer["error"]["code"], 400);
+        EXPECT_EQ(answer["error"]["type"], "invalid_parameter");
+        EXPECT_NE(answer["error"]["message"].get<std::string>().find(c.named), std::string::npos);
+    }
+}
+
+// The player for /embed/video/ID shows the identifier as decoded, escaped.
+TEST(DemoDailymotionApi, EmbedPageShowsTheVideoNamed) {
+    test::DemoServer server;
+    const struct {
+        const char* id;
+        std::string shown;
+        bool known;
+    } cases[] = {
+        {"uR2gFqJ0Dpd", "uR2gFqJ0Dpd", true},
+        {"uR2gFqJ0Dpd?autoplay=1", "uR2gFqJ0Dpd", true},
+        {"%3Cb%3E%26%22x", "&lt;b&gt;&amp;&quot;x", false},
+        {"a%2Fb", "a/b", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        const test::HttpReply page = test::HttpGet(server.Url(std::string("/embed/video/") + c.id));
+        EXPECT_EQ(page.status, 200);
+        EXPECT_NE(page.body.find("<b id=\"source\">Dailymotion</b>"), std::string::npos);
+        EXPECT_NE(page.body.find("<b id=\"video\">" + c.shown + "</b>"), std::string::npos);
+        EXPECT_EQ(page.body.find("izlenme") != std::string::npos, c.known);
+        EXPECT_NE(page.body.find("<canvas"), std::string::npos);
+    }
+}
+
+// The video pages name the video's file in a video element, with "slow"
+// passed on within bounds; the file is the FLV that /get_video gives.
+TEST(DemoWatchPages, NameTheVideosFile) {
+    test::DemoServer server;
+    const std::string file = server.Url("/file/");
+    const struct {
+        const char* path;
+        long status;
+        std::string title, source;
+    } cases[] = {
+        {"/watch?v=uR2gFqJ0Dpd", 200, "Kedi oyuncağı yapımı (ip &amp; karton)",
+         file + "uR2gFqJ0Dpd.flv"},
+        {"/video/xZVMfuZeMbx", 200, "Kedimin sabah rutini: &quot;mama saati!&quot;",
+         file + "xZVMfuZeMbx.flv"},
+        {"/watch?v=uR2gFqJ0Dpd&slow=200", 200, "", file + "uR2gFqJ0Dpd.flv?slow=200"},
+        {"/video/xZVMfuZeMbx?slow=5000", 200, "", file + "xZVMfuZeMbx.flv?slow=1000"},
+        {"/watch?v=uR2gFqJ0Dpd&slow=-3", 200, "", file + "uR2gFqJ0Dpd.flv"},
+        {"/watch?v=uR2gFqJ0Dpd&slow=%22%3E", 200, "", file + "uR2gFqJ0Dpd.flv"},
+        {"/watch?v=unknown0000", 404, "", ""},
+        {"/video/unknown0000", 404, "", ""},
+        {"/watch", 404, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const test::HttpReply page = test::HttpGet(server.Url(c.path));
+        EXPECT_EQ(page.status, c.status);
+        if (c.status != 200) continue;
+        EXPECT_EQ(page.contentType, "text/html; charset=utf-8");
+        if (!c.title.empty()) {
+            EXPECT_NE(page.body.find("<title>" + c.title + "</title>"), std::string::npos);
+        }
+        EXPECT_NE(page.body.find("<source src=\"" + c.source + "\" type=\"video/x-flv\">"),
+                  std::string::npos)
+            << page.body;
+    }
+
+    for (const std::string id : {"uR2gFqJ0Dpd", "xZVMfuZeMbx"}) {
+        const test::HttpReply flv = test::HttpGet(file + id + ".flv");
+        EXPECT_EQ(flv.status, 200);
+        EXPECT_EQ(flv.contentType, "video/x-flv");
+        EXPECT_EQ(flv.body, test::HttpGetBytes(server.Url("/get_video?video_id=" + id +
+                                                          "&t=" + demo::DownloadToken(id))));
+        EXPECT_TRUE(WellFormedFlv(flv.body));
+    }
+    EXPECT_EQ(test::HttpGet(file + "unknown0000.flv").status, 404);
+}
+
+// One range is answered with its bytes (clamped to the file), one that starts
+// past the end with 416, several with the whole file.
+TEST(DemoWatchPages, FileAnswersByteRanges) {
+    test::DemoServer server;
+    const std::string url = server.Url("/file/uR2gFqJ0Dpd.flv");
+    const std::string flv = test::HttpGetBytes(url);
+    const std::size_t size = flv.size();
+    ASSERT_GT(size, 1000u);
+    const std::string of = "/" + std::to_string(size);
+    const std::string last = std::to_string(size - 1);
+    const struct {
+        std::string range;
+        long status;
+        std::string contentRange;
+        std::size_t first, length;
+    } cases[] = {
+        {"bytes=0-99", 206, "bytes 0-99" + of, 0, 100},
+        {"bytes=100-", 206, "bytes 100-" + last + of, 100, size - 100},
+        {"bytes=-50", 206, "bytes " + std::to_string(size - 50) + "-" + last + of, size - 50, 50},
+        {"bytes=10-99999999", 206, "bytes 10-" + last + of, 10, size - 10},
+        {"bytes=-99999999", 206, "bytes 0-" + last + of, 0, size},
+        {"bytes=" + std::to_string(size) + "-", 416, "bytes */" + std::to_string(size), 0, 0},
+        {"bytes=99999999-100000000", 416, "bytes */" + std::to_string(size), 0, 0},
+        {"bytes=-0", 416, "bytes */" + std::to_string(size), 0, 0},
+        {"bytes=0-1,5-6", 200, "", 0, size},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.range);
+        const test::HttpReply reply = test::HttpGet(url, {"Range: " + c.range});
+        EXPECT_EQ(reply.status, c.status);
+        EXPECT_EQ(reply.contentRange, c.contentRange);
+        EXPECT_EQ(reply.body, flv.substr(c.first, c.length));
+    }
+}
+
+// "slow=MS" sends the same bytes in pieces MS apart, ranges included: at
+// least that long between the first piece and the last.
+TEST(DemoWatchPages, SlowFileSendsTheSameBytes) {
+    test::DemoServer server;
+    const std::string url = server.Url("/file/uR2gFqJ0Dpd.flv");
+    const std::string flv = test::HttpGetBytes(url);
+    const std::size_t pieces = (flv.size() + demo::kSlowPiece - 1) / demo::kSlowPiece;
+    ASSERT_GE(pieces, 3u);
+    const struct {
+        int ms;
+        std::string range;
+        std::size_t first;
+    } cases[] = {{25, "", 0},
+                 {25, "bytes=" + std::to_string(demo::kSlowPiece) + "-", demo::kSlowPiece}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.range);
+        const auto start = std::chrono::steady_clock::now();
+        const test::HttpReply reply = test::HttpGet(
+            url + "?slow=" + std::to_string(c.ms),
+            c.range.empty() ? std::vector<std::string>() : std::vector{"Range: " + c.range});
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(reply.body, flv.substr(c.first));
+        const std::size_t waits =
+            (flv.size() - c.first + demo::kSlowPiece - 1) / demo::kSlowPiece - 1;
+        EXPECT_GE(elapsed, std::chrono::milliseconds(c.ms) * waits);
     }
 }
 
