@@ -6,6 +6,9 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "app/cli/SearchCommand.h"
@@ -32,6 +35,33 @@ std::string Row(int id) {
 std::string Http200(const std::string& body) {
     return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
            "\r\nConnection: close\r\n\r\n" + body;
+}
+
+// Whether the peer of a loopback connection has read everything sent to it:
+// the receive queue of its socket, as /proc/net/tcp lists it, is empty.
+bool PeerHasReadAll(int fd) {
+    sockaddr_in self{}, peer{};
+    socklen_t len = sizeof self;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&self), &len);
+    len = sizeof peer;
+    getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len);
+    char local[16], remote[16];
+    std::snprintf(local, sizeof local, ":%04X ", ntohs(peer.sin_port));
+    std::snprintf(remote, sizeof remote, ":%04X ", ntohs(self.sin_port));
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    while (std::getline(table, line)) {
+        // "sl local rem st tx_queue:rx_queue ..."; the peer's socket has its
+        // own port as the local one.
+        std::istringstream fields(line);
+        std::string sl, localAddress, remoteAddress, state, queues;
+        fields >> sl >> localAddress >> remoteAddress >> state >> queues;
+        if ((localAddress + " ").find(local) == std::string::npos) continue;
+        if ((remoteAddress + " ").find(remote) == std::string::npos) continue;
+        const auto colon = queues.find(':');
+        return colon != std::string::npos && std::stoul(queues.substr(colon + 1), nullptr, 16) == 0;
+    }
+    return false;
 }
 
 // Pages with start=0 and start=10 hold two results each; the rest is up to
@@ -121,7 +151,13 @@ TEST_F(CliSearch, ProgressLineWhileAPageIsSlow) {
     EXPECT_EQ(RunSearch({"--source", "Google", "kedi"}, out_, err_, IniPath(), interrupt, true), 0);
     const std::string err = err_.str();
     EXPECT_TRUE(err.starts_with("\rsearching: page 1, 0 rows\033[K")) << err;
-    EXPECT_NE(err.find("\r\033[Kpage 1: true\npage 2: false\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("\r\033[Kpage 1: true\n"), std::string::npos) << err;
+    // Page 2 may be slow enough on a busy machine to get a progress line of
+    // its own; without the progress lines and their wipes, the "page K:"
+    // lines are whole all the same.
+    const std::string lines = std::regex_replace(
+        err, std::regex("\r(searching: [^\r\n]*)?\033\\[K"), "");
+    EXPECT_NE(lines.find("page 1: true\npage 2: false\n"), std::string::npos) << err;
 }
 
 // The live source through the YouTube Data API of the demo server: the rows
@@ -215,14 +251,14 @@ TEST_F(CliSearch, SignalStopsTheRunAfterThePageInProgress) {
                 ioctl(fd, SIOCOUTQ, &queued);
                 std::this_thread::sleep_for(1ms);
             }
-            page3Sent = true;  // and taken in by the peer's socket
+            while (!PeerHasReadAll(fd) && !s.Stopping()) std::this_thread::sleep_for(1ms);
+            page3Sent = true;  // and read by the loader
             s.HoldOpen(fd);
         });
         UseHost(server.HostPort());
         const pid_t pid = Spawn({"search", "--source", "Google", "--ini", IniPath(), "kedi"});
         ASSERT_GT(pid, 0);
         while (!page3Sent) std::this_thread::sleep_for(1ms);
-        std::this_thread::sleep_for(50ms);  // for the loader to read them
         kill(pid, signal);
         EXPECT_EQ(Wait(pid), 0) << "signal " << signal;
         EXPECT_EQ(test::ReadFileBytes(OutFile()), Row(1) + Row(2) + Row(3) + Row(4) + Row(5));
