@@ -245,14 +245,14 @@ void SearchSession::SetStatusText(const std::string& text) {
 void SearchSession::ProcessMessages() { view_.ProcessMessages(); }
 
 // The row is listed already; its picture comes from the capture's queue.
-void SearchSession::ResimYukle(std::uint64_t row) {
+void SearchSession::LoadPicture(std::uint64_t row) {
     if (closing_) return;
     const int index = Results().IndexOf(row);
     if (index >= 0 && Results().Row(index).SOURCE == kLiveSource) {
-        LiveThumbnails().ResimYukle(row);
+        LiveThumbnails().LoadPicture(row);
         return;
     }
-    Pictures().ResimYukle(row);
+    Pictures().LoadPicture(row);
 }
 
 }  // namespace pelorin

@@ -117,7 +117,7 @@ class SearchSession : public BasicSearchContext {
     bool PictureOption() const override;
     void SetStatusText(const std::string& text) override;
     void ProcessMessages() override;
-    void ResimYukle(std::uint64_t row) override;
+    void LoadPicture(std::uint64_t row) override;
     // The thumbnail capture, made when first needed.
     ThumbnailCapture& Pictures();
     // Pictures waiting or being captured.

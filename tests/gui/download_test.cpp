@@ -199,7 +199,7 @@ TEST_F(DownloadTest, CaptureWaitsForTheDownloadOnWeb3) {
     tv.SetString(ResultField::RESIM, server.Url("/vi/OfUJ-SZNlZs/2.jpg"));
     tv.Post();
     QSignalSpy stored(&capture, &ThumbnailCapture::pictureStored);
-    capture.ResimYukle(row);
+    capture.LoadPicture(row);
     ASSERT_TRUE(stored.wait(15000));
     EXPECT_TRUE(tv.Row(0).IMG.starts_with("\xFF\xD8\xFF"));
     const std::string log = server.Log();
