@@ -177,10 +177,10 @@ void SearchSession::PlayFavourite(bool inner, const FavoritesStore& store) {
     });
 }
 
-void SearchSession::DownloadResult() { Downloads().cxButton1Click(Results()); }
+void SearchSession::DownloadResult() { Downloads().Start(Results()); }
 
 void SearchSession::DownloadFavourite(const FavoritesStore& store) {
-    Downloads().cxButton12Click(store);
+    Downloads().Start(store);
 }
 
 void SearchSession::Close() {

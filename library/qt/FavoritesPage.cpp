@@ -83,7 +83,7 @@ QWidget* FavoritesPage::BuildButtons() {
 
     connect(cxButton12_, &QPushButton::clicked, this, &FavoritesPage::downloadRequested);
     connect(cxButton3_, &QPushButton::clicked, this,
-            [this] { Guarded(dialogs_, this, [this] { cxButton3Click(); }); });
+            [this] { Guarded(dialogs_, this, [this] { DeleteCurrent(); }); });
     return panel;
 }
 
@@ -99,7 +99,7 @@ std::int64_t FavoritesPage::AddFromResult(const ResultRow& row, const IniFile& s
     return key;
 }
 
-void FavoritesPage::cxButton3Click() {
+void FavoritesPage::DeleteCurrent() {
     if (!store_.HasCurrent()) return;
     store_.DeleteCurrent();
 }

@@ -43,7 +43,7 @@ class FavoritesPage : public QWidget, public TextTargets {
     std::int64_t AddFromResult(const ResultRow& row, const IniFile& settings,
                                std::string_view langCode);
     // cxButton3Click: deletes the current favourite; nothing when none.
-    void cxButton3Click();
+    void DeleteCurrent();
 
     void SetInterfaceText(Target target, const QString& text) override;
 

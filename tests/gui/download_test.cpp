@@ -166,11 +166,11 @@ TEST_F(DownloadTest, LiveVideosSayTheyCannotBeDownloaded) {
 
 TEST_F(DownloadTest, NoCurrentFavouriteDoesNothing) {
     FavoritesStore closed;
-    controller.cxButton12Click(closed);
+    controller.Start(closed);
     ASSERT_TRUE(test::MakeFavoritesFile(exe / "Tarvesk.sys"));
     FavoritesStore empty;
     empty.Open(exe / "Tarvesk.sys");
-    controller.cxButton12Click(empty);
+    controller.Start(empty);
     QTest::qWait(100);
     EXPECT_TRUE(dialogs.boxes.empty());
     EXPECT_EQ(web3->ReadyState(), 0);

@@ -152,7 +152,7 @@ TEST_F(FavoritesPageTest, GridAndStoreShareTheCurrentRow) {
     QTest::mouseClick(page->Grid()->viewport(), Qt::LeftButton, {},
                       page->Grid()->visualRect(page->Model()->index(0, 0)).center());
     EXPECT_FALSE(page->Store().HasCurrent());
-    page->cxButton3Click();
+    page->DeleteCurrent();
     EXPECT_EQ(page->Store().RowCount(), 2);
 }
 
@@ -176,10 +176,10 @@ TEST_F(FavoritesPageTest, DeleteMovesToTheNextRow) {
     auto page = OpenPage();
     for (const char* t : {"a", "b", "c"}) Add(*page, Result(t, "Youtube"));
     page->Store().SetCurrent(1);
-    page->cxButton3Click();
+    page->DeleteCurrent();
     EXPECT_EQ(Shown(*page), u"Youtube: a, c");
     EXPECT_EQ(page->Grid()->currentIndex().data().toString(), u"c");
-    page->cxButton3Click();
+    page->DeleteCurrent();
     EXPECT_EQ(page->Grid()->currentIndex().data().toString(), u"a");
 }
 
@@ -207,7 +207,7 @@ TEST_F(FavoritesPageTest, MissingOrCorruptFileThrowsOnceAndStaysUsable) {
         FavoritesPage page(dialogs);
         EXPECT_THROW(page.Open(file), PelorinError);
         EXPECT_EQ(page.Model()->rowCount(), 0);
-        page.cxButton3Click();  // no current favourite: nothing
+        page.DeleteCurrent();  // no current favourite: nothing
         EXPECT_THROW(page.AddFromResult(Result("x", "Youtube"), settings, "TR"), PelorinError);
         EXPECT_TRUE(dialogs.boxes.empty()) << "no addfav message after a failed add";
     }
