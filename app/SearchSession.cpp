@@ -117,7 +117,7 @@ void SearchSession::ReadHostsAndLimits() {
     KeepKeyPrivate(Settings());
     hosts_ = Hosts::Read(Settings());
     limits_ = ReadPageLoaderLimits(Settings());
-    web1_.emplace(*limits_);
+    loader_.emplace(*limits_);
 }
 
 // A text that is no web address leaves its page empty: nothing plays, and
@@ -148,7 +148,7 @@ void SearchSession::WhenRemoteTexts(std::function<void()> action) {
 // The hosts are read at start-up; when start-up stopped before that, the
 // first run reads them (and shows the write error, if any, as its own).
 SearchRun& SearchSession::Run() {
-    if (!run_) run_ = std::make_unique<SearchRun>(*this, view_, Web1(), CurrentHosts());
+    if (!run_) run_ = std::make_unique<SearchRun>(*this, view_, Loader(), CurrentHosts());
     return *run_;
 }
 
@@ -179,9 +179,7 @@ void SearchSession::PlayFavourite(bool inner, const FavoritesStore& store) {
 
 void SearchSession::DownloadResult() { Downloads().Start(Results()); }
 
-void SearchSession::DownloadFavourite(const FavoritesStore& store) {
-    Downloads().Start(store);
-}
+void SearchSession::DownloadFavourite(const FavoritesStore& store) { Downloads().Start(store); }
 
 void SearchSession::Close() {
     StopRequested() = true;
@@ -230,9 +228,9 @@ std::chrono::milliseconds SearchSession::LoadTimeLimit() const {
     return limits_ ? limits_->timeLimit : PageLoaderLimits{}.timeLimit;
 }
 
-PageLoader& SearchSession::Web1() {
-    if (!web1_) web1_.emplace(LoaderLimits());
-    return *web1_;
+PageLoader& SearchSession::Loader() {
+    if (!loader_) loader_.emplace(LoaderLimits());
+    return *loader_;
 }
 
 bool SearchSession::PictureOption() const { return view_.PictureOption(); }

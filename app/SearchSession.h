@@ -109,7 +109,9 @@ class SearchSession : public BasicSearchContext {
     // the browser engine.
     WebView& Web3() { return *Engine().web3; }
     Web3Guard& Web3Lock() { return web3Guard_; }
-    PageLoader& Web1();
+    // The result pages' loader, the main window's Web1 (not the mini
+    // browser's view of that name).
+    PageLoader& Loader();
     DownloadController& Downloads() { return Engine().downloads; }
     SearchRun& Run();
 
@@ -166,7 +168,7 @@ class SearchSession : public BasicSearchContext {
     bool searching_ = false;              // a run lists rows
     std::vector<QEventLoop*> textWaits_;  // MakerText's, ended by Close
 
-    std::optional<PageLoader> web1_;  // made with the limits of the settings file
+    std::optional<PageLoader> loader_;  // made with the limits of the settings file
     std::unique_ptr<SearchRun> run_;
     Web3Guard web3Guard_;
     std::unique_ptr<EngineParts> engine_;
