@@ -1,12 +1,9 @@
 #include "app/SearchSession.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
-#include <algorithm>
 
 #include "library/FavoritesStore.h"
 #include "search/YoutubeApi.h"
-#include "settings/RemoteAddress.h"
 #include "settings/qt/Guarded.h"
 #include "settings/qt/QtText.h"
 
@@ -38,6 +35,12 @@ SearchSession::SearchSession(std::function<QWebEngineProfile*()> profile,
       view_(view),
       dialogs_(dialogs),
       window_(window),
+      texts_(
+          [this]() -> std::optional<std::string> {
+              if (!hosts_) return std::nullopt;
+              return hosts_->maker;
+          },
+          [this] { return LoadTimeLimit(); }, dialogs, window),
       player_(view) {
     SetSearchSource("");
     SetLangCode("");
@@ -120,31 +123,6 @@ void SearchSession::ReadHostsAndLimits() {
     loader_.emplace(*limits_);
 }
 
-// A text that is no web address leaves its page empty: nothing plays, and
-// the side panel stays blank.
-void SearchSession::FetchRemoteTexts() {
-    textsPending_ = true;
-    remoteTexts_ = std::make_unique<BackgroundFetch>(
-        std::vector<std::string>{MakerAddress("/Pelorin/Goster.txt"),
-                                 MakerAddress("/Pelorin/Reklam.txt")},
-        GetUrlLimits{}, [this](std::vector<UrlAnswer> answers) {
-            playerPageURL_ = RemoteAddress(answers[0].body);
-            adPageURL_ = RemoteAddress(answers[1].body);
-            textsPending_ = false;
-            std::vector<std::function<void()>> waiting = std::move(waitingForTexts_);
-            waitingForTexts_.clear();
-            for (const auto& action : waiting) Guarded(dialogs_, window_, action);
-        });
-}
-
-void SearchSession::WhenRemoteTexts(std::function<void()> action) {
-    if (textsPending_) {
-        waitingForTexts_.push_back(std::move(action));
-    } else {
-        action();
-    }
-}
-
 // The hosts are read at start-up; when start-up stopped before that, the
 // first run reads them (and shows the write error, if any, as its own).
 SearchRun& SearchSession::Run() {
@@ -166,14 +144,16 @@ void SearchSession::StartSearch() {
 }
 
 void SearchSession::PlayResult(bool inner) {
-    WhenRemoteTexts([this, inner, video = PlayedVideo::FromResult(Results())] {
-        player_.Play(inner, playerPageURL_, video, YoutubeApiSettings::ReadEmbed(Settings()));
+    texts_.WhenArrived([this, inner, video = PlayedVideo::FromResult(Results())] {
+        player_.Play(inner, texts_.PlayerPageURL(), video,
+                     YoutubeApiSettings::ReadEmbed(Settings()));
     });
 }
 
 void SearchSession::PlayFavourite(bool inner, const FavoritesStore& store) {
-    WhenRemoteTexts([this, inner, video = PlayedVideo::FromFavourite(store)] {
-        player_.Play(inner, playerPageURL_, video, YoutubeApiSettings::ReadEmbed(Settings()));
+    texts_.WhenArrived([this, inner, video = PlayedVideo::FromFavourite(store)] {
+        player_.Play(inner, texts_.PlayerPageURL(), video,
+                     YoutubeApiSettings::ReadEmbed(Settings()));
     });
 }
 
@@ -186,32 +166,7 @@ void SearchSession::Close() {
     closing_ = true;
     if (pictures_) pictures_->capture->Close();
     if (livePictures_) livePictures_->Close();
-    for (QEventLoop* wait : textWaits_) wait->quit();
-}
-
-// The fetch runs on its own thread; the window goes on meanwhile, and
-// whatever the user starts then (a search, a download) runs as usual.
-std::optional<std::string> SearchSession::MakerText(const std::string& path) {
-    if (!hosts_ || closing_) return std::nullopt;
-    GetUrlLimits limits;
-    limits.total = LoadTimeLimit();
-    limits.connect = std::min(limits.connect, limits.total);
-    std::optional<UrlAnswer> answer;
-    QEventLoop loop;
-    BackgroundFetch fetch({MakerAddress(path)}, limits, [&](std::vector<UrlAnswer> answers) {
-        answer = std::move(answers[0]);
-        loop.quit();
-    });
-    textWaits_.push_back(&loop);
-    loop.exec();
-    textWaits_.erase(std::find(textWaits_.begin(), textWaits_.end(), &loop));
-    if (closing_ || !answer || answer->status != 200) return std::nullopt;
-    return std::move(answer->body);
-}
-
-std::string SearchSession::MakerAddress(const std::string& path) const {
-    if (!hosts_) return {};
-    return "http://" + hosts_->maker + path;
+    texts_.Close();
 }
 
 const Hosts& SearchSession::CurrentHosts() {

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/BackgroundFetch.h"
+#include "app/RemoteTexts.h"
 #include "library/Player.h"
 #include "library/qt/DownloadController.h"
 #include "search/SearchContext.h"
@@ -28,7 +28,6 @@
 #include "settings/PageLoaderSettings.h"
 #include "settings/qt/WebView.h"
 
-class QEventLoop;
 class QWebEngineProfile;
 class QWidget;
 
@@ -60,16 +59,14 @@ class SearchSession : public BasicSearchContext {
                   SessionView& view, Dialogs& dialogs, QWidget* window);
     ~SearchSession() override;
 
-    // Start-up: the hosts and the loader's limits from the settings file,
-    // then the two remote texts from the maker's web server.
+    // Start-up: the hosts and the loader's limits from the settings file.
     void ReadHostsAndLimits();
-    // Starts fetching the two remote texts; the window does not wait for
-    // them. What needs them goes through WhenRemoteTexts.
-    void FetchRemoteTexts();
-    // Runs `action` at once when the remote texts are in (or no fetch was
-    // started), else once they arrive, in the order asked.
-    void WhenRemoteTexts(std::function<void()> action);
-    bool RemoteTextsPending() const { return textsPending_; }
+    // The texts on the maker's web server; the window's tree asks for the
+    // player page through the three below.
+    RemoteTexts& Texts() { return texts_; }
+    bool RemoteTextsPending() const { return texts_.Pending(); }
+    const std::string& PlayerPageURL() const { return texts_.PlayerPageURL(); }
+    void WhenRemoteTexts(std::function<void()> action) { texts_.WhenArrived(std::move(action)); }
 
     // The search box's handlers.
     void StartSearch();
@@ -86,16 +83,6 @@ class SearchSession : public BasicSearchContext {
     void Close();
     bool Closing() const { return closing_; }
 
-    // The body of a text on the maker's web server (the version text), got
-    // within the load time limit while the window goes on; nothing when the
-    // server gave no 200 answer in time, or the window was closed meanwhile.
-    std::optional<std::string> MakerText(const std::string& path);
-
-    const std::string& PlayerPageURL() const { return playerPageURL_; }
-    const std::string& AdPageURL() const { return adPageURL_; }
-    // The maker's web server address followed by `path`; empty before the
-    // hosts have been read.
-    std::string MakerAddress(const std::string& path) const;
     // The hosts and limits read at start-up, or now when start-up stopped
     // before reading them (that may throw the write error).
     const Hosts& CurrentHosts();
@@ -157,16 +144,11 @@ class SearchSession : public BasicSearchContext {
     SessionView& view_;
     Dialogs& dialogs_;
     QWidget* window_;
-    std::string playerPageURL_;
-    std::string adPageURL_;
-    std::unique_ptr<BackgroundFetch> remoteTexts_;
-    bool textsPending_ = false;
-    std::vector<std::function<void()>> waitingForTexts_;
     std::optional<Hosts> hosts_;
     std::optional<PageLoaderLimits> limits_;
     std::atomic<bool> closing_{false};
-    bool searching_ = false;              // a run lists rows
-    std::vector<QEventLoop*> textWaits_;  // MakerText's, ended by Close
+    bool searching_ = false;  // a run lists rows
+    RemoteTexts texts_;
 
     std::optional<PageLoader> loader_;  // made with the limits of the settings file
     std::unique_ptr<SearchRun> run_;
