@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 
-#include "library/FavoritesStore.h"
 #include "search/YoutubeApi.h"
 #include "settings/qt/Guarded.h"
 #include "settings/qt/QtText.h"
@@ -41,7 +40,8 @@ SearchSession::SearchSession(std::function<QWebEngineProfile*()> profile,
               return hosts_->maker;
           },
           [this] { return LoadTimeLimit(); }, dialogs, window),
-      player_(view) {
+      player_(view),
+      favourites_(Results(), [this](std::uint64_t row) { return PictureWanted(row); }) {
     SetSearchSource("");
     SetLangCode("");
 }
@@ -102,7 +102,7 @@ ThumbnailCapture& SearchSession::Pictures() {
                                    [this] { return searching_; },
                                });
     QObject::connect(&*pictures_->capture, &ThumbnailCapture::pictureStored, window_,
-                     [this](std::uint64_t row) { view_.PictureArrived(row); });
+                     [this](std::uint64_t row) { PictureArrived(row); });
     return *pictures_->capture;
 }
 
@@ -112,7 +112,7 @@ LivePictures& SearchSession::LiveThumbnails() {
     limits.timeLimit = LoadTimeLimit();
     livePictures_ = std::make_unique<LivePictures>(Results(), limits);
     QObject::connect(livePictures_.get(), &LivePictures::pictureStored, window_,
-                     [this](std::uint64_t row) { view_.PictureArrived(row); });
+                     [this](std::uint64_t row) { PictureArrived(row); });
     return *livePictures_;
 }
 
@@ -150,8 +150,8 @@ void SearchSession::PlayResult(bool inner) {
     });
 }
 
-void SearchSession::PlayFavourite(bool inner, const FavoritesStore& store) {
-    texts_.WhenArrived([this, inner, video = PlayedVideo::FromFavourite(store)] {
+void SearchSession::PlayFavourite(bool inner) {
+    texts_.WhenArrived([this, inner, video = PlayedVideo::FromFavourite(favourites_.Store())] {
         player_.Play(inner, texts_.PlayerPageURL(), video,
                      YoutubeApiSettings::ReadEmbed(Settings()));
     });
@@ -159,7 +159,12 @@ void SearchSession::PlayFavourite(bool inner, const FavoritesStore& store) {
 
 void SearchSession::DownloadResult() { Downloads().Start(Results()); }
 
-void SearchSession::DownloadFavourite(const FavoritesStore& store) { Downloads().Start(store); }
+void SearchSession::DownloadFavourite() { Downloads().Start(favourites_.Store()); }
+
+// A favourite added before its result's picture came takes it.
+void SearchSession::PictureArrived(std::uint64_t row) {
+    Guarded(dialogs_, window_, [&] { favourites_.PictureArrived(row); });
+}
 
 void SearchSession::Close() {
     StopRequested() = true;

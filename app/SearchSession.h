@@ -2,9 +2,9 @@
 // Everything of a run of the program that is not a widget: the search state
 // and counters, the result table, the result-page loader and the search run,
 // the remote texts and the hosts, the hidden browser Web3 with its guard, the
-// thumbnail capture, the downloads and the player. The main window keeps the
-// controls and forwards its handlers here; the session reaches the window
-// only through SessionView.
+// thumbnail capture, the downloads, the player and the favourites. The main
+// window keeps the controls and forwards its handlers here; the session
+// reaches the window only through SessionView.
 #include <QString>
 #include <atomic>
 #include <chrono>
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/RemoteTexts.h"
+#include "library/Favorites.h"
 #include "library/Player.h"
 #include "library/qt/DownloadController.h"
 #include "search/SearchContext.h"
@@ -34,7 +35,6 @@ class QWidget;
 namespace pelorin {
 
 class Dialogs;
-class FavoritesStore;
 
 // What the session needs of the window: the search page's controls, the
 // status bar and the two places where a video plays.
@@ -45,8 +45,6 @@ class SessionView : public SearchRunView, public PlaybackView {
     virtual void ShowDownloadText(const QString& text) = 0;    // the downloads' panel
     // The result rows the grid shows (first, last).
     virtual std::pair<int, int> VisibleResultRows() const = 0;
-    // The stored row with key `row` has its picture now.
-    virtual void PictureArrived(std::uint64_t row) = 0;
 };
 
 class SearchSession : public BasicSearchContext {
@@ -75,9 +73,13 @@ class SearchSession : public BasicSearchContext {
     // The handlers that act on the focused result or the current favourite.
     // A play waits for the player page's address.
     void PlayResult(bool inner);
-    void PlayFavourite(bool inner, const FavoritesStore& store);
+    void PlayFavourite(bool inner);
     void DownloadResult();
-    void DownloadFavourite(const FavoritesStore& store);
+    void DownloadFavourite();
+
+    // The favourites file's store, and the favourites that wait for their
+    // result's picture.
+    Favorites& Favourites() { return favourites_; }
 
     // The window has been closed: waits return, and the captures end.
     void Close();
@@ -138,6 +140,7 @@ class SearchSession : public BasicSearchContext {
         std::optional<ThumbnailCapture> capture;      // goes before its views
     };
     EngineParts& Engine();
+    void PictureArrived(std::uint64_t row);
 
     std::function<QWebEngineProfile*()> profile_;
     std::filesystem::path filesDir_;
@@ -157,6 +160,7 @@ class SearchSession : public BasicSearchContext {
     std::unique_ptr<PictureParts> pictures_;
     std::unique_ptr<LivePictures> livePictures_;
     Player player_;
+    Favorites favourites_;
 };
 
 }  // namespace pelorin

@@ -53,9 +53,11 @@ TfMain::TfMain(const ProgramSeams& seams)
 }
 
 TfMain::~TfMain() {
-    // The grid and its model listen to the session's table: they go first.
+    // The grid and its model listen to the session's table, the favourites
+    // page to its store: they go first.
     delete cxlist_;
     delete model_;
+    delete favourites_;
     fBrowser_.reset();
     session_.reset();
 }

@@ -8,7 +8,6 @@
 #include <array>
 #include <memory>
 #include <string>
-#include <unordered_map>
 
 #include "app/ProgramSeams.h"
 #include "app/QtTranslations.h"
@@ -96,8 +95,6 @@ class TfMain : public QWidget, public SessionView {
     void ShowStatusText(const std::string& text) override;
     void ShowDownloadText(const QString& text) override;
     std::pair<int, int> VisibleResultRows() const override;
-    // A favourite added before the result's picture came takes it.
-    void PictureArrived(std::uint64_t row) override;
     void ShowInPlayerTab(const std::string& address) override;
     void ShowInMiniBrowser(const std::string& address) override;
 
@@ -181,9 +178,6 @@ class TfMain : public QWidget, public SessionView {
     // Made once the controls exist: the session shows its work in them.
     std::unique_ptr<SearchSession> session_;
     std::unique_ptr<TfBrowser> fBrowser_;
-    // Favourites added before their result's picture came: result row key
-    // to favourite KEY.
-    std::unordered_map<std::uint64_t, std::int64_t> laterPictures_;
 };
 
 }  // namespace pelorin

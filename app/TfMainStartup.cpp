@@ -39,7 +39,7 @@ void TfMain::FormCreate() {
         for (int i = 0; i < page1_->count(); ++i) page1_->setTabVisible(i, false);  // 11
         ShowPage(Tab(1));                                                           // 12
         ch1_->setVisible(true);
-        favourites_->Open(filesDir_ / "Tarvesk.sys");  // 13
+        session.Favourites().Store().Open(filesDir_ / "Tarvesk.sys");  // 13
         startupCompleted_ = true;
     });
 }

@@ -41,12 +41,13 @@ class FavoritesPageTest : public ::testing::Test {
 
     fs::path db() const { return exe / "Tarvesk.sys"; }
 
-    // The page as the window has it: opened, with a model tester watching.
+    // The page as the window has it: its store opened, with a model tester
+    // watching.
     std::unique_ptr<FavoritesPage> OpenPage() {
-        auto page = std::make_unique<FavoritesPage>(dialogs);
+        auto page = std::make_unique<FavoritesPage>(favorites, dialogs);
         tester = std::make_unique<QAbstractItemModelTester>(
             page->Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
-        page->Open(db());
+        favorites.Store().Open(db());
         page->resize(560, 400);
         page->show();
         return page;
@@ -80,6 +81,8 @@ class FavoritesPageTest : public ::testing::Test {
     TempFolder exe;
     IniFile settings{exe / "pelorin.Ini"};
     DialogRecorder dialogs;
+    ResultTable results;
+    Favorites favorites{results, [](std::uint64_t) { return false; }};
     std::unique_ptr<QAbstractItemModelTester> tester;
 };
 
@@ -204,8 +207,8 @@ TEST_F(FavoritesPageTest, MissingOrCorruptFileThrowsOnceAndStaysUsable) {
     test::WriteFileBytes(exe / "corrupt.sys", "this is not a database, just some text\n");
     for (const fs::path& file : {db(), exe / "corrupt.sys"}) {
         SCOPED_TRACE(file.string());
-        FavoritesPage page(dialogs);
-        EXPECT_THROW(page.Open(file), PelorinError);
+        FavoritesPage page(favorites, dialogs);
+        EXPECT_THROW(favorites.Store().Open(file), PelorinError);
         EXPECT_EQ(page.Model()->rowCount(), 0);
         page.DeleteCurrent();  // no current favourite: nothing
         EXPECT_THROW(page.AddFromResult(Result("x", "Youtube"), settings, "TR"), PelorinError);
