@@ -2,9 +2,10 @@
 // Everything of a run of the program that is not a widget: the search state
 // and counters, the result table, the result-page loader and the search run,
 // the remote texts and the hosts, the hidden browser Web3 with its guard, the
-// thumbnail capture, the downloads, the player and the favourites. The main
-// window keeps the controls and forwards its handlers here; the session
-// reaches the window only through SessionView.
+// thumbnail capture, the downloads, the player and the favourites. The
+// program builds it and hands it to the main window, which keeps the
+// controls and forwards its handlers here; the session reaches the window
+// only through SessionView.
 #include <QString>
 #include <atomic>
 #include <chrono>
@@ -50,8 +51,10 @@ class SessionView : public SearchRunView, public PlaybackView {
 class SearchSession : public BasicSearchContext {
   public:
     // `filesDir` holds the program's files; `settingsFile` is the settings
-    // file. The view, the dialogues and the window (the parent of the
-    // session's dialogues) must outlive the session.
+    // file. The view and the window (the parent of the session's dialogues)
+    // are the main window, which is made on the session and goes before it:
+    // the session calls them only from events, never while it is built or
+    // destroyed. The dialogues must outlive the session.
     SearchSession(std::function<QWebEngineProfile*()> profile,
                   const std::filesystem::path& filesDir, const std::filesystem::path& settingsFile,
                   SessionView& view, Dialogs& dialogs, QWidget* window);

@@ -1,11 +1,13 @@
 #pragma once
 // The main window `fMain`: caption bar, navigation tree and side panel on the
 // left, the pages Tab1..Tab5 on the right, the status bar at the bottom, and
-// the mini browser window `fBrowser` that it opens beside itself. It keeps
-// the controls and their handlers; the search session below it owns the
-// state and the work. Its start-up sequence runs when it is created.
+// the mini browser window `fBrowser` that it opens beside itself. It is a
+// view: it keeps the controls and their handlers, and the search session
+// below it, which the program builds, owns the state and the work. Its
+// start-up sequence runs when it is created.
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -38,7 +40,14 @@ class TfBrowser;
 class TfMain : public QWidget, public SessionView {
     Q_OBJECT
   public:
-    explicit TfMain(const ProgramSeams& seams);
+    // The session and the window each need the other: the window shows the
+    // session, and the session shows its work through the window. So the
+    // program gives the window the recipe for its session, which the window
+    // follows first of all, giving itself as the session's view and the
+    // parent of its dialogues. The session must outlive the window.
+    using SessionMaker = std::function<SearchSession&(SessionView& view, QWidget* window)>;
+
+    TfMain(const ProgramSeams& seams, const SessionMaker& makeSession);
     ~TfMain() override;
 
     // Handlers and methods, named as the window's events and routines.
@@ -130,6 +139,7 @@ class TfMain : public QWidget, public SessionView {
     void Browse(const std::string& url);
     void NavigateStartupPages();  // start-up steps 6 to 8
 
+    SearchSession* const session_;  // the program's, never null
     std::function<QWebEngineProfile*()> profile_;
     std::filesystem::path filesDir_;
     std::filesystem::path modules_;
@@ -175,8 +185,6 @@ class TfMain : public QWidget, public SessionView {
     WebView* web5_ = nullptr;
     StatusBar* status_ = nullptr;
 
-    // Made once the controls exist: the session shows its work in them.
-    std::unique_ptr<SearchSession> session_;
     std::unique_ptr<TfBrowser> fBrowser_;
 };
 
