@@ -31,7 +31,13 @@ Program::Program(const ProgramSeams& seams) {
                                         seams.demoAddress, error);
         if (!error.empty()) seams.dialogs.Error(nullptr, QString::fromStdString(error));
     }
-    fMain_ = std::make_unique<TfMain>(seams);
+    fMain_ = std::make_unique<TfMain>(
+        seams, [this, &seams](SessionView& view, QWidget* window) -> SearchSession& {
+            session_ = std::make_unique<SearchSession>(seams.profile, seams.files.filesFolder,
+                                                       seams.files.settingsFile, view,
+                                                       seams.dialogs, window);
+            return *session_;
+        });
     // Only the program ends the loop (see QuitWhenUnwound), not Qt's own
     // quit when the last window closes.
     fMain_->setAttribute(Qt::WA_QuitOnClose, false);
@@ -42,6 +48,7 @@ Program::Program(const ProgramSeams& seams) {
 
 Program::~Program() {
     fMain_.reset();
+    session_.reset();
     demo_.reset();
 }
 

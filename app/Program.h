@@ -1,9 +1,10 @@
 #pragma once
 // The program as its start builds it: its files where the layout puts them
 // (made from the defaults when missing), the demo server when the settings
-// need it and none runs, and the main window `fMain`, which builds its pages,
-// its session and the mini browser window. Closing the main window ends the
-// event loop, once no handler waits inside it any more.
+// need it and none runs, the search session, and the main window `fMain`
+// that shows it, which builds its pages and the mini browser window. Closing
+// the main window ends the event loop, once no handler waits inside it any
+// more.
 #include <QObject>
 #include <QTimer>
 #include <memory>
@@ -13,6 +14,7 @@
 namespace pelorin {
 
 class DemoServerChild;
+class SearchSession;
 class TfMain;
 
 class Program : public QObject {
@@ -32,6 +34,8 @@ class Program : public QObject {
 
     // Goes after the window: the window's work may still ask it for pages.
     std::unique_ptr<DemoServerChild> demo_;
+    // Goes after the window, whose grids and pages show it.
+    std::unique_ptr<SearchSession> session_;
     std::unique_ptr<TfMain> fMain_;
     QTimer quit_;
 };

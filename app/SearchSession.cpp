@@ -1,12 +1,8 @@
 #include "app/SearchSession.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
-#include <algorithm>
 
-#include "library/FavoritesStore.h"
 #include "search/YoutubeApi.h"
-#include "settings/RemoteAddress.h"
 #include "settings/qt/Guarded.h"
 #include "settings/qt/QtText.h"
 
@@ -38,7 +34,14 @@ SearchSession::SearchSession(std::function<QWebEngineProfile*()> profile,
       view_(view),
       dialogs_(dialogs),
       window_(window),
-      player_(view) {
+      texts_(
+          [this]() -> std::optional<std::string> {
+              if (!hosts_) return std::nullopt;
+              return hosts_->maker;
+          },
+          [this] { return LoadTimeLimit(); }, dialogs, window),
+      player_(view),
+      favourites_(Results(), [this](std::uint64_t row) { return PictureWanted(row); }) {
     SetSearchSource("");
     SetLangCode("");
 }
@@ -99,7 +102,7 @@ ThumbnailCapture& SearchSession::Pictures() {
                                    [this] { return searching_; },
                                });
     QObject::connect(&*pictures_->capture, &ThumbnailCapture::pictureStored, window_,
-                     [this](std::uint64_t row) { view_.PictureArrived(row); });
+                     [this](std::uint64_t row) { PictureArrived(row); });
     return *pictures_->capture;
 }
 
@@ -109,7 +112,7 @@ LivePictures& SearchSession::LiveThumbnails() {
     limits.timeLimit = LoadTimeLimit();
     livePictures_ = std::make_unique<LivePictures>(Results(), limits);
     QObject::connect(livePictures_.get(), &LivePictures::pictureStored, window_,
-                     [this](std::uint64_t row) { view_.PictureArrived(row); });
+                     [this](std::uint64_t row) { PictureArrived(row); });
     return *livePictures_;
 }
 
@@ -117,38 +120,13 @@ void SearchSession::ReadHostsAndLimits() {
     Settings().KeepSecretsPrivate();
     hosts_ = Hosts::Read(Settings());
     limits_ = ReadPageLoaderLimits(Settings());
-    web1_.emplace(*limits_);
-}
-
-// A text that is no web address leaves its page empty: nothing plays, and
-// the side panel stays blank.
-void SearchSession::FetchRemoteTexts() {
-    textsPending_ = true;
-    remoteTexts_ = std::make_unique<BackgroundFetch>(
-        std::vector<std::string>{MakerAddress("/Pelorin/Goster.txt"),
-                                 MakerAddress("/Pelorin/Reklam.txt")},
-        GetUrlLimits{}, [this](std::vector<UrlAnswer> answers) {
-            playerPageURL_ = RemoteAddress(answers[0].body);
-            adPageURL_ = RemoteAddress(answers[1].body);
-            textsPending_ = false;
-            std::vector<std::function<void()>> waiting = std::move(waitingForTexts_);
-            waitingForTexts_.clear();
-            for (const auto& action : waiting) Guarded(dialogs_, window_, action);
-        });
-}
-
-void SearchSession::WhenRemoteTexts(std::function<void()> action) {
-    if (textsPending_) {
-        waitingForTexts_.push_back(std::move(action));
-    } else {
-        action();
-    }
+    loader_.emplace(*limits_);
 }
 
 // The hosts are read at start-up; when start-up stopped before that, the
 // first run reads them (and shows the write error, if any, as its own).
 SearchRun& SearchSession::Run() {
-    if (!run_) run_ = std::make_unique<SearchRun>(*this, view_, Web1(), CurrentHosts());
+    if (!run_) run_ = std::make_unique<SearchRun>(*this, view_, Loader(), CurrentHosts());
     return *run_;
 }
 
@@ -166,21 +144,26 @@ void SearchSession::StartSearch() {
 }
 
 void SearchSession::PlayResult(bool inner) {
-    WhenRemoteTexts([this, inner, video = PlayedVideo::FromResult(Results())] {
-        player_.Play(inner, playerPageURL_, video, YoutubeApiSettings::ReadEmbed(Settings()));
+    texts_.WhenArrived([this, inner, video = PlayedVideo::FromResult(Results())] {
+        player_.Play(inner, texts_.PlayerPageURL(), video,
+                     YoutubeApiSettings::ReadEmbed(Settings()));
     });
 }
 
-void SearchSession::PlayFavourite(bool inner, const FavoritesStore& store) {
-    WhenRemoteTexts([this, inner, video = PlayedVideo::FromFavourite(store)] {
-        player_.Play(inner, playerPageURL_, video, YoutubeApiSettings::ReadEmbed(Settings()));
+void SearchSession::PlayFavourite(bool inner) {
+    texts_.WhenArrived([this, inner, video = PlayedVideo::FromFavourite(favourites_.Store())] {
+        player_.Play(inner, texts_.PlayerPageURL(), video,
+                     YoutubeApiSettings::ReadEmbed(Settings()));
     });
 }
 
-void SearchSession::DownloadResult() { Downloads().cxButton1Click(Results()); }
+void SearchSession::DownloadResult() { Downloads().Start(Results()); }
 
-void SearchSession::DownloadFavourite(const FavoritesStore& store) {
-    Downloads().cxButton12Click(store);
+void SearchSession::DownloadFavourite() { Downloads().Start(favourites_.Store()); }
+
+// A favourite added before its result's picture came takes it.
+void SearchSession::PictureArrived(std::uint64_t row) {
+    Guarded(dialogs_, window_, [&] { favourites_.PictureArrived(row); });
 }
 
 void SearchSession::Close() {
@@ -188,32 +171,7 @@ void SearchSession::Close() {
     closing_ = true;
     if (pictures_) pictures_->capture->Close();
     if (livePictures_) livePictures_->Close();
-    for (QEventLoop* wait : textWaits_) wait->quit();
-}
-
-// The fetch runs on its own thread; the window goes on meanwhile, and
-// whatever the user starts then (a search, a download) runs as usual.
-std::optional<std::string> SearchSession::MakerText(const std::string& path) {
-    if (!hosts_ || closing_) return std::nullopt;
-    GetUrlLimits limits;
-    limits.total = LoadTimeLimit();
-    limits.connect = std::min(limits.connect, limits.total);
-    std::optional<UrlAnswer> answer;
-    QEventLoop loop;
-    BackgroundFetch fetch({MakerAddress(path)}, limits, [&](std::vector<UrlAnswer> answers) {
-        answer = std::move(answers[0]);
-        loop.quit();
-    });
-    textWaits_.push_back(&loop);
-    loop.exec();
-    textWaits_.erase(std::find(textWaits_.begin(), textWaits_.end(), &loop));
-    if (closing_ || !answer || answer->status != 200) return std::nullopt;
-    return std::move(answer->body);
-}
-
-std::string SearchSession::MakerAddress(const std::string& path) const {
-    if (!hosts_) return {};
-    return "http://" + hosts_->maker + path;
+    texts_.Close();
 }
 
 const Hosts& SearchSession::CurrentHosts() {
@@ -230,9 +188,9 @@ std::chrono::milliseconds SearchSession::LoadTimeLimit() const {
     return limits_ ? limits_->timeLimit : PageLoaderLimits{}.timeLimit;
 }
 
-PageLoader& SearchSession::Web1() {
-    if (!web1_) web1_.emplace(LoaderLimits());
-    return *web1_;
+PageLoader& SearchSession::Loader() {
+    if (!loader_) loader_.emplace(LoaderLimits());
+    return *loader_;
 }
 
 bool SearchSession::PictureOption() const { return view_.PictureOption(); }
@@ -245,14 +203,14 @@ void SearchSession::SetStatusText(const std::string& text) {
 void SearchSession::ProcessMessages() { view_.ProcessMessages(); }
 
 // The row is listed already; its picture comes from the capture's queue.
-void SearchSession::ResimYukle(std::uint64_t row) {
+void SearchSession::LoadPicture(std::uint64_t row) {
     if (closing_) return;
     const int index = Results().IndexOf(row);
     if (index >= 0 && Results().Row(index).SOURCE == kLiveSource) {
-        LiveThumbnails().ResimYukle(row);
+        LiveThumbnails().LoadPicture(row);
         return;
     }
-    Pictures().ResimYukle(row);
+    Pictures().LoadPicture(row);
 }
 
 }  // namespace pelorin

@@ -2,7 +2,8 @@
 // Everything of a run of the program that is not a widget: the search state
 // and counters, the result table, the result-page loader and the search run,
 // the remote texts and the hosts, the hidden browser Web3 with its guard, the
-// thumbnail capture, the downloads and the player. The main window keeps the
+// thumbnail capture, the downloads, the player and the favourites. The
+// program builds it and hands it to the main window, which keeps the
 // controls and forwards its handlers here; the session reaches the window
 // only through SessionView.
 #include <QString>
@@ -16,7 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/BackgroundFetch.h"
+#include "app/RemoteTexts.h"
+#include "library/Favorites.h"
 #include "library/Player.h"
 #include "library/qt/DownloadController.h"
 #include "search/SearchContext.h"
@@ -28,14 +30,12 @@
 #include "settings/PageLoaderSettings.h"
 #include "settings/qt/WebView.h"
 
-class QEventLoop;
 class QWebEngineProfile;
 class QWidget;
 
 namespace pelorin {
 
 class Dialogs;
-class FavoritesStore;
 
 // What the session needs of the window: the search page's controls, the
 // status bar and the two places where a video plays.
@@ -46,30 +46,28 @@ class SessionView : public SearchRunView, public PlaybackView {
     virtual void ShowDownloadText(const QString& text) = 0;    // the downloads' panel
     // The result rows the grid shows (first, last).
     virtual std::pair<int, int> VisibleResultRows() const = 0;
-    // The stored row with key `row` has its picture now.
-    virtual void PictureArrived(std::uint64_t row) = 0;
 };
 
 class SearchSession : public BasicSearchContext {
   public:
     // `filesDir` holds the program's files; `settingsFile` is the settings
-    // file. The view, the dialogues and the window (the parent of the
-    // session's dialogues) must outlive the session.
+    // file. The view and the window (the parent of the session's dialogues)
+    // are the main window, which is made on the session and goes before it:
+    // the session calls them only from events, never while it is built or
+    // destroyed. The dialogues must outlive the session.
     SearchSession(std::function<QWebEngineProfile*()> profile,
                   const std::filesystem::path& filesDir, const std::filesystem::path& settingsFile,
                   SessionView& view, Dialogs& dialogs, QWidget* window);
     ~SearchSession() override;
 
-    // Start-up: the hosts and the loader's limits from the settings file,
-    // then the two remote texts from the maker's web server.
+    // Start-up: the hosts and the loader's limits from the settings file.
     void ReadHostsAndLimits();
-    // Starts fetching the two remote texts; the window does not wait for
-    // them. What needs them goes through WhenRemoteTexts.
-    void FetchRemoteTexts();
-    // Runs `action` at once when the remote texts are in (or no fetch was
-    // started), else once they arrive, in the order asked.
-    void WhenRemoteTexts(std::function<void()> action);
-    bool RemoteTextsPending() const { return textsPending_; }
+    // The texts on the maker's web server; the window's tree asks for the
+    // player page through the three below.
+    RemoteTexts& Texts() { return texts_; }
+    bool RemoteTextsPending() const { return texts_.Pending(); }
+    const std::string& PlayerPageURL() const { return texts_.PlayerPageURL(); }
+    void WhenRemoteTexts(std::function<void()> action) { texts_.WhenArrived(std::move(action)); }
 
     // The search box's handlers.
     void StartSearch();
@@ -78,24 +76,18 @@ class SearchSession : public BasicSearchContext {
     // The handlers that act on the focused result or the current favourite.
     // A play waits for the player page's address.
     void PlayResult(bool inner);
-    void PlayFavourite(bool inner, const FavoritesStore& store);
+    void PlayFavourite(bool inner);
     void DownloadResult();
-    void DownloadFavourite(const FavoritesStore& store);
+    void DownloadFavourite();
+
+    // The favourites file's store, and the favourites that wait for their
+    // result's picture.
+    Favorites& Favourites() { return favourites_; }
 
     // The window has been closed: waits return, and the captures end.
     void Close();
     bool Closing() const { return closing_; }
 
-    // The body of a text on the maker's web server (the version text), got
-    // within the load time limit while the window goes on; nothing when the
-    // server gave no 200 answer in time, or the window was closed meanwhile.
-    std::optional<std::string> MakerText(const std::string& path);
-
-    const std::string& PlayerPageURL() const { return playerPageURL_; }
-    const std::string& AdPageURL() const { return adPageURL_; }
-    // The maker's web server address followed by `path`; empty before the
-    // hosts have been read.
-    std::string MakerAddress(const std::string& path) const;
     // The hosts and limits read at start-up, or now when start-up stopped
     // before reading them (that may throw the write error).
     const Hosts& CurrentHosts();
@@ -109,7 +101,9 @@ class SearchSession : public BasicSearchContext {
     // the browser engine.
     WebView& Web3() { return *Engine().web3; }
     Web3Guard& Web3Lock() { return web3Guard_; }
-    PageLoader& Web1();
+    // The result pages' loader, the main window's Web1 (not the mini
+    // browser's view of that name).
+    PageLoader& Loader();
     DownloadController& Downloads() { return Engine().downloads; }
     SearchRun& Run();
 
@@ -117,7 +111,7 @@ class SearchSession : public BasicSearchContext {
     bool PictureOption() const override;
     void SetStatusText(const std::string& text) override;
     void ProcessMessages() override;
-    void ResimYukle(std::uint64_t row) override;
+    void LoadPicture(std::uint64_t row) override;
     // The thumbnail capture, made when first needed.
     ThumbnailCapture& Pictures();
     // Pictures waiting or being captured.
@@ -149,30 +143,27 @@ class SearchSession : public BasicSearchContext {
         std::optional<ThumbnailCapture> capture;      // goes before its views
     };
     EngineParts& Engine();
+    void PictureArrived(std::uint64_t row);
 
     std::function<QWebEngineProfile*()> profile_;
     std::filesystem::path filesDir_;
     SessionView& view_;
     Dialogs& dialogs_;
     QWidget* window_;
-    std::string playerPageURL_;
-    std::string adPageURL_;
-    std::unique_ptr<BackgroundFetch> remoteTexts_;
-    bool textsPending_ = false;
-    std::vector<std::function<void()>> waitingForTexts_;
     std::optional<Hosts> hosts_;
     std::optional<PageLoaderLimits> limits_;
     std::atomic<bool> closing_{false};
-    bool searching_ = false;              // a run lists rows
-    std::vector<QEventLoop*> textWaits_;  // MakerText's, ended by Close
+    bool searching_ = false;  // a run lists rows
+    RemoteTexts texts_;
 
-    std::optional<PageLoader> web1_;  // made with the limits of the settings file
+    std::optional<PageLoader> loader_;  // made with the limits of the settings file
     std::unique_ptr<SearchRun> run_;
     Web3Guard web3Guard_;
     std::unique_ptr<EngineParts> engine_;
     std::unique_ptr<PictureParts> pictures_;
     std::unique_ptr<LivePictures> livePictures_;
     Player player_;
+    Favorites favourites_;
 };
 
 }  // namespace pelorin

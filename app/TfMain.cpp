@@ -26,8 +26,9 @@
 
 namespace pelorin {
 
-TfMain::TfMain(const ProgramSeams& seams)
+TfMain::TfMain(const ProgramSeams& seams, const SessionMaker& makeSession)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
+      session_(&makeSession(*this, this)),
       profile_(seams.profile),
       filesDir_(seams.files.filesFolder),
       modules_(seams.files.modulesFolder),
@@ -37,8 +38,6 @@ TfMain::TfMain(const ProgramSeams& seams)
     setObjectName(QStringLiteral("fMain"));
     setWindowTitle(QStringLiteral("Pelorin"));
     setStyleSheet(WindowStyle());
-    session_ = std::make_unique<SearchSession>(profile_, filesDir_, seams.files.settingsFile, *this,
-                                               dialogs_, this);
     BuildWindow();
     ConnectHandlers();
     resize(762, 600);
@@ -52,13 +51,7 @@ TfMain::TfMain(const ProgramSeams& seams)
     miniBrowserCaption_ = browserLinkCaption_;
 }
 
-TfMain::~TfMain() {
-    // The grid and its model listen to the session's table: they go first.
-    delete cxlist_;
-    delete model_;
-    fBrowser_.reset();
-    session_.reset();
-}
+TfMain::~TfMain() = default;
 
 template <class Sender, class Signal>
 void TfMain::On(Sender* sender, Signal signal, void (TfMain::*handler)()) {

@@ -1,14 +1,15 @@
 #pragma once
 // The main window `fMain`: caption bar, navigation tree and side panel on the
 // left, the pages Tab1..Tab5 on the right, the status bar at the bottom, and
-// the mini browser window `fBrowser` that it opens beside itself. It keeps
-// the controls and their handlers; the search session below it owns the
-// state and the work. Its start-up sequence runs when it is created.
+// the mini browser window `fBrowser` that it opens beside itself. It is a
+// view: it keeps the controls and their handlers, and the search session
+// below it, which the program builds, owns the state and the work. Its
+// start-up sequence runs when it is created.
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
-#include <unordered_map>
 
 #include "app/ProgramSeams.h"
 #include "app/QtTranslations.h"
@@ -39,7 +40,14 @@ class TfBrowser;
 class TfMain : public QWidget, public SessionView {
     Q_OBJECT
   public:
-    explicit TfMain(const ProgramSeams& seams);
+    // The session and the window each need the other: the window shows the
+    // session, and the session shows its work through the window. So the
+    // program gives the window the recipe for its session, which the window
+    // follows first of all, giving itself as the session's view and the
+    // parent of its dialogues. The session must outlive the window.
+    using SessionMaker = std::function<SearchSession&(SessionView& view, QWidget* window)>;
+
+    TfMain(const ProgramSeams& seams, const SessionMaker& makeSession);
     ~TfMain() override;
 
     // Handlers and methods, named as the window's events and routines.
@@ -96,8 +104,6 @@ class TfMain : public QWidget, public SessionView {
     void ShowStatusText(const std::string& text) override;
     void ShowDownloadText(const QString& text) override;
     std::pair<int, int> VisibleResultRows() const override;
-    // A favourite added before the result's picture came takes it.
-    void PictureArrived(std::uint64_t row) override;
     void ShowInPlayerTab(const std::string& address) override;
     void ShowInMiniBrowser(const std::string& address) override;
 
@@ -133,6 +139,7 @@ class TfMain : public QWidget, public SessionView {
     void Browse(const std::string& url);
     void NavigateStartupPages();  // start-up steps 6 to 8
 
+    SearchSession* const session_;  // the program's, never null
     std::function<QWebEngineProfile*()> profile_;
     std::filesystem::path filesDir_;
     std::filesystem::path modules_;
@@ -178,12 +185,7 @@ class TfMain : public QWidget, public SessionView {
     WebView* web5_ = nullptr;
     StatusBar* status_ = nullptr;
 
-    // Made once the controls exist: the session shows its work in them.
-    std::unique_ptr<SearchSession> session_;
     std::unique_ptr<TfBrowser> fBrowser_;
-    // Favourites added before their result's picture came: result row key
-    // to favourite KEY.
-    std::unordered_map<std::uint64_t, std::int64_t> laterPictures_;
 };
 
 }  // namespace pelorin

@@ -244,7 +244,7 @@ QWidget* TfMain::BuildPlayerPage() {
 QWidget* TfMain::BuildFavouritesPage() {
     auto* page = new QWidget;
     auto* layout = Column(page, 0, 0);
-    favourites_ = new FavoritesPage(dialogs_, page);
+    favourites_ = new FavoritesPage(session_->Favourites(), dialogs_, page);
     layout->addWidget(favourites_);
     // The favourites' buttons look like those of the search page.
     for (const auto& [name, picture] :

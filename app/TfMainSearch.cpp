@@ -26,49 +26,22 @@ void TfMain::btnaraClick() { session_->StartSearch(); }
 void TfMain::btndurdurClick() { session_->StopSearch(); }
 
 // With no result focused there is nothing to remember; a store that did not
-// open still says so.
-// The focused row is a stored one, whole. When its picture is still to come,
-// the favourite gets it on arrival; when it came while the message box was
-// open, the favourite takes it now.
+// open still says so. The focused row is a stored one, whole.
 void TfMain::cxButton2Click() {
     const ResultTable& tv = session_->Results();
     if (!tv.HasCurrent() && favourites_->Store().Active()) return;
-    const ResultRow& row = tv.CurrentRow();
-    const std::uint64_t key = row.key;
-    const bool hadPicture = !row.IMG.empty();
-    const std::int64_t favourite =
-        favourites_->AddFromResult(row, session_->Settings(), session_->LangCode());
-    if (hadPicture) return;
-    const int index = tv.IndexOf(key);
-    if (index >= 0 && !tv.Row(index).IMG.empty()) {
-        favourites_->Store().SetPicture(favourite, tv.Row(index).IMG);
-    } else if (session_->PictureWanted(key)) {
-        laterPictures_[key] = favourite;
-    }
-}
-
-void TfMain::PictureArrived(std::uint64_t row) {
-    const auto later = laterPictures_.find(row);
-    if (later == laterPictures_.end()) return;
-    const std::int64_t favourite = later->second;
-    laterPictures_.erase(later);
-    const ResultTable& tv = session_->Results();
-    const int index = tv.IndexOf(row);
-    if (index < 0) return;
-    Guarded(dialogs_, this, [&] { favourites_->Store().SetPicture(favourite, tv.Row(index).IMG); });
+    favourites_->AddFromResult(tv.CurrentRow(), session_->Settings(), session_->LangCode());
 }
 
 std::pair<int, int> TfMain::VisibleResultRows() const { return cxlist_->VisibleRows(); }
 
 void TfMain::cxButton1Click() { session_->DownloadResult(); }
 
-void TfMain::cxButton12Click() { session_->DownloadFavourite(favourites_->Store()); }
+void TfMain::cxButton12Click() { session_->DownloadFavourite(); }
 
 void TfMain::cxlistCellDblClick() { session_->PlayResult(ch2_->isChecked()); }
 
-void TfMain::cxFavCellDblClick() {
-    session_->PlayFavourite(ch2_->isChecked(), favourites_->Store());
-}
+void TfMain::cxFavCellDblClick() { session_->PlayFavourite(ch2_->isChecked()); }
 
 void TfMain::Label4Click() {
     StartEngine();

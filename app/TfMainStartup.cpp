@@ -31,7 +31,7 @@ void TfMain::FormCreate() {
         session.Pages().Clear();          // 2
         session.StopRequested() = false;  // 3
         session.ReadHostsAndLimits();
-        session.FetchRemoteTexts();  // 4, 5
+        session.Texts().Fetch();     // 4, 5
         startupNavigations_ = true;  // 6 to 8, with the browser engine
         if (EngineStarted()) NavigateStartupPages();
         session.SetSearchSource("Youtube");                                         // 9
@@ -39,16 +39,16 @@ void TfMain::FormCreate() {
         for (int i = 0; i < page1_->count(); ++i) page1_->setTabVisible(i, false);  // 11
         ShowPage(Tab(1));                                                           // 12
         ch1_->setVisible(true);
-        favourites_->Open(filesDir_ / "Tarvesk.sys");  // 13
+        session.Favourites().Store().Open(filesDir_ / "Tarvesk.sys");  // 13
         startupCompleted_ = true;
     });
 }
 
 void TfMain::NavigateStartupPages() {
-    SearchSession& session = *session_;
-    web2_->Navigate(session.MakerAddress(""));                                    // 6
-    session.WhenRemoteTexts([this] { web6_->Navigate(session_->AdPageURL()); });  // 7
-    web5_->Navigate(session.MakerAddress("/Pelorin/Help.asp"));                   // 8
+    RemoteTexts& texts = session_->Texts();
+    web2_->Navigate(texts.MakerAddress(""));                                    // 6
+    texts.WhenArrived([this, &texts] { web6_->Navigate(texts.AdPageURL()); });  // 7
+    web5_->Navigate(texts.MakerAddress("/Pelorin/Help.asp"));                   // 8
 }
 
 QTreeWidgetItem* TfMain::Node(int number) const {
@@ -116,7 +116,7 @@ void TfMain::Tree1Click() {
 // The first line of the version text against the caption of Versiyon. A
 // text that did not come, or gives no line, is no news of an update.
 bool TfMain::Update() {
-    const std::optional<std::string> text = session_->MakerText("/Pelorin/Version.txt");
+    const std::optional<std::string> text = session_->Texts().MakerText("/Pelorin/Version.txt");
     if (!text) return false;  // also when start-up stopped before the hosts were known
     const std::string line = text->substr(0, text->find_first_of("\r\n"));
     if (line.empty() || line == FromQString(caption_->Versiyon()->text())) return false;
@@ -124,6 +124,8 @@ bool TfMain::Update() {
     return true;
 }
 
-void TfMain::lblUpdateClick() { Browse(session_->MakerAddress("/Pelorin/pelorinsetup.exe")); }
+void TfMain::lblUpdateClick() {
+    Browse(session_->Texts().MakerAddress("/Pelorin/pelorinsetup.exe"));
+}
 
 }  // namespace pelorin

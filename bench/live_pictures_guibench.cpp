@@ -42,7 +42,7 @@ int PicturesOfAPage(int parallel, int batch) {
         tv.SetString(ResultField::RESIM, server->Url("/vi/live" + std::to_string(batch) + "-" +
                                                      std::to_string(n) + "/default.jpg"));
         tv.Post();
-        pictures.ResimYukle(key);
+        pictures.LoadPicture(key);
     }
     loop.exec();
     int missing = 0;

@@ -74,7 +74,7 @@ struct Setup {
             tv.SetString(ResultField::RESIM, server.Url("/vi/bench" + std::to_string(batch) + "-" +
                                                         std::to_string(n) + "/2.jpg"));
             tv.Post();
-            capture.ResimYukle(key);
+            capture.LoadPicture(key);
         }
         QEventLoop loop;
         QObject::connect(&capture, &ThumbnailCapture::idle, &loop, &QEventLoop::quit);

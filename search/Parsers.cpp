@@ -238,70 +238,64 @@ bool ParseYoutube(SearchContext& context, bool cut) {
     return rows > 0;
 }
 
+// One loop for the sources read by positions in the page text: `read`
+// finds a result from where the one before it ended, starting at `p`; each
+// becomes a row of `source`. `more`, asked after each row, may end the page
+// early. Returns the number of rows.
+template <class Read, class More>
+int ReadRows(SearchContext& context, long p, std::string_view source, Read read, More more) {
+    const PageLines& pages = context.Pages();
+    int rows = 0;
+    long loop = 1;
+    TidyBuffers buffers;
+    while (loop < PageLength(pages)) {
+        Pump(context);
+        Chain chain(pages);
+        const Found r = read(chain, p, buffers);
+        if (!chain.Complete()) break;
+        loop = p = r.end;
+        AddRow(context.Results(), false, [&](ResultTable& table) {
+            table.SetString(F::RESIM, r.picture);
+            table.SetString(F::BASLIK, r.title);
+            table.SetString(F::VIDEO, r.id);
+            table.SetString(F::SOURCE, source);
+            table.SetString(F::TANIM, r.description);
+            table.SetString(F::SURE, "");
+            table.SetInteger(F::HIT, 0);
+        });
+        ++rows;
+        if (!more()) break;
+    }
+    context.TotalFound() += rows;
+    ShowCount(context, "find");
+    return rows;
+}
+
+bool ParseGoogle(SearchContext& context) {
+    const long start = Bul2(context.Pages(), 1, "Results for");
+    return ReadRows(context, start, "Google", GoogleResult, [] { return true; }) > 0;
+}
+
+// The page announces how many results the search has; the run asks for no
+// page after the one that reaches that number.
+bool ParseMilliyet(SearchContext& context) {
+    const auto [announced, end] = AnnouncedTotal(context.Pages());
+    if (announced == 0) return false;
+    const long start = Bul2(context.Pages(), end, "results_main");
+    const int rows = ReadRows(context, start, "Milliyet", MilliyetResult,
+                              [&] { return ++context.MilliyetTaken() < announced; });
+    return rows > 0 && context.MilliyetTaken() < announced;
+}
+
 }  // namespace
 
 bool SayfaCoz(SearchContext& context) { return ParseYoutube(context, false); }
 
 bool SayfaCozCut(SearchContext& context) { return ParseYoutube(context, true); }
 
-bool Analiz_Google(SearchContext& context) {
-    const PageLines& pages = context.Pages();
-    int rows = 0;
-    long loop = 1;
-    long p = Bul2(pages, 1, "Results for");
-    TidyBuffers buffers;
-    while (loop < PageLength(pages)) {
-        Pump(context);
-        Chain chain(pages);
-        const Found r = GoogleResult(chain, p, buffers);
-        if (!chain.Complete()) break;
-        loop = p = r.end;
-        AddRow(context.Results(), false, [&](ResultTable& table) {
-            table.SetString(F::RESIM, r.picture);
-            table.SetString(F::BASLIK, r.title);
-            table.SetString(F::VIDEO, r.id);
-            table.SetString(F::SOURCE, "Google");
-            table.SetString(F::TANIM, r.description);
-            table.SetString(F::SURE, "");
-            table.SetInteger(F::HIT, 0);
-        });
-        ++rows;
-    }
-    context.TotalFound() += rows;
-    ShowCount(context, "find");
-    return rows > 0;
-}
+bool Analiz_Google(SearchContext& context) { return ParseGoogle(context); }
 
-bool Analiz_Milliyet(SearchContext& context) {
-    const PageLines& pages = context.Pages();
-    const auto [announced, end] = AnnouncedTotal(pages);
-    if (announced == 0) return false;
-    int rows = 0;
-    long loop = 1;
-    long p = Bul2(pages, end, "results_main");
-    TidyBuffers buffers;
-    while (loop < PageLength(pages)) {
-        Pump(context);
-        Chain chain(pages);
-        const Found r = MilliyetResult(chain, p, buffers);
-        if (!chain.Complete()) break;
-        loop = p = r.end;
-        AddRow(context.Results(), false, [&](ResultTable& table) {
-            table.SetString(F::RESIM, r.picture);
-            table.SetString(F::BASLIK, r.title);
-            table.SetString(F::VIDEO, r.id);
-            table.SetString(F::TANIM, r.description);
-            table.SetString(F::SURE, "");
-            table.SetString(F::SOURCE, "Milliyet");
-            table.SetInteger(F::HIT, 0);
-        });
-        ++rows;
-        if (++context.MilliyetTaken() >= announced) break;
-    }
-    context.TotalFound() += rows;
-    ShowCount(context, "find");
-    return rows > 0 && context.MilliyetTaken() < announced;
-}
+bool Analiz_Milliyet(SearchContext& context) { return ParseMilliyet(context); }
 
 std::int32_t StrToInt(std::string_view text) {
     // The text comes from a page: the message quotes it cut short and with

@@ -8,10 +8,11 @@ namespace pelorin {
 
 // Each parser reads the context's page buffer, adds rows to its result table,
 // adds their number to TotalFound, sets the status text and answers whether
-// the next page is to be loaded.
-bool SayfaCoz(SearchContext& context);         // YouTube
-bool Analiz_Google(SearchContext& context);    // Google Video
-bool Analiz_Milliyet(SearchContext& context);  // Milliyet
+// the next page is to be loaded. The entry points keep their given names
+// (docs/GLOSSARY.md); each forwards to the parser named in its comment.
+bool SayfaCoz(SearchContext& context);         // YouTube: ParseYoutube
+bool Analiz_Google(SearchContext& context);    // Google Video: ParseGoogle
+bool Analiz_Milliyet(SearchContext& context);  // Milliyet: ParseMilliyet
 
 // SayfaCoz for a page that a stop cut short while it loaded: the whole
 // results are kept, and a row that cannot be built (the one the page ends

@@ -32,8 +32,10 @@ class SearchContext {
     // Hooks into the window; no-ops for the command-line tool.
     virtual void ProcessMessages() = 0;
     // The stored row with `row` as its key wants its thumbnail; it comes
-    // later, and the run does not wait for it.
-    virtual void ResimYukle(std::uint64_t row) = 0;
+    // later, and the run does not wait for it. ResimYukle is the parsers'
+    // given name for it.
+    void ResimYukle(std::uint64_t row) { LoadPicture(row); }
+    virtual void LoadPicture(std::uint64_t row) = 0;
 };
 
 // Plain fields with no window behind them.
@@ -53,7 +55,7 @@ class BasicSearchContext : public SearchContext {
     std::string StatusText() const override { return status_; }
     void SetStatusText(const std::string& text) override { status_ = text; }
     void ProcessMessages() override {}
-    void ResimYukle(std::uint64_t) override {}
+    void LoadPicture(std::uint64_t) override {}
 
     void SetSearchSource(std::string source) { searchSource_ = std::move(source); }
     void SetLangCode(std::string code) { langCode_ = std::move(code); }

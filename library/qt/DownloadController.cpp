@@ -45,11 +45,11 @@ DownloadController::DownloadController(Context context, QObject* parent)
             &DownloadController::TakeRequest);
 }
 
-void DownloadController::cxButton1Click(const ResultTable& tv) {
+void DownloadController::Start(const ResultTable& tv) {
     Start({tv.AsString(ResultField::VIDEO), tv.AsString(ResultField::SOURCE)});
 }
 
-void DownloadController::cxButton12Click(const FavoritesStore& store) {
+void DownloadController::Start(const FavoritesStore& store) {
     if (!store.HasCurrent()) return;
     const Favorite& row = store.CurrentRow();
     Start({row.video, row.source});

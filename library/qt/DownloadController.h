@@ -49,8 +49,9 @@ class DownloadController : public QObject {
     // controller must outlive the guard's queue (the window owns them all).
     explicit DownloadController(Context context, QObject* parent = nullptr);
 
-    void cxButton1Click(const ResultTable& tv);         // the current result row
-    void cxButton12Click(const FavoritesStore& store);  // nothing without a current favourite
+    // The window's cxButton1Click and cxButton12Click.
+    void Start(const ResultTable& tv);        // the current result row
+    void Start(const FavoritesStore& store);  // nothing without a current favourite
     void Start(const DownloadRow& row);
 
     // Downloads waiting for Web3 or loading on it.

@@ -20,11 +20,11 @@ constexpr int kDeleteWidth = 155;
 
 }  // namespace
 
-FavoritesPage::FavoritesPage(Dialogs& dialogs, QWidget* parent, FavoritesOptions options)
+FavoritesPage::FavoritesPage(Favorites& favorites, Dialogs& dialogs, QWidget* parent)
     : QWidget(parent),
+      favorites_(favorites),
       dialogs_(dialogs),
-      store_(std::move(options)),
-      model_(new FavoritesModel(store_, this)) {
+      model_(new FavoritesModel(favorites.Store(), this)) {
     setObjectName(QStringLiteral("Tab3Contents"));
     BuildGrid();
     auto* layout = new QVBoxLayout(this);
@@ -83,25 +83,20 @@ QWidget* FavoritesPage::BuildButtons() {
 
     connect(cxButton12_, &QPushButton::clicked, this, &FavoritesPage::downloadRequested);
     connect(cxButton3_, &QPushButton::clicked, this,
-            [this] { Guarded(dialogs_, this, [this] { cxButton3Click(); }); });
+            [this] { Guarded(dialogs_, this, [this] { DeleteCurrent(); }); });
     return panel;
-}
-
-void FavoritesPage::Open(const std::filesystem::path& file) {
-    store_.Open(file);
-    ShowGroups();
 }
 
 std::int64_t FavoritesPage::AddFromResult(const ResultRow& row, const IniFile& settings,
                                           std::string_view langCode) {
-    const std::int64_t key = store_.Add(row);
-    dialogs_.Message(this, ToQString(ReadLangText(settings, langCode, "addfav")));
-    return key;
+    return favorites_.Add(row, [&] {
+        dialogs_.Message(this, ToQString(ReadLangText(settings, langCode, "addfav")));
+    });
 }
 
-void FavoritesPage::cxButton3Click() {
-    if (!store_.HasCurrent()) return;
-    store_.DeleteCurrent();
+void FavoritesPage::DeleteCurrent() {
+    if (!Store().HasCurrent()) return;
+    Store().DeleteCurrent();
 }
 
 void FavoritesPage::SetInterfaceText(Target target, const QString& text) {
@@ -132,7 +127,7 @@ void FavoritesPage::ShowGroups() {
         cxFav_->setFirstColumnSpanned(group, {}, true);
     }
     cxFav_->expandAll();
-    FollowStore(model_->IndexOfStoreRow(store_.CurrentIndex()));
+    FollowStore(model_->IndexOfStoreRow(Store().CurrentIndex()));
 }
 
 void FavoritesPage::FollowStore(const QModelIndex& index) {
@@ -153,7 +148,7 @@ void FavoritesPage::FollowStore(const QModelIndex& index) {
 // A focused group row is no favourite: nothing is current then.
 void FavoritesPage::FollowGrid(const QModelIndex& current) {
     if (following_ || model_->Updating()) return;
-    store_.SetCurrent(model_->StoreRow(current));
+    Store().SetCurrent(model_->StoreRow(current));
 }
 
 }  // namespace pelorin

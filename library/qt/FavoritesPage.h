@@ -1,15 +1,15 @@
 #pragma once
 // The contents of the favourites tab: the grid `cxFav` (the favourites
 // grouped by source, every group expanded) above the buttons `cxButton12`
-// "Video İndir" and `cxButton3` "Sil". The page owns the favourites store;
-// the grid's focused row and the store's current row are kept in step.
+// "Video İndir" and `cxButton3` "Sil". The page shows the session's
+// favourites; the grid's focused row and the store's current row are kept in
+// step.
 #include <QWidget>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
-#include "library/FavoritesStore.h"
+#include "library/Favorites.h"
 #include "settings/qt/TextTargets.h"
 
 class QPushButton;
@@ -24,26 +24,24 @@ class IniFile;
 class FavoritesPage : public QWidget, public TextTargets {
     Q_OBJECT
   public:
-    explicit FavoritesPage(Dialogs& dialogs, QWidget* parent = nullptr,
-                           FavoritesOptions options = {});
+    // `favorites` must outlive the page. Every group is expanded whenever
+    // the store opens; when it does not, the page stays usable with an empty
+    // grid and no current favourite.
+    FavoritesPage(Favorites& favorites, Dialogs& dialogs, QWidget* parent = nullptr);
     ~FavoritesPage() override;
 
-    // Opens the database file and expands every group. Throws PelorinError
-    // (missing file, not a database, missing table or column); the page then
-    // stays usable with an empty grid and no current favourite.
-    void Open(const std::filesystem::path& file);
-    FavoritesStore& Store() { return store_; }
+    FavoritesStore& Store() { return favorites_.Store(); }
     FavoritesModel* Model() const { return model_; }
     QTreeView* Grid() const { return cxFav_; }
 
     // cxButton2Click: the result row as a new favourite, committed, then the
-    // "addfav" message, read from the settings when it is shown. Throws
-    // PelorinError when the store is closed or the write fails.
-    // Returns the new favourite's KEY.
+    // "addfav" message, read from the settings when it is shown (see
+    // Favorites::Add). Throws PelorinError when the store is closed or the
+    // write fails. Returns the new favourite's KEY.
     std::int64_t AddFromResult(const ResultRow& row, const IniFile& settings,
                                std::string_view langCode);
     // cxButton3Click: deletes the current favourite; nothing when none.
-    void cxButton3Click();
+    void DeleteCurrent();
 
     void SetInterfaceText(Target target, const QString& text) override;
 
@@ -58,8 +56,8 @@ class FavoritesPage : public QWidget, public TextTargets {
     void FollowGrid(const QModelIndex& current);
     void ShowGroups();
 
+    Favorites& favorites_;
     Dialogs& dialogs_;
-    FavoritesStore store_;
     FavoritesModel* model_;
     QTreeView* cxFav_ = nullptr;
     QPushButton* cxButton12_ = nullptr;

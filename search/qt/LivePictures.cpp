@@ -39,7 +39,7 @@ std::string LivePictures::RowPicture(const std::string& bytes) {
     }
 }
 
-void LivePictures::ResimYukle(std::uint64_t row) {
+void LivePictures::LoadPicture(std::uint64_t row) {
     const int index = table_.IndexOf(row);
     if (index < 0 || wanted_.contains(row)) return;
     std::string address = table_.Row(index).RESIM;

@@ -30,7 +30,7 @@ class LivePictures : public QObject, private ResultTableListener {
     ~LivePictures() override;
 
     // The stored row with key `row` wants its picture.
-    void ResimYukle(std::uint64_t row);
+    void LoadPicture(std::uint64_t row);
     // The rows still waiting are dropped; a new search does this through
     // the table's emptying.
     void Clear();

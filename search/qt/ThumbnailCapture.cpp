@@ -109,7 +109,7 @@ std::string ThumbnailCapture::PictureAddress(std::string_view makerHost, std::st
     return "http://" + std::string(makerHost) + "/resim.asp?RESIM=" + std::string(resim);
 }
 
-void ThumbnailCapture::ResimYukle(std::uint64_t row) {
+void ThumbnailCapture::LoadPicture(std::uint64_t row) {
     if (closed_) return;
     waiting_.insert(row);
     Schedule();

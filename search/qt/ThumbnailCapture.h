@@ -72,7 +72,7 @@ class ThumbnailCapture : public QObject, private ResultTableListener {
     ~ThumbnailCapture() override;
 
     // The stored row with key `row` wants its picture.
-    void ResimYukle(std::uint64_t row);
+    void LoadPicture(std::uint64_t row);
     // The rows still waiting are dropped (a capture under way ends, and
     // finds its row gone if it went). A new search does this: the table's
     // emptying drops the queue.

@@ -22,7 +22,7 @@ class TestContext : public BasicSearchContext {
 
     void ProcessMessages() override { ++pumps; }
     // The row is stored by now: found by its key, it takes a picture.
-    void ResimYukle(std::uint64_t row) override {
+    void LoadPicture(std::uint64_t row) override {
         const int index = Results().IndexOf(row);
         pictureAddresses.push_back(index < 0 ? "(not stored)" : Results().Row(index).RESIM);
         Results().SetPicture(row, "JPEG");

@@ -44,7 +44,7 @@ TEST_F(LivePicturesTest, EachRowGetsItsOwnPictureAt120By90) {
     const std::uint64_t missing = Row(server.Url("/vi/bad%20id/default.jpg"), 3);
     const std::uint64_t page = Row(server.Url("/Pelorin/Help.asp"), 4);
     const std::uint64_t local = Row("file:///etc/hostname", 5);
-    for (const std::uint64_t key : {small, large, missing, page, local}) pictures.ResimYukle(key);
+    for (const std::uint64_t key : {small, large, missing, page, local}) pictures.LoadPicture(key);
     EXPECT_TRUE(pictures.Wants(small));
     ASSERT_TRUE(WaitUntil([&] { return pictures.Waiting() == 0; }));
 
@@ -65,18 +65,18 @@ TEST_F(LivePicturesTest, ANewSearchDropsWhatWasAsked) {
     LivePictures pictures(table);
     QSignalSpy stored(&pictures, &LivePictures::pictureStored);
     for (int i = 0; i < 20; ++i) {
-        pictures.ResimYukle(Row(server.Url("/vi/aaaaaaaaaaa/default.jpg"), i));
+        pictures.LoadPicture(Row(server.Url("/vi/aaaaaaaaaaa/default.jpg"), i));
     }
     table.Open();
     EXPECT_EQ(pictures.Waiting(), 0);
     const std::uint64_t fresh = Row(server.Url("/vi/ccccccccccc/default.jpg"), 1);
-    pictures.ResimYukle(fresh);
+    pictures.LoadPicture(fresh);
     ASSERT_TRUE(WaitUntil([&] { return pictures.Waiting() == 0; }));
     QCoreApplication::processEvents();
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored[0][0].value<std::uint64_t>(), fresh);
     pictures.Close();
-    pictures.ResimYukle(Row(server.Url("/vi/ddddddddddd/default.jpg"), 2));
+    pictures.LoadPicture(Row(server.Url("/vi/ddddddddddd/default.jpg"), 2));
     EXPECT_EQ(pictures.Waiting(), 0) << "nothing starts after Close";
 }
 

@@ -32,7 +32,7 @@ TEST_F(StartupTest, OpensWithTheDemoContent) {
 
     const std::string maker = "http://" + server.HostPort();
     EXPECT_EQ(window->Session().PlayerPageURL(), maker + "/Pelorin/player.asp");
-    EXPECT_EQ(window->Session().AdPageURL(), maker + "/Pelorin/Reklam.asp");
+    EXPECT_EQ(window->Session().Texts().AdPageURL(), maker + "/Pelorin/Reklam.asp");
     EXPECT_TRUE(WaitForAddress(window->Web2(), maker + "/"));
     EXPECT_TRUE(WaitForAddress(window->Web6(), maker + "/Pelorin/Reklam.asp"));
     EXPECT_TRUE(WaitForAddress(window->Web5(), maker + "/Pelorin/Help.asp"));
@@ -62,7 +62,7 @@ TEST_F(StartupTest, MakerServerUnreachableStillOpensTheWindow) {
     Open();
 
     EXPECT_EQ(window->Session().PlayerPageURL(), "");
-    EXPECT_EQ(window->Session().AdPageURL(), "");
+    EXPECT_EQ(window->Session().Texts().AdPageURL(), "");
     EXPECT_TRUE(WaitUntil([&] { return window->Web6()->ReadyState() == 4; }, 10000));
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->Session().SearchSource(), "Youtube");
@@ -290,7 +290,7 @@ TEST_F(StartupTest, HostileMakerServer) {
 
     // Neither remote text is a web address: no player page, no side panel.
     EXPECT_EQ(window->Session().PlayerPageURL(), "");
-    EXPECT_EQ(window->Session().AdPageURL(), "");
+    EXPECT_EQ(window->Session().Texts().AdPageURL(), "");
     EXPECT_TRUE(WaitForAddress(window->Web2(), maker.Url("/after")));
     EXPECT_NE(window->Web6()->url().scheme(), u"file");
     auto* tree = Find<QTreeWidget>("Tree1");

@@ -166,11 +166,11 @@ TEST_F(DownloadTest, LiveVideosSayTheyCannotBeDownloaded) {
 
 TEST_F(DownloadTest, NoCurrentFavouriteDoesNothing) {
     FavoritesStore closed;
-    controller.cxButton12Click(closed);
+    controller.Start(closed);
     ASSERT_TRUE(test::MakeFavoritesFile(exe / "Tarvesk.sys"));
     FavoritesStore empty;
     empty.Open(exe / "Tarvesk.sys");
-    controller.cxButton12Click(empty);
+    controller.Start(empty);
     QTest::qWait(100);
     EXPECT_TRUE(dialogs.boxes.empty());
     EXPECT_EQ(web3->ReadyState(), 0);
@@ -199,7 +199,7 @@ TEST_F(DownloadTest, CaptureWaitsForTheDownloadOnWeb3) {
     tv.SetString(ResultField::RESIM, server.Url("/vi/OfUJ-SZNlZs/2.jpg"));
     tv.Post();
     QSignalSpy stored(&capture, &ThumbnailCapture::pictureStored);
-    capture.ResimYukle(row);
+    capture.LoadPicture(row);
     ASSERT_TRUE(stored.wait(15000));
     EXPECT_TRUE(tv.Row(0).IMG.starts_with("\xFF\xD8\xFF"));
     const std::string log = server.Log();

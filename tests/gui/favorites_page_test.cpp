@@ -41,12 +41,13 @@ class FavoritesPageTest : public ::testing::Test {
 
     fs::path db() const { return exe / "Tarvesk.sys"; }
 
-    // The page as the window has it: opened, with a model tester watching.
+    // The page as the window has it: its store opened, with a model tester
+    // watching.
     std::unique_ptr<FavoritesPage> OpenPage() {
-        auto page = std::make_unique<FavoritesPage>(dialogs);
+        auto page = std::make_unique<FavoritesPage>(favorites, dialogs);
         tester = std::make_unique<QAbstractItemModelTester>(
             page->Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
-        page->Open(db());
+        favorites.Store().Open(db());
         page->resize(560, 400);
         page->show();
         return page;
@@ -80,6 +81,8 @@ class FavoritesPageTest : public ::testing::Test {
     TempFolder exe;
     IniFile settings{exe / "pelorin.Ini"};
     DialogRecorder dialogs;
+    ResultTable results;
+    Favorites favorites{results, [](std::uint64_t) { return false; }};
     std::unique_ptr<QAbstractItemModelTester> tester;
 };
 
@@ -152,7 +155,7 @@ TEST_F(FavoritesPageTest, GridAndStoreShareTheCurrentRow) {
     QTest::mouseClick(page->Grid()->viewport(), Qt::LeftButton, {},
                       page->Grid()->visualRect(page->Model()->index(0, 0)).center());
     EXPECT_FALSE(page->Store().HasCurrent());
-    page->cxButton3Click();
+    page->DeleteCurrent();
     EXPECT_EQ(page->Store().RowCount(), 2);
 }
 
@@ -176,10 +179,10 @@ TEST_F(FavoritesPageTest, DeleteMovesToTheNextRow) {
     auto page = OpenPage();
     for (const char* t : {"a", "b", "c"}) Add(*page, Result(t, "Youtube"));
     page->Store().SetCurrent(1);
-    page->cxButton3Click();
+    page->DeleteCurrent();
     EXPECT_EQ(Shown(*page), u"Youtube: a, c");
     EXPECT_EQ(page->Grid()->currentIndex().data().toString(), u"c");
-    page->cxButton3Click();
+    page->DeleteCurrent();
     EXPECT_EQ(page->Grid()->currentIndex().data().toString(), u"a");
 }
 
@@ -204,10 +207,10 @@ TEST_F(FavoritesPageTest, MissingOrCorruptFileThrowsOnceAndStaysUsable) {
     test::WriteFileBytes(exe / "corrupt.sys", "this is not a database, just some text\n");
     for (const fs::path& file : {db(), exe / "corrupt.sys"}) {
         SCOPED_TRACE(file.string());
-        FavoritesPage page(dialogs);
-        EXPECT_THROW(page.Open(file), PelorinError);
+        FavoritesPage page(favorites, dialogs);
+        EXPECT_THROW(favorites.Store().Open(file), PelorinError);
         EXPECT_EQ(page.Model()->rowCount(), 0);
-        page.cxButton3Click();  // no current favourite: nothing
+        page.DeleteCurrent();  // no current favourite: nothing
         EXPECT_THROW(page.AddFromResult(Result("x", "Youtube"), settings, "TR"), PelorinError);
         EXPECT_TRUE(dialogs.boxes.empty()) << "no addfav message after a failed add";
     }

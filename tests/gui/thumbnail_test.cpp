@@ -32,12 +32,12 @@ using test::WaitUntil;
 constexpr const char* kQuery = "deniz";
 constexpr const char* kManyQuery = "kedi";
 
-// The search state of a window whose ResimYukle queues the row's picture.
+// The search state of a window whose LoadPicture queues the row's picture.
 class CapturingContext : public BasicSearchContext {
   public:
     using BasicSearchContext::BasicSearchContext;
-    void ResimYukle(std::uint64_t row) override {
-        if (capture) capture->ResimYukle(row);
+    void LoadPicture(std::uint64_t row) override {
+        if (capture) capture->LoadPicture(row);
     }
     ThumbnailCapture* capture = nullptr;
 };
@@ -203,8 +203,8 @@ TEST_F(ThumbnailTest, SizeOfWeb3IsGivenBack) {
     ResultTable& tv = context.Results();
     tv.Open();
     // Two rows, so that Web3 surely takes one of them.
-    capture.ResimYukle(Row(tv, server.Url("/vi/0B4KaEEhRh2/2.jpg")));
-    capture.ResimYukle(Row(tv, server.Url("/vi/OfUJ-SZNlZs/2.jpg")));
+    capture.LoadPicture(Row(tv, server.Url("/vi/0B4KaEEhRh2/2.jpg")));
+    capture.LoadPicture(Row(tv, server.Url("/vi/OfUJ-SZNlZs/2.jpg")));
     ASSERT_TRUE(Idle());
     for (int r = 0; r < 2; ++r) {
         EXPECT_EQ(test::DecodeJpeg(tv.Row(r).IMG).size(), QSize(120, 90));
@@ -229,7 +229,7 @@ TEST_F(ThumbnailTest, FirstCaptureInAFreshViewShowsThePicture) {
                                 [] { return std::chrono::milliseconds(10s); },
                                 {},
                                 {}});
-        first.ResimYukle(Row(tv, address));
+        first.LoadPicture(Row(tv, address));
         ASSERT_TRUE(WaitUntil([&] { return first.Waiting() == 0 && first.Running() == 0; }));
         const QImage thumb = test::DecodeJpeg(tv.Row(0).IMG);
         ASSERT_EQ(thumb.size(), QSize(120, 90)) << view;
@@ -244,8 +244,8 @@ TEST_F(ThumbnailTest, AnAddressThatLoadsNothingGivesNoPicture) {
     tv.Open();
     const std::uint64_t shown = Row(tv, server.Url("/vi/0B4KaEEhRh2/2.jpg"));
     const std::uint64_t alsoShown = Row(tv, server.Url("/vi/OfUJ-SZNlZs/2.jpg"));
-    capture.ResimYukle(shown);
-    capture.ResimYukle(alsoShown);
+    capture.LoadPicture(shown);
+    capture.LoadPicture(alsoShown);
     ASSERT_TRUE(Idle());
     ASSERT_FALSE(tv.Row(tv.IndexOf(shown)).IMG.empty());
     ThumbnailCapture broken(*web3, guard, [this] { return std::vector<WebView*>{second.get()}; },
@@ -257,8 +257,8 @@ TEST_F(ThumbnailTest, AnAddressThatLoadsNothingGivesNoPicture) {
                              {}});
     const std::uint64_t row = Row(tv, server.Url("/vi/hFgX8LIrzMz/2.jpg"));
     const std::uint64_t other = Row(tv, server.Url("/vi/hFgX8LIrzMz/2.jpg"));
-    broken.ResimYukle(row);
-    broken.ResimYukle(other);
+    broken.LoadPicture(row);
+    broken.LoadPicture(other);
     ASSERT_TRUE(WaitUntil([&] { return broken.Waiting() == 0 && broken.Running() == 0; }));
     EXPECT_TRUE(tv.Row(tv.IndexOf(row)).IMG.empty());
     EXPECT_TRUE(tv.Row(tv.IndexOf(other)).IMG.empty());
@@ -287,7 +287,7 @@ TEST_F(ThumbnailTest, VisibleRowsComeFirst) {
     std::vector<std::uint64_t> order;
     QObject::connect(&capture, &ThumbnailCapture::pictureStarted, &capture,
                      [&](std::uint64_t row) { order.push_back(row); });
-    for (int r = 0; r < count; ++r) capture.ResimYukle(tv.Row(r).key);
+    for (int r = 0; r < count; ++r) capture.LoadPicture(tv.Row(r).key);
     ASSERT_TRUE(Idle());
     ASSERT_EQ(static_cast<int>(order.size()), count);
     EXPECT_EQ(static_cast<int>(PicturesAsked().size()), count);
@@ -313,7 +313,7 @@ TEST_F(ThumbnailTest, ANewSearchDropsTheQueue) {
     QObject::connect(&capture, &ThumbnailCapture::pictureStored, &capture, [&] {
         if (!std::exchange(emptied, true)) tv.Open();
     });
-    for (int r = 0; r < tv.RowCount(); ++r) capture.ResimYukle(tv.Row(r).key);
+    for (int r = 0; r < tv.RowCount(); ++r) capture.LoadPicture(tv.Row(r).key);
     ASSERT_TRUE(Idle());
     EXPECT_TRUE(emptied);
     EXPECT_LE(PicturePageLoads(), 3) << "the picture stored and the ones under way";
@@ -330,8 +330,8 @@ TEST_F(ThumbnailTest, PicturesComeWhileADownloadHoldsWeb3) {
     tv.Open();
     const std::uint64_t a = Row(tv, server.Url("/vi/0B4KaEEhRh2/2.jpg"));
     const std::uint64_t b = Row(tv, server.Url("/vi/OfUJ-SZNlZs/2.jpg"));
-    capture.ResimYukle(a);
-    capture.ResimYukle(b);
+    capture.LoadPicture(a);
+    capture.LoadPicture(b);
     ASSERT_TRUE(WaitUntil([&] { return capture.Waiting() == 0 && capture.Running() == 0; }));
     EXPECT_FALSE(tv.Row(tv.IndexOf(a)).IMG.empty());
     EXPECT_FALSE(tv.Row(tv.IndexOf(b)).IMG.empty());
