@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "library/FavoritesStore.h"
+#include "search/Sources.h"
 #include "search/YoutubeApi.h"
 #include "settings/RemoteAddress.h"
 #include "settings/qt/Guarded.h"
@@ -65,7 +66,7 @@ SearchSession::EngineParts& SearchSession::Engine() {
             window_,
             &Settings(),
             [this] { return LangCode(); },
-            [this] { return CurrentHosts().youtube; },
+            [this](std::string_view source) { return std::string(CurrentHosts().Site(source)); },
             [this] { return LoadTimeLimit(); },
             [this](const QString& text) { view_.ShowDownloadText(text); },
         }),
@@ -167,13 +168,13 @@ void SearchSession::StartSearch() {
 
 void SearchSession::PlayResult(bool inner) {
     WhenRemoteTexts([this, inner, video = PlayedVideo::FromResult(Results())] {
-        player_.Play(inner, playerPageURL_, video, YoutubeApiSettings::ReadEmbed(Settings()));
+        player_.Play(inner, playerPageURL_, video, Settings());
     });
 }
 
 void SearchSession::PlayFavourite(bool inner, const FavoritesStore& store) {
     WhenRemoteTexts([this, inner, video = PlayedVideo::FromFavourite(store)] {
-        player_.Play(inner, playerPageURL_, video, YoutubeApiSettings::ReadEmbed(Settings()));
+        player_.Play(inner, playerPageURL_, video, Settings());
     });
 }
 
@@ -248,7 +249,8 @@ void SearchSession::ProcessMessages() { view_.ProcessMessages(); }
 void SearchSession::ResimYukle(std::uint64_t row) {
     if (closing_) return;
     const int index = Results().IndexOf(row);
-    if (index >= 0 && Results().Row(index).SOURCE == kLiveSource) {
+    const Source* source = index >= 0 ? FindSource(Results().Row(index).SOURCE) : nullptr;
+    if (source && source->pictures == PictureRoute::DirectFetch) {
         LiveThumbnails().ResimYukle(row);
         return;
     }

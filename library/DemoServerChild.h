@@ -24,10 +24,10 @@ enum class DemoAnswer {
 };
 DemoAnswer AskDemoAddress(const std::string& hostPort);
 
-// Whether the settings send a host to `demoAddress` ("host:port"): an entry
-// of section HOSTS that names it (a missing one does: it reads as the demo
-// address), or YOUTUBEAPI's Host "http://" followed by it. Nothing is
-// written to the file.
+// Whether the settings send a host to `demoAddress` ("host:port"): the
+// maker's or a result-page source's entry of section HOSTS that names it (a
+// missing one does: it reads as the demo address), or an API source's host
+// "http://" followed by it. Nothing is written to the file.
 bool SettingsUseDemoAddress(const IniFile& settings, std::string_view demoAddress);
 
 class DemoServerChild {
