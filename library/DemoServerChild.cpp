@@ -195,10 +195,13 @@ DemoServerChild::~DemoServerChild() {
 std::unique_ptr<DemoServerChild> StartDemoServerIfNeeded(const IniFile& settings,
                                                          const std::filesystem::path& programs,
                                                          std::string_view demoAddress,
-                                                         std::string& error) {
+                                                         std::string& error, DemoAnswer* answered) {
+    if (answered) *answered = DemoAnswer::Nothing;
     if (!SettingsUseDemoAddress(settings, demoAddress)) return nullptr;
     const std::string address(demoAddress);
-    if (AskDemoAddress(address) != DemoAnswer::Nothing) return nullptr;
+    const DemoAnswer answer = AskDemoAddress(address);
+    if (answered) *answered = answer;
+    if (answer != DemoAnswer::Nothing) return nullptr;
     return DemoServerChild::Start(programs / "pelorin-demo-server", PortOf(address), error);
 }
 

@@ -57,10 +57,14 @@ class DemoServerChild {
 
 // Starts `programs`/pelorin-demo-server on the demo address's port when the
 // settings use that address and nothing answers there; null otherwise, and
-// when the start failed (`error` then says why).
+// when the start failed (`error` then says why). `answered` (when given)
+// tells who answered at the demo address before: Other when another program
+// holds the port, which the user is to be told; Nothing also when the
+// settings do not use the address, which is then not asked.
 std::unique_ptr<DemoServerChild> StartDemoServerIfNeeded(const IniFile& settings,
                                                          const std::filesystem::path& programs,
                                                          std::string_view demoAddress,
-                                                         std::string& error);
+                                                         std::string& error,
+                                                         DemoAnswer* answered = nullptr);
 
 }  // namespace pelorin
