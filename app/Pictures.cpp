@@ -51,16 +51,8 @@ QIcon MenuIcon(int pictureNumber) {
             return Icon(QStringLiteral("menu1-favourites"));
         case 2:
             return Icon(QStringLiteral("menu2-player"));
-        case 5:
-            return Icon(QStringLiteral("menu5-youtube"));
-        case 6:
-            return Icon(QStringLiteral("menu6-milliyet"));
-        case 7:
-            return Icon(QStringLiteral("menu7-google"));
         case 8:
             return Icon(QStringLiteral("menu8-help"));
-        case 9:
-            return Icon(QStringLiteral("menu9-live"));
         default:
             return {};
     }

@@ -13,7 +13,8 @@ QIcon Icon(const QString& name);
 QPixmap Pixmap(const QString& name, const QSize& size, qreal devicePixelRatio = 1.0);
 
 // The tree's picture list `ImgMenu`: the node picture with that number, or
-// an empty icon for a number that has none.
+// an empty icon for a number that has none. The sources' nodes take theirs
+// from the sources' table (search/Sources.h).
 QIcon MenuIcon(int pictureNumber);
 
 // The frames of the status bar's animation `ImageList1`.

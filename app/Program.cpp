@@ -6,6 +6,7 @@
 #include "app/TfMain.h"
 #include "library/DemoServerChild.h"
 #include "library/ProcessSpawn.h"
+#include "settings/Language.h"
 #include "settings/qt/Dialogs.h"
 
 namespace pelorin {
@@ -25,10 +26,11 @@ Program::Program(const ProgramSeams& seams) {
         seams.dialogs.Error(nullptr, QString::fromStdString(problems));
     }
     // Before the window asks the maker's server for its texts.
+    DemoAnswer answered = DemoAnswer::Nothing;
     if (!seams.demoAddress.empty()) {
         std::string error;
         demo_ = StartDemoServerIfNeeded(IniFile(seams.files.settingsFile), seams.files.programs,
-                                        seams.demoAddress, error);
+                                        seams.demoAddress, error, &answered);
         if (!error.empty()) seams.dialogs.Error(nullptr, QString::fromStdString(error));
     }
     fMain_ = std::make_unique<TfMain>(
@@ -38,6 +40,13 @@ Program::Program(const ProgramSeams& seams) {
                                                        seams.dialogs, window);
             return *session_;
         });
+    // The hosts at the demo address get another program's pages: said once,
+    // so that what follows does not look like the demo server's doing.
+    if (answered == DemoAnswer::Other) {
+        session_->SetStatusText(
+            PeekLangText(session_->Settings(), session_->LangCode(), "demoother") +
+            seams.demoAddress);
+    }
     // Only the program ends the loop (see QuitWhenUnwound), not Qt's own
     // quit when the last window closes.
     fMain_->setAttribute(Qt::WA_QuitOnClose, false);

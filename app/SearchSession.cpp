@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "search/Sources.h"
 #include "search/YoutubeApi.h"
 #include "settings/qt/Guarded.h"
 #include "settings/qt/QtText.h"
@@ -68,7 +69,7 @@ SearchSession::EngineParts& SearchSession::Engine() {
             window_,
             &Settings(),
             [this] { return LangCode(); },
-            [this] { return CurrentHosts().youtube; },
+            [this](std::string_view source) { return std::string(CurrentHosts().Site(source)); },
             [this] { return LoadTimeLimit(); },
             [this](const QString& text) { view_.ShowDownloadText(text); },
         }),
@@ -145,15 +146,13 @@ void SearchSession::StartSearch() {
 
 void SearchSession::PlayResult(bool inner) {
     texts_.WhenArrived([this, inner, video = PlayedVideo::FromResult(Results())] {
-        player_.Play(inner, texts_.PlayerPageURL(), video,
-                     YoutubeApiSettings::ReadEmbed(Settings()));
+        player_.Play(inner, texts_.PlayerPageURL(), video, Settings());
     });
 }
 
 void SearchSession::PlayFavourite(bool inner) {
     texts_.WhenArrived([this, inner, video = PlayedVideo::FromFavourite(favourites_.Store())] {
-        player_.Play(inner, texts_.PlayerPageURL(), video,
-                     YoutubeApiSettings::ReadEmbed(Settings()));
+        player_.Play(inner, texts_.PlayerPageURL(), video, Settings());
     });
 }
 
@@ -206,7 +205,8 @@ void SearchSession::ProcessMessages() { view_.ProcessMessages(); }
 void SearchSession::LoadPicture(std::uint64_t row) {
     if (closing_) return;
     const int index = Results().IndexOf(row);
-    if (index >= 0 && Results().Row(index).SOURCE == kLiveSource) {
+    const Source* source = index >= 0 ? FindSource(Results().Row(index).SOURCE) : nullptr;
+    if (source && source->pictures == PictureRoute::DirectFetch) {
         LiveThumbnails().LoadPicture(row);
         return;
     }

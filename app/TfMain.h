@@ -133,7 +133,12 @@ class TfMain : public QWidget, public SessionView {
     template <class Sender, class Signal>
     void On(Sender* sender, Signal signal, void (TfMain::*handler)());
 
-    QTreeWidgetItem* Node(int number) const;  // in tree order, 0..7
+    // In tree order: 0 "Video Ara", then one node for each source of the
+    // sources' table, then Favoriler, FLV Player and Yardım.
+    QTreeWidgetItem* Node(int number) const;
+    // A node's source's name (Qt::UserRole holds the picture number); the
+    // group node holds the default source's.
+    static constexpr int kSourceRole = Qt::UserRole + 1;
     void ShowPage(QWidget* tab);
     void ShowDescription(int row);
     void Browse(const std::string& url);

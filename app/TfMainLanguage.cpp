@@ -9,6 +9,7 @@
 #include "app/TfMain.h"
 #include "library/qt/FavoritesPage.h"
 #include "library/qt/FlvPlayerPage.h"
+#include "search/Sources.h"
 #include "search/qt/ResultModel.h"
 #include "settings/Language.h"
 #include "settings/qt/ClickLabel.h"
@@ -32,11 +33,12 @@ void TfMain::dilYukle() {
     const auto tab = [this](int index) {
         return [this, index](const QString& text) { page1_->setTabText(index, text); };
     };
+    const int pages = 1 + static_cast<int>(Sources().size());  // the first node after the sources
     const std::array<std::function<void(const QString&)>, 20> targets = {
         node(0),                                               // Search
-        node(5),                                               // Favori
-        node(6),                                               // Player
-        node(7),                                               // Help
+        node(pages),                                           // Favori
+        node(pages + 1),                                       // Player
+        node(pages + 2),                                       // Help
         [this](const QString& t) { label1_->setText(t); },     // Searchtext
         [this](const QString& t) { ch1_->setText(t); },        // Preview
         [this](const QString& t) { ch2_->setText(t); },        // innerpage
@@ -71,9 +73,15 @@ void TfMain::dilYukle() {
         targets[row](
             ToQString(ReadLangText(session.Settings(), session.LangCode(), kLangTexts[row].key)));
     }
-    // The live source's node, after the table's twenty rows; its text is
-    // not written into the file, which keeps the table's rows only.
-    node(4)(ToQString(PeekLangText(session.Settings(), session.LangCode(), "LiveNode")));
+    // The sources' nodes whose captions follow the language, after the
+    // table's twenty rows; their texts are not written into the file, which
+    // keeps the table's rows only.
+    for (std::size_t i = 0; i < Sources().size(); ++i) {
+        const std::string_view key = Sources()[i].node.captionKey;
+        if (key.empty()) continue;
+        node(1 + static_cast<int>(i))(
+            ToQString(PeekLangText(session.Settings(), session.LangCode(), key)));
+    }
 }
 
 void TfMain::cxButton22Click() {

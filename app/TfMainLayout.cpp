@@ -21,10 +21,11 @@
 #include "library/qt/FavoritesPage.h"
 #include "library/qt/FlvPlayerPage.h"
 #include "library/qt/TfBrowser.h"
-#include "search/YoutubeApi.h"
+#include "search/Sources.h"
 #include "search/qt/GridLook.h"
 #include "search/qt/ResultGrid.h"
 #include "search/qt/ResultModel.h"
+#include "settings/Language.h"
 #include "settings/qt/ClickLabel.h"
 #include "settings/qt/Guarded.h"
 #include "settings/qt/QtText.h"
@@ -109,29 +110,41 @@ void TfMain::BuildTree() {
     tree1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tree1_->setRootIsDecorated(false);
     tree1_->setItemsExpandable(false);
-    tree1_->setFixedHeight(8 * 23 + 10);
 
-    // Text and picture number of each node, in tree order; nodes 1 to 4 sit
-    // under node 0.
-    struct NodeEntry {
-        const char* text;
-        int picture;
-        bool child;
-    };
-    static constexpr NodeEntry kNodes[] = {
-        {"Video Arama", 0, false}, {"Youtube", 5, true},         {"Milliyet", 6, true},
-        {"Google", 7, true},       {"YouTube (canlı)", 9, true}, {"Favoriler", 1, false},
-        {"FLV Player", 2, false},  {"Yardım", 8, false},
-    };
-    QTreeWidgetItem* group = nullptr;
-    for (const NodeEntry& entry : kNodes) {
-        auto* item = entry.child ? new QTreeWidgetItem(group) : new QTreeWidgetItem(tree1_);
-        if (!entry.child) group = item;
-        item->setText(0, QString::fromUtf8(entry.text));
-        item->setData(0, Qt::UserRole, entry.picture);
-        item->setIcon(0, pictures::MenuIcon(entry.picture));
+    // "Video Ara" with a node for each source under it, then the three
+    // pages; the picture number of a node (Qt::UserRole) chooses what a
+    // click shows.
+    const auto add = [this](QTreeWidgetItem* group, const QString& text, const QIcon& icon) {
+        auto* item = group ? new QTreeWidgetItem(group) : new QTreeWidgetItem(tree1_);
+        item->setText(0, text);
+        item->setIcon(0, icon);
         item->setSizeHint(0, QSize(0, 23));
+        return item;
+    };
+    const auto page = [&](QTreeWidgetItem* group, const char* text, int picture) {
+        QTreeWidgetItem* item = add(group, QString::fromUtf8(text), pictures::MenuIcon(picture));
+        item->setData(0, Qt::UserRole, picture);
+        return item;
+    };
+    QTreeWidgetItem* search = page(nullptr, "Video Arama", 0);
+    const auto utf8 = [](std::string_view text) {
+        return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    };
+    search->setData(0, kSourceRole, utf8(DefaultSource().name));
+    for (const Source& source : Sources()) {
+        const TreeNode& node = source.node;
+        // A caption that follows the language shows its default until the
+        // interface texts are read.
+        const QString caption =
+            node.captionKey.empty() ? utf8(node.caption) : ToQString(LangDefault(node.captionKey));
+        QTreeWidgetItem* item = add(search, caption, pictures::Icon(utf8(node.icon)));
+        item->setData(0, kSourceRole, utf8(source.name));
     }
+    page(nullptr, "Favoriler", 1);
+    page(nullptr, "FLV Player", 2);
+    page(nullptr, "Yardım", 8);
+    const int nodes = 4 + static_cast<int>(Sources().size());
+    tree1_->setFixedHeight(nodes * 23 + 10);
     tree1_->expandAll();
 
     // The selection stays marked while the tree has no focus.
@@ -318,9 +331,8 @@ void TfMain::StartEngine() {
             });
     fBrowser_ = std::make_unique<TfBrowser>(
         profile, rules, filesDir_, ToQString(miniBrowserCaption_), [this](const std::string& url) {
-            Guarded(dialogs_, fBrowser_.get(), [&] {
-                Browse(WatchAddress(url, YoutubeApiSettings::ReadEmbed(session_->Settings())));
-            });
+            Guarded(dialogs_, fBrowser_.get(),
+                    [&] { Browse(WatchAddress(url, session_->Settings())); });
         });
     if (startupNavigations_) Guarded(dialogs_, this, [this] { NavigateStartupPages(); });
     // The update check waits for the maker's server; it runs from the event

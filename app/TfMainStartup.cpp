@@ -7,7 +7,7 @@
 #include "app/CaptionBar.h"
 #include "app/TfMain.h"
 #include "library/qt/FavoritesPage.h"
-#include "search/YoutubeApi.h"
+#include "search/Sources.h"
 #include "settings/PageLoaderSettings.h"
 #include "settings/qt/ClickLabel.h"
 #include "settings/qt/Guarded.h"
@@ -34,7 +34,7 @@ void TfMain::FormCreate() {
         session.Texts().Fetch();     // 4, 5
         startupNavigations_ = true;  // 6 to 8, with the browser engine
         if (EngineStarted()) NavigateStartupPages();
-        session.SetSearchSource("Youtube");                                         // 9
+        session.SetSearchSource(std::string(DefaultSource().name));                 // 9
         tree1_->setCurrentItem(Node(1));                                            // 10
         for (int i = 0; i < page1_->count(); ++i) page1_->setTabVisible(i, false);  // 11
         ShowPage(Tab(1));                                                           // 12
@@ -58,16 +58,19 @@ QTreeWidgetItem* TfMain::Node(int number) const {
 }
 
 // Tree1Click: every click navigates Web4 to the player page first; the
-// picture number of the selected node chooses the rest.
+// selected node's source, or else its picture number, chooses the rest.
 void TfMain::Tree1Click() {
     StartEngine();
+    QTreeWidgetItem* node = tree1_->currentItem();
+    const Source* source =
+        node ? FindSource(FromQString(node->data(0, kSourceRole).toString())) : nullptr;
+    // The group node and the default source's node also empty both players.
+    const bool emptiesPlayers = source == &DefaultSource();
     // Before the remote texts are in, the player page waits for them, unless
     // a later navigation of this click replaces it.
-    const int picture =
-        tree1_->currentItem() ? tree1_->currentItem()->data(0, Qt::UserRole).toInt() : -1;
     if (!session_->RemoteTextsPending()) {
         web4_->Navigate(session_->PlayerPageURL() + "?YER=PLAYER");
-    } else if (picture != 0 && picture != 5) {
+    } else if (!emptiesPlayers) {
         const int click = ++treeClicks_;
         session_->WhenRemoteTexts([this, click] {
             if (click == treeClicks_) web4_->Navigate(session_->PlayerPageURL() + "?YER=PLAYER");
@@ -75,30 +78,17 @@ void TfMain::Tree1Click() {
     } else {
         ++treeClicks_;
     }
-    switch (picture) {
-        case 0:
-        case 5:
-            ShowPage(Tab(1));
-            session_->SetSearchSource("Youtube");
-            ch1_->setVisible(true);
+    if (source) {
+        ShowPage(Tab(1));
+        session_->SetSearchSource(std::string(source->name));
+        ch1_->setVisible(source->node.pictureOption);
+        if (emptiesPlayers) {
             web2_->Navigate(FilesFolderFile("Bos.htm"));
             web4_->Navigate(FilesFolderFile("Bos.htm"));
-            break;
-        case 7:
-            ShowPage(Tab(1));
-            session_->SetSearchSource("Google");
-            ch1_->setVisible(false);
-            break;
-        case 6:
-            ShowPage(Tab(1));
-            session_->SetSearchSource("Milliyet");
-            ch1_->setVisible(false);
-            break;
-        case 9:
-            ShowPage(Tab(1));
-            session_->SetSearchSource(std::string(kLiveSource));
-            ch1_->setVisible(true);
-            break;
+        }
+        return;
+    }
+    switch (node ? node->data(0, Qt::UserRole).toInt() : -1) {
         case 1:
             ShowPage(Tab(3));
             break;

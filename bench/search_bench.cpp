@@ -105,7 +105,7 @@ std::vector<std::string> PageAddresses(bool escaped) {
     BasicSearchContext context{IniFile(Server().Ini())};
     test::FakeSearchView view;
     PageLoader unused;
-    const SearchRun run(context, view, unused, Hosts{host, host, host, host});
+    const SearchRun run(context, view, unused, Hosts::AllAt(host));
     std::vector<std::string> urls;
     for (int k = 1; k <= kPages; ++k) {
         const std::string url = run.PageAddress("Google", "kedi", k);
@@ -137,7 +137,7 @@ class SearchWork {
     BasicSearchContext context_{IniFile(Server().Ini())};
     test::FakeSearchView view_;
     PageLoader loader_;
-    SearchRun run_{context_, view_, loader_, Hosts{host_, host_, host_, host_}};
+    SearchRun run_{context_, view_, loader_, Hosts::AllAt(host_)};
 };
 
 // The loader alone, with the wait rule and the capture: what the run adds

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "search/Sources.h"
 #include "settings/GetUrl.h"
 #include "settings/IniFile.h"
 #include "settings/Text.h"
@@ -77,15 +78,35 @@ DemoAnswer AskDemoAddress(const std::string& hostPort) {
     return answer.status == 200 && answer.body == kIdentity ? DemoAnswer::Demo : DemoAnswer::Other;
 }
 
-bool SettingsUseDemoAddress(const IniFile& settings, std::string_view demoAddress) {
-    for (const char* key : {"Maker", "Youtube", "Google", "Milliyet"}) {
-        const std::string host = settings.Lookup("HOSTS", key);
-        if (host.empty() || TrimControls(host) == demoAddress) return true;
-    }
-    const std::string stored = settings.Lookup("YOUTUBEAPI", "Host");
+namespace {
+
+// A "host:port" entry of section HOSTS; a missing one reads as the demo
+// address.
+bool HostEntryNames(const IniFile& settings, std::string_view key, std::string_view demoAddress) {
+    const std::string host = settings.Lookup("HOSTS", key);
+    return host.empty() || TrimControls(host) == demoAddress;
+}
+
+// An API source's host: the demo server answers over http only.
+bool ApiHostNames(const IniFile& settings, const Source& source, std::string_view demoAddress) {
+    const std::string stored = settings.Lookup(source.section, source.hostKey);
     std::string_view api = TrimControls(stored);
     if (api.ends_with('/')) api.remove_suffix(1);
     return StartsWithNoCase(api, "http://") && api.substr(7) == demoAddress;
+}
+
+}  // namespace
+
+bool SettingsUseDemoAddress(const IniFile& settings, std::string_view demoAddress) {
+    if (HostEntryNames(settings, "Maker", demoAddress)) return true;
+    for (const Source& source : Sources()) {
+        if (source.aggregate) continue;
+        const bool names = source.kind == SourceKind::ResultPages
+                               ? HostEntryNames(settings, source.hostKey, demoAddress)
+                               : ApiHostNames(settings, source, demoAddress);
+        if (names) return true;
+    }
+    return false;
 }
 
 std::unique_ptr<DemoServerChild> DemoServerChild::Start(const std::filesystem::path& program,
@@ -174,10 +195,13 @@ DemoServerChild::~DemoServerChild() {
 std::unique_ptr<DemoServerChild> StartDemoServerIfNeeded(const IniFile& settings,
                                                          const std::filesystem::path& programs,
                                                          std::string_view demoAddress,
-                                                         std::string& error) {
+                                                         std::string& error, DemoAnswer* answered) {
+    if (answered) *answered = DemoAnswer::Nothing;
     if (!SettingsUseDemoAddress(settings, demoAddress)) return nullptr;
     const std::string address(demoAddress);
-    if (AskDemoAddress(address) != DemoAnswer::Nothing) return nullptr;
+    const DemoAnswer answer = AskDemoAddress(address);
+    if (answered) *answered = answer;
+    if (answer != DemoAnswer::Nothing) return nullptr;
     return DemoServerChild::Start(programs / "pelorin-demo-server", PortOf(address), error);
 }
 

@@ -24,10 +24,10 @@ enum class DemoAnswer {
 };
 DemoAnswer AskDemoAddress(const std::string& hostPort);
 
-// Whether the settings send a host to `demoAddress` ("host:port"): an entry
-// of section HOSTS that names it (a missing one does: it reads as the demo
-// address), or YOUTUBEAPI's Host "http://" followed by it. Nothing is
-// written to the file.
+// Whether the settings send a host to `demoAddress` ("host:port"): the
+// maker's or a result-page source's entry of section HOSTS that names it (a
+// missing one does: it reads as the demo address), or an API source's host
+// "http://" followed by it. Nothing is written to the file.
 bool SettingsUseDemoAddress(const IniFile& settings, std::string_view demoAddress);
 
 class DemoServerChild {
@@ -57,10 +57,14 @@ class DemoServerChild {
 
 // Starts `programs`/pelorin-demo-server on the demo address's port when the
 // settings use that address and nothing answers there; null otherwise, and
-// when the start failed (`error` then says why).
+// when the start failed (`error` then says why). `answered` (when given)
+// tells who answered at the demo address before: Other when another program
+// holds the port, which the user is to be told; Nothing also when the
+// settings do not use the address, which is then not asked.
 std::unique_ptr<DemoServerChild> StartDemoServerIfNeeded(const IniFile& settings,
                                                          const std::filesystem::path& programs,
                                                          std::string_view demoAddress,
-                                                         std::string& error);
+                                                         std::string& error,
+                                                         DemoAnswer* answered = nullptr);
 
 }  // namespace pelorin

@@ -10,7 +10,7 @@ namespace pelorin {
 
 struct DownloadRow {
     std::string video;   // identifier, inserted into both addresses as is
-    std::string source;  // only exactly "Youtube" may be downloaded
+    std::string source;  // only a source whose download rule works may be downloaded
 };
 
 // The text after the first "&t=" of an address, to its end; with no "&t=",

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "library/SqliteStatement.h"
+#include "search/Sources.h"
 #include "settings/Codec.h"
 #include "settings/Error.h"
 #include "settings/Text.h"
@@ -17,7 +18,9 @@ constexpr std::array<const char*, 10> kColumns = {
     "KEY", "VIDEO", "CAPTION", "PICTURE", "DURATION", "VIEWS", "DATE", "SOURCE", "CATEGORY", "IMG"};
 constexpr std::size_t kCaptionChars = 100;
 constexpr std::size_t kVideoChars = 30;
-constexpr std::size_t kSourceChars = 20;
+// Every source's name fits whole, so a favourite plays, downloads and
+// groups under its own source.
+constexpr std::size_t kSourceChars = kSourceNameLimit;
 
 std::string Quoted(const std::filesystem::path& file) {
     return "\"" + codec::Cp1254FromUtf8(file.string()) + "\"";

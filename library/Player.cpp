@@ -3,7 +3,6 @@
 #include "library/FavoritesStore.h"
 #include "library/PlayerAddress.h"
 #include "search/ResultTable.h"
-#include "search/YoutubeApi.h"
 
 namespace pelorin {
 
@@ -19,11 +18,9 @@ PlayedVideo PlayedVideo::FromFavourite(const FavoritesStore& store) {
 }
 
 void Player::Play(bool inner, const std::string& playerPageUrl, const PlayedVideo& video,
-                  const std::string& embed) {
+                  const IniFile& settings) {
     const std::string address =
-        video.source == kLiveSource
-            ? LivePlayerAddress(embed.empty() ? YoutubeApiSettings().embed : embed, video.id)
-            : PlayerAddress(playerPageUrl, video.id, video.source, video.title);
+        VideoPlayerAddress(settings, playerPageUrl, video.id, video.source, video.title);
     if (inner) {
         view_.ShowInPlayerTab(address);
     } else {

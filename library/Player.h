@@ -7,6 +7,7 @@
 namespace pelorin {
 
 class FavoritesStore;
+class IniFile;
 class ResultTable;
 
 // The two places where a player page can be shown. Neither waits for the
@@ -32,10 +33,11 @@ class Player {
   public:
     explicit Player(PlaybackView& view) : view_(view) {}
 
-    // `inner` is Ch2. A video of the live YouTube source plays from `embed`
-    // (its embed address) instead of the maker's player page.
+    // `inner` is Ch2. A video of a source with an embed player plays from
+    // the embed address that `settings` give instead of the maker's player
+    // page.
     void Play(bool inner, const std::string& playerPageUrl, const PlayedVideo& video,
-              const std::string& embed = {});
+              const IniFile& settings);
 
   private:
     PlaybackView& view_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "search/Sources.h"
 #include "settings/Codec.h"
 #include "settings/Text.h"
 
@@ -16,11 +17,11 @@ std::string PlayerAddress(std::string_view playerPageUrl, std::string_view id,
            "&SOURCE=" + PercentEncodeUtf8(source) + "&CAPTION=" + PercentEncodeUtf8(title);
 }
 
-std::string LivePlayerAddress(std::string_view embed, std::string_view id) {
+std::string EmbedPlayerAddress(std::string_view embed, std::string_view id) {
     return std::string(embed) + PercentEncodeUtf8(id) + "?autoplay=1";
 }
 
-std::string WatchAddress(std::string_view shown, std::string_view embed) {
+std::string WatchAddress(std::string_view shown, std::string_view embed, std::string_view watch) {
     constexpr std::string_view kTail = "?autoplay=1";
     if (embed.empty() || !shown.starts_with(embed) || !shown.ends_with(kTail)) {
         return std::string(shown);
@@ -32,7 +33,25 @@ std::string WatchAddress(std::string_view shown, std::string_view embed) {
                c == '-' || c == '_';
     });
     if (!plain) return std::string(shown);
-    return "https://www.youtube.com/watch?v=" + std::string(id);
+    return std::string(watch) + std::string(id);
+}
+
+std::string VideoPlayerAddress(const IniFile& settings, std::string_view playerPageUrl,
+                               std::string_view id, std::string_view source,
+                               std::string_view title) {
+    const Source* entry = FindSource(source);
+    if (entry && entry->player) return EmbedPlayerAddress(entry->player->embed(settings), id);
+    return PlayerAddress(playerPageUrl, id, source, title);
+}
+
+std::string WatchAddress(std::string_view shown, const IniFile& settings) {
+    for (const Source& source : Sources()) {
+        if (!source.player) continue;
+        std::string opened =
+            WatchAddress(shown, source.player->embed(settings), source.player->watch(settings));
+        if (opened != shown) return opened;
+    }
+    return std::string(shown);
 }
 
 }  // namespace pelorin

@@ -5,6 +5,8 @@
 
 namespace pelorin {
 
+class IniFile;
+
 // Percent-encodes the UTF-8 form of a code page 1254 text: A-Z a-z 0-9 - _ .
 // ~ stay, every other byte becomes %XX (upper-case hex).
 std::string PercentEncodeUtf8(std::string_view cp1254);
@@ -15,13 +17,23 @@ std::string PercentEncodeUtf8(std::string_view cp1254);
 std::string PlayerAddress(std::string_view playerPageUrl, std::string_view id,
                           std::string_view source, std::string_view title);
 
-// A live YouTube video's player: the embed address, then the id
+// A player of a source's own: the embed address, then the id
 // (percent-encoded) and "?autoplay=1".
-std::string LivePlayerAddress(std::string_view embed, std::string_view id);
+std::string EmbedPlayerAddress(std::string_view embed, std::string_view id);
 
-// What the link under a player opens for the address the player shows: a
-// live video's player (LivePlayerAddress with `embed`) opens the video's own
-// page on YouTube; any other address is opened as it is.
-std::string WatchAddress(std::string_view shown, std::string_view embed);
+// What the link under a player opens for the address the player shows: an
+// embed player's address (EmbedPlayerAddress with `embed`, the id plain)
+// opens `watch` + the id; any other address is opened as it is.
+std::string WatchAddress(std::string_view shown, std::string_view embed, std::string_view watch);
+
+// The two rules above for every source of the table, with the embed and
+// watch starts the settings give: the address that plays a video of
+// `source` (the maker's player page for a source without an embed player,
+// or one the table does not know), and the page the link under the player
+// opens.
+std::string VideoPlayerAddress(const IniFile& settings, std::string_view playerPageUrl,
+                               std::string_view id, std::string_view source,
+                               std::string_view title);
+std::string WatchAddress(std::string_view shown, const IniFile& settings);
 
 }  // namespace pelorin

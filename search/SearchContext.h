@@ -8,6 +8,7 @@
 
 #include "search/PageLines.h"
 #include "search/ResultTable.h"
+#include "search/Sources.h"
 #include "settings/IniFile.h"
 
 namespace pelorin {
@@ -68,7 +69,7 @@ class BasicSearchContext : public SearchContext {
     int totalFound_ = 0;
     int milliyetTaken_ = 0;
     std::atomic<bool> stop_{false};
-    std::string searchSource_ = "Youtube";
+    std::string searchSource_ = std::string(DefaultSource().name);
     std::string langCode_ = "TR";
     bool pictureOption_ = false;
     std::string status_;

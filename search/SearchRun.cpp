@@ -1,10 +1,9 @@
 #include "search/SearchRun.h"
 
 #include <array>
-#include <initializer_list>
 #include <utility>
 
-#include "search/Parsers.h"
+#include "search/Sources.h"
 #include "settings/Error.h"
 #include "settings/Language.h"
 #include "settings/Text.h"
@@ -55,10 +54,28 @@ Hosts Hosts::Read(const IniFile& ini) {
     };
     Hosts hosts;
     hosts.maker = read("Maker");
-    hosts.youtube = read("Youtube");
-    hosts.google = read("Google");
-    hosts.milliyet = read("Milliyet");
+    for (const Source& source : Sources()) {
+        if (source.kind == SourceKind::ResultPages && !source.aggregate) {
+            hosts.sites.emplace(source.name, read(source.hostKey));
+        }
+    }
     return hosts;
+}
+
+Hosts Hosts::AllAt(const std::string& host) {
+    Hosts hosts;
+    hosts.maker = host;
+    for (const Source& source : Sources()) {
+        if (source.kind == SourceKind::ResultPages && !source.aggregate) {
+            hosts.sites.emplace(source.name, host);
+        }
+    }
+    return hosts;
+}
+
+std::string_view Hosts::Site(std::string_view source) const {
+    const auto found = sites.find(source);
+    return found == sites.end() ? std::string_view() : std::string_view(found->second);
 }
 
 std::string EncodeQuery(std::string_view text) { return ReplaceBytes(text, kEncoding); }
@@ -82,14 +99,13 @@ void SearchRun::Start() {
         context_.Results().Open();
         context_.TotalFound() = 0;
         context_.MilliyetTaken() = 0;
-        const std::string source = context_.SearchSource();
-        if (source == "Google" || source == "Youtube" || source == "Milliyet") {
-            PageLoop(source, encoded);
-        } else if (source == kLiveSource) {
-            ini.KeepSecretsPrivate();
+        // A source the table does not know searches nothing.
+        const Source* source = FindSource(context_.SearchSource());
+        if (source && source->kind == SourceKind::ResultPages) {
+            PageLoop(*source, encoded);
+        } else if (source && source->kind == SourceKind::Api) {
             curlFetcher_.SetWait(&view_, &context_.StopRequested());
-            RunLiveSearch(context_, YoutubeApiSettings::Read(ini), view_.SearchBoxText(),
-                          *fetcher_);
+            source->api(context_, ini, view_.SearchBoxText(), *fetcher_);
         }
         view_.ShowStopPicture(false);
         Pump(view_, 3);
@@ -109,44 +125,24 @@ void SearchRun::Start() {
 
 std::string SearchRun::PageAddress(std::string_view source, const std::string& encoded,
                                    int k) const {
-    const auto address = [](std::initializer_list<std::string_view> parts) {
-        std::size_t size = 0;
-        for (const std::string_view part : parts) size += part.size();
-        std::string out;
-        out.reserve(size);
-        for (const std::string_view part : parts) out += part;
-        return out;
-    };
-    if (source == "Youtube") {
-        return address({"http://", hosts_.youtube,
-                        "/results?search_type=search_videos&search_query=", encoded,
-                        "&search_sort=&search_category=0&page=", std::to_string(k)});
-    }
-    if (source == "Google") {
-        return address({"http://", hosts_.google, "/videosearch?q=", encoded,
-                        "&so=0&start=", std::to_string((k - 1) * 10)});
-    }
-    if (source == "Milliyet") {
-        // Read anew for every page and sent as typed; the loader escapes it.
-        return address({"http://", hosts_.milliyet, "/videolar.asp?page=", std::to_string(k),
-                        "&kanal=&aranacak=", TrimControls(view_.SearchBoxText())});
-    }
-    return {};
+    const Source* entry = FindSource(source);
+    if (!entry || entry->kind != SourceKind::ResultPages) return {};
+    // The box is read anew for every page: a source may send it as typed.
+    return entry->pages->address(hosts_.Site(source), encoded, view_.SearchBoxText(), k);
 }
 
-void SearchRun::PageLoop(std::string_view source, const std::string& encoded) {
-    bool (*parse)(SearchContext&) = source == "Youtube"  ? &SayfaCoz
-                                    : source == "Google" ? &Analiz_Google
-                                                         : &Analiz_Milliyet;
+void SearchRun::PageLoop(const Source& source, const std::string& encoded) {
+    const PageClient& client = *source.pages;
+    const auto parseCut = client.parseCut ? client.parseCut : client.parse;
     view_.ProcessMessages();
     for (int k = 1; k <= kMaxPages; ++k) {
-        web1_.Navigate(PageAddress(source, encoded, k));
+        web1_.Navigate(PageAddress(source.name, encoded, k));
         WaitForPage(web1_, view_, &context_.StopRequested());
         // A stop while the page loads: it is parsed as far as it arrived,
         // which may end inside a result.
         const bool cut = context_.StopRequested() && web1_.ReadyState() != 4;
         if (web1_.DocumentInto(document_)) context_.Pages().Take(document_);
-        const bool more = cut && parse == &SayfaCoz ? SayfaCozCut(context_) : parse(context_);
+        const bool more = cut ? parseCut(context_) : client.parse(context_);
         view_.PageParsed(k, more);
         if (!more || context_.StopRequested()) break;
     }

@@ -1,6 +1,8 @@
 #pragma once
 // One search run: encodes the search box, loads the source's result pages one
 // by one into the page buffer and hands each to the source's parser.
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -11,12 +13,21 @@
 
 namespace pelorin {
 
-// Web hosts ("host" or "host:port"), from section HOSTS of the settings file.
+struct Source;
+
+// Web hosts ("host" or "host:port"), from section HOSTS of the settings file:
+// the maker's, and each result-page source's under its host key.
 // Read gives kDemoDefault for a missing entry and writes it back; when that
 // write fails, the default is used and nothing is thrown.
 struct Hosts {
-    std::string maker, youtube, google, milliyet;
+    std::string maker;
+    std::map<std::string, std::string, std::less<>> sites;  // by source name
+
     static Hosts Read(const IniFile& ini);
+    // The maker and every result-page source on one host.
+    static Hosts AllAt(const std::string& host);
+    // The host of the source named `source`; empty when it has none.
+    std::string_view Site(std::string_view source) const;
     static constexpr std::string_view kDemoDefault = "127.0.0.1:8461";
 };
 
@@ -50,7 +61,7 @@ class SearchRun {
     std::string PageAddress(std::string_view source, const std::string& encoded, int k) const;
 
   private:
-    void PageLoop(std::string_view source, const std::string& encoded);
+    void PageLoop(const Source& source, const std::string& encoded);
 
     SearchContext& context_;
     SearchRunView& view_;

@@ -7,7 +7,7 @@ namespace pelorin {
 
 // Clang-format would re-flow the long Turkish texts; keep one row per line.
 // clang-format off
-const std::array<LangText, 35> kLangTexts = {{
+const std::array<LangText, 36> kLangTexts = {{
     {"Search", "Video Ara"},
     {"Favori", "Favoriler"},
     {"Player", "FLV Player"},
@@ -43,6 +43,7 @@ const std::array<LangText, 35> kLangTexts = {{
     {"apierror", "YouTube API hatası "},
     {"apiunreachable", "YouTube API'ye ulaşılamadı: "},
     {"apiunreadable", "YouTube API'den anlaşılmayan yanıt."},
+    {"demoother", "Demo sunucusunun adresinde demo sunucusu değil, başka bir program yanıt veriyor: "},
 }};
 // clang-format on
 

@@ -4,10 +4,18 @@
 
 #include "library/FileLayout.h"
 #include "library/ProcessSpawn.h"
+#include "search/Sources.h"
 
 namespace pelorin::cli {
+namespace {
 
-std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args, bool live) {
+bool Offered(const Source& source, bool apiSources) {
+    return source.kind == SourceKind::ResultPages || apiSources;
+}
+
+}  // namespace
+
+std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args, bool apiSources) {
     CliOptions options;
     bool optionsEnded = false;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -26,11 +34,19 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args, 
             return std::nullopt;
         }
     }
-    const auto& s = options.source;
-    const bool known =
-        s == "Youtube" || s == "Google" || s == "Milliyet" || (live && s == "YoutubeLive");
-    if (!known) return std::nullopt;
+    const Source* source = FindSource(options.source);
+    if (!source || !Offered(*source, apiSources)) return std::nullopt;
     return options;
+}
+
+std::string SourceChoices(bool apiSources) {
+    std::string choices;
+    for (const Source& source : Sources()) {
+        if (!Offered(source, apiSources)) continue;
+        if (!choices.empty()) choices += '|';
+        choices += source.name;
+    }
+    return choices;
 }
 
 std::filesystem::path DefaultIniPath() {

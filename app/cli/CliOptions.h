@@ -8,16 +8,20 @@
 namespace pelorin::cli {
 
 struct CliOptions {
-    std::string source;                        // "Youtube", "Google", "Milliyet", "YoutubeLive"
+    std::string source;                        // a source's name in the sources' table
     std::optional<std::filesystem::path> ini;  // --ini FILE
     std::vector<std::string> operands;
 };
 
 // `args` excludes the command's name. Nothing on a usage error: an unknown
-// option, an option without its value, or a missing or unknown source (the
-// live source only where `live` allows it: it has no pages to parse). "--"
-// ends the options.
-std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args, bool live = false);
+// option, an option without its value, or a missing or unknown source (an
+// API source only where `apiSources` allows it: it has no pages to parse).
+// "--" ends the options.
+std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args,
+                                          bool apiSources = false);
+
+// The names --source takes, in the sources' table's order, joined by '|'.
+std::string SourceChoices(bool apiSources);
 
 // The settings file of the `pelorin` program installed with this executable:
 // beside it, or the user's when its folder may not be written (made from the

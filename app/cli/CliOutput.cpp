@@ -1,15 +1,15 @@
 #include "app/cli/CliOutput.h"
 
+#include "app/cli/CliOptions.h"
 #include "settings/Codec.h"
 #include "settings/Text.h"
 
 namespace pelorin::cli {
 
 void PrintUsage(std::ostream& out) {
-    out << "usage: pelorin-cli parse --source Youtube|Google|Milliyet [--ini FILE] FILE...\n"
-           "       pelorin-cli search --source Youtube|Google|Milliyet|YoutubeLive [--ini FILE] "
-           "TEXT\n"
-           "       pelorin-cli --help | --version\n"
+    out << "usage: pelorin-cli parse --source " << SourceChoices(false) << " [--ini FILE] FILE...\n"
+        << "       pelorin-cli search --source " << SourceChoices(true) << " [--ini FILE] TEXT\n"
+        << "       pelorin-cli --help | --version\n"
            "\n"
            "parse   runs the source's parser on saved result pages, in order, as the\n"
            "        pages of one search, and prints the result rows.\n"

@@ -7,7 +7,8 @@
 #include "app/cli/CliOptions.h"
 #include "app/cli/CliOutput.h"
 #include "app/cli/Commands.h"
-#include "search/Parsers.h"
+#include "search/SearchContext.h"
+#include "search/Sources.h"
 #include "settings/Language.h"
 #include "settings/Text.h"
 
@@ -15,12 +16,6 @@ namespace pelorin::cli {
 namespace {
 
 using Parser = bool (*)(SearchContext&);
-
-Parser ParserFor(const std::string& source) {
-    if (source == "Youtube") return SayfaCoz;
-    if (source == "Google") return Analiz_Google;
-    return Analiz_Milliyet;
-}
 
 // Runs the pages as one search: the counters carry over, and the run stops
 // after the first page whose parser answers false.
@@ -63,7 +58,8 @@ int RunParse(const std::vector<std::string>& args, std::ostream& out, std::ostre
     context.SetSearchSource(options->source);
     std::optional<std::string> failure;
     try {
-        RunPages(context, ParserFor(options->source), pages, err);
+        // The options name a result-page source.
+        RunPages(context, FindSource(options->source)->pages->parse, pages, err);
     } catch (const std::exception& e) {
         failure = e.what();
     }

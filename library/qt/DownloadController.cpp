@@ -9,7 +9,7 @@
 #include "library/FavoritesStore.h"
 #include "library/qt/DownloadSaver.h"
 #include "search/ResultTable.h"
-#include "search/YoutubeApi.h"
+#include "search/Sources.h"
 #include "search/qt/Web3Guard.h"
 #include "settings/Language.h"
 #include "settings/qt/Dialogs.h"
@@ -57,21 +57,22 @@ void DownloadController::Start(const FavoritesStore& store) {
 
 void DownloadController::Start(const DownloadRow& row) {
     const std::string lang = context_.langCode();
-    // The live source's videos are not offered for download.
-    if (row.source == kLiveSource) {
+    const Source* source = FindSource(row.source);
+    // A source that says why it offers no download says only that.
+    if (source && !source->download.works && !source->download.refusal.empty()) {
         context_.dialogs->Message(
             context_.dialogParent,
-            ToQString(ReadLangText(*context_.settings, lang, "livedownload")));
+            ToQString(ReadLangText(*context_.settings, lang, source->download.refusal)));
         return;
     }
     context_.dialogs->Message(context_.dialogParent,
                               ToQString(ReadLangText(*context_.settings, lang, "downmes")));
-    if (row.source != "Youtube") {
+    if (!source || !source->download.works) {
         context_.dialogs->Message(context_.dialogParent,
                                   ToQString(ReadLangText(*context_.settings, lang, "onlyyoutube")));
         return;
     }
-    const std::string host = "http://" + context_.youtubeHost();
+    const std::string host = "http://" + context_.siteHost(source->name);
     ++pending_;
     context_.guard->Enqueue([this, video = row.video, host] { LoadPlayer(video, host); });
 }

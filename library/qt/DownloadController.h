@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "library/Download.h"
 
@@ -40,7 +41,8 @@ class DownloadController : public QObject {
         QWidget* dialogParent;
         const IniFile* settings;
         std::function<std::string()> langCode;
-        std::function<std::string()> youtubeHost;              // "host" or "host:port"
+        // A source's web host, "host" or "host:port".
+        std::function<std::string(std::string_view source)> siteHost;
         std::function<std::chrono::milliseconds()> timeLimit;  // for each load on Web3
         std::function<void(const QString&)> status;            // status bar text
     };

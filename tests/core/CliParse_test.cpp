@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "app/cli/CliOptions.h"
 #include "app/cli/CliOutput.h"
 #include "app/cli/ParseCommand.h"
 #include "tests/core/TempFolder.h"
@@ -103,6 +104,32 @@ TEST_F(CliParse, UsageErrorsExitWithTwo) {
         EXPECT_EQ(Out(), "");
         EXPECT_EQ(Err().substr(0, 7), "usage: ");
     }
+}
+
+// Both commands take the sources' table's names: parse only the sources
+// with pages to parse, search every one; the usage lists them so.
+TEST(CliSources, TheCommandsTakeAndListTheTablesSources) {
+    const struct {
+        const char* source;
+        bool parse, search;
+    } cases[] = {
+        {"Youtube", true, true},      {"Milliyet", true, true},      {"Google", true, true},
+        {"YoutubeLive", false, true}, {"youtubelive", false, false}, {"Vimeo", false, false},
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::string> args = {"--source", c.source, "x"};
+        EXPECT_EQ(ParseCliOptions(args).has_value(), c.parse) << c.source;
+        EXPECT_EQ(ParseCliOptions(args, true).has_value(), c.search) << c.source;
+    }
+    std::ostringstream usage;
+    PrintUsage(usage);
+    EXPECT_NE(usage.str().find("parse --source Youtube|Milliyet|Google [--ini FILE] FILE...\n"),
+              std::string::npos)
+        << usage.str();
+    EXPECT_NE(usage.str().find("search --source Youtube|Milliyet|Google|YoutubeLive [--ini FILE] "
+                               "TEXT\n"),
+              std::string::npos)
+        << usage.str();
 }
 
 TEST_F(CliParse, UnreadableFileExitsWithTwoBeforeAnyPage) {

@@ -104,10 +104,15 @@ TEST(DemoServerChildTest, NeverStartsForAnotherHostOrOverAnotherProgram) {
     EXPECT_EQ(StartDemoServerIfNeeded(ini, kPrograms, demo, error), nullptr);
     EXPECT_EQ(AskDemoAddress(demo), DemoAnswer::Nothing);
 
+    // Another program at the demo address is used as it is, and reported.
+    DemoAnswer answered = DemoAnswer::Demo;
+    EXPECT_EQ(StartDemoServerIfNeeded(ini, kPrograms, demo, error, &answered), nullptr);
+    EXPECT_EQ(answered, DemoAnswer::Nothing) << "not asked: no host names it";
     test::HttpServer other;
     other.Start();
     WriteFileBytes(ini.Path(), "[HOSTS]\r\nMaker=" + other.HostPort() + "\r\n");
-    EXPECT_EQ(StartDemoServerIfNeeded(ini, kPrograms, other.HostPort(), error), nullptr);
+    EXPECT_EQ(StartDemoServerIfNeeded(ini, kPrograms, other.HostPort(), error, &answered), nullptr);
+    EXPECT_EQ(answered, DemoAnswer::Other);
     EXPECT_EQ(error, "");
 
     // A program that cannot start, or ends before it listens (here on a

@@ -42,7 +42,7 @@ class DemoServerTest : public ::testing::Test {
         view.box = cp1254Text;
         PageLoader loader;
         const std::string host = server_.HostPort();
-        SearchRun(context, view, loader, Hosts{host, host, host, host}).Start();
+        SearchRun(context, view, loader, Hosts::AllAt(host)).Start();
         Run run{{}, static_cast<int>(view.pages.size())};
         for (int i = 0; i < context.Results().RowCount(); ++i)
             run.rows.push_back(context.Results().Row(i));

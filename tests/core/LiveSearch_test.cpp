@@ -292,7 +292,7 @@ TEST(LiveSearchDemo, FindsTheCatalogueThroughTheSearchRun) {
     view.box = "kedi";
     PageLoader loader;
     const std::string host = server.HostPort();
-    SearchRun(context, view, loader, Hosts{host, host, host, host}).Start();
+    SearchRun(context, view, loader, Hosts::AllAt(host)).Start();
     const ResultTable& rows = context.Results();
     EXPECT_EQ(rows.RowCount(), test::DemoMatches("kedi"));
     for (int r = 1; r < rows.RowCount(); ++r) EXPECT_GE(rows.Row(r - 1).HIT, rows.Row(r).HIT);

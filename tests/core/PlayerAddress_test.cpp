@@ -6,6 +6,8 @@
 #include <string>
 
 #include "settings/Codec.h"
+#include "settings/IniFile.h"
+#include "tests/core/TempFolder.h"
 
 namespace pelorin {
 namespace {
@@ -49,14 +51,15 @@ TEST(PlayerAddress, EncodesEachValueAsUtf8) {
 }
 
 TEST(PlayerAddress, LiveVideosPlayFromTheEmbedAddress) {
-    EXPECT_EQ(LivePlayerAddress("https://www.youtube-nocookie.com/embed/", "dQw4w9WgXcQ"),
+    EXPECT_EQ(EmbedPlayerAddress("https://www.youtube-nocookie.com/embed/", "dQw4w9WgXcQ"),
               "https://www.youtube-nocookie.com/embed/dQw4w9WgXcQ?autoplay=1");
-    EXPECT_EQ(LivePlayerAddress("http://h/embed/", "a?b&c#d"),
+    EXPECT_EQ(EmbedPlayerAddress("http://h/embed/", "a?b&c#d"),
               "http://h/embed/a%3Fb%26c%23d?autoplay=1");
 }
 
 TEST(PlayerAddress, TheLinkUnderALiveVideoOpensItsOwnPage) {
     const std::string embed = "https://www.youtube-nocookie.com/embed/";
+    const std::string watch = "https://www.youtube.com/watch?v=";
     const std::pair<std::string, std::string> cases[] = {
         {embed + "dQw4w9WgXcQ?autoplay=1", "https://www.youtube.com/watch?v=dQw4w9WgXcQ"},
         // Other players' addresses, and anything not made from an id, as shown.
@@ -67,8 +70,43 @@ TEST(PlayerAddress, TheLinkUnderALiveVideoOpensItsOwnPage) {
         {embed + "abc", embed + "abc"},
     };
     for (const auto& [shown, opened] : cases)
-        EXPECT_EQ(WatchAddress(shown, embed), opened) << shown;
-    EXPECT_EQ(WatchAddress(embed + "abc?autoplay=1", ""), embed + "abc?autoplay=1");
+        EXPECT_EQ(WatchAddress(shown, embed, watch), opened) << shown;
+    EXPECT_EQ(WatchAddress(embed + "abc?autoplay=1", "", watch), embed + "abc?autoplay=1");
+}
+
+// Through the sources' table: the source of a video chooses its player, and
+// the address shown chooses the watch page, with the embed address the
+// settings give (their default when they give none).
+TEST(PlayerAddress, EachSourcePlaysAndLinksByItsOwnRule) {
+    test::TempFolder folder;
+    const IniFile mine(folder / "mine.Ini");
+    test::WriteFileBytes(mine.Path(), "[YOUTUBEAPI]\r\nEmbed=http://h:1/e/\r\n");
+    const IniFile none(folder / "none.Ini");
+    const std::string page = "http://m/Pelorin/player.asp";
+    const struct {
+        const IniFile& settings;
+        std::string source, played;
+    } plays[] = {
+        {mine, "Youtube", page + "?ID=v1&SOURCE=Youtube&CAPTION=t"},
+        {mine, "Google", page + "?ID=v1&SOURCE=Google&CAPTION=t"},
+        {mine, "Milliyet", page + "?ID=v1&SOURCE=Milliyet&CAPTION=t"},
+        {mine, "youtubelive", page + "?ID=v1&SOURCE=youtubelive&CAPTION=t"},  // names are exact
+        {mine, "YoutubeLive", "http://h:1/e/v1?autoplay=1"},
+        {none, "YoutubeLive", "https://www.youtube-nocookie.com/embed/v1?autoplay=1"},
+    };
+    for (const auto& c : plays) {
+        SCOPED_TRACE(c.source);
+        const std::string played = VideoPlayerAddress(c.settings, page, "v1", c.source, "t");
+        EXPECT_EQ(played, c.played);
+        const bool embedded = !played.starts_with(page);
+        EXPECT_EQ(WatchAddress(played, c.settings),
+                  embedded ? "https://www.youtube.com/watch?v=v1" : played);
+    }
+    EXPECT_EQ(WatchAddress("https://www.youtube-nocookie.com/embed/v1?autoplay=1", mine),
+              "https://www.youtube-nocookie.com/embed/v1?autoplay=1")
+        << "only the embed address the settings give";
+    EXPECT_EQ(test::ReadFileBytes(mine.Path()), "[YOUTUBEAPI]\r\nEmbed=http://h:1/e/\r\n");
+    EXPECT_FALSE(std::filesystem::exists(none.Path())) << "nothing is written";
 }
 
 TEST(PlayerAddress, ValuesReachThePageWhole) {

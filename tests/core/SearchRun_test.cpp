@@ -34,7 +34,9 @@ class SearchRunTest : public ::testing::Test {
     SearchRunTest() : context_(IniFile(folder_ / "pelorin.Ini")) { context_.Results().Open(); }
 
     SearchRun MakeRun(Browser& browser) {
-        return SearchRun(context_, view_, browser, Hosts{"m:1", "y:2", "g:3", "l:4"});
+        return SearchRun(
+            context_, view_, browser,
+            Hosts{"m:1", {{"Youtube", "y:2"}, {"Google", "g:3"}, {"Milliyet", "l:4"}}});
     }
 
     std::string StartText() const { return LangDefault("Start"); }
@@ -185,7 +187,7 @@ TEST_F(SearchRunTest, RefusedConnectionEndsTheRunWithoutRepeatingRows) {
         if (k == 1) server.reset();
     };
     PageLoader loader;
-    SearchRun(context_, view_, loader, Hosts{host, host, host, host}).Start();
+    SearchRun(context_, view_, loader, Hosts::AllAt(host)).Start();
     EXPECT_EQ(view_.pages, (std::vector<std::pair<int, bool>>{{1, true}, {2, false}}));
     ASSERT_EQ(context_.Results().RowCount(), 2);
     EXPECT_EQ(context_.Results().Row(0).VIDEO, "1");
@@ -293,7 +295,7 @@ TEST_F(SearchRunTest, HashInTheBoxKeepsTheRestOfEveryAddress) {
         context_.SetSearchSource(c.source);
         view_.box = "kedi #1 #2";
         PageLoader loader;
-        SearchRun run(context_, view_, loader, Hosts{host, host, host, host});
+        SearchRun run(context_, view_, loader, Hosts::AllAt(host));
         view_.onPage = [&](int k) {
             if (k == 2) run.Stop();
         };
@@ -311,10 +313,10 @@ TEST(Hosts, ReadFromTheSettingsFileWithTheDemoServerAsDefault) {
     IniFile ini(folder / "pelorin.Ini");
     ini.WriteIni("HOSTS", "Google", "10.0.0.1:80");
     const Hosts hosts = Hosts::Read(ini);
-    EXPECT_EQ(hosts.google, "10.0.0.1:80");
+    EXPECT_EQ(hosts.Site("Google"), "10.0.0.1:80");
     EXPECT_EQ(hosts.maker, "127.0.0.1:8461");
-    EXPECT_EQ(hosts.youtube, "127.0.0.1:8461");
-    EXPECT_EQ(hosts.milliyet, "127.0.0.1:8461");
+    EXPECT_EQ(hosts.Site("Youtube"), "127.0.0.1:8461");
+    EXPECT_EQ(hosts.Site("Milliyet"), "127.0.0.1:8461");
     EXPECT_EQ(ini.ReadIni("HOSTS", "Youtube", "x"), "127.0.0.1:8461");  // default written back
 }
 

@@ -148,9 +148,9 @@ TEST(FaultSettings, HostsAndLoaderLimitsFallBackToDefaultsWhenTheWriteBackFails)
         Hosts hosts;
         ASSERT_NO_THROW(hosts = Hosts::Read(ini));
         EXPECT_EQ(hosts.maker, Hosts::kDemoDefault);
-        EXPECT_EQ(hosts.youtube, Hosts::kDemoDefault);
-        EXPECT_EQ(hosts.google, c.google);
-        EXPECT_EQ(hosts.milliyet, Hosts::kDemoDefault);
+        EXPECT_EQ(hosts.Site("Youtube"), Hosts::kDemoDefault);
+        EXPECT_EQ(hosts.Site("Google"), c.google);
+        EXPECT_EQ(hosts.Site("Milliyet"), Hosts::kDemoDefault);
         PageLoaderLimits limits;
         ASSERT_NO_THROW(limits = ReadPageLoaderLimits(ini));
         EXPECT_EQ(limits.timeLimit, std::chrono::seconds(c.seconds));

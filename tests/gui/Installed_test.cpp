@@ -11,6 +11,7 @@
 #include <cerrno>
 
 #include "app/Program.h"
+#include "app/StatusBar.h"
 #include "app/TfMain.h"
 #include "library/DemoServerChild.h"
 #include "library/qt/FavoritesModel.h"
@@ -147,6 +148,7 @@ TEST_F(InstalledProgramTest, UsesARunningDemoServerAndStartsNoneForOtherHosts) {
     Start(running.HostPort());
     EXPECT_EQ(program->DemoServer(), nullptr);
     EXPECT_EQ(program->fMain().Session().PlayerPageURL(), running.Url("/Pelorin/player.asp"));
+    EXPECT_EQ(program->fMain().Status1()->Text().toStdString(), "") << "nothing to say";
     program.reset();
 
     // The hosts are not the demo address, where nothing answers.
@@ -154,6 +156,21 @@ TEST_F(InstalledProgramTest, UsesARunningDemoServerAndStartsNoneForOtherHosts) {
     Start(demo);
     EXPECT_EQ(program->DemoServer(), nullptr);
     EXPECT_EQ(AskDemoAddress(demo), DemoAnswer::Nothing);
+    EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+// Another program holds the demo address: it is used as it is, and the
+// status bar says so, with the address, once the window is up.
+TEST_F(InstalledProgramTest, SaysWhenAnotherProgramAnswersAtTheDemoAddress) {
+    HttpServer other;
+    other.Start();
+    InstallSettingsFor(other.HostPort());
+
+    TfMain& main = Start(other.HostPort());
+    EXPECT_EQ(program->DemoServer(), nullptr);
+    EXPECT_EQ(main.Status1()->Text().toStdString(),
+              "Demo sunucusunun adresinde demo sunucusu değil, başka bir program yanıt veriyor: " +
+                  other.HostPort());
     EXPECT_TRUE(dialogs.boxes.empty());
 }
 

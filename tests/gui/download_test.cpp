@@ -36,7 +36,7 @@ class DownloadTest : public ::testing::Test {
                 nullptr,
                 &settings,
                 [this] { return lang; },
-                [this] { return server.HostPort(); },
+                [this](std::string_view) { return server.HostPort(); },
                 [] { return std::chrono::milliseconds(10s); },
                 [this](const QString& text) { status << text; }};
     }

@@ -106,7 +106,7 @@ class PlayerTest : public test::MainWindowTest {
 TEST_F(PlayerTest, InnerPlayerShowsTab2AndLeavesTheWindowHidden) {
     Player player(*window);
     const std::string base = server.Url("/Pelorin/player.asp");
-    player.Play(true, base, {"abc", "Youtube", "title"});
+    player.Play(true, base, {"abc", "Youtube", "title"}, window->Session().Settings());
     EXPECT_EQ(window->Page1()->currentWidget(), window->Tab(2));
     EXPECT_TRUE(test::WaitForAddress(web2, base + "?ID=abc&SOURCE=Youtube&CAPTION=title"));
     EXPECT_FALSE(mini->isVisible());
@@ -120,10 +120,11 @@ TEST_F(PlayerTest, InnerPlayerShowsTab2AndLeavesTheWindowHidden) {
 // inner tab as in the mini browser.
 TEST_F(PlayerTest, LiveVideosPlayFromTheirEmbedAddress) {
     Player player(*window);
-    const std::string embed = server.Url("/embed/");
-    player.Play(true, server.Url("/Pelorin/player.asp"), {"abc", "YoutubeLive", "t"}, embed);
+    const std::string embed = server.Url("/embed/");  // the settings' Embed
+    const IniFile& settings = window->Session().Settings();
+    player.Play(true, server.Url("/Pelorin/player.asp"), {"abc", "YoutubeLive", "t"}, settings);
     EXPECT_TRUE(test::WaitForAddress(web2, embed + "abc?autoplay=1"));
-    player.Play(false, server.Url("/Pelorin/player.asp"), {"x y", "YoutubeLive", "t"}, embed);
+    player.Play(false, server.Url("/Pelorin/player.asp"), {"x y", "YoutubeLive", "t"}, settings);
     EXPECT_TRUE(test::WaitForAddress(mini->Web1(), embed + "x%20y?autoplay=1"));
 }
 
@@ -132,7 +133,8 @@ TEST_F(PlayerTest, LiveVideosPlayFromTheirEmbedAddress) {
 TEST_F(PlayerTest, PlayerPageReceivesTheValuesWhole) {
     Player player(*window);
     const std::string title = T("Tom & Jerry #1: çığ ŞÖÜ 100% +x &SOURCE=y");
-    player.Play(true, server.Url("/Pelorin/player.asp"), {T("ıd&1"), "Youtube", title});
+    player.Play(true, server.Url("/Pelorin/player.asp"), {T("ıd&1"), "Youtube", title},
+                window->Session().Settings());
     ASSERT_TRUE(QTest::qWaitFor([&] { return web2->ReadyState() == 4; }, 15000));
     const auto text = [&](const char* id) {
         return test::RunScript(web2,
@@ -148,7 +150,7 @@ TEST_F(PlayerTest, MiniBrowserIsPlacedAtEveryPlay) {
     const std::string base = server.Url("/Pelorin/player.asp");
     const int screenWidth = QGuiApplication::primaryScreen()->geometry().width();
     for (int play = 0; play < 2; ++play) {
-        player.Play(false, base, {"abc", "Youtube", "t"});
+        player.Play(false, base, {"abc", "Youtube", "t"}, window->Session().Settings());
         EXPECT_TRUE(mini->isVisible());
         EXPECT_EQ(mini->frameGeometry().topLeft(),
                   MiniBrowserPosition(window->frameGeometry().top(), screenWidth,

@@ -67,7 +67,7 @@ class ThumbnailTest : public ::testing::Test {
         window.box = query;
         window.onPump = [] { QCoreApplication::processEvents(); };
         const std::string host = server.HostPort();
-        SearchRun run(context, window, web1, Hosts{host, host, host, host});
+        SearchRun run(context, window, web1, Hosts::AllAt(host));
         run.Start();
     }
     // Waits until the queue is empty and no capture runs.

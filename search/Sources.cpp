@@ -1,0 +1,201 @@
+#include "search/Sources.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <iterator>
+
+#include "search/LiveSearch.h"
+#include "search/Parsers.h"
+#include "search/YoutubeApi.h"
+#include "settings/Text.h"
+
+namespace pelorin {
+namespace {
+
+std::string Join(std::initializer_list<std::string_view> parts) {
+    std::size_t size = 0;
+    for (const std::string_view part : parts) size += part.size();
+    std::string out;
+    out.reserve(size);
+    for (const std::string_view part : parts) out += part;
+    return out;
+}
+
+// --- Youtube: result pages -------------------------------------------------
+
+constexpr std::string_view kYoutubeKeys[] = {"Youtube"};
+
+constexpr PageClient kYoutubePages = {
+    [](std::string_view host, std::string_view encoded, std::string_view, int k) {
+        return Join({"http://", host, "/results?search_type=search_videos&search_query=", encoded,
+                     "&search_sort=&search_category=0&page=", std::to_string(k)});
+    },
+    &SayfaCoz,
+    &SayfaCozCut,
+};
+
+// --- Milliyet: result pages ------------------------------------------------
+
+constexpr std::string_view kMilliyetKeys[] = {"Milliyet"};
+
+constexpr PageClient kMilliyetPages = {
+    [](std::string_view host, std::string_view, std::string_view typed, int k) {
+        // The box as typed, not encoded; the loader escapes it.
+        return Join({"http://", host, "/videolar.asp?page=", std::to_string(k),
+                     "&kanal=&aranacak=", TrimControls(typed)});
+    },
+    &Analiz_Milliyet,
+    nullptr,
+};
+
+// --- Google: result pages --------------------------------------------------
+
+constexpr std::string_view kGoogleKeys[] = {"Google"};
+
+constexpr PageClient kGooglePages = {
+    [](std::string_view host, std::string_view encoded, std::string_view, int k) {
+        return Join({"http://", host, "/videosearch?q=", encoded,
+                     "&so=0&start=", std::to_string((k - 1) * 10)});
+    },
+    &Analiz_Google,
+    nullptr,
+};
+
+// --- YoutubeLive: the YouTube Data API -------------------------------------
+
+constexpr std::string_view kYoutubeApiKeys[] = {"Key", "Host", "Pages", "Embed"};
+
+void SearchYoutubeLive(SearchContext& context, const IniFile& settings, std::string_view text,
+                       ApiFetcher& fetcher) {
+    settings.KeepSecretsPrivate();  // before the key goes anywhere
+    RunLiveSearch(context, YoutubeApiSettings::Read(settings), text, fetcher);
+}
+
+constexpr EmbedPlayer kYoutubeLivePlayer = {
+    &YoutubeApiSettings::ReadEmbed,
+    [](const IniFile&) { return std::string("https://www.youtube.com/watch?v="); },
+};
+
+// ----------------------------------------------------------------------------
+
+constexpr Source kSources[] = {
+    {
+        .name = "Youtube",
+        .kind = SourceKind::ResultPages,
+        .aggregate = false,
+        .section = "HOSTS",
+        .keys = kYoutubeKeys,
+        .hostKey = "Youtube",
+        .node =
+            {
+                .captionKey = "",
+                .caption = "Youtube",
+                .icon = "menu5-youtube",
+                .pictureOption = true,
+            },
+        .pictures = PictureRoute::BrowserCapture,
+        .player = nullptr,
+        .download = {.works = true, .refusal = ""},
+        .pages = &kYoutubePages,
+        .api = nullptr,
+    },
+    {
+        .name = "Milliyet",
+        .kind = SourceKind::ResultPages,
+        .aggregate = false,
+        .section = "HOSTS",
+        .keys = kMilliyetKeys,
+        .hostKey = "Milliyet",
+        .node =
+            {
+                .captionKey = "",
+                .caption = "Milliyet",
+                .icon = "menu6-milliyet",
+                .pictureOption = false,
+            },
+        .pictures = PictureRoute::BrowserCapture,
+        .player = nullptr,
+        .download = {.works = false, .refusal = ""},
+        .pages = &kMilliyetPages,
+        .api = nullptr,
+    },
+    {
+        .name = "Google",
+        .kind = SourceKind::ResultPages,
+        .aggregate = false,
+        .section = "HOSTS",
+        .keys = kGoogleKeys,
+        .hostKey = "Google",
+        .node =
+            {
+                .captionKey = "",
+                .caption = "Google",
+                .icon = "menu7-google",
+                .pictureOption = false,
+            },
+        .pictures = PictureRoute::BrowserCapture,
+        .player = nullptr,
+        .download = {.works = false, .refusal = ""},
+        .pages = &kGooglePages,
+        .api = nullptr,
+    },
+    {
+        .name = kLiveSource,
+        .kind = SourceKind::Api,
+        .aggregate = false,
+        .section = "YOUTUBEAPI",
+        .keys = kYoutubeApiKeys,
+        .hostKey = "Host",
+        .node =
+            {
+                .captionKey = "LiveNode",
+                .caption = "",
+                .icon = "menu9-live",
+                .pictureOption = true,
+            },
+        .pictures = PictureRoute::DirectFetch,
+        .player = &kYoutubeLivePlayer,
+        .download = {.works = false, .refusal = "livedownload"},
+        .pages = nullptr,
+        .api = &SearchYoutubeLive,
+    },
+};
+
+// What every entry must hold, checked when the table is compiled.
+constexpr bool Sound(const Source& source) {
+    const bool client = source.kind == SourceKind::ResultPages
+                            ? source.pages && source.pages->address && source.pages->parse
+                            : source.api != nullptr;
+    const bool node = source.node.captionKey.empty() != source.node.caption.empty();
+    return !source.name.empty() && source.name.size() <= kSourceNameLimit && client && node &&
+           (source.aggregate || !source.hostKey.empty());
+}
+
+constexpr bool NamesUnique() {
+    for (std::size_t i = 0; i < std::size(kSources); ++i) {
+        for (std::size_t j = i + 1; j < std::size(kSources); ++j) {
+            if (kSources[i].name == kSources[j].name) return false;
+        }
+    }
+    return true;
+}
+
+static_assert(std::all_of(std::begin(kSources), std::end(kSources), Sound),
+              "a source needs a name of at most kSourceNameLimit characters, its client, "
+              "one caption and, unless it is an aggregate, its host's key");
+static_assert(NamesUnique(), "two sources of one name");
+static_assert(!kSources[0].aggregate, "the default source is a real one");
+
+}  // namespace
+
+std::span<const Source> Sources() { return kSources; }
+
+const Source& DefaultSource() { return kSources[0]; }
+
+const Source* FindSource(std::string_view name) {
+    const auto found = std::find_if(std::begin(kSources), std::end(kSources),
+                                    [&](const Source& source) { return source.name == name; });
+    return found == std::end(kSources) ? nullptr : &*found;
+}
+
+}  // namespace pelorin

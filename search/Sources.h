@@ -1,0 +1,107 @@
+#pragma once
+// The sources a search can ask, in one table: what the search run, the
+// command-line tool, the tree, the demo-server child, the downloads, the
+// player and the favourites know of each source comes from its entry here,
+// and none of them compares source names itself. A source is one entry plus
+// its client: a result-page parser with its page addresses, or an API client.
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace pelorin {
+
+class ApiFetcher;
+class IniFile;
+class SearchContext;
+
+enum class SourceKind {
+    ResultPages,  // result pages loaded by the page loader and read by a parser
+    Api,          // a service's API, asked through an ApiFetcher
+};
+
+// How a row of the source gets its picture when Ch1 is ticked.
+enum class PictureRoute {
+    BrowserCapture,  // the maker's picture page, captured in a hidden browser
+    DirectFetch,     // the picture's own address, fetched as it is
+};
+
+// The source's node under "Video Ara" in the tree.
+struct TreeNode {
+    // An interface text's key: the caption follows the language. When
+    // empty, `caption` (UTF-8) is shown in every language.
+    std::string_view captionKey;
+    std::string_view caption;
+    std::string_view icon;  // the picture's name among the program's resources
+    bool pictureOption;     // Ch1 offered while the source is chosen
+};
+
+// A result-page source's client.
+struct PageClient {
+    // Page k's address (k from 1) on `host` ("host" or "host:port").
+    // `encoded` is the search box as EncodeQuery gives it, `typed` the box
+    // as it is (code page 1254).
+    std::string (*address)(std::string_view host, std::string_view encoded, std::string_view typed,
+                           int k);
+    bool (*parse)(SearchContext&);  // whether the next page is to be loaded
+    // For a page that a stop cut short while it loaded; null: `parse`.
+    bool (*parseCut)(SearchContext&);
+};
+
+// An API source's client: the whole search for `text` (code page 1254) with
+// the source's settings, rows into the context. Errors are PelorinErrors
+// with the user's text.
+using ApiClient = void (*)(SearchContext& context, const IniFile& settings, std::string_view text,
+                           ApiFetcher& fetcher);
+
+// A source whose videos play from an embed address of its own (embed + id +
+// "?autoplay=1") and whose watch page is the watch start + id; the two
+// starts as the settings give them. A source without it plays on the
+// maker's player page, and the link under that opens the page as it is.
+struct EmbedPlayer {
+    std::string (*embed)(const IniFile& settings);
+    std::string (*watch)(const IniFile& settings);
+};
+
+// What "İndir" does with a row of the source.
+struct DownloadRule {
+    bool works;  // the video downloads from the source's host
+    // When it does not: the interface text's key said instead of the
+    // download notice. Empty: the notice, then "onlyyoutube" (as for a
+    // source the table does not know).
+    std::string_view refusal;
+};
+
+struct Source {
+    std::string_view name;  // SOURCE of its rows, SearchSource, --source
+    SourceKind kind;
+    // A pseudo-source that runs other sources: its rows carry their own
+    // sources' names, it has no settings of its own and no rows' rules.
+    bool aggregate;
+    // Its settings: the section and the keys it reads there, and the key
+    // that names its host. A result-page source's host is "host:port" in
+    // section HOSTS (a missing one reads as the demo address); an API
+    // source's is an address with its scheme.
+    std::string_view section;
+    std::span<const std::string_view> keys;
+    std::string_view hostKey;
+    TreeNode node;
+    PictureRoute pictures;
+    const EmbedPlayer* player;  // null: the maker's player page
+    DownloadRule download;
+    const PageClient* pages;  // for SourceKind::ResultPages
+    ApiClient api;            // for SourceKind::Api
+};
+
+// The favourites keep a source's name in this many characters (the SOURCE
+// column of the favourites file); every name in the table fits.
+inline constexpr std::size_t kSourceNameLimit = 20;
+
+// Every source, in the tree's order; the first is the default source (the
+// one a start-up chooses, and the one the tree's group node stands for).
+std::span<const Source> Sources();
+const Source& DefaultSource();
+// The entry named exactly `name`; null for a name the table does not know.
+const Source* FindSource(std::string_view name);
+
+}  // namespace pelorin
