@@ -8,9 +8,11 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 
 #include "library/ProcessSpawn.h"
 #include "library/SafeVideoFileName.h"
