@@ -14,6 +14,7 @@ packages=(
   xvfb xauth fonts-dejavu-core libxcb1-dev
   qt6-translations-l10n
   dpkg-dev file desktop-file-utils appstream
+  yt-dlp
 )
 
 missing=()

@@ -1,0 +1,39 @@
+#pragma once
+// The outside program that keeps a live source's video: where it is found
+// and the one argument vector it is given. Nothing of a title or of the
+// tool's own settings reaches it; the address comes last, after "--", so
+// that it cannot be read as an option.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pelorin {
+
+class IniFile;
+
+// Setting [DOWNLOAD] Tool: a program name looked up on PATH, or an absolute
+// path.
+inline constexpr std::string_view kDownloadSection = "DOWNLOAD";
+inline constexpr std::string_view kToolKey = "Tool";
+inline constexpr std::string_view kDefaultTool = "yt-dlp";
+
+// The format the tool picks: one file with both sound and picture, at most
+// 720 lines high, MP4 when there is one.
+inline constexpr std::string_view kToolFormat = "b[height<=720][ext=mp4]/b[height<=720]/b";
+
+// The absolute path of the tool the settings name (FindProgram over
+// `pathVariable`); empty when it cannot be found.
+std::string FindDownloadTool(const IniFile& settings, const std::string& pathVariable);
+
+// Whether `address` (code page 1254) is an http or https address with a
+// host and no blank or control byte.
+bool WatchAddressAllowed(std::string_view address);
+
+// The tool's argument vector, `toolPath` first, writing to `output`;
+// nothing when the address is not allowed. The address goes in UTF-8.
+std::optional<std::vector<std::string>> ToolArguments(const std::string& toolPath,
+                                                      const std::string& output,
+                                                      std::string_view watchAddress);
+
+}  // namespace pelorin

@@ -1,0 +1,235 @@
+#include "library/ToolDownload.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/epoll.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <vector>
+
+#include "library/DownloadTool.h"
+#include "settings/SafeFile.h"
+
+extern char** environ;
+
+namespace pelorin {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The tool's file inside the temporary folder.
+constexpr const char* kFileName = "video";
+constexpr const char* kFolderPattern = ".pelorin-download-XXXXXX";
+// How long a cancelled tool may take to end on SIGTERM before SIGKILL.
+constexpr std::chrono::milliseconds kGrace{1000};
+// Output read by one Poll(), so that a flood cannot hold the UI thread.
+constexpr std::size_t kReadPerPoll = 64 * 1024;
+// Output still read once the tool has ended: what is left in the pipe, not
+// what something outside the group may go on writing.
+constexpr std::size_t kReadAtEnd = 1024 * 1024;
+
+// Starts `args` in `dir` as described in the header; 0 or an error number.
+int Spawn(std::vector<std::string>& args, const fs::path& dir, int out, pid_t& pid) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out, 1);
+    posix_spawn_file_actions_adddup2(&actions, out, 2);
+    // Descriptors another thread opened without close-on-exec stay ours.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    // The program's own signal set-up (a blocked or ignored SIGTERM, an
+    // ignored SIGPIPE) would carry over into the tool and defeat Cancel.
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    for (const int sig : {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGCHLD}) {
+        sigaddset(&defaults, sig);
+    }
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setflags(
+        &attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    std::vector<char*> argv;
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const int rc = posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), environ);
+    posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&actions);
+    return rc;
+}
+
+int WaitFor(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
+// Waits at most `limit` for `fd` to become readable.
+void WaitReadable(int fd, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd p{fd, POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) >= 0) return;
+        if (errno != EINTR) return;
+    }
+}
+
+// A descriptor that becomes readable when `pid` ends. Through syscall():
+// the C library's own header lacks C linkage in this release.
+int PidFd(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
+
+void CloseFd(int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
+
+}  // namespace
+
+ToolDownload::ToolDownload(const ToolRequest& request) { Start(request); }
+
+ToolDownload::~ToolDownload() {
+    Cancel();
+    CloseFd(events_);
+}
+
+void ToolDownload::Start(const ToolRequest& request) {
+    std::optional<std::vector<std::string>> args =
+        ToolArguments(request.tool, kFileName, request.watchAddress);
+    if (!args) return EndRun(ToolOutcome::kBadAddress);
+    std::error_code ec;
+    target_ = fs::absolute(request.target, ec);
+    if (ec) return EndRun(ToolOutcome::kCannotWrite, ec.value());
+    // A rename would replace a file its owner marked read-only.
+    if (!MayReplace(target_)) return EndRun(ToolOutcome::kCannotWrite, EACCES);
+    std::string folder = (target_.parent_path() / kFolderPattern).string();
+    if (!::mkdtemp(folder.data())) return EndRun(ToolOutcome::kCannotWrite, errno);
+    folder_ = folder;
+
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return EndRun(ToolOutcome::kNotStarted, errno);
+    pipe_ = fds[0];
+    // Kept above 0-2, which the child's own set-up overwrites.
+    const int out = ::fcntl(fds[1], F_DUPFD_CLOEXEC, 3);
+    const int dupError = errno;
+    ::close(fds[1]);
+    if (out < 0) return EndRun(ToolOutcome::kNotStarted, dupError);
+    const int rc = Spawn(*args, folder_, out, pid_);
+    ::close(out);
+    if (rc != 0) return EndRun(ToolOutcome::kNotStarted, rc);
+
+    pidFd_ = PidFd(pid_);
+    events_ = ::epoll_create1(EPOLL_CLOEXEC);
+    if (pidFd_ < 0 || events_ < 0) {
+        const int error = errno;
+        ::kill(-pid_, SIGKILL);
+        WaitFor(pid_);
+        return EndRun(ToolOutcome::kNotStarted, error);
+    }
+    ::fcntl(pipe_, F_SETFL, O_NONBLOCK);
+    for (const int fd : {pipe_, pidFd_}) {
+        epoll_event event{};
+        event.events = EPOLLIN;
+        event.data.fd = fd;
+        ::epoll_ctl(events_, EPOLL_CTL_ADD, fd, &event);
+    }
+}
+
+ToolEvents ToolDownload::Poll() {
+    ToolEvents events;
+    if (outcome_ != ToolOutcome::kRunning) return events;
+    events.progressed = ReadOutput(kReadPerPoll);
+    pollfd ended{pidFd_, POLLIN, 0};
+    if (::poll(&ended, 1, 0) > 0) {
+        events.progressed |= Finish();
+        events.finished = true;
+    }
+    return events;
+}
+
+void ToolDownload::Cancel() {
+    if (outcome_ != ToolOutcome::kRunning) return;
+    // SIGTERM first, so that the tool can end what it started itself. The
+    // tool is reaped only after SIGKILL, so its group id cannot have gone to
+    // another process meanwhile.
+    ::kill(-pid_, SIGTERM);
+    WaitReadable(pidFd_, kGrace);
+    ::kill(-pid_, SIGKILL);
+    status_ = WaitFor(pid_);
+    EndRun(ToolOutcome::kCancelled);
+}
+
+// Reads at most `limit` bytes of what the pipe holds now; true when
+// progress came. The end of the output closes the pipe.
+bool ToolDownload::ReadOutput(std::size_t limit) {
+    bool progressed = false;
+    char buffer[4096];
+    for (std::size_t taken = 0; pipe_ >= 0 && taken < limit;) {
+        const ssize_t n = ::read(pipe_, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) break;
+        if (n <= 0) {
+            progressed |= output_.End();
+            CloseFd(pipe_);  // also leaves the epoll set
+            break;
+        }
+        progressed |= output_.Take(std::string_view(buffer, static_cast<std::size_t>(n)));
+        taken += static_cast<std::size_t>(n);
+    }
+    return progressed;
+}
+
+// The tool has ended: reap it, take the rest of its output and place the
+// file. True when progress came with that output.
+bool ToolDownload::Finish() {
+    // Whatever the tool left running in its group goes with it.
+    ::kill(-pid_, SIGKILL);
+    status_ = WaitFor(pid_);
+    bool progressed = ReadOutput(kReadAtEnd);
+    if (pipe_ >= 0) progressed |= output_.End();
+    if (!WIFEXITED(status_) || WEXITSTATUS(status_) != 0) {
+        EndRun(ToolOutcome::kToolFailed);
+        return progressed;
+    }
+    const fs::path file = folder_ / kFileName;
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        EndRun(ToolOutcome::kNoFile);
+    } else if (!MayReplace(target_)) {
+        EndRun(ToolOutcome::kNotPlaced, EACCES);
+    } else if (const int error = MoveIntoPlace(file, target_); error != 0) {
+        EndRun(ToolOutcome::kNotPlaced, error);
+    } else {
+        EndRun(ToolOutcome::kSaved);
+    }
+    return progressed;
+}
+
+// The run is over and its tool, if any, reaped: close what is open and take
+// the temporary folder away with whatever is left in it.
+void ToolDownload::EndRun(ToolOutcome outcome, int error) {
+    outcome_ = outcome;
+    error_ = error;
+    CloseFd(pipe_);
+    CloseFd(pidFd_);
+    if (!folder_.empty()) {
+        std::error_code ec;
+        fs::remove_all(folder_, ec);
+        folder_.clear();
+    }
+}
+
+}  // namespace pelorin
