@@ -2,8 +2,6 @@
 
 #include <list>
 
-#include "settings/transfer/TransferDriver.h"
-
 namespace pelorin {
 namespace {
 
@@ -25,27 +23,27 @@ std::optional<std::string> Result(Transfer& transfer) {
 
 }  // namespace
 
-void FetchPictures(const PictureFetchLimits& limits,
-                   const std::function<std::optional<PictureJob>()>& next,
-                   const std::function<void(const PictureJob&, std::optional<std::string>)>& done,
-                   const std::atomic<bool>& stop) {
-    std::list<PictureTransfer> running;  // before the driver, which drops them first
-    TransferDriver driver;
-    if (!driver.Valid()) return;
+PictureFetch::PictureFetch(PictureFetchLimits limits) : limits_(limits) {
     // One connection per host is reused by the next transfer to it.
-    driver.LimitConnectionsPerHost(limits.parallel);
-    bool more = true;
+    driver_.LimitConnectionsPerHost(limits_.parallel);
+}
 
+void PictureFetch::Run(const Next& next, const Done& done, const std::atomic<bool>& stop) {
+    if (!driver_.Valid()) return;
+    std::list<PictureTransfer> running;
+    // Whatever way the run ends, the driver lets go of its transfers before
+    // they go.
+    struct DropOnExit {
+        TransferDriver& driver;
+        ~DropOnExit() { driver.DropAll(); }
+    } dropOnExit{driver_};
     const auto fill = [&] {
-        while (more && static_cast<int>(running.size()) < limits.parallel && !stop) {
+        while (static_cast<int>(running.size()) < limits_.parallel && !stop) {
             std::optional<PictureJob> job = next();
-            if (!job) {
-                more = false;
-                break;
-            }
-            PictureTransfer& transfer = running.emplace_back(limits, std::move(*job));
+            if (!job) return;
+            PictureTransfer& transfer = running.emplace_back(limits_, std::move(*job));
             transfer.SetAddress(transfer.job.address);
-            if (!driver.Start(transfer)) {
+            if (!driver_.Start(transfer)) {
                 PictureJob failed = std::move(transfer.job);
                 running.pop_back();
                 done(failed, std::nullopt);
@@ -60,9 +58,8 @@ void FetchPictures(const PictureFetchLimits& limits,
         done(job, std::move(body));
         fill();
     };
-
     fill();
-    driver.Run({.stop = &stop}, ended);
+    driver_.Run({.stop = &stop}, ended);
 }
 
 }  // namespace pelorin
