@@ -6,7 +6,6 @@
 #include "settings/Codec.h"
 #include "settings/Error.h"
 #include "settings/Language.h"
-#include "settings/transfer/TransferDriver.h"
 
 namespace pelorin {
 namespace {
@@ -67,13 +66,12 @@ ApiReply CurlApiFetcher::Get(const std::string& address) {
          .timeLimit = timeLimit_,
          .connectLimit = std::min<std::chrono::milliseconds>(timeLimit_, std::chrono::seconds(10))},
         kAnswerLimit);
-    TransferDriver driver;
     transfer.SetAddress(address);
-    if (!driver.Start(transfer)) {
+    if (!driver_.Start(transfer)) {
         reply.failure = "no transfer handle";
         return reply;
     }
-    if (!driver.Run({.pump = pump_, .stop = stop_}, [](Transfer&) {})) {
+    if (!driver_.Run({.pump = pump_, .stop = stop_}, [](Transfer&) {})) {
         reply.stopped = true;
         return reply;
     }

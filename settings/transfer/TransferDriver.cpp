@@ -72,13 +72,19 @@ void TransferDriver::WaitForActivity(std::chrono::milliseconds limit) {
 
 bool TransferDriver::Run(const TransferWait& wait, const Ended& ended) {
     const std::chrono::milliseconds turn = wait.pump ? kPumpTurn : kThreadTurn;
-    for (;;) {
-        if (Stopped(wait)) break;
-        Advance(ended);
-        if (running_.empty()) return true;
-        if (wait.pump) wait.pump->ProcessMessages();
-        if (Stopped(wait)) break;
-        WaitForActivity(turn);
+    try {
+        for (;;) {
+            if (Stopped(wait)) break;
+            Advance(ended);
+            if (running_.empty()) return true;
+            if (wait.pump) wait.pump->ProcessMessages();
+            if (Stopped(wait)) break;
+            WaitForActivity(turn);
+        }
+    } catch (...) {
+        // The caller's transfers may go with the exception: none stays here.
+        DropAll();
+        throw;
     }
     DropAll();
     return false;

@@ -56,7 +56,8 @@ class TransferDriver {
 
     // Moves the transfers on until none is left (true) or the stop flag is
     // set (false; the transfers under way are dropped, with no call of
-    // `ended`). Between turns the pump handles the window's messages.
+    // `ended`). Between turns the pump handles the window's messages. What
+    // `ended` or the pump throws drops the transfers under way, then passes.
     bool Run(const TransferWait& wait, const Ended& ended);
 
   private:
