@@ -3,7 +3,9 @@
 // the pictures fetched straight from the demo server several at a time.
 // Target: 50 pictures in at most 150 ms. The argument is the number of
 // transfers at a time; the program uses 8 (on two cores here: about 30 ms
-// for the 50, against about 75 ms one at a time; 16 at a time was slower).
+// for the 50, against about 75 ms one at a time). 8 and 16 at a time were
+// slower while the demo server's queue of connections waiting to be accepted
+// was 5 long: see docs/PERFORMANCE.md.
 //
 //   QT_QPA_PLATFORM=offscreen build/bin/live_pictures_guibench
 #include <benchmark/benchmark.h>

@@ -1,6 +1,7 @@
 // pelorin-demo-server: the three video sites and the program maker's site on
 // one loopback server, so that Pelorin works without the real sites.
 #include <httplib.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,6 +19,7 @@ namespace {
 // refused instead of being read into memory.
 constexpr std::size_t kMaxRequestBody = 64 * 1024;
 constexpr std::size_t kWorkers = 32;  // connections served at once
+constexpr std::size_t kRequestsPerConnection = 1000;
 
 struct Options {
     int port = 8461;
@@ -77,6 +79,20 @@ int main(int argc, char** argv) {
     // engine keeps several open per view: with the default of 8 workers a
     // page could wait seconds for one.
     server.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+    // httplib listens with room for 5 connections waiting to be accepted.
+    // A client that opens more at once (the live source's pictures open 8 or
+    // more) then has the rest of its handshakes dropped by the system, and
+    // each of those waits a second or more to be tried again. Listening once
+    // more on the same socket makes the room the system's largest.
+    int listener = -1;
+    server.set_socket_options([&listener](socket_t sock) {
+        httplib::default_socket_options(sock);
+        listener = sock;
+    });
+    // A connection is kept for many requests, not closed after the fifth:
+    // a new one costs a handshake, and the pictures' bursts of them are what
+    // the waiting room above must hold.
+    server.set_keep_alive_max_count(kRequestsPerConnection);
     LogRequests(server, kMaxRequestBody);
     RegisterVideoSites(server, *catalog);
     RegisterMakerSite(server, *catalog);
@@ -96,6 +112,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pelorin-demo-server: cannot listen on %s:%d\n", host, options.port);
         return 1;
     }
+    if (listener >= 0) ::listen(listener, SOMAXCONN);
     std::printf("listening on %s:%d\n", host, port);
     std::fflush(stdout);
     // A program that starts the server as its child holds the other end of

@@ -1,11 +1,9 @@
 #include "search/LiveSearch.h"
 
 #include <algorithm>
-#include <optional>
 #include <unordered_map>
 
 #include "settings/Codec.h"
-#include "settings/Curl.h"
 #include "settings/Error.h"
 #include "settings/Language.h"
 
@@ -13,29 +11,6 @@ namespace pelorin {
 namespace {
 
 constexpr std::size_t kAnswerLimit = 8 * 1024 * 1024;
-
-struct MultiCleanup {
-    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
-};
-
-struct Body {
-    std::string text;
-    bool tooLarge = false;
-};
-
-size_t TakeBody(char* data, size_t, size_t n, void* user) noexcept {
-    auto& body = *static_cast<Body*>(user);
-    if (body.text.size() + n > kAnswerLimit) {
-        body.tooLarge = true;
-        return 0;
-    }
-    try {
-        body.text.append(data, n);
-    } catch (...) {
-        return 0;
-    }
-    return n;
-}
 
 std::string Text(const SearchContext& context, std::string_view key) {
     return ReadLangText(context.Settings(), context.LangCode(), key);
@@ -86,47 +61,28 @@ void AddRow(SearchContext& context, const LiveVideo& video) {
 
 ApiReply CurlApiFetcher::Get(const std::string& address) {
     ApiReply reply;
-    Body body;
-    const CurlEasy easy = NewCurlEasy(
+    Transfer transfer(
         {.userAgent = "Pelorin/2.0",
          .timeLimit = timeLimit_,
-         .connectLimit = std::min<std::chrono::milliseconds>(timeLimit_, std::chrono::seconds(10)),
-         .onBody = &TakeBody,
-         .bodyData = &body});
-    const std::unique_ptr<CURLM, MultiCleanup> multi(curl_multi_init());
-    if (!easy || !multi) {
+         .connectLimit = std::min<std::chrono::milliseconds>(timeLimit_, std::chrono::seconds(10))},
+        kAnswerLimit);
+    transfer.SetAddress(address);
+    if (!driver_.Start(transfer)) {
         reply.failure = "no transfer handle";
         return reply;
     }
-    curl_easy_setopt(easy.get(), CURLOPT_URL, address.c_str());
-    curl_multi_add_handle(multi.get(), easy.get());
-    std::optional<CURLcode> code;
-    while (!code) {
-        int running = 0;
-        curl_multi_perform(multi.get(), &running);
-        int left = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi.get(), &left)) {
-            if (message->msg == CURLMSG_DONE) code = message->data.result;
-        }
-        if (code) break;
-        if (pump_) pump_->ProcessMessages();
-        if (stop_ && *stop_) {
-            curl_multi_remove_handle(multi.get(), easy.get());
-            reply.stopped = true;
-            return reply;
-        }
-        curl_multi_poll(multi.get(), nullptr, 0, pump_ ? 20 : 1000, nullptr);
-    }
-    curl_multi_remove_handle(multi.get(), easy.get());
-    long status = 0;
-    curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &status);
-    if (*code != CURLE_OK && !(*code == CURLE_WRITE_ERROR && body.tooLarge)) {
-        // libcurl's own words; they name the host at most, never the query.
-        reply.failure = curl_easy_strerror(*code);
+    if (!driver_.Run({.pump = pump_, .stop = stop_}, [](Transfer&) {})) {
+        reply.stopped = true;
         return reply;
     }
-    reply.status = status;
-    reply.body = body.tooLarge ? std::string() : std::move(body.text);
+    const CURLcode code = transfer.Result();
+    if (code != CURLE_OK && !(code == CURLE_WRITE_ERROR && transfer.TooLarge())) {
+        // libcurl's own words; they name the host at most, never the query.
+        reply.failure = curl_easy_strerror(code);
+        return reply;
+    }
+    reply.status = transfer.Status();
+    if (!transfer.TooLarge()) reply.body = transfer.TakeBody();
     return reply;
 }
 

@@ -12,6 +12,7 @@
 #include "search/SearchContext.h"
 #include "search/YoutubeApi.h"
 #include "settings/Browser.h"
+#include "settings/transfer/TransferDriver.h"
 
 namespace pelorin {
 
@@ -30,7 +31,8 @@ class ApiFetcher {
 };
 
 // Over libcurl: no redirects (the key must not travel elsewhere), at most
-// `timeLimit` a request and 8 MiB an answer.
+// `timeLimit` a request and 8 MiB an answer. A connection to the API's host
+// serves the requests that follow.
 // While a request runs, `pump` (when given) handles the window's messages,
 // so the window stays usable and its stop button can be clicked; a set
 // `*stop` ends the request at once with a stopped reply.
@@ -48,6 +50,7 @@ class CurlApiFetcher : public ApiFetcher {
     std::chrono::milliseconds timeLimit_;
     MessagePump* pump_ = nullptr;
     const std::atomic<bool>* stop_ = nullptr;
+    TransferDriver driver_;
 };
 
 // Runs the search for `text` (code page 1254) with the settings' API: at

@@ -1,107 +1,65 @@
 #include "search/PictureFetch.h"
 
-#include <curl/curl.h>
-
 #include <list>
-#include <memory>
-
-#include "settings/Curl.h"
 
 namespace pelorin {
 namespace {
 
-struct Transfer {
+struct PictureTransfer : Transfer {
+    PictureTransfer(const PictureFetchLimits& limits, PictureJob picture)
+        : Transfer({.userAgent = "Pelorin", .timeLimit = limits.timeLimit, .maxRedirects = 3},
+                   limits.sizeLimit),
+          job(std::move(picture)) {}
     PictureJob job;
-    std::string body;
-    std::size_t limit = 0;
-    CurlEasy easy;
-};
-
-size_t TakeBody(char* data, size_t, size_t n, void* user) noexcept {
-    auto& transfer = *static_cast<Transfer*>(user);
-    if (transfer.body.size() + n > transfer.limit) return 0;
-    try {
-        transfer.body.append(data, n);
-    } catch (...) {
-        return 0;
-    }
-    return n;
-}
-
-struct MultiCleanup {
-    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
 };
 
 // The body when the transfer ended with a 200 answer.
-std::optional<std::string> Result(Transfer& transfer, CURLcode code) {
-    long status = 0;
-    curl_easy_getinfo(transfer.easy.get(), CURLINFO_RESPONSE_CODE, &status);
-    if (code != CURLE_OK || status != 200 || transfer.body.empty()) return std::nullopt;
-    return std::move(transfer.body);
+std::optional<std::string> Result(Transfer& transfer) {
+    if (transfer.Result() != CURLE_OK || transfer.Status() != 200 || transfer.Body().empty()) {
+        return std::nullopt;
+    }
+    return transfer.TakeBody();
 }
 
 }  // namespace
 
-void FetchPictures(const PictureFetchLimits& limits,
-                   const std::function<std::optional<PictureJob>()>& next,
-                   const std::function<void(const PictureJob&, std::optional<std::string>)>& done,
-                   const std::atomic<bool>& stop) {
-    EnsureCurlGlobalInit();
-    std::unique_ptr<CURLM, MultiCleanup> multi(curl_multi_init());
-    if (!multi) return;
+PictureFetch::PictureFetch(PictureFetchLimits limits) : limits_(limits) {
     // One connection per host is reused by the next transfer to it.
-    curl_multi_setopt(multi.get(), CURLMOPT_MAX_HOST_CONNECTIONS,
-                      static_cast<long>(limits.parallel));
-    std::list<Transfer> running;
-    bool more = true;
+    driver_.LimitConnectionsPerHost(limits_.parallel);
+}
 
+void PictureFetch::Run(const Next& next, const Done& done, const std::atomic<bool>& stop) {
+    if (!driver_.Valid()) return;
+    std::list<PictureTransfer> running;
+    // Whatever way the run ends, the driver lets go of its transfers before
+    // they go.
+    struct DropOnExit {
+        TransferDriver& driver;
+        ~DropOnExit() { driver.DropAll(); }
+    } dropOnExit{driver_};
     const auto fill = [&] {
-        while (more && static_cast<int>(running.size()) < limits.parallel && !stop) {
+        while (static_cast<int>(running.size()) < limits_.parallel && !stop) {
             std::optional<PictureJob> job = next();
-            if (!job) {
-                more = false;
-                break;
-            }
-            Transfer& transfer = running.emplace_back();
-            transfer.job = std::move(*job);
-            transfer.limit = limits.sizeLimit;
-            transfer.easy = NewCurlEasy({.userAgent = "Pelorin",
-                                         .timeLimit = limits.timeLimit,
-                                         .maxRedirects = 3,
-                                         .onBody = TakeBody,
-                                         .bodyData = &transfer});
-            if (!transfer.easy ||
-                curl_easy_setopt(transfer.easy.get(), CURLOPT_URL, transfer.job.address.c_str()) !=
-                    CURLE_OK ||
-                curl_easy_setopt(transfer.easy.get(), CURLOPT_PRIVATE, &transfer) != CURLE_OK ||
-                curl_multi_add_handle(multi.get(), transfer.easy.get()) != CURLM_OK) {
+            if (!job) return;
+            PictureTransfer& transfer = running.emplace_back(limits_, std::move(*job));
+            transfer.SetAddress(transfer.job.address);
+            if (!driver_.Start(transfer)) {
                 PictureJob failed = std::move(transfer.job);
                 running.pop_back();
                 done(failed, std::nullopt);
             }
         }
     };
-
-    fill();
-    while (!running.empty() && !stop) {
-        int active = 0;
-        curl_multi_perform(multi.get(), &active);
-        int left = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi.get(), &left)) {
-            if (message->msg != CURLMSG_DONE) continue;
-            Transfer* transfer = nullptr;
-            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
-            const CURLcode code = message->data.result;
-            curl_multi_remove_handle(multi.get(), message->easy_handle);
-            std::optional<std::string> body = Result(*transfer, code);
-            const PictureJob job = std::move(transfer->job);
-            running.remove_if([transfer](const Transfer& t) { return &t == transfer; });
-            done(job, std::move(body));
-        }
+    const auto ended = [&](Transfer& ended) {
+        auto& transfer = static_cast<PictureTransfer&>(ended);
+        std::optional<std::string> body = Result(transfer);
+        const PictureJob job = std::move(transfer.job);
+        running.remove_if([&transfer](const PictureTransfer& t) { return &t == &transfer; });
+        done(job, std::move(body));
         fill();
-        if (!running.empty() && !stop) curl_multi_poll(multi.get(), nullptr, 0, 50, nullptr);
-    }
-    for (Transfer& transfer : running) curl_multi_remove_handle(multi.get(), transfer.easy.get());
+    };
+    fill();
+    driver_.Run({.stop = &stop}, ended);
 }
 
 }  // namespace pelorin

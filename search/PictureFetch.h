@@ -1,8 +1,8 @@
 #pragma once
 // Pictures fetched straight from their addresses, several transfers at a
-// time on one libcurl multi handle. The addresses come from a remote answer,
-// so only http and https are fetched (redirects too), each answer is bounded
-// in time and size, and only a 200 gives a picture.
+// time on the transfer driver. The addresses come from a remote answer, so
+// only http and https are fetched (redirects too), each answer is bounded in
+// time and size, and only a 200 gives a picture.
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+
+#include "settings/transfer/TransferDriver.h"
 
 namespace pelorin {
 
@@ -24,14 +26,26 @@ struct PictureFetchLimits {
     int parallel = 8;                                               // transfers at a time
 };
 
-// Runs until `next` has no more jobs and every transfer has ended, or until
-// `stop` is set (transfers under way are dropped then, without a call of
-// `done`). `next` is asked again whenever a transfer slot is free; `done`
-// gets each job's body, or nothing when it failed. Both are called on the
-// calling thread.
-void FetchPictures(const PictureFetchLimits& limits,
-                   const std::function<std::optional<PictureJob>()>& next,
-                   const std::function<void(const PictureJob&, std::optional<std::string>)>& done,
-                   const std::atomic<bool>& stop);
+// The connections to a picture host stay open from one run to the next, so
+// the pictures of a search's next page need no new ones. A fetch belongs to
+// the thread that runs it.
+class PictureFetch {
+  public:
+    using Next = std::function<std::optional<PictureJob>()>;
+    using Done = std::function<void(const PictureJob&, std::optional<std::string>)>;
+
+    explicit PictureFetch(PictureFetchLimits limits = {});
+
+    // Runs until `next` has no more jobs and every transfer has ended, or
+    // until `stop` is set (transfers under way are dropped then, without a
+    // call of `done`). `next` is asked again whenever a transfer slot is
+    // free; `done` gets each job's body, or nothing when it failed. Both are
+    // called on the calling thread.
+    void Run(const Next& next, const Done& done, const std::atomic<bool>& stop);
+
+  private:
+    PictureFetchLimits limits_;
+    TransferDriver driver_;
+};
 
 }  // namespace pelorin

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "settings/MessagePump.h"
+
 namespace pelorin {
 
 class Browser {
@@ -32,13 +34,6 @@ class Browser {
     // Blocks for at most `limit`, returning early when the ready state may
     // have changed. The default just sleeps.
     virtual void WaitForChange(std::chrono::milliseconds limit);
-};
-
-// Handles the window's pending events once; the command-line tool's does nothing.
-class MessagePump {
-  public:
-    virtual ~MessagePump() = default;
-    virtual void ProcessMessages() = 0;
 };
 
 // The wait rule: poll ReadyState until it is 0 or 4 or more, or until *stop

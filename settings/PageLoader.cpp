@@ -4,9 +4,9 @@
 
 #include <thread>
 
-#include "settings/Curl.h"
 #include "settings/PageCapture.h"
 #include "settings/Text.h"
+#include "settings/transfer/TransferDriver.h"
 
 namespace pelorin {
 namespace {
@@ -34,7 +34,7 @@ std::string EscapeRequestAddress(const std::string& address) {
     return PercentEncode(address, CannotStandInRequestLine);
 }
 
-// The transfer runs in a curl multi handle on the caller's thread: every
+// The transfer runs on the transfer driver on the caller's thread: every
 // ReadyState, WaitForChange and Document call moves it on as far as it can go
 // without blocking, and WaitForChange sleeps on the transfer's sockets. The
 // wait rule polls these without pause while a page loads, so a page arrives
@@ -42,23 +42,11 @@ std::string EscapeRequestAddress(const std::string& address) {
 // and dropping a transfer (a newer Navigate, the destructor) never waits.
 // A loader belongs to one thread.
 struct PageLoader::Impl {
-    explicit Impl(PageLoaderLimits l) : limits(l) {
-        EnsureCurlGlobalInit();
-        multi = curl_multi_init();
-        if (multi) {
-            easy = NewCurlEasy({.userAgent = kPageLoaderAgent,
-                                .timeLimit = limits.timeLimit,
-                                .maxRedirects = 10,
-                                .onBody = &Impl::OnBody,
-                                .bodyData = this});
-        }
-        if (easy) Configure();
-    }
-
-    ~Impl() {
-        Drop();
-        easy.reset();
-        if (multi) curl_multi_cleanup(multi);
+    explicit Impl(PageLoaderLimits l)
+        : limits(l),
+          transfer({.userAgent = kPageLoaderAgent, .timeLimit = l.timeLimit, .maxRedirects = 10},
+                   l.sizeLimit) {
+        if (transfer.Valid()) Configure();
     }
 
     void Navigate(const std::string& url) {
@@ -67,65 +55,40 @@ struct PageLoader::Impl {
         address = url;
         location = url;
         contentType.clear();
-        body.clear();
         document.clear();
-        sizeExceeded = false;
         error[0] = '\0';
-        if (!easy) return Finish(CURLE_FAILED_INIT);
-        wire = EscapeRequestAddress(url);
-        curl_easy_setopt(easy.get(), CURLOPT_URL, wire.c_str());
-        curl_multi_add_handle(multi, easy.get());
-        active = true;
+        transfer.SetAddress(EscapeRequestAddress(url));
+        if (!driver.Start(transfer)) return Finish(CURLE_FAILED_INIT);
         // Connecting starts at the next poll, which the wait rule makes at
         // once; so the end of a load, even one that fails at once, shows only
         // from then on, and a wait makes no idle turn before its request.
     }
 
+    bool Active() const { return driver.Running() > 0; }
+
     // Moves the transfer on without blocking; ends the load once it is done.
     void Drive() {
-        if (!active) return;
-        int running = 0;
-        curl_multi_perform(multi, &running);
-        int left = 0;
-        while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
-            if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy.get()) {
-                Finish(msg->data.result);
-                return;
-            }
-        }
+        driver.Advance([this](Transfer& ended) { Finish(ended.Result()); });
     }
 
     void Wait(std::chrono::milliseconds limit) {
-        if (!active) {
+        if (!Active()) {
             std::this_thread::sleep_for(limit);
             return;
         }
-        curl_multi_poll(multi, nullptr, 0, static_cast<int>(limit.count()), nullptr);
+        driver.WaitForActivity(limit);
         Drive();
     }
 
     // The loader's own settings beside the common set-up, set once: the
-    // handle serves every load.
+    // transfer serves every load.
     void Configure() {
-        curl_easy_setopt(easy.get(), CURLOPT_MAXFILESIZE_LARGE,
+        CURL* const easy = transfer.Easy();
+        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
                          static_cast<curl_off_t>(limits.sizeLimit));
-        curl_easy_setopt(easy.get(), CURLOPT_ERRORBUFFER, error);
-        curl_easy_setopt(easy.get(), CURLOPT_HEADERFUNCTION, &Impl::OnHeader);
-        curl_easy_setopt(easy.get(), CURLOPT_HEADERDATA, this);
-    }
-
-    static size_t OnBody(char* data, size_t, size_t n, void* user) noexcept {
-        auto& self = *static_cast<Impl*>(user);
-        if (n > self.limits.sizeLimit - std::min(self.body.size(), self.limits.sizeLimit)) {
-            self.sizeExceeded = true;
-            return 0;
-        }
-        try {
-            self.body.append(data, n);
-        } catch (...) {
-            return 0;
-        }
-        return n;
+        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error);
+        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Impl::OnHeader);
+        curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
     }
 
     // Keeps the Content-Type of the response now arriving; every status line
@@ -141,7 +104,7 @@ struct PageLoader::Impl {
     }
 
     std::string Reason(CURLcode code) const {
-        if ((code == CURLE_WRITE_ERROR && sizeExceeded) || code == CURLE_FILESIZE_EXCEEDED) {
+        if ((code == CURLE_WRITE_ERROR && transfer.TooLarge()) || code == CURLE_FILESIZE_EXCEEDED) {
             return "The page is larger than the size limit of " + SizeText(limits.sizeLimit) + ".";
         }
         std::string reason;
@@ -189,44 +152,34 @@ struct PageLoader::Impl {
     // Ends the load: the server's markup on success (whatever the HTTP
     // status), an error page naming the address and the reason otherwise.
     void Finish(CURLcode code) {
-        if (active) {
+        if (transfer.Valid()) {
             long redirects = 0;
             char* effective = nullptr;
-            curl_easy_getinfo(easy.get(), CURLINFO_REDIRECT_COUNT, &redirects);
-            curl_easy_getinfo(easy.get(), CURLINFO_EFFECTIVE_URL, &effective);
+            curl_easy_getinfo(transfer.Easy(), CURLINFO_REDIRECT_COUNT, &redirects);
+            curl_easy_getinfo(transfer.Easy(), CURLINFO_EFFECTIVE_URL, &effective);
             if (redirects > 0 && effective) location = effective;
         }
         if (code != CURLE_OK) {
             document = ErrorPage(location, Reason(code));
-        } else if (DeclaresUtf8(contentType, body)) {
-            document = CaptureDocument(contentType, body);
+        } else if (DeclaresUtf8(contentType, transfer.Body())) {
+            document = CaptureDocument(contentType, transfer.Body());
         } else {
-            document.swap(body);
+            transfer.SwapBody(document);  // the buffers take turns from load to load
         }
-        body.clear();
         readyState = 4;
-        Drop();
     }
 
-    void Drop() {
-        if (!active) return;
-        curl_multi_remove_handle(multi, easy.get());
-        active = false;
-    }
+    void Drop() { driver.Drop(transfer); }
 
     const PageLoaderLimits limits;
-    CURLM* multi = nullptr;
-    CurlEasy easy;        // one handle for every load: connections and settings stay
-    bool active = false;  // a load is in progress on it
-    std::string wire;     // its escaped address, alive as long as the transfer
     char error[CURL_ERROR_SIZE] = {};
-    bool sizeExceeded = false;
+    Transfer transfer;      // one for every load: connections and settings stay
+    TransferDriver driver;  // after the transfer: it drops it first
 
     int readyState = 0;
     std::string address;
     std::string location;
     std::string contentType;
-    std::string body;  // bytes so far of the load in progress
     std::string document;
 };
 
@@ -255,7 +208,7 @@ bool PageLoader::DocumentInto(std::string& out) {
     if (impl_->readyState == 4) {
         out.assign(impl_->document);
     } else {
-        out = CaptureDocument(impl_->contentType, impl_->body);
+        out = CaptureDocument(impl_->contentType, impl_->transfer.Body());
     }
     return true;
 }

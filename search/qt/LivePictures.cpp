@@ -82,6 +82,7 @@ void LivePictures::Close() {
 // meanwhile, and hands each picture to the window's thread with the search
 // it was asked in.
 void LivePictures::Work() {
+    PictureFetch fetch(limits_);  // its connections serve every page's pictures
     std::unique_lock lock(mutex_);
     while (!closing_) {
         wake_.wait(lock, [this] { return closing_ || !queue_.empty(); });
@@ -107,7 +108,7 @@ void LivePictures::Work() {
                 },
                 Qt::QueuedConnection);
         };
-        FetchPictures(limits_, next, done, stop_);
+        fetch.Run(next, done, stop_);
         lock.lock();
     }
 }

@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <functional>
+#include <set>
 
 #include "search/SearchRun.h"
 #include "settings/Codec.h"
@@ -261,6 +262,23 @@ TEST_F(LiveSearchTest, AStopDuringARequestEndsItAtOnce) {
     const ApiReply reply = curl.Get(silent.Url("/youtube/v3/search?key=x"));
     EXPECT_TRUE(reply.stopped);
     EXPECT_EQ(pump.turns, 3);
+}
+
+// The connection of one request serves the next: one handshake for a whole
+// search, not one for each request.
+TEST(CurlApiFetcher, KeepsItsConnectionForTheNextRequest) {
+    test::HttpServer server;
+    std::set<int> ports;  // a connection of its own has a port of its own
+    server.Http().Get("/youtube/v3/search", [&](const auto& req, auto& res) {
+        ports.insert(req.remote_port);
+        res.set_content("{}", "application/json");
+    });
+    server.Start();
+    CurlApiFetcher curl;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(curl.Get(server.Url("/youtube/v3/search?key=x")).status, 200);
+    }
+    EXPECT_EQ(ports.size(), 1u);
 }
 
 // The key is sent, and nowhere else to be seen: not in a status text nor in

@@ -7,6 +7,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "tests/core/LocalServer.h"
 
@@ -49,6 +50,12 @@ class PictureFetchTest : public ::testing::Test {
             res.status = all ? 200 : 503;
             res.set_content("ok", "image/jpeg");
         });
+        // Notes the client's port: a connection of its own has a port of its own.
+        http.Get("/port", [this](const auto& req, auto& res) {
+            std::lock_guard lock(mutex);
+            ports.insert(req.remote_port);
+            res.set_content("port", "image/jpeg");
+        });
         server.Start();
     }
 
@@ -59,8 +66,8 @@ class PictureFetchTest : public ::testing::Test {
         std::deque<PictureJob> jobs;
         for (std::size_t i = 0; i < addresses.size(); ++i) jobs.push_back({i + 1, addresses[i]});
         std::map<std::uint64_t, std::string> results;
-        FetchPictures(
-            limits, TakeFrom(jobs),
+        PictureFetch(limits).Run(
+            TakeFrom(jobs),
             [&](const PictureJob& job, std::optional<std::string> body) {
                 EXPECT_FALSE(results.contains(job.row)) << "one end for each job";
                 results[job.row] = body.value_or("(none)");
@@ -75,6 +82,7 @@ class PictureFetchTest : public ::testing::Test {
     std::condition_variable met;
     int arrived = 0;
     int together = 0;
+    std::set<int> ports;
 };
 
 TEST_F(PictureFetchTest, EachJobEndsWithItsBodyOrNothing) {
@@ -107,14 +115,34 @@ TEST_F(PictureFetchTest, AStopEndsTheRunWithoutFurtherJobs) {
     int ended = 0;
     PictureFetchLimits limits;
     limits.parallel = 1;
-    FetchPictures(
-        limits, TakeFrom(jobs),
+    PictureFetch(limits).Run(
+        TakeFrom(jobs),
         [&](const PictureJob&, std::optional<std::string>) {
             if (++ended == 3) stop = true;
         },
         stop);
     EXPECT_EQ(ended, 3);
     EXPECT_EQ(jobs.size(), 17u);
+}
+
+// The connection of one run serves the next run's pictures: a search's next
+// page needs no new one.
+TEST_F(PictureFetchTest, TheNextRunKeepsTheConnection) {
+    PictureFetchLimits limits;
+    limits.parallel = 1;
+    PictureFetch fetch(limits);
+    for (int run = 0; run < 2; ++run) {
+        std::deque<PictureJob> jobs = {{1, server.Url("/port")}, {2, server.Url("/port")}};
+        int pictures = 0;
+        fetch.Run(
+            TakeFrom(jobs),
+            [&](const PictureJob&, std::optional<std::string> body) {
+                pictures += body.has_value();
+            },
+            stop);
+        EXPECT_EQ(pictures, 2);
+    }
+    EXPECT_EQ(ports.size(), 1u);
 }
 
 }  // namespace

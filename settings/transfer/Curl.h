@@ -1,7 +1,6 @@
 #pragma once
-// The one libcurl easy-handle set-up, shared by the result-page loader and
-// GetURL: plain HTTP or HTTPS only, no signals, the caller's User-Agent and
-// time limits, and the body handed to the caller's function.
+// The one libcurl easy-handle set-up, shared by every transfer: plain HTTP or
+// HTTPS only, no signals, the caller's User-Agent, time limits and redirects.
 #include <curl/curl.h>
 
 #include <chrono>
@@ -24,8 +23,6 @@ struct CurlSetup {
     std::chrono::milliseconds timeLimit{0};                   // for the whole transfer
     std::optional<std::chrono::milliseconds> connectLimit{};  // libcurl's own when not given
     long maxRedirects = 0;  // redirects (to HTTP or HTTPS) followed; none when 0
-    curl_write_callback onBody = nullptr;
-    void* bodyData = nullptr;
 };
 
 // A new easy handle set up as `setup` says, after libcurl's process-wide

@@ -1,4 +1,4 @@
-#include "settings/Curl.h"
+#include "settings/transfer/Curl.h"
 
 namespace pelorin {
 
@@ -28,8 +28,6 @@ CurlEasy NewCurlEasy(const CurlSetup& setup) {
                          static_cast<long>(setup.connectLimit->count()));
     }
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(setup.timeLimit.count()));
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, setup.onBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, setup.bodyData);
     return handle;
 }
 
