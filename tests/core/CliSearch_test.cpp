@@ -155,8 +155,8 @@ TEST_F(CliSearch, ProgressLineWhileAPageIsSlow) {
     // Page 2 may be slow enough on a busy machine to get a progress line of
     // its own; without the progress lines and their wipes, the "page K:"
     // lines are whole all the same.
-    const std::string lines = std::regex_replace(
-        err, std::regex("\r(searching: [^\r\n]*)?\033\\[K"), "");
+    const std::string lines =
+        std::regex_replace(err, std::regex("\r(searching: [^\r\n]*)?\033\\[K"), "");
     EXPECT_NE(lines.find("page 1: true\npage 2: false\n"), std::string::npos) << err;
 }
 
