@@ -1,7 +1,8 @@
 // The local video player of the FLV Player page, on libmpv: the file's name,
 // the picture, a line for what the user should know while it plays (no sound
-// device, a file cut short), and under them play/pause, a seek bar with the
-// time and the length, volume and mute, full screen and close.
+// device, a file cut short), and under them a seek bar as wide as the player
+// with the time and the length, then play/pause, mute and volume, full screen
+// and close.
 // Keys, whichever of the player's controls has the focus: Space pauses or
 // plays (from the start again at the end), Left and Right seek 5 s, with
 // Shift 30 s, Home goes to the start, Up and Down set the volume, F toggles
@@ -176,7 +177,7 @@ class PlayerWidget : public LocalPlayer {
     }
 
   private:
-    QHBoxLayout* BuildControls() {
+    QVBoxLayout* BuildControls() {
         play_ = Button("PlayerPlay");
         seek_ = new SeekBar(this);
         seek_->onSeek = [this](int ms) { Seek(ms); };
@@ -206,14 +207,21 @@ class PlayerWidget : public LocalPlayer {
             if (onClose) onClose();
         });
 
-        auto* controls = new QHBoxLayout;
-        controls->addWidget(play_);
-        controls->addWidget(seek_, 1);
-        controls->addWidget(time_);
-        controls->addWidget(mute_);
-        controls->addWidget(volume_);
-        controls->addWidget(full_);
-        controls->addWidget(close_);
+        // The seek bar has a row of its own, as wide as the player.
+        auto* seekRow = new QHBoxLayout;
+        seekRow->addWidget(seek_, 1);
+        seekRow->addWidget(time_);
+        auto* buttons = new QHBoxLayout;
+        buttons->addWidget(play_);
+        buttons->addWidget(mute_);
+        buttons->addWidget(volume_);
+        buttons->addStretch(1);
+        buttons->addWidget(full_);
+        buttons->addWidget(close_);
+        auto* controls = new QVBoxLayout;
+        controls->setSpacing(2);
+        controls->addLayout(seekRow);
+        controls->addLayout(buttons);
         return controls;
     }
 

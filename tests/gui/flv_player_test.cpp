@@ -267,11 +267,6 @@ fs::path Make(const char* name, const std::string& arguments) {
 // The native player: files double-clicked in File1 of the page.
 class NativePlayerTest : public FlvPlayerTest {
   protected:
-    void SetUp() override {
-        FlvPlayerTest::SetUp();
-        page->resize(1000, 600);  // a seek bar a few hundred pixels wide
-    }
-
     // Copies the made file into `videos` as `name`.
     void Put(const fs::path& made, const std::string& name) {
         fs::copy_file(made, videos / name, fs::copy_options::overwrite_existing);
