@@ -20,7 +20,9 @@ enum Property : std::uint64_t { kLength = 1, kPosition, kPaused, kAtEnd, kAudioO
 // picture, no files or addresses that a video or playlist refers to, and no
 // downloader. keep-open holds the last picture at the end, so that the file
 // can be sought and played again. With no sound device the sound goes
-// nowhere and the picture plays on.
+// nowhere and the picture plays on. A picture is handed over when it is due,
+// not ahead of its time: drawing it then never waits (the renderer would
+// otherwise wait for its time on the thread that draws, the interface's).
 constexpr const char* kOptions[][2] = {
     {"vo", "libmpv"},
     {"config", "no"},
@@ -38,6 +40,7 @@ constexpr const char* kOptions[][2] = {
     {"osd-level", "0"},
     {"idle", "yes"},
     {"keep-open", "yes"},
+    {"video-timing-offset", "0"},
     {"hwdec", "no"},
     {"ao", "pipewire,pulse,alsa"},
     {"audio-fallback-to-null", "yes"},

@@ -40,6 +40,8 @@ void PlayerPicture::Drawn() {
 void PlayerPicture::Clear() {
     blank_ = true;
     fresh_ = false;
+    canvas_ = QImage();
+    pixels_.reset();  // a few megabytes while no file plays
     update();
 }
 

@@ -20,7 +20,7 @@ class PlayerPicture : public QWidget {
     QImage& Canvas();
     // A new frame is in the canvas.
     void Drawn();
-    // Black, until the next frame.
+    // Black, until the next frame; the canvas goes.
     void Clear();
     bool Blank() const { return blank_; }
     // New frames painted since the widget was made.

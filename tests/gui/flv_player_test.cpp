@@ -535,10 +535,15 @@ TEST_F(NativePlayerTest, AFileCutShortSaysItEndedEarly) {
         << player->Notice().toStdString();
 }
 
-// "Kapat" frees the decoder: the process's memory comes back to within
-// 20 MB of what it was before the first file played.
+// "Kapat" frees the decoder with all it holds: after the first file (which
+// loads the player's module and libmpv, whose library pages then stay
+// mapped), the process's memory comes back to within 20 MB of that, however
+// many files play. A 1080p file, so that kept pictures would show.
 TEST_F(NativePlayerTest, MemoryComesBackAfterClose) {
-    Put(media::Make("clip.mp4", media::kMp4), "clip.mp4");
+    Put(media::Make("1080p.mp4",
+                    "-f lavfi -i testsrc2=size=1920x1080:rate=30:duration=2 "
+                    "-c:v libx264 -preset ultrafast -pix_fmt yuv420p"),
+        "clip.mp4");
     const auto resident = [] {
         QFile status(QStringLiteral("/proc/self/status"));
         if (!status.open(QIODevice::ReadOnly)) return qint64(-1);
@@ -547,16 +552,17 @@ TEST_F(NativePlayerTest, MemoryComesBackAfterClose) {
         }
         return qint64(-1);
     };
-    const qint64 before = resident();
-    for (int round = 0; round < 3; ++round) {
+    qint64 before = 0;
+    for (int round = 0; round < 5; ++round) {
         LocalPlayer* player = Play(QStringLiteral("clip.mp4"));
         ASSERT_NE(player, nullptr);
-        ASSERT_TRUE(test::WaitUntil([&] { return player->FramesPainted() > 20 * (round + 1); }));
+        ASSERT_TRUE(NextPictures(player, 20));
         QTest::mouseClick(Control(player, "PlayerClose"), Qt::LeftButton);
         EXPECT_FALSE(player->Playing());
         EXPECT_EQ(player->Length(), 0);
+        if (round == 0) before = resident();
     }
-    EXPECT_LT(resident() - before, 20 * 1024) << before << " kB before";
+    EXPECT_LT(resident() - before, 20 * 1024) << before << " kB after the first file";
 }
 
 // Another page of the tree hides the page: playback ends there.
