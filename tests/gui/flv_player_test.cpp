@@ -257,7 +257,7 @@ constexpr const char* kNoFrames =
 // Screen Video of one colour with red, green and blue apart: swapped bytes
 // or a wrong conversion show.
 constexpr const char* kScreen =
-    "-f lavfi -i color=color=0xE03010:size=64x48:rate=10:duration=2 -c:v flashsv";
+    "-f lavfi -i color=color=0xE03010:size=64x48:rate=10:duration=1 -c:v flashsv";
 
 fs::path Make(const char* name, const std::string& arguments) {
     return test::MediaFile({name, arguments.c_str()});
@@ -384,7 +384,8 @@ TEST_F(NativePlayerTest, EveryContainerPlaysAndSeeks) {
 }
 
 // Keys act whichever of the player's controls has the focus; the volume
-// slider takes Up and Down only. Shift with an arrow steps 30 s.
+// slider takes Up and Down only. Shift with an arrow steps 30 s. A drag on
+// the seek bar seeks as it goes.
 TEST_F(NativePlayerTest, KeysFromAnyControl) {
     Put(media::Make("h264-aac.flv", media::kH264Aac), "clip.flv");
     LocalPlayer* player = Play(QStringLiteral("clip.flv"));
@@ -406,6 +407,15 @@ TEST_F(NativePlayerTest, KeysFromAnyControl) {
         QTest::keyClick(focus, Qt::Key_Up);
         EXPECT_EQ(volume->value(), level);
     }
+    // A drag on the seek bar takes the time along.
+    auto* bar = test::FindWidget<QSlider>(player, "PlayerSeek");
+    const int y = bar->height() / 2;
+    QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(bar->width() / 5, y));
+    QTest::mouseMove(bar, QPoint(bar->width() * 3 / 5, y));
+    EXPECT_NEAR(bar->value(), 6000, 1000);
+    EXPECT_NEAR(player->Position(), bar->value(), 100);
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(bar->width() * 3 / 5, y));
+
     // Past the end: the last picture, paused.
     QTest::keyClick(volume, Qt::Key_Right, Qt::ShiftModifier);
     EXPECT_TRUE(test::WaitUntil([&] { return ended || !player->Playing(); }));
@@ -525,13 +535,13 @@ TEST_F(NativePlayerTest, FilesThatCannotBePlayed) {
 TEST_F(NativePlayerTest, AFileCutShortSaysItEndedEarly) {
     const std::string flv =
         test::ReadFileBytes(media::Make("sorenson-mp3.flv", media::kSorensonMp3));
-    test::WriteFileBytes(videos / "half.flv", flv.substr(0, flv.size() / 2));
-    LocalPlayer* player = Play(QStringLiteral("half.flv"));
+    test::WriteFileBytes(videos / "cut.flv", flv.substr(0, flv.size() / 5));
+    LocalPlayer* player = Play(QStringLiteral("cut.flv"));
     ASSERT_NE(player, nullptr);
     ASSERT_TRUE(test::WaitUntil([&] { return ended || !failed.isEmpty(); }, 30000));
     EXPECT_TRUE(failed.isEmpty()) << failed.toStdString();
     EXPECT_GT(player->FramesPainted(), 0);
-    EXPECT_TRUE(player->Notice().contains(u"half.flv erken bitti: dosyanın geri kalanı eksik."))
+    EXPECT_TRUE(player->Notice().contains(u"cut.flv erken bitti: dosyanın geri kalanı eksik."))
         << player->Notice().toStdString();
 }
 
