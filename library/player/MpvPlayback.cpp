@@ -80,8 +80,9 @@ std::string Seconds(std::int64_t ms) {
 }  // namespace
 
 std::unique_ptr<MpvPlayback> MpvPlayback::Start(std::function<void()> wake, std::string* error) {
-    // libmpv parses and prints numbers in the C locale only; the program
-    // never formats numbers through the C library's locale.
+    // libmpv refuses to start unless numbers are read and written the C
+    // locale's way (QApplication takes the user's locale); nothing else in
+    // the program reads or writes numbers through the C library's locale.
     std::setlocale(LC_NUMERIC, "C");
     // glibc serves a large block from its arenas once a block of that size
     // has been freed, and a thread's arena keeps its top when the thread

@@ -82,7 +82,8 @@ class PlayerWidget : public LocalPlayer {
         picturesOfFile_ = 0;
         seek_->setValue(0);
         const QFileInfo info(file);
-        if (!QFile(file).open(QIODevice::ReadOnly) || !info.isFile()) {
+        // A plain file first: opening a named pipe would wait for a writer.
+        if (!info.isFile() || !QFile(file).open(QIODevice::ReadOnly)) {
             return Fail(texts_.unreadable);
         }
         if (info.size() == 0) return Fail(texts_.empty);
@@ -252,7 +253,7 @@ class PlayerWidget : public LocalPlayer {
         const MpvPlayback::News news = playback_->Pump();
         if (news.failure) return Fail(ReasonFor(*news.failure));
         if (news.picture) {
-            ++picturesOfFile_;
+            if (Current()) ++picturesOfFile_;  // not the file before's last
             DrawPicture();
         }
         if (news.ended) {
