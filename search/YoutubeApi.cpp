@@ -16,10 +16,6 @@ using Json = nlohmann::json;
 
 constexpr std::size_t kMessageChars = 200;
 
-bool IsLoopback(std::string_view host) {
-    return host == "localhost" || host == "[::1]" || host.starts_with("127.");
-}
-
 // The JSON text parsed, or a discarded value when it is not JSON.
 Json Parse(std::string_view text) { return Json::parse(text.begin(), text.end(), nullptr, false); }
 
@@ -68,35 +64,6 @@ std::string Query(std::initializer_list<std::pair<std::string_view, std::string_
     }
     return query;
 }
-
-}  // namespace
-
-bool UsableApiHost(std::string_view host) {
-    std::string_view rest;
-    bool secure = false;
-    if (host.starts_with("https://")) {
-        rest = host.substr(8);
-        secure = true;
-    } else if (host.starts_with("http://")) {
-        rest = host.substr(7);
-    } else {
-        return false;
-    }
-    if (rest.ends_with('/')) rest.remove_suffix(1);
-    if (rest.empty() || rest.find_first_of("/?#@ \t\\") != std::string_view::npos) return false;
-    // The port, when there is one, is digits only.
-    std::string_view name = rest;
-    const std::size_t colon = rest.rfind(':');
-    if (colon != std::string_view::npos && rest.find(']', colon) == std::string_view::npos) {
-        const std::string_view port = rest.substr(colon + 1);
-        if (port.empty() || !std::all_of(port.begin(), port.end(), ::isdigit)) return false;
-        name = rest.substr(0, colon);
-    }
-    if (name.empty()) return false;
-    return secure || IsLoopback(name);
-}
-
-namespace {
 
 bool UsableEmbed(std::string_view embed) {
     return StartsWithNoCase(embed, "https://") || StartsWithNoCase(embed, "http://");

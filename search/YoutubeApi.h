@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "search/ApiHost.h"
+
 namespace pelorin {
 
 class IniFile;
@@ -35,10 +37,6 @@ struct YoutubeApiSettings {
 // The settings file that holds a key is kept readable by its owner only
 // (mode 0600). False when its mode could not be set (another user's file).
 bool KeepKeyPrivate(const IniFile& settings);
-
-// Whether `host` may serve the API: https, or http on a loopback host, with
-// nothing after the host and port.
-bool UsableApiHost(std::string_view host);
 
 // The two requests' addresses; `text` is code page 1254 and is sent as UTF-8.
 std::string SearchAddress(const YoutubeApiSettings& api, std::string_view text,

@@ -90,11 +90,14 @@ TEST(YoutubeApi, SettingsWithTheirDefaultsAndLimits) {
     EXPECT_EQ(api.host, "http://127.0.0.1:8461");
     EXPECT_EQ(api.pages, YoutubeApiSettings::kMaxPages);
 
-    ini.WriteIni("YOUTUBEAPI", "Host", "http://evil.example");  // the key would go in the clear
-    ini.WriteIni("YOUTUBEAPI", "Pages", "0");
-    api = YoutubeApiSettings::Read(ini);
-    EXPECT_EQ(api.host, "https://www.googleapis.com");
-    EXPECT_EQ(api.pages, 2);
+    // The key would go in the clear.
+    for (const char* host : {"http://evil.example", "http://127.0.0.1.evil.example"}) {
+        ini.WriteIni("YOUTUBEAPI", "Host", host);
+        ini.WriteIni("YOUTUBEAPI", "Pages", "0");
+        api = YoutubeApiSettings::Read(ini);
+        EXPECT_EQ(api.host, "https://www.googleapis.com") << host;
+        EXPECT_EQ(api.pages, 2);
+    }
 }
 
 // Only the file's owner may read a settings file that holds a key; one
