@@ -15,6 +15,9 @@ namespace {
 using Json = nlohmann::json;
 
 constexpr std::size_t kMessageChars = 200;
+// Ten years (with their leap days): no video runs longer, and below it the
+// sum of a duration's parts cannot wrap.
+constexpr std::uint64_t kLongestSeconds = 3653ULL * 86400;
 
 // The JSON text parsed, or a discarded value when it is not JSON.
 Json Parse(std::string_view text) { return Json::parse(text.begin(), text.end(), nullptr, false); }
@@ -133,13 +136,19 @@ std::string VideosAddress(const YoutubeApiSettings& api, const std::vector<std::
 
 std::string DurationText(std::string_view iso) {
     if (!iso.starts_with('P') || iso.size() < 3) return {};
+    // Each unit at most once and in this order, as the format writes them;
+    // years and months have no fixed length.
+    constexpr std::string_view kDateUnits = "WD", kTimeUnits = "HMS";
+    constexpr std::uint64_t kScales[] = {7 * 86400, 86400, 3600, 60, 1};
     std::uint64_t seconds = 0;
     bool inTime = false, any = false;
+    std::size_t nextUnit = 0;  // index into kScales of the first unit still allowed
     std::size_t at = 1;
     while (at < iso.size()) {
         if (iso[at] == 'T') {
             if (inTime) return {};
             inTime = true;
+            nextUnit = std::max(nextUnit, kDateUnits.size());
             ++at;
             if (at == iso.size()) return {};
             continue;
@@ -149,17 +158,16 @@ std::string DurationText(std::string_view iso) {
         if (error != std::errc() || end == iso.data() + at || end == iso.data() + iso.size()) {
             return {};
         }
-        if (value > 1'000'000'000) return {};
+        if (value > kLongestSeconds) return {};
         at = static_cast<std::size_t>(end - iso.data());
-        const char unit = iso[at++];
-        std::uint64_t scale = 0;
-        if (!inTime && unit == 'W') scale = 7 * 86400;
-        if (!inTime && unit == 'D') scale = 86400;
-        if (inTime && unit == 'H') scale = 3600;
-        if (inTime && unit == 'M') scale = 60;
-        if (inTime && unit == 'S') scale = 1;
-        if (scale == 0) return {};  // years and months have no fixed length
-        seconds += value * scale;
+        const std::string_view units = inTime ? kTimeUnits : kDateUnits;
+        const std::size_t found = units.find(iso[at++]);
+        if (found == std::string_view::npos) return {};
+        const std::size_t unit = found + (inTime ? kDateUnits.size() : 0);
+        if (unit < nextUnit) return {};  // repeated, or out of order
+        nextUnit = unit + 1;
+        seconds += value * kScales[unit];
+        if (seconds > kLongestSeconds) return {};
         any = true;
     }
     if (!any || seconds == 0) return {};

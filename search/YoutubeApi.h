@@ -44,7 +44,8 @@ std::string SearchAddress(const YoutubeApiSettings& api, std::string_view text,
 std::string VideosAddress(const YoutubeApiSettings& api, const std::vector<std::string>& ids);
 
 // An ISO 8601 duration as m:ss below an hour and h:mm:ss from an hour up;
-// empty for P0D or a text that is not a duration.
+// empty for P0D, for a text that is not a duration (one with a unit
+// repeated or out of order, say) and for one longer than ten years.
 std::string DurationText(std::string_view iso);
 
 struct SearchAnswer {

@@ -38,6 +38,18 @@ TEST(YoutubeApi, DurationsAsMinutesOrHours) {
         {"PTT1S", ""},
         {"PT-1S", ""},
         {"PT99999999999999999999S", ""},
+        // Each unit once, in order; at most ten years.
+        {"PT1M1M", ""},
+        {"PT1S1M", ""},
+        {"PT2H1H", ""},
+        {"P1D1D", ""},
+        {"P1D1W", ""},
+        {"P1DT1H2M3S", "25:02:03"},
+        {"P1W1DT1S", "192:00:01"},
+        {"PT999999999S", ""},
+        {"P3653D", "87672:00:00"},
+        {"P3653DT1S", ""},
+        {"P522W", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.iso);
