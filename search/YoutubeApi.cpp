@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "search/ApiLimits.h"
 #include "settings/Codec.h"
 #include "settings/IniFile.h"
 #include "settings/Text.h"
@@ -18,9 +19,6 @@ constexpr std::size_t kMessageChars = 200;
 // Ten years (with their leap days): no video runs longer, and below it the
 // sum of a duration's parts cannot wrap.
 constexpr std::uint64_t kLongestSeconds = 3653ULL * 86400;
-
-// The JSON text parsed, or a discarded value when it is not JSON.
-Json Parse(std::string_view text) { return Json::parse(text.begin(), text.end(), nullptr, false); }
 
 // A member of an object that is a string, else empty.
 std::string Text(const Json& object, const char* name) {
@@ -48,15 +46,6 @@ std::int64_t ViewCount(const Json& statistics) {
     std::int64_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc() && end == text.data() + text.size() && value >= 0 ? value : 0;
-}
-
-// At most `limit` characters of UTF-8 text.
-std::string CutCharacters(const std::string& text, std::size_t limit) {
-    std::size_t at = 0;
-    for (std::size_t count = 0; at < text.size() && count < limit; ++count) {
-        at += std::max<std::size_t>(1, codec::ReadUtf8(text, at).length);
-    }
-    return text.substr(0, at);
 }
 
 std::string Query(std::initializer_list<std::pair<std::string_view, std::string_view>> fields) {
@@ -177,20 +166,19 @@ std::string DurationText(std::string_view iso) {
 }
 
 std::optional<SearchAnswer> ReadSearchAnswer(std::string_view json) {
-    const Json answer = Parse(json);
+    const Json answer = ParseApiJson(json);
     const Json& items = Member(answer, "items");
     if (!answer.is_object() || !items.is_array()) return std::nullopt;
     SearchAnswer read;
     for (const Json& item : items) {
-        const std::string id = Text(Member(item, "id"), "videoId");
-        if (!id.empty()) read.ids.push_back(id);
+        if (!AddPageId(read.ids, Text(Member(item, "id"), "videoId"))) break;
     }
     read.nextPageToken = Text(answer, "nextPageToken");
     return read;
 }
 
 std::optional<std::vector<LiveVideo>> ReadVideosAnswer(std::string_view json) {
-    const Json answer = Parse(json);
+    const Json answer = ParseApiJson(json);
     const Json& items = Member(answer, "items");
     if (!answer.is_object() || !items.is_array()) return std::nullopt;
     std::vector<LiveVideo> videos;
@@ -200,7 +188,8 @@ std::optional<std::vector<LiveVideo>> ReadVideosAnswer(std::string_view json) {
         if (video.id.empty()) continue;
         const Json& snippet = Member(item, "snippet");
         video.title = Text(snippet, "title");
-        video.description = Text(snippet, "description");
+        video.description =
+            FirstCodePoints(Text(snippet, "description"), ApiLimits::kDescriptionChars);
         const Json& tags = Member(snippet, "tags");
         if (tags.is_array()) {
             for (const Json& tag : tags) {
@@ -219,11 +208,11 @@ std::optional<std::vector<LiveVideo>> ReadVideosAnswer(std::string_view json) {
 ApiError ReadErrorAnswer(long status, std::string_view json) {
     ApiError read;
     read.code = status;
-    const Json answer = Parse(json);
+    const Json answer = ParseApiJson(json);
     const Json& error = Member(answer, "error");
     const Json& code = Member(error, "code");
     if (code.is_number_integer()) read.code = code.get<long>();
-    read.message = CutCharacters(Text(error, "message"), kMessageChars);
+    read.message = FirstCodePoints(Text(error, "message"), kMessageChars);
     std::string reason;
     const Json& errors = Member(error, "errors");
     if (errors.is_array() && !errors.empty()) reason = Text(errors[0], "reason");

@@ -49,18 +49,23 @@ std::string VideosAddress(const YoutubeApiSettings& api, const std::vector<std::
 std::string DurationText(std::string_view iso);
 
 struct SearchAnswer {
-    std::vector<std::string> ids;  // items with id.videoId, in order
-    std::string nextPageToken;     // empty on the last page
+    // The first ApiLimits::kIdsPerPage distinct id.videoId of the items, in
+    // order; the items after them are not read.
+    std::vector<std::string> ids;
+    std::string nextPageToken;  // empty on the last page
 };
-// Nothing when the answer is not the expected JSON.
+// Nothing when the answer is not the expected JSON (or nests deeper than
+// ApiLimits::kJsonDepth).
 std::optional<SearchAnswer> ReadSearchAnswer(std::string_view json);
 
-// One video as the videos answer gives it; texts in UTF-8.
+// One video as the videos answer gives it; texts in UTF-8, the description
+// cut to its first ApiLimits::kDescriptionChars code points.
 struct LiveVideo {
     std::string id, title, description, tags, duration, thumbnail;
     std::int64_t views = 0;
 };
-// Nothing when the answer is not the expected JSON.
+// Nothing when the answer is not the expected JSON (or nests deeper than
+// ApiLimits::kJsonDepth).
 std::optional<std::vector<LiveVideo>> ReadVideosAnswer(std::string_view json);
 
 // What an answer other than 200 means.

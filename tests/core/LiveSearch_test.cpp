@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <fstream>
 #include <functional>
 
+#include "search/ApiLimits.h"
 #include "search/SearchRun.h"
 #include "settings/Codec.h"
 #include "settings/Error.h"
@@ -144,6 +146,68 @@ TEST_F(LiveSearchTest, RowFields) {
     EXPECT_EQ(rows.Row(2).BASLIK, std::string(120, 'x'));
     EXPECT_EQ(rows.Row(2).HIT, 0);
     EXPECT_EQ(rows.Row(2).SURE, "0:45");
+}
+
+// The most of a page that the run reads: each id once in a search, at most
+// ApiLimits::kIdsPerPage ids a page and so a videos request.
+TEST_F(LiveSearchTest, AnIdGivesOneRowASearch) {
+    api.pages = 3;
+    std::vector<std::string> many;
+    for (int i = 0; i < 120; ++i) many.push_back("many" + std::to_string(1000000 + i));
+    const std::vector<std::string> firstFifty(many.begin(), many.begin() + 50);
+    std::vector<std::string> fiftyVideos;
+    for (const auto& id : firstFifty) fiftyVideos.push_back(Video(id, "M", "1", "PT1S"));
+    fetcher.replies = {Ok(SearchPage({"aaaaaaaaaaa", "bbbbbbbbbbb", "aaaaaaaaaaa"}, "N1")),
+                       Ok(VideosPage({Video("aaaaaaaaaaa", "A", "1", "PT1S"),
+                                      Video("bbbbbbbbbbb", "B", "2", "PT1S"),
+                                      Video("aaaaaaaaaaa", "A again", "3", "PT1S")})),
+                       Ok(SearchPage({"bbbbbbbbbbb", "ccccccccccc"}, "N2")),
+                       Ok(VideosPage({Video("ccccccccccc", "C", "3", "PT1S"),
+                                      Video("bbbbbbbbbbb", "B", "2", "PT1S")})),
+                       Ok(SearchPage(many, "")),
+                       Ok(VideosPage(fiftyVideos))};
+    EXPECT_EQ(Run(), "");
+    ASSERT_EQ(fetcher.asked.size(), 6u);
+    EXPECT_NE(fetcher.asked[1].find("id=aaaaaaaaaaa%2Cbbbbbbbbbbb&"), std::string::npos);
+    EXPECT_NE(fetcher.asked[3].find("id=ccccccccccc&"), std::string::npos) << fetcher.asked[3];
+    std::string fiftyIds;
+    for (const auto& id : firstFifty) fiftyIds += (fiftyIds.empty() ? "" : "%2C") + id;
+    EXPECT_NE(fetcher.asked[5].find("id=" + fiftyIds + "&"), std::string::npos);
+    EXPECT_EQ(context.Results().RowCount(), 53);
+    EXPECT_EQ(context.TotalFound(), 53);
+}
+
+// Peak resident memory of this process above what it held when `run` began,
+// in bytes.
+std::size_t PeakGrowth(const std::function<void()>& run) {
+    const auto status = [](const std::string& field) -> std::size_t {
+        std::ifstream in("/proc/self/status");
+        for (std::string line; std::getline(in, line);) {
+            if (line.starts_with(field + ":")) return std::stoul(line.substr(field.size() + 1));
+        }
+        return 0;
+    };
+    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts over from now
+    const std::size_t before = status("VmRSS");
+    run();
+    return (status("VmHWM") - std::min(before, status("VmHWM"))) * 1024;
+}
+
+// One id listed 200 times, its video with a description of 4 MB: one row,
+// with the description's first ApiLimits::kDescriptionChars characters.
+TEST_F(LiveSearchTest, RepeatedIdsAndLongDescriptionsStayCheap) {
+    const std::string id = "aaaaaaaaaaa";
+    std::string video = Video(id, "A", "1", "PT1S");
+    const std::string longText = T("ş") + std::string(4 * 1024 * 1024, 'd');
+    video.replace(video.find(R"("description":"d")"), 17,
+                  R"("description":")" + codec::Utf8FromCp1254(longText) + "\"");
+    fetcher.replies = {Ok(SearchPage(std::vector<std::string>(200, id), "")),
+                       Ok(VideosPage({video}))};
+    const std::size_t growth = PeakGrowth([&] { EXPECT_EQ(Run(), ""); });
+    EXPECT_LT(growth, 100u * 1024 * 1024);
+    ASSERT_EQ(context.Results().RowCount(), 1);
+    EXPECT_EQ(context.Results().Row(0).TANIM, longText.substr(0, ApiLimits::kDescriptionChars));
+    EXPECT_NE(fetcher.asked[1].find("id=" + id + "&"), std::string::npos);
 }
 
 // With Ch1 ticked every row, once stored, asks for its picture; unticked,

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "search/ApiLimits.h"
 #include "settings/Codec.h"
 #include "settings/IniFile.h"
 #include "tests/core/TempFolder.h"
@@ -172,6 +173,40 @@ TEST(YoutubeApi, SearchAnswers) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(ReadSearchAnswer(bad));
     }
+}
+
+// Of a page, the first ApiLimits::kIdsPerPage distinct ids; of an answer,
+// no more than ApiLimits::kJsonDepth levels.
+TEST(YoutubeApi, AnswersAreReadWithinTheLimits) {
+    std::string items;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 200; ++i) {
+        const std::string id = "id" + std::to_string(i);
+        if (expected.size() < ApiLimits::kIdsPerPage) expected.push_back(id);
+        for (int copy = 0; copy < 3; ++copy) {
+            items += R"({"id": {"videoId": ")" + id + R"("}},)";
+        }
+    }
+    const auto read = ReadSearchAnswer(R"({"items": [)" + items + R"({}]})");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->ids, expected);
+
+    const auto nested = [](int depth) {
+        return R"({"items": [], "x": )" + std::string(depth - 1, '[') +
+               std::string(depth - 1, ']') + "}";
+    };
+    EXPECT_TRUE(ReadSearchAnswer(nested(ApiLimits::kJsonDepth)));
+    EXPECT_FALSE(ReadSearchAnswer(nested(ApiLimits::kJsonDepth + 1)));
+    EXPECT_FALSE(ReadVideosAnswer(nested(ApiLimits::kJsonDepth + 1)));
+    EXPECT_FALSE(ReadSearchAnswer(std::string(8 * 1024 * 1024, '[')));
+
+    // A description keeps its first characters as sent, whatever their size.
+    const std::string text = std::string(4990, 'a') + "ş🙂" + std::string(100, 'b');
+    const auto videos = ReadVideosAnswer(R"({"items": [{"id": "v", "snippet": {"description": ")" +
+                                         text + R"("}}]})");
+    ASSERT_TRUE(videos);
+    ASSERT_EQ(videos->size(), 1u);
+    EXPECT_EQ((*videos)[0].description, std::string(4990, 'a') + "ş🙂" + std::string(8, 'b'));
 }
 
 TEST(YoutubeApi, VideoAnswers) {
