@@ -131,7 +131,7 @@ TEST_F(FakeDesktop, QuotedPathWithOptionsStartsTheProgramWithTheAddressAlone) {
     EXPECT_EQ(runner.asked,
               (std::vector<std::string>{"xdg-mime", "query", "default", "x-scheme-handler/http"}));
 
-    SpawnLauncher launcher;
+    SpawnLauncher launcher{CurrentEnvironment()};
     EXPECT_TRUE(BrowseURL(kUrl, finder, launcher));
     EXPECT_EQ(Recorded(), (std::vector<std::string>{"1", codec::Utf8FromCp1254(kUrl)}));
     EXPECT_FALSE(fs::exists(root_ / "pwned"));
@@ -159,7 +159,7 @@ TEST_F(FakeDesktop, CommandWithoutQuotesLaunchesAnEmptyProgramAndStillAnswersTru
     ASSERT_EQ(recorder.launches.size(), 1u);
     EXPECT_EQ(recorder.launches[0].first, "");
     EXPECT_EQ(recorder.launches[0].second, "http://a/");
-    SpawnLauncher launcher;  // the real launch of nothing fails quietly
+    SpawnLauncher launcher{CurrentEnvironment()};  // the real launch of nothing fails quietly
     EXPECT_TRUE(BrowseURL("http://a/", finder, launcher));
 }
 
