@@ -3,6 +3,7 @@
 // answer is outside input, and these bounds keep what a hostile host sends
 // from growing the program's memory past a few megabytes a page.
 #include <cstddef>
+#include <initializer_list>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
@@ -19,12 +20,17 @@ struct ApiLimits {
     static constexpr std::size_t kDescriptionChars = 5000;
     // Arrays and objects nested deeper than this make an answer unreadable.
     static constexpr int kJsonDepth = 64;
+    // Elements of one array kept; an answer's lists hold 50.
+    static constexpr std::size_t kArrayItems = 1000;
 };
 
-// An answer's JSON text parsed; a discarded value when it is not JSON or
-// nests deeper than ApiLimits::kJsonDepth (looked at before parsing, so a
-// deep answer costs no memory).
-nlohmann::json ParseApiJson(std::string_view text);
+// An answer's JSON text parsed, with only what a reader asks for: the
+// members named in `names` (at any level) and the first
+// ApiLimits::kArrayItems elements of each array. So what a hostile answer
+// can make of memory is about its own size. A discarded value when the text
+// is not JSON or nests deeper than ApiLimits::kJsonDepth (looked at before
+// parsing, so a deep answer costs nothing).
+nlohmann::json ParseApiJson(std::string_view text, std::initializer_list<std::string_view> names);
 
 // Whether no array or object in `json` opens deeper than `limit` levels.
 // Only brackets outside strings count; the text need not be valid JSON.

@@ -166,7 +166,7 @@ std::string DurationText(std::string_view iso) {
 }
 
 std::optional<SearchAnswer> ReadSearchAnswer(std::string_view json) {
-    const Json answer = ParseApiJson(json);
+    const Json answer = ParseApiJson(json, {"items", "id", "videoId", "nextPageToken"});
     const Json& items = Member(answer, "items");
     if (!answer.is_object() || !items.is_array()) return std::nullopt;
     SearchAnswer read;
@@ -178,7 +178,9 @@ std::optional<SearchAnswer> ReadSearchAnswer(std::string_view json) {
 }
 
 std::optional<std::vector<LiveVideo>> ReadVideosAnswer(std::string_view json) {
-    const Json answer = ParseApiJson(json);
+    const Json answer = ParseApiJson(
+        json, {"items", "id", "snippet", "title", "description", "tags", "thumbnails", "default",
+               "url", "contentDetails", "duration", "statistics", "viewCount"});
     const Json& items = Member(answer, "items");
     if (!answer.is_object() || !items.is_array()) return std::nullopt;
     std::vector<LiveVideo> videos;
@@ -208,7 +210,7 @@ std::optional<std::vector<LiveVideo>> ReadVideosAnswer(std::string_view json) {
 ApiError ReadErrorAnswer(long status, std::string_view json) {
     ApiError read;
     read.code = status;
-    const Json answer = ParseApiJson(json);
+    const Json answer = ParseApiJson(json, {"error", "code", "message", "errors", "reason"});
     const Json& error = Member(answer, "error");
     const Json& code = Member(error, "code");
     if (code.is_number_integer()) read.code = code.get<long>();

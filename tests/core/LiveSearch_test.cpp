@@ -3,6 +3,7 @@
 #include "search/LiveSearch.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <deque>
 #include <fstream>
@@ -187,27 +188,63 @@ std::size_t PeakGrowth(const std::function<void()>& run) {
         }
         return 0;
     };
+    ::malloc_trim(0);  // what earlier cases freed does not count as held now
     std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts over from now
     const std::size_t before = status("VmRSS");
     run();
     return (status("VmHWM") - std::min(before, status("VmHWM"))) * 1024;
 }
 
-// One id listed 200 times, its video with a description of 4 MB: one row,
-// with the description's first ApiLimits::kDescriptionChars characters.
-TEST_F(LiveSearchTest, RepeatedIdsAndLongDescriptionsStayCheap) {
+// Answers made to eat memory: none takes the search 100 MB above where it
+// began. One id listed 200 times, its video with a description of 4 MB,
+// gives one row, with the description's first ApiLimits::kDescriptionChars
+// characters; of a page of 8 MiB of ids, the first 50 are asked for.
+TEST_F(LiveSearchTest, AnswersMadeToEatMemoryStayCheap) {
     const std::string id = "aaaaaaaaaaa";
     std::string video = Video(id, "A", "1", "PT1S");
     const std::string longText = T("ş") + std::string(4 * 1024 * 1024, 'd');
     video.replace(video.find(R"("description":"d")"), 17,
                   R"("description":")" + codec::Utf8FromCp1254(longText) + "\"");
-    fetcher.replies = {Ok(SearchPage(std::vector<std::string>(200, id), "")),
-                       Ok(VideosPage({video}))};
-    const std::size_t growth = PeakGrowth([&] { EXPECT_EQ(Run(), ""); });
-    EXPECT_LT(growth, 100u * 1024 * 1024);
-    ASSERT_EQ(context.Results().RowCount(), 1);
-    EXPECT_EQ(context.Results().Row(0).TANIM, longText.substr(0, ApiLimits::kDescriptionChars));
-    EXPECT_NE(fetcher.asked[1].find("id=" + id + "&"), std::string::npos);
+    std::string emptyItems = R"({"items":[{})";
+    while (emptyItems.size() < 8 * 1024 * 1024 - 10) emptyItems += ",{}";
+    // Each item of a search page takes some 60 bytes.
+    std::vector<std::string> ids;
+    while (ids.size() * 64 < 8 * 1024 * 1024) {
+        ids.push_back(std::to_string(10'000'000'000 + ids.size()));
+    }
+    std::string fiftyIds;
+    std::vector<std::string> fiftyVideos;
+    for (std::size_t i = 0; i < 50; ++i) {
+        fiftyIds += (fiftyIds.empty() ? "" : "%2C") + ids[i];
+        fiftyVideos.push_back(Video(ids[i], "M", "1", "PT1S"));
+    }
+    const struct {
+        const char* name;
+        std::deque<ApiReply> replies;
+        int rows;
+        std::string idsAsked;     // in the videos request
+        std::string description;  // of the first row
+    } cases[] = {
+        {"one id 200 times",
+         {Ok(SearchPage(std::vector<std::string>(200, id), "")), Ok(VideosPage({video}))},
+         1,
+         id,
+         longText.substr(0, ApiLimits::kDescriptionChars)},
+        {"8 MiB of empty items", {Ok(emptyItems + "]}")}, 0, "", ""},
+        {"8 MiB of ids", {Ok(SearchPage(ids, "")), Ok(VideosPage(fiftyVideos))}, 50, fiftyIds, "d"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        context.Results().Open();
+        fetcher.asked.clear();
+        fetcher.replies = c.replies;
+        const std::size_t growth = PeakGrowth([&] { EXPECT_EQ(Run(), ""); });
+        EXPECT_LT(growth, 100u * 1024 * 1024);
+        ASSERT_EQ(context.Results().RowCount(), c.rows);
+        if (c.rows == 0) continue;
+        EXPECT_NE(fetcher.asked[1].find("id=" + c.idsAsked + "&"), std::string::npos);
+        EXPECT_EQ(context.Results().Row(0).TANIM, c.description);
+    }
 }
 
 // With Ch1 ticked every row, once stored, asks for its picture; unticked,
