@@ -35,6 +35,19 @@ TEST(Sources, LookupsFindExactNamesOnly) {
     EXPECT_EQ(BasicSearchContext(IniFile("unused.Ini")).SearchSource(), "Youtube");
 }
 
+TEST(Sources, EveryEntryHasTheClientItsKindNeeds) {
+    for (const Source& source : Sources()) {
+        SCOPED_TRACE(source.name);
+        if (source.kind == SourceKind::ResultPages) {
+            ASSERT_NE(source.pages, nullptr);
+            EXPECT_NE(source.pages->address, nullptr);
+            EXPECT_NE(source.pages->parse, nullptr);
+        } else {
+            EXPECT_NE(source.api, nullptr);
+        }
+    }
+}
+
 // A row's source decides its picture, its player and its download: every
 // parser writes its own entry's name.
 TEST(Sources, EachParserWritesItsSourcesName) {
