@@ -282,8 +282,11 @@ bool ParseMilliyet(SearchContext& context) {
     const auto [announced, end] = AnnouncedTotal(context.Pages());
     if (announced == 0) return false;
     const long start = Bul2(context.Pages(), end, "results_main");
+    // A structured binding is captured through a copy of its own: not every
+    // compiler here captures one directly.
+    const auto total = announced;
     const int rows = ReadRows(context, start, "Milliyet", MilliyetResult,
-                              [&] { return ++context.MilliyetTaken() < announced; });
+                              [&] { return ++context.MilliyetTaken() < total; });
     return rows > 0 && context.MilliyetTaken() < announced;
 }
 
