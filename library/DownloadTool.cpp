@@ -1,10 +1,9 @@
 #include "library/DownloadTool.h"
 
-#include <algorithm>
-
 #include "library/ProcessSpawn.h"
 #include "settings/Codec.h"
 #include "settings/IniFile.h"
+#include "settings/RemoteAddress.h"
 #include "settings/Text.h"
 
 namespace pelorin {
@@ -16,21 +15,8 @@ std::string FindDownloadTool(const IniFile& settings, const std::string& pathVar
 }
 
 bool WatchAddressAllowed(std::string_view address) {
-    std::string_view rest;
-    if (StartsWithNoCase(address, "http://")) {
-        rest = address.substr(7);
-    } else if (StartsWithNoCase(address, "https://")) {
-        rest = address.substr(8);
-    } else {
-        return false;
-    }
-    if (rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#') {
-        return false;
-    }
-    return std::none_of(address.begin(), address.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte <= 0x20 || byte == 0x7F;
-    });
+    // No blank anywhere: the address is one argument of the tool.
+    return address.find(' ') == std::string_view::npos && IsWebAddress(address);
 }
 
 std::optional<std::vector<std::string>> ToolArguments(const std::string& toolPath,
