@@ -62,12 +62,8 @@ class SearchSession : public BasicSearchContext {
 
     // Start-up: the hosts and the loader's limits from the settings file.
     void ReadHostsAndLimits();
-    // The texts on the maker's web server; the window's tree asks for the
-    // player page through the three below.
+    // The texts on the maker's web server.
     RemoteTexts& Texts() { return texts_; }
-    bool RemoteTextsPending() const { return texts_.Pending(); }
-    const std::string& PlayerPageURL() const { return texts_.PlayerPageURL(); }
-    void WhenRemoteTexts(std::function<void()> action) { texts_.WhenArrived(std::move(action)); }
 
     // The search box's handlers.
     void StartSearch();

@@ -68,12 +68,13 @@ void TfMain::Tree1Click() {
     const bool emptiesPlayers = source == &DefaultSource();
     // Before the remote texts are in, the player page waits for them, unless
     // a later navigation of this click replaces it.
-    if (!session_->RemoteTextsPending()) {
-        web4_->Navigate(session_->PlayerPageURL() + "?YER=PLAYER");
+    if (!session_->Texts().Pending()) {
+        web4_->Navigate(session_->Texts().PlayerPageURL() + "?YER=PLAYER");
     } else if (!emptiesPlayers) {
         const int click = ++treeClicks_;
-        session_->WhenRemoteTexts([this, click] {
-            if (click == treeClicks_) web4_->Navigate(session_->PlayerPageURL() + "?YER=PLAYER");
+        session_->Texts().WhenArrived([this, click] {
+            if (click == treeClicks_)
+                web4_->Navigate(session_->Texts().PlayerPageURL() + "?YER=PLAYER");
         });
     } else {
         ++treeClicks_;

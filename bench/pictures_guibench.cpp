@@ -151,7 +151,7 @@ int Run(int rounds) {
     window.show();
     window.StartEngine();
     SearchSession& session = window.Session();
-    WaitUntil([&] { return !session.RemoteTextsPending(); }, 30000);
+    WaitUntil([&] { return !session.Texts().Pending(); }, 30000);
     WaitUntil([] { return false; }, 5000);  // the start-up pages settle
     const long idle = TreePss(true);
     std::printf("idle PSS: %ld MB\n", idle / 1024);

@@ -165,7 +165,7 @@ std::unique_ptr<Program> StartProgram(const FileLayout& files, Dialogs& dialogs,
     EXPECT_TRUE(WaitUntil([&] { return program->fMain().EngineStarted(); }));
     // Most tests act on what the remote texts set up.
     if (waitForRemoteTexts) {
-        EXPECT_TRUE(WaitUntil([&] { return !program->fMain().Session().RemoteTextsPending(); }));
+        EXPECT_TRUE(WaitUntil([&] { return !program->fMain().Session().Texts().Pending(); }));
     }
     return program;
 }

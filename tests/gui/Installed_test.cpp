@@ -90,7 +90,7 @@ TEST_F(InstalledProgramTest, FilesGoToTheXdgFoldersAndAFavouriteSurvivesARestart
 
     TfMain& main = Start();
     EXPECT_TRUE(dialogs.boxes.empty()) << dialogs.boxes.front().second.toStdString();
-    EXPECT_EQ(main.Session().PlayerPageURL(), server.Url("/Pelorin/player.asp"))
+    EXPECT_EQ(main.Session().Texts().PlayerPageURL(), server.Url("/Pelorin/player.asp"))
         << "the settings made from the defaults are the ones read";
     for (const char* name : {"Tarvesk.sys", "Bos.htm"}) {
         EXPECT_TRUE(fs::exists(files.filesFolder / name)) << name;
@@ -129,7 +129,7 @@ TEST_F(InstalledProgramTest, StartsTheDemoServerWhenNothingAnswersAndEndsItAtExi
     TfMain& main = Start(demo);
     ASSERT_NE(program->DemoServer(), nullptr);
     EXPECT_TRUE(dialogs.boxes.empty());
-    EXPECT_EQ(main.Session().PlayerPageURL(), "http://" + demo + "/Pelorin/player.asp")
+    EXPECT_EQ(main.Session().Texts().PlayerPageURL(), "http://" + demo + "/Pelorin/player.asp")
         << "the maker's texts came from it at start-up";
     Search(QStringLiteral("yavru"), false);
     EXPECT_GT(main.Session().Results().RowCount(), 0);
@@ -147,7 +147,8 @@ TEST_F(InstalledProgramTest, UsesARunningDemoServerAndStartsNoneForOtherHosts) {
     // The demo server already answers at the demo address.
     Start(running.HostPort());
     EXPECT_EQ(program->DemoServer(), nullptr);
-    EXPECT_EQ(program->fMain().Session().PlayerPageURL(), running.Url("/Pelorin/player.asp"));
+    EXPECT_EQ(program->fMain().Session().Texts().PlayerPageURL(),
+              running.Url("/Pelorin/player.asp"));
     EXPECT_EQ(program->fMain().Status1()->Text().toStdString(), "") << "nothing to say";
     program.reset();
 

@@ -31,7 +31,7 @@ TEST_F(StartupTest, OpensWithTheDemoContent) {
     Open();
 
     const std::string maker = "http://" + server.HostPort();
-    EXPECT_EQ(window->Session().PlayerPageURL(), maker + "/Pelorin/player.asp");
+    EXPECT_EQ(window->Session().Texts().PlayerPageURL(), maker + "/Pelorin/player.asp");
     EXPECT_EQ(window->Session().Texts().AdPageURL(), maker + "/Pelorin/Reklam.asp");
     EXPECT_TRUE(WaitForAddress(window->Web2(), maker + "/"));
     EXPECT_TRUE(WaitForAddress(window->Web6(), maker + "/Pelorin/Reklam.asp"));
@@ -61,7 +61,7 @@ TEST_F(StartupTest, MakerServerUnreachableStillOpensTheWindow) {
     WriteSettings(ShippedSettings(RefusedHostPort()));
     Open();
 
-    EXPECT_EQ(window->Session().PlayerPageURL(), "");
+    EXPECT_EQ(window->Session().Texts().PlayerPageURL(), "");
     EXPECT_EQ(window->Session().Texts().AdPageURL(), "");
     EXPECT_TRUE(WaitUntil([&] { return window->Web6()->ReadyState() == 4; }, 10000));
     EXPECT_TRUE(window->isVisible());
@@ -83,7 +83,7 @@ TEST_F(StartupTest, FailedStepIsShownAndLaterActionsStaySafe) {
                                        .arg(QString::fromStdString(SettingsPath().string())));
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(window->StartupCompleted());
-    EXPECT_EQ(window->Session().PlayerPageURL(), "");
+    EXPECT_EQ(window->Session().Texts().PlayerPageURL(), "");
     EXPECT_EQ(window->Session().SearchSource(), "");
     EXPECT_EQ(Find<QTreeWidget>("Tree1")->currentItem(), nullptr);
     // The controls whose texts the failed load never set show the layout's captions.
@@ -140,7 +140,7 @@ TEST_F(StartupTest, SilentMakerServerDoesNotHoldTheWindow) {
     Open(false);
 
     EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(window->Session().RemoteTextsPending());
+    EXPECT_TRUE(window->Session().Texts().Pending());
     auto* edit = Find<QLineEdit>("Edit1");
     QTest::keyClicks(edit, QStringLiteral("kedi"));
     EXPECT_EQ(edit->text(), u"kedi");
@@ -170,7 +170,7 @@ TEST_F(StartupTest, ClosingWhileTheRemoteTextsLoadEndsAtOnce) {
     SilentMaker maker(demo);
     WriteSettings(ShippedSettings(maker.HostPort()));
     Open(false);
-    ASSERT_TRUE(window->Session().RemoteTextsPending());
+    ASSERT_TRUE(window->Session().Texts().Pending());
     window->close();
     window = nullptr;
     program.reset();  // abandons the fetch; a wait for the server would hang here
@@ -194,7 +194,7 @@ TEST_F(StartupTest, TreeClicksFollowThePictureNumbers) {
     auto* ch1 = Find<QCheckBox>("Ch1");
     const std::string home = "http://" + server.HostPort() + "/";
     const std::string bos = "file://" + (exe / "Bos.htm").string();
-    const std::string player = window->Session().PlayerPageURL() + "?YER=PLAYER";
+    const std::string player = window->Session().Texts().PlayerPageURL() + "?YER=PLAYER";
     ASSERT_TRUE(WaitForAddress(window->Web2(), home));
 
     const TreeStep steps[] = {
@@ -289,7 +289,7 @@ TEST_F(StartupTest, HostileMakerServer) {
     Open();
 
     // Neither remote text is a web address: no player page, no side panel.
-    EXPECT_EQ(window->Session().PlayerPageURL(), "");
+    EXPECT_EQ(window->Session().Texts().PlayerPageURL(), "");
     EXPECT_EQ(window->Session().Texts().AdPageURL(), "");
     EXPECT_TRUE(WaitForAddress(window->Web2(), maker.Url("/after")));
     EXPECT_NE(window->Web6()->url().scheme(), u"file");

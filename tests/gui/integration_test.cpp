@@ -107,7 +107,8 @@ class ProgramTest : public ::testing::Test {
 
     // The player address of a row, as the browser shows it once loaded.
     std::string PlayerAddressOf(const ResultRow& row) const {
-        return PlayerAddress(Main().Session().PlayerPageURL(), row.VIDEO, row.SOURCE, row.BASLIK);
+        return PlayerAddress(Main().Session().Texts().PlayerPageURL(), row.VIDEO, row.SOURCE,
+                             row.BASLIK);
     }
 
     // Each group row of the favourites grid with the titles under it.
@@ -399,7 +400,7 @@ TEST_F(ProgramTest, TheTreeAndTheFlvPlayerShareOneWeb4) {
     ASSERT_EQ(Main().Page1()->currentWidget(), Main().Tab(4));
     EXPECT_TRUE(web4->isVisible());
     EXPECT_GT(web4->width(), 200);
-    EXPECT_TRUE(WaitForAddress(web4, Main().Session().PlayerPageURL() + "?YER=PLAYER"));
+    EXPECT_TRUE(WaitForAddress(web4, Main().Session().Texts().PlayerPageURL() + "?YER=PLAYER"));
 
     program->fMain().FlvPlayer().File1DblClick();
     EXPECT_TRUE(WaitForAddress(
