@@ -26,14 +26,15 @@ enum class PictureRoute {
     DirectFetch,     // the picture's own address, fetched as it is
 };
 
-// The source's node under "Video Ara" in the tree.
+// The source's node under "Video Ara" in the tree. Members left out of an
+// entry keep the defaults below, so an entry says only what is its own.
 struct TreeNode {
     // An interface text's key: the caption follows the language. When
     // empty, `caption` (UTF-8) is shown in every language.
-    std::string_view captionKey;
-    std::string_view caption;
-    std::string_view icon;  // the picture's name among the program's resources
-    bool pictureOption;     // Ch1 offered while the source is chosen
+    std::string_view captionKey = {};
+    std::string_view caption = {};
+    std::string_view icon;       // the picture's name among the program's resources
+    bool pictureOption = false;  // Ch1 offered while the source is chosen
 };
 
 // A result-page source's client.
@@ -65,11 +66,11 @@ struct EmbedPlayer {
 
 // What "İndir" does with a row of the source.
 struct DownloadRule {
-    bool works;  // the video downloads from the source's host
+    bool works = false;  // the video downloads from the source's host
     // When it does not: the interface text's key said instead of the
     // download notice. Empty: the notice, then "onlyyoutube" (as for a
     // source the table does not know).
-    std::string_view refusal;
+    std::string_view refusal = {};
 };
 
 struct Source {
@@ -77,7 +78,7 @@ struct Source {
     SourceKind kind;
     // A pseudo-source that runs other sources: its rows carry their own
     // sources' names, it has no settings of its own and no rows' rules.
-    bool aggregate;
+    bool aggregate = false;
     // Its settings: the section and the keys it reads there, and the key
     // that names its host. A result-page source's host is "host:port" in
     // section HOSTS (a missing one reads as the demo address); an API
@@ -87,10 +88,10 @@ struct Source {
     std::string_view hostKey;
     TreeNode node;
     PictureRoute pictures;
-    const EmbedPlayer* player;  // null: the maker's player page
-    DownloadRule download;
-    const PageClient* pages;  // for SourceKind::ResultPages
-    ApiClient api;            // for SourceKind::Api
+    const EmbedPlayer* player = nullptr;  // null: the maker's player page
+    DownloadRule download = {};
+    const PageClient* pages = nullptr;  // for SourceKind::ResultPages
+    ApiClient api = nullptr;            // for SourceKind::Api
 };
 
 // The favourites keep a source's name in this many characters (the SOURCE
