@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 
 #include "search/Sources.h"
-#include "search/YoutubeApi.h"
 #include "settings/qt/Guarded.h"
 #include "settings/qt/QtText.h"
 
