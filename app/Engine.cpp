@@ -49,9 +49,6 @@ std::vector<char*> PrepareEngine(int argc, char** argv) {
         args.push_back(scripts);
     }
     args.push_back(nullptr);
-    // Local videos play through FFmpeg, which reads FLV; the other back end
-    // played nothing of it here.
-    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
     // With the software scene graph the engine draws without GL, so the GL
     // context that QApplication would make for sharing with it is never used;

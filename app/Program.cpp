@@ -30,7 +30,7 @@ Program::Program(const ProgramSeams& seams) {
     if (!seams.demoAddress.empty()) {
         std::string error;
         demo_ = StartDemoServerIfNeeded(IniFile(seams.files.settingsFile), seams.files.programs,
-                                        seams.demoAddress, error, &answered);
+                                        seams.demoAddress, seams.environment, error, &answered);
         if (!error.empty()) seams.dialogs.Error(nullptr, QString::fromStdString(error));
     }
     fMain_ = std::make_unique<TfMain>(

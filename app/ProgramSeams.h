@@ -23,6 +23,9 @@ struct ProgramSeams {
     std::function<QWebEngineProfile*()> profile;
     Dialogs& dialogs;
     Launcher& launcher;
+    // The environment the program started with, before it set variables
+    // for its own use: what the programs it starts get.
+    Environment environment;
     XdgEnvironment desktop;
     // Which folder holds which of the program's files; where its module,
     // its defaults and its helper programs (the demo server) are.

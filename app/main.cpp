@@ -51,6 +51,8 @@ bool AnsweredWithoutWindow(int argc, char** argv, int& status) {
 
 int main(int argc, char** argv) {
     if (int status = 0; AnsweredWithoutWindow(argc, argv, status)) return status;
+    // Before PrepareEngine sets variables for this process alone.
+    const pelorin::Environment environment = pelorin::CurrentEnvironment();
     pelorin::StartupProbe probe;
     std::vector<char*> args = pelorin::PrepareEngine(argc, argv);
     int count = static_cast<int>(args.size()) - 1;
@@ -75,10 +77,10 @@ int main(int argc, char** argv) {
     // The main window; closing it ends the loop once the handlers under way
     // have returned.
     pelorin::QtDialogs dialogs;
-    pelorin::SpawnLauncher launcher;
+    pelorin::SpawnLauncher launcher(environment);
     const std::filesystem::path executable = QCoreApplication::applicationFilePath().toStdString();
     pelorin::Program program(
-        {sharedProfile, dialogs, launcher, pelorin::XdgEnvironment::FromProcess(),
+        {sharedProfile, dialogs, launcher, environment, pelorin::XdgEnvironment::FromProcess(),
          pelorin::ChooseFileLayout(executable, pelorin::UserFolders::FromProcess(),
                                    pelorin::InstallPaths::Built()),
          QLibraryInfo::path(QLibraryInfo::TranslationsPath).toStdString()});

@@ -146,7 +146,14 @@ int Run(int rounds) {
                                         InstallPaths::Built());
     files.modulesFolder = QCoreApplication::applicationDirPath().toStdString();
     // Never a demo server of its own: the settings name the test's.
-    Program program({[&profile] { return &profile; }, dialogs, launcher, {}, files, {}, ""});
+    Program program({[&profile] { return &profile; },
+                     dialogs,
+                     launcher,
+                     CurrentEnvironment(),
+                     {},
+                     files,
+                     {},
+                     ""});
     TfMain& window = program.fMain();
     window.show();
     window.StartEngine();

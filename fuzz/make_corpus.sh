@@ -65,3 +65,12 @@ printf '{"kind":"youtube#searchListResponse","nextPageToken":"CDIQAA","items":[{
 printf '{"items":[{"id":"aaaaaaaaaaa","snippet":{"title":"\xc3\x87ay","tags":["a","b"],"thumbnails":{"default":{"url":"https://i/x.jpg"}}},"contentDetails":{"duration":"PT1H2M3S"},"statistics":{"viewCount":"3000000000"}}]}' >"$c/youtube_api/hand-videos"
 printf '{"error":{"code":403,"message":"quota","errors":[{"reason":"quotaExceeded"}]}}' >"$c/youtube_api/hand-error"
 printf 'P1DT2H3M4S' >"$c/youtube_api/hand-duration"
+# The limits: one id many times, answers at the depth limit and one level
+# past it, a loopback host.
+printf '{"items":[%s{"id":{"videoId":"b"}}]}' "$(printf '{"id":{"videoId":"a"}},%.0s' $(seq 60))" \
+  >"$c/youtube_api/hand-repeated-ids"
+for levels in 63 64; do
+  printf '{"items":[],"x":%s%s}' "$(printf '[%.0s' $(seq $levels))" "$(printf ']%.0s' $(seq $levels))" \
+    >"$c/youtube_api/hand-deep-$((levels + 1))"
+done
+printf '127.0.0.1' >"$c/youtube_api/hand-loopback"

@@ -5,7 +5,6 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,12 +15,11 @@
 #include <thread>
 #include <vector>
 
+#include "library/ProcessSpawn.h"
 #include "search/Sources.h"
 #include "settings/GetUrl.h"
 #include "settings/IniFile.h"
 #include "settings/Text.h"
-
-extern char** environ;
 
 namespace pelorin {
 namespace {
@@ -110,7 +108,8 @@ bool SettingsUseDemoAddress(const IniFile& settings, std::string_view demoAddres
 }
 
 std::unique_ptr<DemoServerChild> DemoServerChild::Start(const std::filesystem::path& program,
-                                                        int port, std::string& error,
+                                                        int port, const Environment& environment,
+                                                        std::string& error,
                                                         std::chrono::milliseconds limit) {
     // Its input is a pipe whose other end only this process holds (it is
     // closed in every program started later): however this process ends,
@@ -127,23 +126,16 @@ std::unique_ptr<DemoServerChild> DemoServerChild::Start(const std::filesystem::p
         error = "no pipe for " + program.string();
         return nullptr;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     // Its request log is of no use to the user.
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> args = {program.string(), "--port", std::to_string(port),
-                                     "--end-with-input"};
-    std::vector<char*> argv;
-    for (auto& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    ChildSetup setup;
+    setup.stdio[0] = in[0];
+    setup.stdio[1] = out[1];
+    setup.stdio[2] = -1;
+    const pid_t pid = SpawnChild(
+        {program.string(), "--port", std::to_string(port), "--end-with-input"}, environment, setup);
     ::close(in[0]);
     ::close(out[1]);
-    if (rc != 0) {
+    if (pid < 0) {
         ::close(in[1]);
         ::close(out[0]);
         error = "cannot start " + program.string();
@@ -195,6 +187,7 @@ DemoServerChild::~DemoServerChild() {
 std::unique_ptr<DemoServerChild> StartDemoServerIfNeeded(const IniFile& settings,
                                                          const std::filesystem::path& programs,
                                                          std::string_view demoAddress,
+                                                         const Environment& environment,
                                                          std::string& error, DemoAnswer* answered) {
     if (answered) *answered = DemoAnswer::Nothing;
     if (!SettingsUseDemoAddress(settings, demoAddress)) return nullptr;
@@ -202,7 +195,8 @@ std::unique_ptr<DemoServerChild> StartDemoServerIfNeeded(const IniFile& settings
     const DemoAnswer answer = AskDemoAddress(address);
     if (answered) *answered = answer;
     if (answer != DemoAnswer::Nothing) return nullptr;
-    return DemoServerChild::Start(programs / "pelorin-demo-server", PortOf(address), error);
+    return DemoServerChild::Start(programs / "pelorin-demo-server", PortOf(address), environment,
+                                  error);
 }
 
 }  // namespace pelorin

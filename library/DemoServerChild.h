@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "library/ProcessSpawn.h"
+
 namespace pelorin {
 
 class IniFile;
@@ -32,13 +34,14 @@ bool SettingsUseDemoAddress(const IniFile& settings, std::string_view demoAddres
 
 class DemoServerChild {
   public:
-    // Starts `program --port PORT --end-with-input` without a shell, so that
-    // it ends with this process even when this one is killed, and waits (at
-    // most `limit`) until it says it listens. Null, with `error` set, when it
-    // could not start or ended first (say, the port was taken meanwhile).
+    // Starts `program --port PORT --end-with-input` without a shell, with
+    // `environment`, so that it ends with this process even when this one is
+    // killed, and waits (at most `limit`) until it says it listens. Null,
+    // with `error` set, when it could not start or ended first (say, the
+    // port was taken meanwhile).
     static std::unique_ptr<DemoServerChild> Start(
-        const std::filesystem::path& program, int port, std::string& error,
-        std::chrono::milliseconds limit = std::chrono::seconds(5));
+        const std::filesystem::path& program, int port, const Environment& environment,
+        std::string& error, std::chrono::milliseconds limit = std::chrono::seconds(5));
 
     // Ends the server (SIGTERM, SIGKILL after a while) and waits for it.
     ~DemoServerChild();
@@ -61,10 +64,8 @@ class DemoServerChild {
 // tells who answered at the demo address before: Other when another program
 // holds the port, which the user is to be told; Nothing also when the
 // settings do not use the address, which is then not asked.
-std::unique_ptr<DemoServerChild> StartDemoServerIfNeeded(const IniFile& settings,
-                                                         const std::filesystem::path& programs,
-                                                         std::string_view demoAddress,
-                                                         std::string& error,
-                                                         DemoAnswer* answered = nullptr);
+std::unique_ptr<DemoServerChild> StartDemoServerIfNeeded(
+    const IniFile& settings, const std::filesystem::path& programs, std::string_view demoAddress,
+    const Environment& environment, std::string& error, DemoAnswer* answered = nullptr);
 
 }  // namespace pelorin

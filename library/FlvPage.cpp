@@ -1,6 +1,7 @@
 #include "library/FlvPage.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <system_error>
 
@@ -49,7 +50,15 @@ void WriteFlvPage(const std::filesystem::path& file, std::string_view content) {
     throw PelorinError(FileError(what, file, failure->error));
 }
 
-std::vector<std::string> ListFlvFiles(const std::filesystem::path& folder) {
+bool IsVideoFileName(std::string_view name) {
+    static constexpr std::string_view kExtensions[] = {".flv", ".mp4",  ".m4v", ".mkv", ".webm",
+                                                       ".avi", ".mov",  ".ogv", ".3gp", ".wmv",
+                                                       ".mpg", ".mpeg", ".ts"};
+    return std::any_of(std::begin(kExtensions), std::end(kExtensions),
+                       [name](std::string_view ext) { return EndsWithNoCase(name, ext); });
+}
+
+std::vector<std::string> ListVideoFiles(const std::filesystem::path& folder) {
     std::vector<std::string> names;
     std::error_code ec;
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
@@ -57,7 +66,7 @@ std::vector<std::string> ListFlvFiles(const std::filesystem::path& folder) {
         std::error_code typeError;
         if (!it->is_regular_file(typeError)) continue;
         std::string name = it->path().filename().string();
-        if (EndsWithNoCase(name, ".flv")) names.push_back(std::move(name));
+        if (IsVideoFileName(name)) names.push_back(std::move(name));
     }
     std::sort(names.begin(), names.end());
     return names;

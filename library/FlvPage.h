@@ -1,6 +1,6 @@
 #pragma once
 // The local FLV player: a three-line HTML page that embeds the flash player
-// "tarvesk.swf" with the chosen file's path, and the list of FLV files.
+// "tarvesk.swf" with the chosen file's path, and the list of video files.
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -25,9 +25,14 @@ std::string FlvPageText(std::string_view path);
 // "Cannot create file \"PATH\". <reason>" (or "Cannot write file ...").
 void WriteFlvPage(const std::filesystem::path& file, std::string_view content);
 
-// Names of the plain files in `folder` whose names end in ".flv" in any
-// letter case, as the file system spells them (UTF-8 here), sorted by byte
-// value. Empty when the folder cannot be read.
-std::vector<std::string> ListFlvFiles(const std::filesystem::path& folder);
+// Whether `name` ends in one of the extensions of video files the player
+// lists (".flv", ".mp4", ".mkv", ".webm" and the other common ones), in any
+// letter case.
+bool IsVideoFileName(std::string_view name);
+
+// Names of the plain files in `folder` that IsVideoFileName takes, as the
+// file system spells them (UTF-8 here), sorted by byte value. Empty when the
+// folder cannot be read.
+std::vector<std::string> ListVideoFiles(const std::filesystem::path& folder);
 
 }  // namespace pelorin

@@ -1,5 +1,6 @@
 #include "library/ProcessSpawn.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -10,8 +11,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
+#include <cstring>
 #include <sstream>
+#include <system_error>
+#include <thread>
 
 #include "settings/Codec.h"
 
@@ -58,6 +63,40 @@ std::optional<std::string> ReadAll(int fd, std::chrono::milliseconds limit) {
     return out;
 }
 
+#if defined(__GLIBC__)
+#if __GLIBC_PREREQ(2, 34)
+#define PELORIN_SPAWN_CLOSEFROM 1
+#endif
+#endif
+
+#ifdef PELORIN_SPAWN_CLOSEFROM
+void KeepOnlyStdio(posix_spawn_file_actions_t& actions) {
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+}
+#else
+// Without a close-from action: every descriptor of this process from 3 up
+// is marked close-on-exec. The program keeps none of them across an exec of
+// its own, so the mark costs it nothing.
+void KeepOnlyStdio(posix_spawn_file_actions_t&) {
+    DIR* dir = ::opendir("/proc/self/fd");
+    if (!dir) return;
+    while (const dirent* entry = ::readdir(dir)) {
+        int fd = -1;
+        const char* end = entry->d_name + std::strlen(entry->d_name);
+        if (std::from_chars(entry->d_name, end, fd).ptr != end || fd < 3 || fd == ::dirfd(dir)) {
+            continue;
+        }
+        const int flags = ::fcntl(fd, F_GETFD);
+        if (flags >= 0) ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+    }
+    ::closedir(dir);
+}
+#endif
+
+// A copy of `fd` at 3 or above, so that moving the copies to 0, 1 and 2 in
+// the child cannot overwrite one another; -1 when `fd` is not open.
+int CopyAbove2(int fd) { return fd < 0 ? -1 : ::fcntl(fd, F_DUPFD_CLOEXEC, 3); }
+
 int WaitFor(pid_t pid) {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {
@@ -67,6 +106,62 @@ int WaitFor(pid_t pid) {
 }
 
 }  // namespace
+
+Environment CurrentEnvironment() {
+    Environment environment;
+    for (char** entry = environ; entry && *entry; ++entry) environment.emplace_back(*entry);
+    return environment;
+}
+
+pid_t SpawnChild(const std::vector<std::string>& argv, const Environment& environment,
+                 const ChildSetup& setup) {
+    if (argv.empty()) return -1;
+    std::vector<std::string> args = argv;
+    std::vector<std::string> variables = environment;
+    auto cargv = ArgvOf(args);
+    auto cenv = ArgvOf(variables);
+
+    int copies[3];
+    for (int fd = 0; fd < 3; ++fd) copies[fd] = CopyAbove2(setup.stdio[fd]);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (int fd = 0; fd < 3; ++fd) {
+        if (copies[fd] < 0) {
+            posix_spawn_file_actions_addopen(&actions, fd, "/dev/null",
+                                             fd == 0 ? O_RDONLY : O_WRONLY, 0);
+        } else {
+            posix_spawn_file_actions_adddup2(&actions, copies[fd], fd);
+        }
+    }
+    KeepOnlyStdio(actions);
+
+    // The signal mask and ignored signals of this process's threads are not
+    // the child's business.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    if (setup.group == ChildSetup::Group::Own) {
+        flags |= POSIX_SPAWN_SETPGROUP;
+        posix_spawnattr_setpgroup(&attr, 0);
+    } else if (setup.group == ChildSetup::Group::Session) {
+        flags |= POSIX_SPAWN_SETSID;
+    }
+    posix_spawnattr_setflags(&attr, flags);
+    sigset_t signals;
+    sigemptyset(&signals);
+    posix_spawnattr_setsigmask(&attr, &signals);
+    sigfillset(&signals);
+    posix_spawnattr_setsigdefault(&attr, &signals);
+
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, args[0].c_str(), &actions, &attr, cargv.data(), cenv.data());
+    posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&actions);
+    for (const int copy : copies) {
+        if (copy >= 0) ::close(copy);
+    }
+    return rc == 0 ? pid : -1;
+}
 
 std::string FindProgram(const std::string& name, const std::string& pathVariable) {
     if (name.empty()) return {};
@@ -92,24 +187,16 @@ std::optional<std::string> SpawnRunner::Run(const std::vector<std::string>& argv
 
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) return std::nullopt;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     // A process group of its own, so that a command past its time limit can
     // be ended with everything it started.
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attr, 0);
-    auto cargv = ArgvOf(args);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, args[0].c_str(), &actions, &attr, cargv.data(), environ);
-    posix_spawnattr_destroy(&attr);
-    posix_spawn_file_actions_destroy(&actions);
+    ChildSetup setup;
+    setup.stdio[0] = -1;
+    setup.stdio[1] = pipeFds[1];
+    setup.stdio[2] = -1;
+    setup.group = ChildSetup::Group::Own;
+    const pid_t pid = SpawnChild(args, CurrentEnvironment(), setup);
     ::close(pipeFds[1]);
-    if (rc != 0) {
+    if (pid < 0) {
         ::close(pipeFds[0]);
         return std::nullopt;
     }
@@ -120,28 +207,21 @@ std::optional<std::string> SpawnRunner::Run(const std::vector<std::string>& argv
     return output;
 }
 
-SpawnLauncher::~SpawnLauncher() { Reap(); }
-
-void SpawnLauncher::Reap() {
-    std::erase_if(children_, [](pid_t pid) {
-        int status = 0;
-        return ::waitpid(pid, &status, WNOHANG) != 0;
-    });
-}
-
 void SpawnLauncher::Launch(const std::string& program, const std::string& url) {
-    Reap();
-    std::vector<std::string> args = {program, codec::Utf8FromCp1254(url)};
-    auto argv = ArgvOf(args);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
     // Its own session: the browser outlives a terminal that closes on us.
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, program.c_str(), nullptr, &attr, argv.data(), environ) == 0) {
-        children_.push_back(pid);
+    ChildSetup setup;
+    setup.group = ChildSetup::Group::Session;
+    const pid_t pid = SpawnChild({program, codec::Utf8FromCp1254(url)}, environment_, setup);
+    if (pid < 0) return;
+    try {
+        std::thread([pid] {
+            while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread to spare: the child is left to the system once the
+        // program ends.
     }
-    posix_spawnattr_destroy(&attr);
 }
 
 }  // namespace pelorin

@@ -12,6 +12,27 @@
 
 namespace pelorin {
 
+// An environment for a started program: "NAME=value" entries.
+using Environment = std::vector<std::string>;
+
+// This process's environment as it is now. The program takes it as it
+// starts, before it sets variables for its own use, and hands that to the
+// programs it starts.
+Environment CurrentEnvironment();
+
+// How a child starts. Descriptors 0, 1 and 2 are the ones `stdio` names
+// (-1: /dev/null); no other descriptor of this process reaches it, whatever
+// its close-on-exec flag, and every signal has its default action.
+struct ChildSetup {
+    int stdio[3] = {0, 1, 2};
+    enum class Group { Same, Own, Session } group = Group::Same;
+};
+
+// Starts argv[0], a path, with `environment`. Its process id, or -1 when it
+// could not start.
+pid_t SpawnChild(const std::vector<std::string>& argv, const Environment& environment,
+                 const ChildSetup& setup);
+
 class CommandRunner {
   public:
     virtual ~CommandRunner() = default;
@@ -20,7 +41,9 @@ class CommandRunner {
     virtual std::optional<std::string> Run(const std::vector<std::string>& argv) = 0;
 };
 
-// Searches `pathVariable` (a PATH value) for a bare program name.
+// Searches `pathVariable` (a PATH value) for a bare program name. The
+// command gets this process's environment as it is: these are the
+// desktop's short queries (xdg-mime), not programs the user works in.
 class SpawnRunner : public CommandRunner {
   public:
     // A command still running after `timeLimit` is ended (with whatever it
@@ -35,20 +58,17 @@ class SpawnRunner : public CommandRunner {
     std::chrono::milliseconds timeLimit_;
 };
 
-// Starts the program in its own session; finished children are reaped at the
-// next launch and when the launcher goes.
+// Starts the program in its own session with `environment` (the one the
+// program started with) and this process's descriptors 0-2 alone. A thread
+// of its own waits for each, so none stays behind as a zombie once it ends.
 class SpawnLauncher : public Launcher {
   public:
-    SpawnLauncher() = default;
-    ~SpawnLauncher() override;
-    SpawnLauncher(const SpawnLauncher&) = delete;
-    SpawnLauncher& operator=(const SpawnLauncher&) = delete;
+    explicit SpawnLauncher(Environment environment) : environment_(std::move(environment)) {}
 
     void Launch(const std::string& program, const std::string& url) override;
 
   private:
-    void Reap();
-    std::vector<pid_t> children_;
+    Environment environment_;
 };
 
 // Absolute path of an executable plain file `name` in one of the absolute

@@ -1,6 +1,8 @@
 #include "library/XdgBrowserFinder.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 
 #include "settings/Text.h"
@@ -39,17 +41,100 @@ std::string UnescapeValue(std::string_view value) {
     return out;
 }
 
-// The first argument of an Exec value: a double-quoted word (with \" \` \$
-// \\ inside) or the text up to the first blank.
-std::string FirstArgument(std::string_view exec) {
-    if (exec.empty() || exec.front() != '"') return std::string(exec.substr(0, exec.find(' ')));
+// One argument of an Exec value, with its quoting undone; `address` marks
+// the field code that stands for the address (%u %U %f %F).
+struct ExecWord {
+    std::string text;
+    bool address = false;
+};
+
+// Characters that an unquoted argument may not hold.
+constexpr std::string_view kReserved = "\t\n\"'\\><~|&;$*?#()`";
+
+// The rest of a double-quoted argument from `at` (after the opening quote):
+// \" \` \$ \\ stand for the character; anything else after a backslash, or
+// no closing quote, makes the line unusable.
+std::optional<std::string> QuotedArgument(std::string_view exec, std::size_t& at) {
     std::string out;
-    for (std::size_t i = 1; i < exec.size(); ++i) {
-        if (exec[i] == '"') return out;
-        if (exec[i] == '\\' && i + 1 < exec.size()) ++i;
-        out += exec[i];
+    while (at < exec.size()) {
+        const char c = exec[at++];
+        if (c == '"') return out;
+        if (c == '\\') {
+            if (at == exec.size() ||
+                std::string_view("\"`$\\").find(exec[at]) == std::string_view::npos) {
+                return std::nullopt;
+            }
+            out += exec[at++];
+        } else {
+            out += c;
+        }
     }
-    return {};  // no closing quote
+    return std::nullopt;
+}
+
+// An unquoted argument with each %% read as %; none when it holds a
+// reserved character or any other field code.
+std::optional<std::string> UnquotedArgument(std::string_view raw) {
+    if (raw.find_first_of(kReserved) != std::string_view::npos) return std::nullopt;
+    std::string out;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '%' && (i + 1 == raw.size() || raw[++i] != '%')) return std::nullopt;
+        out += raw[i];
+    }
+    return out;
+}
+
+bool IsAddressCode(std::string_view raw) {
+    return raw == "%u" || raw == "%U" || raw == "%f" || raw == "%F";
+}
+
+// The deprecated field codes: they stand for nothing.
+bool IsDroppedCode(std::string_view raw) {
+    return raw.size() == 2 && raw[0] == '%' && std::string_view("dDnNvm").find(raw[1]) != raw.npos;
+}
+
+// The arguments of an Exec value as the desktop entry rules read it; none
+// when it breaks them, or holds a field code that stands for something
+// other than the address (%i %c %k) or in the middle of an argument.
+std::optional<std::vector<ExecWord>> ExecWords(std::string_view exec) {
+    std::vector<ExecWord> words;
+    std::size_t at = 0;
+    while (at < exec.size()) {
+        if (exec[at] == ' ') {
+            ++at;
+            continue;
+        }
+        std::optional<std::string> text;
+        if (exec[at] == '"') {
+            text = QuotedArgument(exec, ++at);
+            if (at < exec.size() && exec[at] != ' ') return std::nullopt;
+        } else {
+            const std::size_t end = std::min(exec.find(' ', at), exec.size());
+            const std::string_view raw = exec.substr(at, end - at);
+            at = end;
+            if (IsDroppedCode(raw)) continue;
+            if (IsAddressCode(raw)) {
+                words.push_back({{}, true});
+                continue;
+            }
+            text = UnquotedArgument(raw);
+        }
+        if (!text) return std::nullopt;
+        words.push_back({std::move(*text), false});
+    }
+    return words;
+}
+
+// The program of an Exec line that is the program, options if any, and the
+// address last: started with the address alone, it still opens it. Any
+// other argument may be what makes the command work (`env NAME=value
+// browser %u`, `flatpak run id %u`): such a line has no program here.
+std::string ProgramTakingTheAddress(const std::vector<ExecWord>& words) {
+    if (words.size() < 2 || words.front().address || !words.back().address) return {};
+    for (std::size_t i = 1; i + 1 < words.size(); ++i) {
+        if (words[i].address || !words[i].text.starts_with('-')) return {};
+    }
+    return words.front().text;
 }
 
 std::vector<std::filesystem::path> SplitDirs(const char* value, const char* fallback) {
@@ -91,7 +176,8 @@ std::string DesktopEntryProgram(std::string_view desktopFile) {
         }
         const auto eq = line.find('=');
         if (!inEntry || eq == std::string::npos || Trim(line.substr(0, eq)) != "Exec") continue;
-        return FirstArgument(UnescapeValue(Trim(line.substr(eq + 1))));
+        const auto words = ExecWords(UnescapeValue(Trim(line.substr(eq + 1))));
+        return words ? ProgramTakingTheAddress(*words) : std::string();
     }
     return {};
 }

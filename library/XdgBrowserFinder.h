@@ -1,7 +1,8 @@
 #pragma once
 // The default browser on a Linux desktop: the desktop entry that
 // `xdg-mime query default x-scheme-handler/http` names, and the program of
-// its Exec line; xdg-open when no handler is registered.
+// its Exec line; xdg-open when no handler is registered or its Exec line is
+// more than a program that takes the address.
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -39,9 +40,12 @@ class XdgBrowserFinder : public BrowserCommandFinder {
     XdgEnvironment env_;
 };
 
-// The program (first word) of the Exec key in the [Desktop Entry] group of a
-// desktop file's text, with the file format's quoting and escapes undone;
-// empty when there is none.
+// The program of the Exec key in the [Desktop Entry] group of a desktop
+// file's text, read as the desktop entry rules read it (the file's escapes,
+// then the Exec quoting and field codes). Empty unless the line is that
+// program, options if any, and a field code for the address last: the
+// program opens the address given alone. Any other line is for xdg-open to
+// run.
 std::string DesktopEntryProgram(std::string_view desktopFile);
 
 }  // namespace pelorin

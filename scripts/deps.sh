@@ -10,7 +10,9 @@ packages=(
   nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-webengine-dev qt6-svg-dev libqt6svg6 qt6-image-formats-plugins libgl-dev
-  qt6-multimedia-dev
+  # The video player's engine; the player's tests and benchmark make their
+  # media files with the ffmpeg command.
+  libmpv-dev ffmpeg
   xvfb xauth fonts-dejavu-core libxcb1-dev
   qt6-translations-l10n
   dpkg-dev file desktop-file-utils appstream

@@ -24,9 +24,10 @@ dpkg-deb -x "$deb" "$root"
 
 fail() { echo "package-check: $*" >&2; exit 1; }
 
-# What dpkg-shlibdeps found: the browser engine and its helper process.
+# What dpkg-shlibdeps found: the browser engine and its helper process, and
+# the video player module's libmpv.
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in libqt6webenginewidgets6 libqt6webenginecore6-bin libqt6multimedia6 libcurl4 \
+for package in libqt6webenginewidgets6 libqt6webenginecore6-bin libmpv2 libcurl4 \
   libsqlite3-0; do
   [[ $depends == *"$package"* ]] || fail "Depends lacks $package: $depends"
 done

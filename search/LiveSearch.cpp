@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "settings/Codec.h"
 #include "settings/Error.h"
@@ -91,6 +93,7 @@ int RunLiveSearch(SearchContext& context, const YoutubeApiSettings& api, std::st
     if (api.key.empty()) Fail(Text(context, "apinokey"));
     std::string token;
     int pages = 0;
+    std::unordered_set<std::string> listed;  // an id gives one row a search
     while (pages < api.pages && !context.StopRequested()) {
         // A request the user stopped ends the run as a stop between two
         // requests does.
@@ -99,19 +102,26 @@ int RunLiveSearch(SearchContext& context, const YoutubeApiSettings& api, std::st
         const auto search = ReadSearchAnswer(Checked(context, searchReply));
         if (!search) Fail(Text(context, "apiunreadable"));
         ++pages;
-        if (!search->ids.empty()) {
+        // A page's ids are distinct and at most ApiLimits::kIdsPerPage, so
+        // one videos request asks for them all.
+        std::vector<std::string> ids;
+        for (const std::string& id : search->ids) {
+            if (!listed.contains(id)) ids.push_back(id);
+        }
+        if (!ids.empty()) {
             if (context.StopRequested()) break;
-            const ApiReply videosReply = fetcher.Get(VideosAddress(api, search->ids));
+            const ApiReply videosReply = fetcher.Get(VideosAddress(api, ids));
             if (videosReply.stopped) break;
             const auto videos = ReadVideosAnswer(Checked(context, videosReply));
             if (!videos) Fail(Text(context, "apiunreadable"));
             std::unordered_map<std::string_view, const LiveVideo*> byId;
             for (const LiveVideo& video : *videos) byId.emplace(video.id, &video);
             int rows = 0;
-            for (const std::string& id : search->ids) {
+            for (const std::string& id : ids) {
                 const auto found = byId.find(id);
                 if (found == byId.end()) continue;
                 AddRow(context, *found->second);
+                listed.insert(id);
                 ++rows;
             }
             context.TotalFound() += rows;

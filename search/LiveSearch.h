@@ -54,7 +54,9 @@ class CurlApiFetcher : public ApiFetcher {
 };
 
 // Runs the search for `text` (code page 1254) with the settings' API: at
-// most api.pages pages, the stop flag looked at before every request.
+// most api.pages pages, the stop flag looked at before every request. An id
+// gives one row a search: a page's ids listed on an earlier page are not
+// asked for again.
 // Returns the number of pages read. Throws PelorinError with the user's
 // text on a failure; with no key, before any request.
 int RunLiveSearch(SearchContext& context, const YoutubeApiSettings& api, std::string_view text,

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "search/ApiLimits.h"
 #include "settings/Codec.h"
 #include "settings/IniFile.h"
 #include "settings/Text.h"
@@ -15,13 +16,9 @@ namespace {
 using Json = nlohmann::json;
 
 constexpr std::size_t kMessageChars = 200;
-
-bool IsLoopback(std::string_view host) {
-    return host == "localhost" || host == "[::1]" || host.starts_with("127.");
-}
-
-// The JSON text parsed, or a discarded value when it is not JSON.
-Json Parse(std::string_view text) { return Json::parse(text.begin(), text.end(), nullptr, false); }
+// Ten years (with their leap days): no video runs longer, and below it the
+// sum of a duration's parts cannot wrap.
+constexpr std::uint64_t kLongestSeconds = 3653ULL * 86400;
 
 // A member of an object that is a string, else empty.
 std::string Text(const Json& object, const char* name) {
@@ -51,15 +48,6 @@ std::int64_t ViewCount(const Json& statistics) {
     return error == std::errc() && end == text.data() + text.size() && value >= 0 ? value : 0;
 }
 
-// At most `limit` characters of UTF-8 text.
-std::string CutCharacters(const std::string& text, std::size_t limit) {
-    std::size_t at = 0;
-    for (std::size_t count = 0; at < text.size() && count < limit; ++count) {
-        at += std::max<std::size_t>(1, codec::ReadUtf8(text, at).length);
-    }
-    return text.substr(0, at);
-}
-
 std::string Query(std::initializer_list<std::pair<std::string_view, std::string_view>> fields) {
     std::string query;
     for (const auto& [name, value] : fields) {
@@ -68,35 +56,6 @@ std::string Query(std::initializer_list<std::pair<std::string_view, std::string_
     }
     return query;
 }
-
-}  // namespace
-
-bool UsableApiHost(std::string_view host) {
-    std::string_view rest;
-    bool secure = false;
-    if (host.starts_with("https://")) {
-        rest = host.substr(8);
-        secure = true;
-    } else if (host.starts_with("http://")) {
-        rest = host.substr(7);
-    } else {
-        return false;
-    }
-    if (rest.ends_with('/')) rest.remove_suffix(1);
-    if (rest.empty() || rest.find_first_of("/?#@ \t\\") != std::string_view::npos) return false;
-    // The port, when there is one, is digits only.
-    std::string_view name = rest;
-    const std::size_t colon = rest.rfind(':');
-    if (colon != std::string_view::npos && rest.find(']', colon) == std::string_view::npos) {
-        const std::string_view port = rest.substr(colon + 1);
-        if (port.empty() || !std::all_of(port.begin(), port.end(), ::isdigit)) return false;
-        name = rest.substr(0, colon);
-    }
-    if (name.empty()) return false;
-    return secure || IsLoopback(name);
-}
-
-namespace {
 
 bool UsableEmbed(std::string_view embed) {
     return StartsWithNoCase(embed, "https://") || StartsWithNoCase(embed, "http://");
@@ -153,13 +112,19 @@ std::string VideosAddress(const YoutubeApiSettings& api, const std::vector<std::
 
 std::string DurationText(std::string_view iso) {
     if (!iso.starts_with('P') || iso.size() < 3) return {};
+    // Each unit at most once and in this order, as the format writes them;
+    // years and months have no fixed length.
+    constexpr std::string_view kDateUnits = "WD", kTimeUnits = "HMS";
+    constexpr std::uint64_t kScales[] = {7 * 86400, 86400, 3600, 60, 1};
     std::uint64_t seconds = 0;
     bool inTime = false, any = false;
+    std::size_t nextUnit = 0;  // index into kScales of the first unit still allowed
     std::size_t at = 1;
     while (at < iso.size()) {
         if (iso[at] == 'T') {
             if (inTime) return {};
             inTime = true;
+            nextUnit = std::max(nextUnit, kDateUnits.size());
             ++at;
             if (at == iso.size()) return {};
             continue;
@@ -169,17 +134,16 @@ std::string DurationText(std::string_view iso) {
         if (error != std::errc() || end == iso.data() + at || end == iso.data() + iso.size()) {
             return {};
         }
-        if (value > 1'000'000'000) return {};
+        if (value > kLongestSeconds) return {};
         at = static_cast<std::size_t>(end - iso.data());
-        const char unit = iso[at++];
-        std::uint64_t scale = 0;
-        if (!inTime && unit == 'W') scale = 7 * 86400;
-        if (!inTime && unit == 'D') scale = 86400;
-        if (inTime && unit == 'H') scale = 3600;
-        if (inTime && unit == 'M') scale = 60;
-        if (inTime && unit == 'S') scale = 1;
-        if (scale == 0) return {};  // years and months have no fixed length
-        seconds += value * scale;
+        const std::string_view units = inTime ? kTimeUnits : kDateUnits;
+        const std::size_t found = units.find(iso[at++]);
+        if (found == std::string_view::npos) return {};
+        const std::size_t unit = found + (inTime ? kDateUnits.size() : 0);
+        if (unit < nextUnit) return {};  // repeated, or out of order
+        nextUnit = unit + 1;
+        seconds += value * kScales[unit];
+        if (seconds > kLongestSeconds) return {};
         any = true;
     }
     if (!any || seconds == 0) return {};
@@ -189,20 +153,21 @@ std::string DurationText(std::string_view iso) {
 }
 
 std::optional<SearchAnswer> ReadSearchAnswer(std::string_view json) {
-    const Json answer = Parse(json);
+    const Json answer = ParseApiJson(json, {"items", "id", "videoId", "nextPageToken"});
     const Json& items = Member(answer, "items");
     if (!answer.is_object() || !items.is_array()) return std::nullopt;
     SearchAnswer read;
     for (const Json& item : items) {
-        const std::string id = Text(Member(item, "id"), "videoId");
-        if (!id.empty()) read.ids.push_back(id);
+        if (!AddPageId(read.ids, Text(Member(item, "id"), "videoId"))) break;
     }
     read.nextPageToken = Text(answer, "nextPageToken");
     return read;
 }
 
 std::optional<std::vector<LiveVideo>> ReadVideosAnswer(std::string_view json) {
-    const Json answer = Parse(json);
+    const Json answer = ParseApiJson(
+        json, {"items", "id", "snippet", "title", "description", "tags", "thumbnails", "default",
+               "url", "contentDetails", "duration", "statistics", "viewCount"});
     const Json& items = Member(answer, "items");
     if (!answer.is_object() || !items.is_array()) return std::nullopt;
     std::vector<LiveVideo> videos;
@@ -212,7 +177,8 @@ std::optional<std::vector<LiveVideo>> ReadVideosAnswer(std::string_view json) {
         if (video.id.empty()) continue;
         const Json& snippet = Member(item, "snippet");
         video.title = Text(snippet, "title");
-        video.description = Text(snippet, "description");
+        video.description =
+            FirstCodePoints(Text(snippet, "description"), ApiLimits::kDescriptionChars);
         const Json& tags = Member(snippet, "tags");
         if (tags.is_array()) {
             for (const Json& tag : tags) {
@@ -231,11 +197,11 @@ std::optional<std::vector<LiveVideo>> ReadVideosAnswer(std::string_view json) {
 ApiError ReadErrorAnswer(long status, std::string_view json) {
     ApiError read;
     read.code = status;
-    const Json answer = Parse(json);
+    const Json answer = ParseApiJson(json, {"error", "code", "message", "errors", "reason"});
     const Json& error = Member(answer, "error");
     const Json& code = Member(error, "code");
     if (code.is_number_integer()) read.code = code.get<long>();
-    read.message = CutCharacters(Text(error, "message"), kMessageChars);
+    read.message = FirstCodePoints(Text(error, "message"), kMessageChars);
     std::string reason;
     const Json& errors = Member(error, "errors");
     if (errors.is_array() && !errors.empty()) reason = Text(errors[0], "reason");

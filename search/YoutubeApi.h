@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "search/ApiHost.h"
+
 namespace pelorin {
 
 class IniFile;
@@ -32,9 +34,6 @@ struct YoutubeApiSettings {
     static std::string ReadEmbed(const IniFile& settings);
 };
 
-// Whether `host` may serve the API: https, or http on a loopback host, with
-// nothing after the host and port.
-bool UsableApiHost(std::string_view host);
 
 // The two requests' addresses; `text` is code page 1254 and is sent as UTF-8.
 std::string SearchAddress(const YoutubeApiSettings& api, std::string_view text,
@@ -42,22 +41,28 @@ std::string SearchAddress(const YoutubeApiSettings& api, std::string_view text,
 std::string VideosAddress(const YoutubeApiSettings& api, const std::vector<std::string>& ids);
 
 // An ISO 8601 duration as m:ss below an hour and h:mm:ss from an hour up;
-// empty for P0D or a text that is not a duration.
+// empty for P0D, for a text that is not a duration (one with a unit
+// repeated or out of order, say) and for one longer than ten years.
 std::string DurationText(std::string_view iso);
 
 struct SearchAnswer {
-    std::vector<std::string> ids;  // items with id.videoId, in order
-    std::string nextPageToken;     // empty on the last page
+    // The first ApiLimits::kIdsPerPage distinct id.videoId of the items, in
+    // order; the items after them are not read.
+    std::vector<std::string> ids;
+    std::string nextPageToken;  // empty on the last page
 };
-// Nothing when the answer is not the expected JSON.
+// Nothing when the answer is not the expected JSON (or nests deeper than
+// ApiLimits::kJsonDepth).
 std::optional<SearchAnswer> ReadSearchAnswer(std::string_view json);
 
-// One video as the videos answer gives it; texts in UTF-8.
+// One video as the videos answer gives it; texts in UTF-8, the description
+// cut to its first ApiLimits::kDescriptionChars code points.
 struct LiveVideo {
     std::string id, title, description, tags, duration, thumbnail;
     std::int64_t views = 0;
 };
-// Nothing when the answer is not the expected JSON.
+// Nothing when the answer is not the expected JSON (or nests deeper than
+// ApiLimits::kJsonDepth).
 std::optional<std::vector<LiveVideo>> ReadVideosAnswer(std::string_view json);
 
 // What an answer other than 200 means.

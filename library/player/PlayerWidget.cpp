@@ -1,173 +1,76 @@
-// The local video player of the FLV Player page, on Qt Multimedia: the
-// picture, and under it play/pause, a seek bar with the time and the length,
-// volume and mute, full screen and close, with the file's name above.
-// Keys: Space pauses, F toggles full screen, Escape leaves it, Left and
-// Right seek 5 s; a double-click on the picture toggles full screen. A file
-// that cannot be read or decoded shows its name and the reason instead of
-// the picture. Built as a module of its own (see LocalPlayer.h).
-#include <QAudioOutput>
+// The local video player of the FLV Player page, on libmpv: the file's name,
+// the picture, a line for what the user should know while it plays (no sound
+// device, a file cut short), and under them a seek bar as wide as the player
+// with the time and the length, then play/pause, mute and volume, full screen
+// and close.
+// Keys, whichever of the player's controls has the focus: Space pauses or
+// plays (from the start again at the end), Left and Right seek 5 s, with
+// Shift 30 s, Home goes to the start, Up and Down set the volume, F toggles
+// full screen and Escape leaves it; a double-click on the picture toggles
+// full screen. A file that cannot be played shows its name and the reason
+// instead of the picture. Built as a module of its own (see LocalPlayer.h).
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMediaPlayer>
-#include <QPainter>
 #include <QSlider>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
-#include <QVideoFrame>
-#include <QVideoSink>
 #include <algorithm>
-#include <functional>
+#include <atomic>
+#include <climits>
+#include <memory>
 
+#include "library/LocalPlayback.h"
+#include "library/player/MpvPlayback.h"
+#include "library/player/PlayerPicture.h"
+#include "library/player/SeekBar.h"
 #include "library/qt/LocalPlayer.h"
 
 namespace pelorin {
 namespace {
 
-constexpr qint64 kSeekStepMs = 5000;
+constexpr qint64 kStepMs = 5000;
+constexpr qint64 kLongStepMs = 30000;
+constexpr int kVolumeStep = 5;
 
-QString Clock(qint64 ms) {
-    const qint64 seconds = ms / 1000;
-    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+QLabel* TextLine(QWidget* parent, const char* name) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    label->setTextFormat(Qt::PlainText);
+    return label;
 }
-
-// The picture: the last frame, scaled to fit, on black. Frames are drawn
-// by the widget itself, so the player works on any platform, off screen
-// included.
-class Picture : public QWidget {
-  public:
-    explicit Picture(QWidget* parent) : QWidget(parent) {
-        setObjectName(QStringLiteral("PlayerPicture"));
-        setMinimumSize(160, 120);
-        setAttribute(Qt::WA_OpaquePaintEvent);
-    }
-    void Show(QImage frame) {
-        frame_ = std::move(frame);
-        update();
-    }
-    void Clear() { Show({}); }
-    std::function<void()> onDoubleClick;
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.fillRect(rect(), Qt::black);
-        if (frame_.isNull()) return;
-        const QSize size = frame_.size().scaled(this->size(), Qt::KeepAspectRatio);
-        const QRect target(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2),
-                           size);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(target, frame_);
-    }
-    void mouseDoubleClickEvent(QMouseEvent*) override {
-        if (onDoubleClick) onDoubleClick();
-    }
-
-  private:
-    QImage frame_;
-};
 
 class PlayerWidget : public LocalPlayer {
   public:
     explicit PlayerWidget(QWidget* parent) : LocalPlayer(parent) {
         setObjectName(QStringLiteral("LocalPlayer"));
         setFocusPolicy(Qt::StrongFocus);
-        name_ = new QLabel(this);
-        name_->setObjectName(QStringLiteral("PlayerFile"));
-        name_->setTextFormat(Qt::PlainText);
-        picture_ = new Picture(this);
+        name_ = TextLine(this, "PlayerFile");
+        picture_ = new PlayerPicture(this);
         picture_->onDoubleClick = [this] { ToggleFullScreen(); };
-        message_ = new QLabel(this);
-        message_->setObjectName(QStringLiteral("PlayerMessage"));
-        message_->setTextFormat(Qt::PlainText);
+        picture_->onResized = [this] { DrawPicture(); };
+        message_ = TextLine(this, "PlayerMessage");
         message_->setWordWrap(true);
         message_->setAlignment(Qt::AlignCenter);
         message_->hide();
+        notice_ = TextLine(this, "PlayerNotice");
+        notice_->setWordWrap(true);
+        notice_->hide();
 
-        play_ = Button(QStringLiteral("PlayerPlay"));
-        seek_ = new QSlider(Qt::Horizontal, this);
-        seek_->setObjectName(QStringLiteral("PlayerSeek"));
-        seek_->setEnabled(false);
-        time_ = new QLabel(this);
-        time_->setObjectName(QStringLiteral("PlayerTime"));
-        mute_ = Button(QStringLiteral("PlayerMute"));
-        volume_ = new QSlider(Qt::Horizontal, this);
-        volume_->setObjectName(QStringLiteral("PlayerVolume"));
-        volume_->setRange(0, 100);
-        volume_->setValue(80);
-        volume_->setFixedWidth(80);
-        full_ = Button(QStringLiteral("PlayerFullScreen"));
-        close_ = Button(QStringLiteral("PlayerClose"));
-
-        auto* controls = new QHBoxLayout;
-        controls->addWidget(play_);
-        controls->addWidget(seek_, 1);
-        controls->addWidget(time_);
-        controls->addWidget(mute_);
-        controls->addWidget(volume_);
-        controls->addWidget(full_);
-        controls->addWidget(close_);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(name_);
         layout->addWidget(picture_, 1);
         layout->addWidget(message_, 1);
-        layout->addLayout(controls);
-
-        sink_ = new QVideoSink(this);
-        sink_->setObjectName(QStringLiteral("PlayerSink"));
-        audio_ = new QAudioOutput(this);
-        audio_->setVolume(0.8f);
-        player_ = new QMediaPlayer(this);
-        player_->setVideoSink(sink_);
-        player_->setAudioOutput(audio_);
-
-        connect(sink_, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
-            if (!frame.isValid()) return;
-            ++frames_;
-            picture_->Show(frame.toImage());
-        });
-        connect(player_, &QMediaPlayer::playbackStateChanged, this, [this] { ShowState(); });
-        connect(player_, &QMediaPlayer::durationChanged, this, [this](qint64 length) {
-            seek_->setEnabled(length > 0);
-            seek_->setRange(0, static_cast<int>(length));
-            ShowTime();
-        });
-        connect(player_, &QMediaPlayer::positionChanged, this, [this](qint64 position) {
-            if (!seek_->isSliderDown()) seek_->setValue(static_cast<int>(position));
-            ShowTime();
-        });
-        connect(player_, &QMediaPlayer::mediaStatusChanged, this,
-                [this](QMediaPlayer::MediaStatus status) {
-                    if (status == QMediaPlayer::EndOfMedia) {
-                        // A file cut short may end without a single picture.
-                        if (frames_ == 0 && !player_->hasAudio()) return Fail(texts_.nothingShown);
-                        if (onEnded) onEnded();
-                    }
-                    if (status == QMediaPlayer::InvalidMedia && message_->isHidden()) {
-                        Fail(player_->errorString());
-                    }
-                });
-        connect(player_, &QMediaPlayer::errorOccurred, this,
-                [this](QMediaPlayer::Error, const QString& reason) { Fail(reason); });
-        connect(seek_, &QSlider::sliderMoved, this, [this](int ms) { Seek(ms); });
-        connect(play_, &QToolButton::clicked, this, [this] { TogglePause(); });
-        connect(mute_, &QToolButton::clicked, this, [this] {
-            audio_->setMuted(!audio_->isMuted());
-            ShowState();
-        });
-        connect(volume_, &QSlider::valueChanged, this,
-                [this](int value) { audio_->setVolume(static_cast<float>(value) / 100.0f); });
-        connect(full_, &QToolButton::clicked, this, [this] { ToggleFullScreen(); });
-        connect(close_, &QToolButton::clicked, this, [this] {
-            player_->stop();
-            LeaveFullScreen();
-            if (onClose) onClose();
-        });
+        layout->addWidget(notice_);
+        layout->addLayout(BuildControls());
+        // The player's keys act whichever of its controls has the focus.
+        for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
     }
+
+    ~PlayerWidget() override { Release(); }
 
     void Play(const QString& file) override {
         file_ = file;
@@ -175,12 +78,26 @@ class PlayerWidget : public LocalPlayer {
         picture_->show();
         picture_->Clear();
         name_->setText(QFileInfo(file).fileName());
-        seek_->setEnabled(false);
+        lastNotice_.clear();
+        picturesOfFile_ = 0;
         seek_->setValue(0);
-        frames_ = 0;
-        player_->setSource(QUrl::fromLocalFile(file));
-        if (!message_->isHidden()) return;  // the file could not even be opened
-        player_->play();
+        const QFileInfo info(file);
+        // A plain file first: opening a named pipe would wait for a writer.
+        if (!info.isFile() || !QFile(file).open(QIODevice::ReadOnly)) {
+            return Fail(texts_.unreadable);
+        }
+        if (info.size() == 0) return Fail(texts_.empty);
+        if (!playback_) {
+            std::string error;
+            playback_ = MpvPlayback::Start([this] { Wake(); }, &error);
+            if (!playback_)
+                return Fail(texts_.undecodable +
+                            QStringLiteral(" (libmpv: %1)").arg(QString::fromStdString(error)));
+            playback_->SetVolume(volume_->value());
+            playback_->SetMuted(muted_);
+        }
+        playback_->Load(QFile::encodeName(info.absoluteFilePath()).toStdString());
+        ShowState();
         setFocus();
     }
 
@@ -189,84 +106,266 @@ class PlayerWidget : public LocalPlayer {
         full_->setText(texts_.fullScreen);
         close_->setText(texts_.close);
         ShowState();
-        ShowTime();
     }
 
     void TogglePause() override {
         if (!message_->isHidden()) return;
-        if (player_->playbackState() == QMediaPlayer::PlayingState) {
-            player_->pause();
-        } else {
-            player_->play();
+        if (!playback_) {
+            if (!file_.isEmpty()) Play(file_);
+            return;
         }
+        if (!playback_->Current()) return;
+        if (playback_->Now().atEnd) {
+            lastNotice_.clear();
+            playback_->Seek(0);
+            playback_->SetPaused(false);
+        } else {
+            playback_->SetPaused(!playback_->Now().paused);
+        }
+        ShowState();
     }
+
     void Stop() override {
-        player_->stop();
+        Release();
+        picture_->Clear();
         LeaveFullScreen();
+        ShowState();
     }
-    bool Playing() const override { return player_->playbackState() == QMediaPlayer::PlayingState; }
+
+    bool Playing() const override {
+        return Current() && !playback_->Now().paused && !playback_->Now().atEnd;
+    }
+
     void Seek(qint64 ms) override {
-        const qint64 length = player_->duration();
-        player_->setPosition(std::clamp<qint64>(ms, 0, length > 0 ? length : ms));
+        if (!Current()) return;
+        playback_->Seek(SeekTarget(ms, 0, Length()));
+        ShowState();
     }
-    qint64 Position() const override { return player_->position(); }
+
+    qint64 Position() const override { return Current() ? playback_->Now().position : 0; }
+    qint64 Length() const override { return Current() ? playback_->Now().length : 0; }
     QString File() const override { return file_; }
     QString Message() const override { return message_->isHidden() ? QString() : message_->text(); }
+    QString Notice() const override { return notice_->isHidden() ? QString() : notice_->text(); }
+    int FramesPainted() const override { return picture_->FramesPainted(); }
 
   protected:
-    void keyPressEvent(QKeyEvent* event) override {
-        switch (event->key()) {
-            case Qt::Key_Space:
-                TogglePause();
-                break;
-            case Qt::Key_F:
-                ToggleFullScreen();
-                break;
-            case Qt::Key_Escape:
-                LeaveFullScreen();
-                break;
-            case Qt::Key_Left:
-                Seek(Position() - kSeekStepMs);
-                break;
-            case Qt::Key_Right:
-                Seek(Position() + kSeekStepMs);
-                break;
-            default:
-                LocalPlayer::keyPressEvent(event);
-                return;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (!IsPlayerKey(*key)) return LocalPlayer::eventFilter(watched, event);
+            // Taken before any shortcut of the window and any control's own use.
+            if (event->type() == QEvent::KeyPress) OnKey(*key);
+            event->accept();
+            return true;
         }
+        return LocalPlayer::eventFilter(watched, event);
+    }
+
+    void keyPressEvent(QKeyEvent* event) override {
+        if (!IsPlayerKey(*event)) return LocalPlayer::keyPressEvent(event);
+        OnKey(*event);
         event->accept();
     }
 
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::ShortcutOverride &&
+            IsPlayerKey(*static_cast<QKeyEvent*>(event))) {
+            event->accept();
+            return true;
+        }
+        return LocalPlayer::event(event);
+    }
+
   private:
-    QToolButton* Button(const QString& name) {
+    QVBoxLayout* BuildControls() {
+        play_ = Button("PlayerPlay");
+        seek_ = new SeekBar(this);
+        seek_->onSeek = [this](int ms) { Seek(ms); };
+        time_ = TextLine(this, "PlayerTime");
+        mute_ = Button("PlayerMute");
+        volume_ = new QSlider(Qt::Horizontal, this);
+        volume_->setObjectName(QStringLiteral("PlayerVolume"));
+        volume_->setRange(0, 100);
+        volume_->setValue(80);
+        volume_->setFixedWidth(80);
+        volume_->setFocusPolicy(Qt::NoFocus);  // Up and Down set it from anywhere
+        full_ = Button("PlayerFullScreen");
+        close_ = Button("PlayerClose");
+
+        connect(play_, &QToolButton::clicked, this, [this] { TogglePause(); });
+        connect(mute_, &QToolButton::clicked, this, [this] {
+            muted_ = !muted_;
+            if (playback_) playback_->SetMuted(muted_);
+            ShowState();
+        });
+        connect(volume_, &QSlider::valueChanged, this, [this](int value) {
+            if (playback_) playback_->SetVolume(value);
+        });
+        connect(full_, &QToolButton::clicked, this, [this] { ToggleFullScreen(); });
+        connect(close_, &QToolButton::clicked, this, [this] {
+            Stop();
+            if (onClose) onClose();
+        });
+
+        // The seek bar has a row of its own, as wide as the player.
+        auto* seekRow = new QHBoxLayout;
+        seekRow->addWidget(seek_, 1);
+        seekRow->addWidget(time_);
+        auto* buttons = new QHBoxLayout;
+        buttons->addWidget(play_);
+        buttons->addWidget(mute_);
+        buttons->addWidget(volume_);
+        buttons->addStretch(1);
+        buttons->addWidget(full_);
+        buttons->addWidget(close_);
+        auto* controls = new QVBoxLayout;
+        controls->setSpacing(2);
+        controls->addLayout(seekRow);
+        controls->addLayout(buttons);
+        return controls;
+    }
+
+    QToolButton* Button(const char* name) {
         auto* button = new QToolButton(this);
-        button->setObjectName(name);
+        button->setObjectName(QLatin1String(name));
         button->setFocusPolicy(Qt::NoFocus);  // keys go to the player
         return button;
     }
 
-    void ShowState() {
-        play_->setText(Playing() ? texts_.pause : texts_.play);
-        mute_->setText(audio_->isMuted() ? texts_.unmute : texts_.mute);
+    bool Current() const { return playback_ && playback_->Current(); }
+
+    // libmpv's threads call this; the news is handled on the player's thread,
+    // one handling for any number of calls before it runs.
+    void Wake() {
+        if (wakePending_.exchange(true)) return;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                wakePending_ = false;
+                Pump();
+            },
+            Qt::QueuedConnection);
     }
 
-    void ShowTime() {
-        const qint64 length = player_->duration();
-        time_->setText(Clock(player_->position()) + QStringLiteral(" / ") +
-                       (length > 0 ? Clock(length) : texts_.unknownLength));
+    void Pump() {
+        if (!playback_) return;
+        const MpvPlayback::News news = playback_->Pump();
+        if (news.failure) return Fail(ReasonFor(*news.failure));
+        if (news.picture) {
+            if (Current()) ++picturesOfFile_;  // not the file before's last
+            DrawPicture();
+        }
+        if (news.ended) {
+            const MpvPlayback::State& now = playback_->Now();
+            // Streams announced, but not a picture or a moment of sound in them.
+            if (picturesOfFile_ == 0 && now.position <= 0) return Fail(texts_.noStreams);
+            if (EndedEarly(now.position, now.length)) {
+                lastNotice_ = texts_.endedEarly.arg(QFileInfo(file_).fileName());
+            }
+        }
+        if (news.changed || news.ended) ShowState();
+        if (news.ended && onEnded) onEnded();
+    }
+
+    void DrawPicture() {
+        if (!playback_) return;
+        QImage& canvas = picture_->Canvas();
+        if (playback_->Render(canvas.bits(), canvas.width(), canvas.height(),
+                              static_cast<std::size_t>(canvas.bytesPerLine()))) {
+            picture_->Drawn();
+        }
+    }
+
+    QString ReasonFor(MpvPlayback::Failure failure) const {
+        switch (failure) {
+            case MpvPlayback::Failure::NotAFormat:
+                return texts_.notAFormat;
+            case MpvPlayback::Failure::NoStreams:
+                return texts_.noStreams;
+            case MpvPlayback::Failure::Unreadable:
+                return texts_.unreadable;
+            case MpvPlayback::Failure::Undecodable:
+                break;
+        }
+        return texts_.undecodable;
+    }
+
+    bool IsPlayerKey(const QKeyEvent& key) const {
+        const Qt::KeyboardModifiers mods = key.modifiers() & ~Qt::KeypadModifier;
+        switch (key.key()) {
+            case Qt::Key_Left:
+            case Qt::Key_Right:
+                return mods == Qt::NoModifier || mods == Qt::ShiftModifier;
+            case Qt::Key_Space:
+            case Qt::Key_Home:
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_F:
+                return mods == Qt::NoModifier;
+            case Qt::Key_Escape:
+                return mods == Qt::NoModifier && fullScreen_;
+            default:
+                return false;
+        }
+    }
+
+    void OnKey(const QKeyEvent& key) {
+        const bool shift = key.modifiers() & Qt::ShiftModifier;
+        const qint64 step = shift ? kLongStepMs : kStepMs;
+        switch (key.key()) {
+            case Qt::Key_Space:
+                return TogglePause();
+            case Qt::Key_F:
+                return ToggleFullScreen();
+            case Qt::Key_Escape:
+                return LeaveFullScreen();
+            case Qt::Key_Left:
+                return Seek(SeekTarget(Position(), -step, Length()));
+            case Qt::Key_Right:
+                return Seek(SeekTarget(Position(), step, Length()));
+            case Qt::Key_Home:
+                return Seek(0);
+            case Qt::Key_Up:
+                return volume_->setValue(volume_->value() + kVolumeStep);
+            case Qt::Key_Down:
+                return volume_->setValue(volume_->value() - kVolumeStep);
+            default:
+                return;
+        }
+    }
+
+    void ShowState() {
+        play_->setText(Playing() ? texts_.pause : texts_.play);
+        mute_->setText(muted_ ? texts_.unmute : texts_.mute);
+        const qint64 length = Length();
+        seek_->setEnabled(length > 0);
+        seek_->setRange(0, static_cast<int>(std::min<qint64>(length, INT_MAX)));
+        if (!seek_->isSliderDown()) seek_->setValue(static_cast<int>(Position()));
+        time_->setText(
+            QString::fromStdString(PlaybackClock(Position())) + QStringLiteral(" / ") +
+            (length > 0 ? QString::fromStdString(PlaybackClock(length)) : texts_.unknownLength));
+        QStringList lines;
+        if (Current() && playback_->Now().silent) lines << texts_.noSound;
+        if (!lastNotice_.isEmpty()) lines << lastNotice_;
+        notice_->setText(lines.join(u'\n'));
+        notice_->setVisible(!lines.isEmpty() && message_->isHidden());
     }
 
     void Fail(const QString& reason) {
-        player_->stop();
+        Release();
         picture_->Clear();
         picture_->hide();
-        const QString message = texts_.cannotPlay.arg(
-            QFileInfo(file_).fileName(), reason.isEmpty() ? QStringLiteral("?") : reason);
+        lastNotice_.clear();
+        const QString message = texts_.cannotPlay.arg(QFileInfo(file_).fileName(), reason);
         message_->setText(message);
         message_->show();
+        ShowState();
         if (onFailed) onFailed(message);
     }
+
+    // The decoder and all it holds go; the next Play starts libmpv again.
+    void Release() { playback_.reset(); }
 
     // Full screen takes the player out of its page into a window of its own
     // and puts it back when left.
@@ -296,23 +395,25 @@ class PlayerWidget : public LocalPlayer {
 
     PlayerTexts texts_;
     QString file_;
+    QString lastNotice_;  // about the file's end
     QLabel* name_;
-    Picture* picture_;
+    PlayerPicture* picture_;
     QLabel* message_;
-    QToolButton* play_;
-    QSlider* seek_;
-    QLabel* time_;
-    QToolButton* mute_;
-    QSlider* volume_;
-    QToolButton* full_;
-    QToolButton* close_;
-    QVideoSink* sink_;
-    QAudioOutput* audio_;
-    QMediaPlayer* player_;
-    int frames_ = 0;  // pictures shown of this file
+    QLabel* notice_;
+    QToolButton* play_ = nullptr;
+    SeekBar* seek_ = nullptr;
+    QLabel* time_ = nullptr;
+    QToolButton* mute_ = nullptr;
+    QSlider* volume_ = nullptr;
+    QToolButton* full_ = nullptr;
+    QToolButton* close_ = nullptr;
+    int picturesOfFile_ = 0;
+    bool muted_ = false;
     bool fullScreen_ = false;
     QWidget* home_ = nullptr;
     int homeLayout_ = -1;
+    std::atomic<bool> wakePending_ = false;
+    std::unique_ptr<MpvPlayback> playback_;  // while a file is open
 };
 
 }  // namespace

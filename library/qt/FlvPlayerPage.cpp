@@ -1,13 +1,17 @@
 #include "library/qt/FlvPlayerPage.h"
 
+#include <QCollator>
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "library/FlvPage.h"
 #include "library/qt/FolderList.h"
@@ -31,6 +35,17 @@ std::filesystem::path PathOf(const QString& text) {
     return std::filesystem::path(text.toStdString());
 }
 
+// Names as a person orders them: letters of either case together, the
+// language's own letters in their places, numbers by their value ("2" before
+// "10"). Names the collation finds equal keep the file system's byte order.
+QCollator NameOrder(const std::string& langCode) {
+    QCollator collator(langCode == "ENG" ? QLocale(QLocale::English, QLocale::UnitedStates)
+                                         : QLocale(QLocale::Turkish, QLocale::Turkey));
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(true);
+    return collator;
+}
+
 }  // namespace
 
 FlvPlayerPage::FlvPlayerPage(WebView* web4, std::filesystem::path exeDir,
@@ -47,6 +62,11 @@ FlvPlayerPage::FlvPlayerPage(WebView* web4, std::filesystem::path exeDir,
     layout->addWidget(BuildLeftColumn());
     layout->addWidget(BuildRightColumn(), 1);
 
+    // File1 follows what is added to its folder, renamed or deleted there.
+    watcher_ = new QFileSystemWatcher(this);
+    connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this](const QString& folder) {
+        if (folder == fileFolder_) ListFiles();
+    });
     // The lists show the process's current folder at first, on its drive.
     ShowDrives();
     path1_->SetDrive(dir1_->currentText());
@@ -55,6 +75,7 @@ FlvPlayerPage::FlvPlayerPage(WebView* web4, std::filesystem::path exeDir,
     connect(dir1_, &QComboBox::currentIndexChanged, this, [this] { Dir1Change(); });
     connect(path1_, &FolderList::directoryChanged, this, [this] { Path1Change(); });
     file1_->viewport()->installEventFilter(this);
+    file1_->installEventFilter(this);
 }
 
 QWidget* FlvPlayerPage::BuildLeftColumn() {
@@ -109,11 +130,31 @@ void FlvPlayerPage::Dir1Change() {
 }
 
 void FlvPlayerPage::Path1Change() {
+    if (!fileFolder_.isEmpty()) watcher_->removePath(fileFolder_);
     fileFolder_ = path1_->Directory();
     file1_->clear();
-    for (const std::string& name : ListFlvFiles(PathOf(fileFolder_))) {
-        auto* item = new QListWidgetItem(QString::fromStdString(name), file1_);
+    watcher_->addPath(fileFolder_);  // a folder that cannot be watched is listed all the same
+    ListFiles();
+}
+
+void FlvPlayerPage::ListFiles() {
+    const QListWidgetItem* current = file1_->currentItem();
+    const QString chosen = current && current->isSelected() ? current->text() : QString();
+    QStringList names;
+    for (const std::string& name : ListVideoFiles(PathOf(fileFolder_))) {
+        names << QString::fromStdString(name);
+    }
+    const QCollator order = NameOrder(langCode_);
+    std::stable_sort(names.begin(), names.end(),
+                     [&order](const QString& a, const QString& b) { return order(a, b); });
+    file1_->clear();
+    for (const QString& name : names) {
+        auto* item = new QListWidgetItem(name, file1_);
         item->setSizeHint(QSize(0, kFileItemHeight + 3));
+        if (name == chosen) {
+            file1_->setCurrentItem(item);
+            item->setSelected(true);
+        }
     }
 }
 
@@ -178,15 +219,32 @@ void FlvPlayerPage::PlayFile(const QString& file) {
 
 void FlvPlayerPage::SetLanguage(const std::string& langCode) {
     langCode_ = langCode;
+    ListFiles();
     if (player_) player_->SetTexts(PlayerTexts::For(langCode_));
 }
 
-// A double-click anywhere in File1, on a file or on the empty list.
+// A double-click anywhere in File1, on a file or on the empty list; Enter
+// on a file.
 bool FlvPlayerPage::eventFilter(QObject* watched, QEvent* event) {
     if (watched == file1_->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         Guarded(dialogs_, this, [this] { File1DblClick(); });
     }
+    if (watched == file1_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const QListWidgetItem* item = file1_->currentItem();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && item && item->isSelected()) {
+            Guarded(dialogs_, this, [this] { File1DblClick(); });
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+// Another page of the tree, or the window closing: the video stops and its
+// decoder goes. A minimised window plays on.
+void FlvPlayerPage::hideEvent(QHideEvent* event) {
+    if (!event->spontaneous()) ClosePlayer();
+    QWidget::hideEvent(event);
 }
 
 }  // namespace pelorin

@@ -1,16 +1,18 @@
 #pragma once
 // The local FLV player, contents of Tab4: the drive box `Dir1` and folder
-// list `Path1` on the left, the file list `File1` (mask "*.FLV", any letter
-// case) over the browser `Web4` on the right. A double-click in File1 writes
-// the player page "Tarvesk.htm" beside the executable for the chosen file
-// and shows it in Web4; then the file plays in the native player, which
-// takes Web4's place until it is closed or Web4 is sent elsewhere. `Memo1`,
-// never visible, holds the page's text.
+// list `Path1` on the left, the file list `File1` (the video files, sorted as
+// the interface language sorts words, kept up with the folder) over the
+// browser `Web4` on the right. A double-click in File1, or Enter on a file,
+// writes the player page "Tarvesk.htm" beside the executable for the chosen
+// file and shows it in Web4; then the file plays in the native player, which
+// takes Web4's place until it is closed, Web4 is sent elsewhere or the page
+// is left. `Memo1`, never visible, holds the page's text.
 #include <QWidget>
 #include <filesystem>
 #include <string>
 
 class QComboBox;
+class QFileSystemWatcher;
 class QListWidget;
 class QPlainTextEdit;
 
@@ -46,7 +48,7 @@ class FlvPlayerPage : public QWidget {
 
     // Lists `file`'s folder, selects the file and double-clicks it.
     void PlayFile(const QString& file);
-    // The player's texts in the interface language.
+    // The player's texts and File1's order in the interface language.
     void SetLanguage(const std::string& langCode);
     // The native player, once something has played; null before.
     LocalPlayer* Player() const { return player_; }
@@ -55,11 +57,13 @@ class FlvPlayerPage : public QWidget {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
   private:
     QWidget* BuildLeftColumn();
     QWidget* BuildRightColumn();
     void ShowDrives();
+    void ListFiles();  // File1 anew from fileFolder_, the selection kept
 
     void Play(const QString& file);
 
@@ -71,7 +75,8 @@ class FlvPlayerPage : public QWidget {
     Dialogs& dialogs_;
     std::filesystem::path exeDir_;
     std::filesystem::path modules_;
-    QString fileFolder_;  // the folder File1 lists
+    QString fileFolder_;                     // the folder File1 lists
+    QFileSystemWatcher* watcher_ = nullptr;  // on fileFolder_
     QComboBox* dir1_ = nullptr;
     FolderList* path1_ = nullptr;
     QPlainTextEdit* memo1_ = nullptr;

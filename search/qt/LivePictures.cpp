@@ -1,7 +1,10 @@
 #include "search/qt/LivePictures.h"
 
+#include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <exception>
+#include <string_view>
 #include <unordered_map>
 
 #include "search/qt/Jpeg.h"
@@ -11,6 +14,18 @@ namespace {
 
 constexpr int kWidth = 120;
 constexpr int kHeight = 90;
+
+// The format of a remote picture, by its first bytes: JPEG, PNG or WebP, the
+// formats picture hosts serve; null for anything else, so that none of Qt's
+// other decoders (SVG, TIFF and the rest) ever reads bytes from the network.
+const char* PictureFormat(std::string_view bytes) {
+    if (bytes.starts_with("\xFF\xD8\xFF")) return "jpeg";
+    if (bytes.starts_with("\x89PNG\r\n\x1A\n")) return "png";
+    if (bytes.size() >= 12 && bytes.starts_with("RIFF") && bytes.substr(8, 4) == "WEBP") {
+        return "webp";
+    }
+    return nullptr;
+}
 
 }  // namespace
 
@@ -25,9 +40,16 @@ LivePictures::~LivePictures() {
 }
 
 std::string LivePictures::RowPicture(const std::string& bytes) {
+    const char* format = PictureFormat(bytes);
+    if (!format) return {};
     try {
-        QImage picture = QImage::fromData(
-            QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())));
+        QByteArray data =
+            QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, format);
+        reader.setAutoDetectImageFormat(false);  // that format's decoder, or none
+        QImage picture = reader.read();
         if (picture.isNull()) return {};
         if (picture.size() != QSize(kWidth, kHeight)) {
             picture =

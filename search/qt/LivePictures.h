@@ -42,7 +42,7 @@ class LivePictures : public QObject, private ResultTableListener {
 
     // The picture as the row keeps it: JPEG (quality 90) of 120 x 90, the
     // bytes scaled to that size when they have another; empty when they are
-    // no picture. Safe on any thread.
+    // no JPEG, PNG or WebP picture. Safe on any thread.
     static std::string RowPicture(const std::string& bytes);
 
   signals:

@@ -2,41 +2,9 @@
 
 #include <QTimer>
 #include <QUrl>
+#include <QWebEngineNewWindowRequest>
 
 namespace pelorin {
-namespace {
-
-// The page a link that asks for a new window gets: it never loads anything.
-// The engine asks it first whether it may go to the link's address; that
-// address goes to the default browser, and the page ends itself.
-class OutsideLinkPage : public QWebEnginePage {
-  public:
-    OutsideLinkPage(QWebEngineProfile* profile, std::shared_ptr<const NavigationRules> rules,
-                    QObject* parent)
-        : QWebEnginePage(profile, parent), rules_(std::move(rules)) {}
-
-  protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
-        if (!isMainFrame || handled_) return false;
-        handled_ = true;
-        deleteLater();
-        if (IsWebUrl(url) && rules_->openOutside) {
-            // From the event loop, not inside the engine's question: opening
-            // may show a message box.
-            QTimer::singleShot(0, parent(),
-                               [rules = rules_, address = url.toEncoded().toStdString()] {
-                                   rules->openOutside(address);
-                               });
-        }
-        return false;
-    }
-
-  private:
-    std::shared_ptr<const NavigationRules> rules_;
-    bool handled_ = false;
-};
-
-}  // namespace
 
 bool IsWebUrl(const QUrl& url) {
     const QString scheme = url.scheme();
@@ -56,7 +24,9 @@ bool NavigationRules::Allows(const QUrl& url) const {
 
 ViewPage::ViewPage(QWebEngineProfile* profile, std::shared_ptr<const NavigationRules> rules,
                    QObject* parent)
-    : QWebEnginePage(profile, parent), rules_(std::move(rules)) {}
+    : QWebEnginePage(profile, parent), rules_(std::move(rules)) {
+    connect(this, &QWebEnginePage::newWindowRequested, this, &ViewPage::NewWindowRequested);
+}
 
 bool ViewPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) {
     if (rules_->Allows(url)) return true;
@@ -67,10 +37,24 @@ bool ViewPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isM
     return false;
 }
 
-QWebEnginePage* ViewPage::createWindow(WebWindowType) {
-    // Parented to this page, so that it goes with the view even when the
-    // engine never asks it anything.
-    return new OutsideLinkPage(profile(), rules_, this);
+// No page is ever made for a new window: a page made for it runs what the
+// opener writes into it (the engine builds its document with the opener's
+// settings before this page hears of it), and could later navigate with no
+// click at all. Without a page the engine drops the window at once.
+QWebEnginePage* ViewPage::createWindow(WebWindowType) { return nullptr; }
+
+// The new window's address comes from the request alone: it opens in the
+// default browser when it is a web address and the user's gesture in this
+// page asked for it. A window opened empty, to be written into or sent on
+// by a script, opens nothing.
+void ViewPage::NewWindowRequested(QWebEngineNewWindowRequest& request) {
+    const QUrl url = request.requestedUrl();
+    if (!request.isUserInitiated() || !IsWebUrl(url) || !rules_->openOutside) return;
+    // From the event loop, not inside the engine's question: opening may
+    // show a message box.
+    QTimer::singleShot(0, this, [rules = rules_, address = url.toEncoded().toStdString()] {
+        rules->openOutside(address);
+    });
 }
 
 }  // namespace pelorin

@@ -11,14 +11,16 @@
 #include <string>
 #include <vector>
 
+class QWebEngineNewWindowRequest;
+
 namespace pelorin {
 
 // Where a view may go. Every view shows http and https pages; of the local
 // files, only `localPages` (the program's own blank and player pages), and
 // nothing else at all: no other scheme is loaded or handed to the desktop.
 // A link that asks for a new window opens in the default browser through
-// `openOutside` when it is an http or https address; without it, such a
-// link does nothing.
+// `openOutside` when it is an http or https address and the user clicked
+// it; without `openOutside`, such a link does nothing.
 struct NavigationRules {
     std::vector<std::filesystem::path> localPages;
     std::function<void(const std::string& address)> openOutside;
@@ -51,6 +53,8 @@ class ViewPage : public QWebEnginePage {
     }
 
   private:
+    void NewWindowRequested(QWebEngineNewWindowRequest& request);
+
     std::shared_ptr<const NavigationRules> rules_;
     std::function<void(const QString&)> listener_;
 };

@@ -33,7 +33,7 @@ TEST(ProgramFromCommand, TakesTheTextBetweenTheFirstTwoQuotes) {
     for (const auto& c : cases) EXPECT_EQ(ProgramFromCommand(c.command), c.program) << c.command;
 }
 
-TEST(DesktopEntryProgram, ReadsTheFirstWordOfExecInTheMainGroup) {
+TEST(DesktopEntryProgram, ReadsTheExecOfTheMainGroup) {
     const struct {
         const char* file;
         const char* program;
@@ -42,11 +42,62 @@ TEST(DesktopEntryProgram, ReadsTheFirstWordOfExecInTheMainGroup) {
          "/opt/my browser/run"},
         {"[Desktop Entry]\nExec = firefox %u\n", "firefox"},
         {"[Desktop Entry]\nExec=\"/opt/say \\\\\"hi\\\\\"\" %u\n", "/opt/say \"hi\""},
-        {"[Desktop Action new]\nExec=/bad %u\n[Desktop Entry]\nExec[de]=/bad\nExec=/good\n",
+        {"[Desktop Action new]\nExec=/bad %u\n[Desktop Entry]\nExec[de]=/bad\nExec=/good %U\n",
          "/good"},
         {"[Desktop Entry]\nName=none\n", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(DesktopEntryProgram(c.file), c.program) << c.file;
+}
+
+// Only a line that is a program, its options and the address's field code
+// last names a program that opens the address given alone; every other line
+// is left to xdg-open, which runs it whole.
+TEST(DesktopEntryProgram, ExecLinesAsTheDesktopEntryRulesReadThem) {
+    const struct {
+        const char* exec;
+        const char* program;
+    } cases[] = {
+        {"browser %u", "browser"},
+        {"browser %U", "browser"},
+        {"browser %f", "browser"},
+        {"browser %F", "browser"},
+        {"browser  --private-window  -P x%%y %u", ""},  // "x%y" is no option
+        {"browser --private-window -Px%%y %u", "browser"},
+        {"/opt/b%%r/run %u", "/opt/b%r/run"},
+        {"\"/opt/a b/run\" %u", "/opt/a b/run"},
+        {"\"/opt/$x\" %u", "/opt/$x"},
+        {"\"/opt/\\\\$x\" %u", "/opt/$x"},  // \\$ in the file is \$ in the line
+        {"browser %d %u %m", "browser"},    // deprecated codes stand for nothing
+        {"env MOZ_ENABLE_WAYLAND=1 firefox %u", ""},
+        {"env --chdir=/ firefox %u", ""},
+        {"flatpak run org.example.Browser %u", ""},
+        {"flatpak run --branch=stable org.example.Browser %u", ""},
+        {"sh -c \"browser $1\" sh %u", ""},
+        {"browser", ""},
+        {"browser %u --new-tab", ""},
+        {"browser %u %u", ""},
+        {"%u", ""},
+        {"browser --url=%u", ""},
+        {"browser \"%u\"", ""},
+        {"browser %i %u", ""},
+        {"browser %c %u", ""},
+        {"browser %k %u", ""},
+        {"browser %x %u", ""},
+        {"browser% %u", ""},
+        {"browser;rm %u", ""},
+        {"browser>log %u", ""},
+        {"~/bin/browser %u", ""},
+        {"browser 'x' %u", ""},
+        {"\"/opt/unclosed %u", ""},
+        {"\"/opt/a\\\\qb\" %u", ""},  // \q in a quoted argument
+        {"\"/opt/a\"b %u", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.exec);
+        EXPECT_EQ(DesktopEntryProgram(std::string("[Desktop Entry]\nExec=") + c.exec + "\n"),
+                  c.program);
+    }
 }
 
 // Answers the xdg-mime query with a fixed text and records what it was asked.
@@ -131,7 +182,7 @@ TEST_F(FakeDesktop, QuotedPathWithOptionsStartsTheProgramWithTheAddressAlone) {
     EXPECT_EQ(runner.asked,
               (std::vector<std::string>{"xdg-mime", "query", "default", "x-scheme-handler/http"}));
 
-    SpawnLauncher launcher;
+    SpawnLauncher launcher{CurrentEnvironment()};
     EXPECT_TRUE(BrowseURL(kUrl, finder, launcher));
     EXPECT_EQ(Recorded(), (std::vector<std::string>{"1", codec::Utf8FromCp1254(kUrl)}));
     EXPECT_FALSE(fs::exists(root_ / "pwned"));
@@ -152,6 +203,19 @@ TEST_F(FakeDesktop, UnquotedExecIsFoundOnPath) {
     EXPECT_EQ(finder.CommandText(), "\"" + browser.string() + "\" %1");
 }
 
+// A handler whose Exec line starts another program first goes through
+// xdg-open, which runs the line whole; that first program never gets the
+// address.
+TEST_F(FakeDesktop, AnExecLineThatIsMoreThanTheBrowserGoesThroughXdgOpen) {
+    Script("env");
+    Script("fakebrowser");
+    const fs::path xdgOpen = Script("xdg-open");
+    Desktop("wrapped.desktop", "env MOZ_ENABLE_WAYLAND=1 fakebrowser %u");
+    FakeRunner runner(std::string("wrapped.desktop"));
+    XdgBrowserFinder finder(runner, Env());
+    EXPECT_EQ(finder.CommandText(), "\"" + xdgOpen.string() + "\" %1");
+}
+
 TEST_F(FakeDesktop, CommandWithoutQuotesLaunchesAnEmptyProgramAndStillAnswersTrue) {
     FixedFinder finder("/usr/bin/firefox %1");
     RecordingLauncher recorder;
@@ -159,7 +223,7 @@ TEST_F(FakeDesktop, CommandWithoutQuotesLaunchesAnEmptyProgramAndStillAnswersTru
     ASSERT_EQ(recorder.launches.size(), 1u);
     EXPECT_EQ(recorder.launches[0].first, "");
     EXPECT_EQ(recorder.launches[0].second, "http://a/");
-    SpawnLauncher launcher;  // the real launch of nothing fails quietly
+    SpawnLauncher launcher{CurrentEnvironment()};  // the real launch of nothing fails quietly
     EXPECT_TRUE(BrowseURL("http://a/", finder, launcher));
 }
 

@@ -1,5 +1,6 @@
 #include "library/DemoServerChild.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -12,6 +13,7 @@
 #include "settings/IniFile.h"
 #include "tests/core/DemoServer.h"
 #include "tests/core/LocalServer.h"
+#include "tests/core/ProcessInfo.h"
 #include "tests/core/TempFolder.h"
 
 namespace pelorin {
@@ -32,6 +34,8 @@ int PortOf(const std::string& hostPort) {
 }
 
 bool Alive(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
+
+Environment Env() { return CurrentEnvironment(); }
 
 TEST(DemoServerChildTest, TheSettingsUseTheDemoAddressThroughAnyHostOrTheApiHost) {
     const std::string hosts =
@@ -78,19 +82,38 @@ TEST(DemoServerChildTest, StartsWhenNothingAnswersAndEndsWithTheObject) {
     const IniFile ini(folder / "pelorin.Ini");
     WriteFileBytes(ini.Path(), "[HOSTS]\r\nMaker=" + address + "\r\n");
     std::string error;
-    auto child = StartDemoServerIfNeeded(ini, kPrograms, address, error);
+    auto child = StartDemoServerIfNeeded(ini, kPrograms, address, Env(), error);
     ASSERT_NE(child, nullptr) << error;
     EXPECT_EQ(AskDemoAddress(address), DemoAnswer::Demo) << "it listens once Start returns";
     const pid_t pid = child->Pid();
 
     // One that runs is used as it is.
     std::string again;
-    EXPECT_EQ(StartDemoServerIfNeeded(ini, kPrograms, address, again), nullptr);
+    EXPECT_EQ(StartDemoServerIfNeeded(ini, kPrograms, address, Env(), again), nullptr);
     EXPECT_EQ(again, "");
 
     child.reset();
     EXPECT_FALSE(Alive(pid)) << "ended and waited for";
     EXPECT_EQ(AskDemoAddress(address), DemoAnswer::Nothing);
+}
+
+// Of this process the server gets its environment as given and no
+// descriptor but its input and output.
+TEST(DemoServerChildTest, GetsTheEnvironmentGivenAndNoOtherDescriptor) {
+    TempFolder folder;
+    const fs::path path = folder / "open-file";
+    const int file = ::open(path.c_str(), O_CREAT | O_RDWR, 0600);  // no close-on-exec
+    ASSERT_GE(file, 0);
+    const Environment environment = {"PELORIN_GIVEN=1"};
+    std::string error;
+    auto child = DemoServerChild::Start(kPrograms / "pelorin-demo-server",
+                                        PortOf(RefusedHostPort()), environment, error);
+    ASSERT_NE(child, nullptr) << error;
+    EXPECT_EQ(test::EnvironmentOf(child->Pid()), environment);
+    for (const auto& [fd, target] : test::OpenDescriptors(child->Pid())) {
+        EXPECT_NE(target, path.string()) << fd;
+    }
+    ::close(file);
 }
 
 TEST(DemoServerChildTest, NeverStartsForAnotherHostOrOverAnotherProgram) {
@@ -101,26 +124,28 @@ TEST(DemoServerChildTest, NeverStartsForAnotherHostOrOverAnotherProgram) {
 
     WriteFileBytes(ini.Path(),
                    "[HOSTS]\r\nMaker=h:1\r\nYoutube=h:1\r\nGoogle=h:1\r\nMilliyet=h:1\r\n");
-    EXPECT_EQ(StartDemoServerIfNeeded(ini, kPrograms, demo, error), nullptr);
+    EXPECT_EQ(StartDemoServerIfNeeded(ini, kPrograms, demo, Env(), error), nullptr);
     EXPECT_EQ(AskDemoAddress(demo), DemoAnswer::Nothing);
 
     // Another program at the demo address is used as it is, and reported.
     DemoAnswer answered = DemoAnswer::Demo;
-    EXPECT_EQ(StartDemoServerIfNeeded(ini, kPrograms, demo, error, &answered), nullptr);
+    EXPECT_EQ(StartDemoServerIfNeeded(ini, kPrograms, demo, Env(), error, &answered), nullptr);
     EXPECT_EQ(answered, DemoAnswer::Nothing) << "not asked: no host names it";
     test::HttpServer other;
     other.Start();
     WriteFileBytes(ini.Path(), "[HOSTS]\r\nMaker=" + other.HostPort() + "\r\n");
-    EXPECT_EQ(StartDemoServerIfNeeded(ini, kPrograms, other.HostPort(), error, &answered), nullptr);
+    EXPECT_EQ(StartDemoServerIfNeeded(ini, kPrograms, other.HostPort(), Env(), error, &answered),
+              nullptr);
     EXPECT_EQ(answered, DemoAnswer::Other);
     EXPECT_EQ(error, "");
 
     // A program that cannot start, or ends before it listens (here on a
     // port it refuses), is an error.
-    EXPECT_EQ(DemoServerChild::Start(folder / "missing", PortOf(demo), error), nullptr);
+    EXPECT_EQ(DemoServerChild::Start(folder / "missing", PortOf(demo), Env(), error), nullptr);
     EXPECT_NE(error, "");
     error.clear();
-    EXPECT_EQ(DemoServerChild::Start(kPrograms / "pelorin-demo-server", 70000, error), nullptr);
+    EXPECT_EQ(DemoServerChild::Start(kPrograms / "pelorin-demo-server", 70000, Env(), error),
+              nullptr);
     EXPECT_NE(error.find("did not start listening"), std::string::npos) << error;
 }
 
@@ -134,8 +159,8 @@ TEST(DemoServerChildTest, EndsWithTheProgramEvenWhenTheProgramIsKilled) {
     ASSERT_GE(program, 0);
     if (program == 0) {
         std::string error;
-        auto child =
-            DemoServerChild::Start(kPrograms / "pelorin-demo-server", PortOf(address), error);
+        auto child = DemoServerChild::Start(kPrograms / "pelorin-demo-server", PortOf(address),
+                                            Env(), error);
         const pid_t server = child ? child->Pid() : 0;
         (void)!::write(report[1], &server, sizeof server);
         for (;;) ::pause();  // until killed

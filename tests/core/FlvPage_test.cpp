@@ -111,13 +111,26 @@ TEST_F(FlvFiles, AFailedWriteNamesTheFileAndTheReason) {
     }
 }
 
-TEST_F(FlvFiles, ListsFlvFilesInAnyLetterCase) {
-    for (const char* name : {"b.flv", "a.FLV", "c.Flv", "d.flv.txt", "e.mp4", "flv"}) {
+TEST_F(FlvFiles, ListsVideoFilesInAnyLetterCase) {
+    for (const char* name : {"b.flv", "a.FLV", "c.Flv", "d.flv.txt", "e.MP4", "flv", "f.webm",
+                             "g.Ts", "h.mpeg", "i.txt", "j.mp3", "kts", "l.m4v", "m.3GP"}) {
         std::ofstream(dir_ / name) << "x";
     }
     fs::create_directory(dir_ / "folder.flv");
-    EXPECT_EQ(ListFlvFiles(dir_), (std::vector<std::string>{"a.FLV", "b.flv", "c.Flv"}));
-    EXPECT_TRUE(ListFlvFiles(dir_ / "none").empty());
+    EXPECT_EQ(ListVideoFiles(dir_),
+              (std::vector<std::string>{"a.FLV", "b.flv", "c.Flv", "e.MP4", "f.webm", "g.Ts",
+                                        "h.mpeg", "l.m4v", "m.3GP"}));
+    EXPECT_TRUE(ListVideoFiles(dir_ / "none").empty());
+}
+
+TEST(VideoFileNames, EveryListedExtension) {
+    for (const char* name : {"a.flv", "a.mp4", "a.m4v", "a.mkv", "a.webm", "a.avi", "a.mov",
+                             "a.ogv", "a.3gp", "a.wmv", "a.mpg", "a.mpeg", "a.ts", "A.MKV"}) {
+        EXPECT_TRUE(IsVideoFileName(name)) << name;
+    }
+    for (const char* name : {"a.ogg", "a.mp3", "a.flv.part", "a.tsx", "mkv", ""}) {
+        EXPECT_FALSE(IsVideoFileName(name)) << name;
+    }
 }
 
 }  // namespace

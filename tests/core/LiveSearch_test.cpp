@@ -3,11 +3,14 @@
 #include "search/LiveSearch.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <deque>
+#include <fstream>
 #include <functional>
 #include <set>
 
+#include "search/ApiLimits.h"
 #include "search/SearchRun.h"
 #include "settings/Codec.h"
 #include "settings/Error.h"
@@ -145,6 +148,104 @@ TEST_F(LiveSearchTest, RowFields) {
     EXPECT_EQ(rows.Row(2).BASLIK, std::string(120, 'x'));
     EXPECT_EQ(rows.Row(2).HIT, 0);
     EXPECT_EQ(rows.Row(2).SURE, "0:45");
+}
+
+// The most of a page that the run reads: each id once in a search, at most
+// ApiLimits::kIdsPerPage ids a page and so a videos request.
+TEST_F(LiveSearchTest, AnIdGivesOneRowASearch) {
+    api.pages = 3;
+    std::vector<std::string> many;
+    for (int i = 0; i < 120; ++i) many.push_back("many" + std::to_string(1000000 + i));
+    const std::vector<std::string> firstFifty(many.begin(), many.begin() + 50);
+    std::vector<std::string> fiftyVideos;
+    for (const auto& id : firstFifty) fiftyVideos.push_back(Video(id, "M", "1", "PT1S"));
+    fetcher.replies = {Ok(SearchPage({"aaaaaaaaaaa", "bbbbbbbbbbb", "aaaaaaaaaaa"}, "N1")),
+                       Ok(VideosPage({Video("aaaaaaaaaaa", "A", "1", "PT1S"),
+                                      Video("bbbbbbbbbbb", "B", "2", "PT1S"),
+                                      Video("aaaaaaaaaaa", "A again", "3", "PT1S")})),
+                       Ok(SearchPage({"bbbbbbbbbbb", "ccccccccccc"}, "N2")),
+                       Ok(VideosPage({Video("ccccccccccc", "C", "3", "PT1S"),
+                                      Video("bbbbbbbbbbb", "B", "2", "PT1S")})),
+                       Ok(SearchPage(many, "")),
+                       Ok(VideosPage(fiftyVideos))};
+    EXPECT_EQ(Run(), "");
+    ASSERT_EQ(fetcher.asked.size(), 6u);
+    EXPECT_NE(fetcher.asked[1].find("id=aaaaaaaaaaa%2Cbbbbbbbbbbb&"), std::string::npos);
+    EXPECT_NE(fetcher.asked[3].find("id=ccccccccccc&"), std::string::npos) << fetcher.asked[3];
+    std::string fiftyIds;
+    for (const auto& id : firstFifty) fiftyIds += (fiftyIds.empty() ? "" : "%2C") + id;
+    EXPECT_NE(fetcher.asked[5].find("id=" + fiftyIds + "&"), std::string::npos);
+    EXPECT_EQ(context.Results().RowCount(), 53);
+    EXPECT_EQ(context.TotalFound(), 53);
+}
+
+// Peak resident memory of this process above what it held when `run` began,
+// in bytes.
+std::size_t PeakGrowth(const std::function<void()>& run) {
+    const auto status = [](const std::string& field) -> std::size_t {
+        std::ifstream in("/proc/self/status");
+        for (std::string line; std::getline(in, line);) {
+            if (line.starts_with(field + ":")) return std::stoul(line.substr(field.size() + 1));
+        }
+        return 0;
+    };
+    ::malloc_trim(0);  // what earlier cases freed does not count as held now
+    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts over from now
+    const std::size_t before = status("VmRSS");
+    run();
+    return (status("VmHWM") - std::min(before, status("VmHWM"))) * 1024;
+}
+
+// Answers made to eat memory: none takes the search 100 MB above where it
+// began. One id listed 200 times, its video with a description of 4 MB,
+// gives one row, with the description's first ApiLimits::kDescriptionChars
+// characters; of a page of 8 MiB of ids, the first 50 are asked for.
+TEST_F(LiveSearchTest, AnswersMadeToEatMemoryStayCheap) {
+    const std::string id = "aaaaaaaaaaa";
+    std::string video = Video(id, "A", "1", "PT1S");
+    const std::string longText = T("ş") + std::string(4 * 1024 * 1024, 'd');
+    video.replace(video.find(R"("description":"d")"), 17,
+                  R"("description":")" + codec::Utf8FromCp1254(longText) + "\"");
+    std::string emptyItems = R"({"items":[{})";
+    while (emptyItems.size() < 8 * 1024 * 1024 - 10) emptyItems += ",{}";
+    // Each item of a search page takes some 60 bytes.
+    std::vector<std::string> ids;
+    while (ids.size() * 64 < 8 * 1024 * 1024) {
+        ids.push_back(std::to_string(10'000'000'000 + ids.size()));
+    }
+    std::string fiftyIds;
+    std::vector<std::string> fiftyVideos;
+    for (std::size_t i = 0; i < 50; ++i) {
+        fiftyIds += (fiftyIds.empty() ? "" : "%2C") + ids[i];
+        fiftyVideos.push_back(Video(ids[i], "M", "1", "PT1S"));
+    }
+    const struct {
+        const char* name;
+        std::deque<ApiReply> replies;
+        int rows;
+        std::string idsAsked;     // in the videos request
+        std::string description;  // of the first row
+    } cases[] = {
+        {"one id 200 times",
+         {Ok(SearchPage(std::vector<std::string>(200, id), "")), Ok(VideosPage({video}))},
+         1,
+         id,
+         longText.substr(0, ApiLimits::kDescriptionChars)},
+        {"8 MiB of empty items", {Ok(emptyItems + "]}")}, 0, "", ""},
+        {"8 MiB of ids", {Ok(SearchPage(ids, "")), Ok(VideosPage(fiftyVideos))}, 50, fiftyIds, "d"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        context.Results().Open();
+        fetcher.asked.clear();
+        fetcher.replies = c.replies;
+        const std::size_t growth = PeakGrowth([&] { EXPECT_EQ(Run(), ""); });
+        EXPECT_LT(growth, 100u * 1024 * 1024);
+        ASSERT_EQ(context.Results().RowCount(), c.rows);
+        if (c.rows == 0) continue;
+        EXPECT_NE(fetcher.asked[1].find("id=" + c.idsAsked + "&"), std::string::npos);
+        EXPECT_EQ(context.Results().Row(0).TANIM, c.description);
+    }
 }
 
 // With Ch1 ticked every row, once stored, asks for its picture; unticked,

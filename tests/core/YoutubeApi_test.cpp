@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "search/ApiLimits.h"
 #include "settings/Codec.h"
 #include "settings/IniFile.h"
 #include "tests/core/TempFolder.h"
@@ -38,6 +39,18 @@ TEST(YoutubeApi, DurationsAsMinutesOrHours) {
         {"PTT1S", ""},
         {"PT-1S", ""},
         {"PT99999999999999999999S", ""},
+        // Each unit once, in order; at most ten years.
+        {"PT1M1M", ""},
+        {"PT1S1M", ""},
+        {"PT2H1H", ""},
+        {"P1D1D", ""},
+        {"P1D1W", ""},
+        {"P1DT1H2M3S", "25:02:03"},
+        {"P1W1DT1S", "192:00:01"},
+        {"PT999999999S", ""},
+        {"P3653D", "87672:00:00"},
+        {"P3653DT1S", ""},
+        {"P522W", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.iso);
@@ -90,11 +103,14 @@ TEST(YoutubeApi, SettingsWithTheirDefaultsAndLimits) {
     EXPECT_EQ(api.host, "http://127.0.0.1:8461");
     EXPECT_EQ(api.pages, YoutubeApiSettings::kMaxPages);
 
-    ini.WriteIni("YOUTUBEAPI", "Host", "http://evil.example");  // the key would go in the clear
-    ini.WriteIni("YOUTUBEAPI", "Pages", "0");
-    api = YoutubeApiSettings::Read(ini);
-    EXPECT_EQ(api.host, "https://www.googleapis.com");
-    EXPECT_EQ(api.pages, 2);
+    // The key would go in the clear.
+    for (const char* host : {"http://evil.example", "http://127.0.0.1.evil.example"}) {
+        ini.WriteIni("YOUTUBEAPI", "Host", host);
+        ini.WriteIni("YOUTUBEAPI", "Pages", "0");
+        api = YoutubeApiSettings::Read(ini);
+        EXPECT_EQ(api.host, "https://www.googleapis.com") << host;
+        EXPECT_EQ(api.pages, 2);
+    }
 }
 
 // Only the file's owner may read a settings file that holds a key; one
@@ -157,6 +173,40 @@ TEST(YoutubeApi, SearchAnswers) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(ReadSearchAnswer(bad));
     }
+}
+
+// Of a page, the first ApiLimits::kIdsPerPage distinct ids; of an answer,
+// no more than ApiLimits::kJsonDepth levels.
+TEST(YoutubeApi, AnswersAreReadWithinTheLimits) {
+    std::string items;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 200; ++i) {
+        const std::string id = "id" + std::to_string(i);
+        if (expected.size() < ApiLimits::kIdsPerPage) expected.push_back(id);
+        for (int copy = 0; copy < 3; ++copy) {
+            items += R"({"id": {"videoId": ")" + id + R"("}},)";
+        }
+    }
+    const auto read = ReadSearchAnswer(R"({"items": [)" + items + R"({}]})");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->ids, expected);
+
+    const auto nested = [](int depth) {
+        return R"({"items": [], "x": )" + std::string(depth - 1, '[') +
+               std::string(depth - 1, ']') + "}";
+    };
+    EXPECT_TRUE(ReadSearchAnswer(nested(ApiLimits::kJsonDepth)));
+    EXPECT_FALSE(ReadSearchAnswer(nested(ApiLimits::kJsonDepth + 1)));
+    EXPECT_FALSE(ReadVideosAnswer(nested(ApiLimits::kJsonDepth + 1)));
+    EXPECT_FALSE(ReadSearchAnswer(std::string(8 * 1024 * 1024, '[')));
+
+    // A description keeps its first characters as sent, whatever their size.
+    const std::string text = std::string(4990, 'a') + "ş🙂" + std::string(100, 'b');
+    const auto videos = ReadVideosAnswer(R"({"items": [{"id": "v", "snippet": {"description": ")" +
+                                         text + R"("}}]})");
+    ASSERT_TRUE(videos);
+    ASSERT_EQ(videos->size(), 1u);
+    EXPECT_EQ((*videos)[0].description, std::string(4990, 'a') + "ş🙂" + std::string(8, 'b'));
 }
 
 TEST(YoutubeApi, VideoAnswers) {

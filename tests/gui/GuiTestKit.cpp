@@ -157,7 +157,7 @@ std::unique_ptr<Program> StartProgram(const FileLayout& files, Dialogs& dialogs,
                                       const FakeDesktop& desktop, bool waitForRemoteTexts,
                                       const std::string& demoAddress) {
     auto program = std::make_unique<Program>(ProgramSeams{
-        &SharedProfile, dialogs, launcher, desktop.Env(), files,
+        &SharedProfile, dialogs, launcher, CurrentEnvironment(), desktop.Env(), files,
         QLibraryInfo::path(QLibraryInfo::TranslationsPath).toStdString(), demoAddress});
     program->fMain().show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&program->fMain()));

@@ -80,14 +80,16 @@ TEST_F(LivePicturesTest, ANewSearchDropsWhatWasAsked) {
     EXPECT_EQ(pictures.Waiting(), 0) << "nothing starts after Close";
 }
 
+std::string Encoded(const QImage& image, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, format).write(image);
+    return bytes.toStdString();
+}
+
 TEST(LivePictures, BytesBecomeAJpegOf120By90) {
-    const auto encoded = [](const QImage& image, const char* format) {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter(&buffer, format).write(image);
-        return bytes.toStdString();
-    };
+    const auto encoded = Encoded;
     QImage wide(480, 360, QImage::Format_RGB32);
     wide.fill(Qt::red);
     const QImage back = DecodeJpeg(LivePictures::RowPicture(encoded(wide, "png")));
@@ -95,6 +97,38 @@ TEST(LivePictures, BytesBecomeAJpegOf120By90) {
     EXPECT_GT(qRed(back.pixel(60, 45)), 200);
     EXPECT_EQ(LivePictures::RowPicture("<html>not a picture</html>"), "");
     EXPECT_EQ(LivePictures::RowPicture(""), "");
+}
+
+// Of the formats Qt reads, a remote picture may only be JPEG, PNG or WebP,
+// told by their first bytes; any other is no picture, whatever Qt makes of it.
+TEST(LivePictures, OnlyJpegPngAndWebpAreDecoded) {
+    QImage image(120, 90, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    const std::string png = Encoded(image, "png");
+    const struct {
+        std::string name, bytes;
+        bool picture;
+    } cases[] = {
+        {"jpeg", Encoded(image, "jpeg"), true},
+        {"png", png, true},
+        {"webp", Encoded(image, "webp"), true},
+        {"bmp", Encoded(image, "bmp"), false},
+        {"tiff", Encoded(image, "tiff"), false},
+        {"xpm", Encoded(image, "xpm"), false},
+        {"ppm", Encoded(image, "ppm"), false},
+        {"svg",
+         "<svg xmlns='http://www.w3.org/2000/svg' width='120' height='90'>"
+         "<rect width='120' height='90' fill='blue'/></svg>",
+         false},
+        {"png behind a blank", " " + png, false},
+        {"jpeg's first bytes, then a png", "\xFF\xD8\xFF" + png, false},
+        {"riff, not webp", std::string("RIFF\x10\0\0\0WAVEfmt ", 16), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.empty());
+        EXPECT_EQ(LivePictures::RowPicture(c.bytes).empty(), !c.picture);
+    }
 }
 
 }  // namespace

@@ -59,6 +59,18 @@ class NavigationPolicyTest : public ::testing::Test {
                                 "</body></html>",
                             "text/html");
         });
+        // One click opens an empty window, and writes into it a script that
+        // would leave for another address at once and keep running.
+        http.Get("/writer", [](const auto&, auto& res) {
+            res.set_content(
+                "<html><body style='margin:0'><div style='width:100%;height:400px'>x</div>"
+                "<script>document.addEventListener('mousedown', () => {"
+                " const w = window.open('');"
+                " if (w) { w.document.write(\"<script>setInterval(() => fetch('/ping'), 50);"
+                " location.href = '/written-away';<\\/script>\"); w.document.close(); }"
+                " document.title = 'down'; })</script></body></html>",
+                "text/html");
+        });
         http.set_keep_alive_timeout(1);  // the engine keeps its connections open
         server.Start();
         rules = std::make_shared<NavigationRules>(NavigationRules{
@@ -72,6 +84,24 @@ class NavigationPolicyTest : public ::testing::Test {
     void Load(const std::string& address) {
         view->Navigate(address);
         ASSERT_TRUE(WaitUntil([&] { return view->ReadyState() == 4; }, 15000));
+    }
+
+    // Loads `page` (one that sets its title to "down" on a mouse press) and
+    // clicks near its top left corner once the page has drawn itself.
+    void Click(const std::string& page) {
+        Load(page);
+        // A click reaches the page only once it has drawn its frames.
+        bool drawn = false;
+        view->Page()->SetConsoleListener(
+            [&](const QString& message) { drawn = message == u"drawn"; });
+        view->page()->runJavaScript(QStringLiteral(
+            "requestAnimationFrame(() => requestAnimationFrame(() => console.log('drawn')))"));
+        EXPECT_TRUE(WaitUntil([&] { return drawn; }, 15000));
+        view->Page()->SetConsoleListener(nullptr);
+        QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, QPoint(20, 20));
+        EXPECT_TRUE(WaitUntil(
+            [&] { return RunScript(view.get(), QStringLiteral("document.title")) == u"down"; },
+            15000));
     }
 
     TempFolder exe;
@@ -179,19 +209,7 @@ TEST_F(NavigationPolicyTest, NewWindowLinksOpenInTheDefaultBrowser) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
     const auto click = [&](const std::string& to) {
         const std::string page = server.Url("/links?to=" + to);
-        Load(page);
-        // A click reaches the link only once the page has drawn its frames.
-        bool drawn = false;
-        view->Page()->SetConsoleListener(
-            [&](const QString& message) { drawn = message == u"drawn"; });
-        view->page()->runJavaScript(QStringLiteral(
-            "requestAnimationFrame(() => requestAnimationFrame(() => console.log('drawn')))"));
-        EXPECT_TRUE(WaitUntil([&] { return drawn; }, 15000));
-        view->Page()->SetConsoleListener(nullptr);
-        QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, QPoint(20, 20));
-        EXPECT_TRUE(WaitUntil(
-            [&] { return RunScript(view.get(), QStringLiteral("document.title")) == u"down"; },
-            15000));
+        Click(page);
         return page;
     };
 
@@ -216,6 +234,20 @@ TEST_F(NavigationPolicyTest, NewWindowLinksOpenInTheDefaultBrowser) {
     click(outsidePage);
     ASSERT_TRUE(WaitUntil([&] { return outside.size() == 3; }, 15000));
     EXPECT_EQ(outside.back(), outsidePage);
+}
+
+// The window written by its opener (/writer) opens nothing outside and
+// leaves no page for its script: the next click's link is the first and
+// only address to reach the default browser.
+TEST_F(NavigationPolicyTest, AWindowWrittenByItsOpenerStartsNothing) {
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    Click(server.Url("/writer"));
+    const std::string outsidePage = server.Url("/outside");
+    Click(server.Url("/links?to=" + outsidePage));
+    ASSERT_TRUE(WaitUntil([&] { return !outside.empty(); }, 15000));
+    EXPECT_EQ(outside, std::vector<std::string>{outsidePage});
+    EXPECT_TRUE(view->page()->findChildren<QWebEnginePage*>().isEmpty());
 }
 
 }  // namespace

@@ -10,8 +10,7 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QTreeWidget>
-#include <QVideoFrame>
-#include <QVideoSink>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -65,7 +64,8 @@ TEST_F(X11WindowTitles, CaptionsReadExactlyAsSet) {
 
 // A frame of the demo server's FLV playing in the FLV Player page, as the X
 // server shows it; the screenshot stays in the build folder
-// (flv-player-xvfb.png).
+// (flv-player-xvfb.png). Its colours are the video's own: the progress bar
+// along the bottom of each frame is red.
 TEST_F(X11WindowTitles, ScreenshotOfTheDemoFlvPlaying) {
     if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs an X server (xcb)";
     DemoServer server;
@@ -80,11 +80,7 @@ TEST_F(X11WindowTitles, ScreenshotOfTheDemoFlvPlaying) {
     window->FlvPlayer().PlayFile(QString::fromStdString((videos / "demo.flv").string()));
     LocalPlayer* player = window->FlvPlayer().Player();
     ASSERT_NE(player, nullptr);
-    int frames = 0;
-    QObject::connect(player->findChild<QVideoSink*>(QStringLiteral("PlayerSink")),
-                     &QVideoSink::videoFrameChanged, player,
-                     [&](const QVideoFrame& frame) { frames += frame.isValid() ? 1 : 0; });
-    ASSERT_TRUE(WaitUntil([&] { return frames >= 3; }, 30000));
+    ASSERT_TRUE(WaitUntil([&] { return player->FramesPainted() >= 3; }, 30000));
     player->TogglePause();  // the frame stays while the screen is read
     QWidget* picture = player->findChild<QWidget*>(QStringLiteral("PlayerPicture"));
     picture->repaint();
@@ -98,6 +94,15 @@ TEST_F(X11WindowTitles, ScreenshotOfTheDemoFlvPlaying) {
     const QRect area(picture->mapTo(window, QPoint(0, 0)), picture->size());
     const QImage frame = shot.toImage().copy(area);
     EXPECT_GT(Colours(frame), 3) << file.toStdString();
+    // The 128 x 96 video fills the height or the width, centred; near the
+    // left end of its bottom rows is the red bar.
+    const double scale = std::min(frame.width() / 128.0, frame.height() / 96.0);
+    const QPoint origin((frame.width() - qRound(128 * scale)) / 2,
+                        (frame.height() - qRound(96 * scale)) / 2);
+    const QColor bar = frame.pixelColor(origin + QPoint(qRound(3 * scale), qRound(93 * scale)));
+    EXPECT_NEAR(bar.red(), 230, 12) << file.toStdString();
+    EXPECT_NEAR(bar.green(), 40, 12);
+    EXPECT_NEAR(bar.blue(), 40, 12);
     EXPECT_TRUE(player->Message().isEmpty()) << player->Message().toStdString();
 }
 

@@ -7,14 +7,15 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
+#include <QSlider>
 #include <QToolButton>
 #include <QUrl>
-#include <QVideoFrame>
-#include <QVideoSink>
-#include <set>
+#include <cstdint>
+#include <functional>
 
 #include "demo/Download.h"
 #include "library/FlvPage.h"
+#include "library/LocalPlayback.h"
 #include "library/qt/FlvPlayerPage.h"
 #include "library/qt/FolderList.h"
 #include "library/qt/LocalDrives.h"
@@ -23,6 +24,7 @@
 #include "tests/core/TempFolder.h"
 #include "tests/gui/GuiTestKit.h"
 #include "tests/gui/LibraryTestKit.h"
+#include "tests/gui/TestMedia.h"
 
 namespace pelorin {
 namespace {
@@ -142,13 +144,40 @@ TEST_F(FlvPlayerTest, OnlyTheLastPageStaysOnDisk) {
     EXPECT_EQ(PageOnDisk(), FlvPageText((videos / "second.flv").string()));
 }
 
-TEST_F(FlvPlayerTest, MaskIgnoresLetterCase) {
-    for (const char* name : {"a.flv", "b.FLV", "c.Flv", "d.mp4", "flv", "e.flv.txt"}) {
+// The video files in any letter case, in the order of the interface
+// language: case aside, Turkish letters in their places, numbers by value.
+TEST_F(FlvPlayerTest, VideoFilesSortedAsAPersonWould) {
+    for (const char* name : {"b.flv", "Ç.mp4", "c.MKV", "ı.webm", "i.avi", "a10.flv", "a2.FLV",
+                             "Z.ts", "ş.mov", "s.Ogv", "d.mp3", "flv", "e.flv.txt"}) {
         Touch(videos / name);
     }
     fs::create_directory(videos / "folder.flv");
     ShowFolder(videos);
-    EXPECT_EQ(Listed(), (QStringList{"a.flv", "b.FLV", "c.Flv"}));
+    EXPECT_EQ(Listed(), (QStringList{"a2.FLV", "a10.flv", "b.flv", "c.MKV", "Ç.mp4", "ı.webm",
+                                     "i.avi", "s.Ogv", "ş.mov", "Z.ts"}));
+}
+
+// The list follows its folder: files added, renamed and deleted there show
+// at once; the chosen file stays chosen. Enter on a file plays it as a
+// double-click does.
+TEST_F(FlvPlayerTest, ListFollowsTheFolderAndEnterPlays) {
+    Touch(videos / "b.flv");
+    ShowFolder(videos);
+    QListWidget* list = page->File1();
+    list->setCurrentRow(0);
+    Touch(videos / "a.flv");
+    EXPECT_TRUE(test::WaitUntil([&] { return Listed() == QStringList{"a.flv", "b.flv"}; }));
+    fs::rename(videos / "a.flv", videos / "c.webm");
+    EXPECT_TRUE(test::WaitUntil([&] { return Listed() == QStringList{"b.flv", "c.webm"}; }));
+    EXPECT_EQ(page->FileName(), (videos / "b.flv").string());
+    fs::remove(videos / "c.webm");
+    EXPECT_TRUE(test::WaitUntil([&] { return Listed() == QStringList{"b.flv"}; }));
+
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(PageOnDisk(), FlvPageText((videos / "b.flv").string()));
+    ASSERT_NE(page->Player(), nullptr);
+    EXPECT_EQ(page->Player()->File(), Q(videos / "b.flv"));
 }
 
 TEST_F(FlvPlayerTest, EmptyListWritesThePageWithEmptyParameters) {
@@ -203,22 +232,49 @@ TEST_F(FlvPlayerTest, DrivesFoldersAndFilesAreLinked) {
     EXPECT_EQ(Listed(), QStringList{"clip.flv"});
 }
 
-// The native player, on the demo server's downloaded FLV (Screen Video,
-// 128 x 96, 12 frames).
+// Media made with ffmpeg for the native player: ten seconds of a test
+// picture (160 x 120, 15 frames a second, a key frame every 3 s, so that a
+// seek that lands on a key frame instead of the time asked misses by a second
+// or more) and a tone, in each container and codec the player meets.
+namespace media {
+constexpr const char* kPicture = "-f lavfi -i testsrc2=size=160x120:rate=15:duration=10 ";
+constexpr const char* kTone = "-f lavfi -i sine=frequency=440:duration=10 ";
+const std::string kSorensonMp3 =
+    std::string(kPicture) + kTone + "-c:v flv -g 45 -c:a libmp3lame -ar 22050 -b:a 32k";
+const std::string kH264Aac =
+    std::string(kPicture) + kTone +
+    "-c:v libx264 -preset ultrafast -g 45 -pix_fmt yuv420p -c:a aac -b:a 32k";
+const std::string kNoLength =
+    std::string(kPicture) + "-c:v flv -g 45 -flvflags no_duration_filesize";
+const std::string kMp4 = kH264Aac + " -movflags +faststart";
+const std::string kWebm = std::string(kPicture) + kTone +
+                          "-c:v libvpx -deadline realtime -cpu-used 8 -g 45 -b:v 200k -c:a libopus";
+const std::string kMkv =
+    std::string(kPicture) + kTone + "-c:v mpeg4 -g 45 -c:a libmp3lame -b:a 32k";
+// A Matroska file with a video track and not one frame in it.
+constexpr const char* kNoFrames =
+    "-f lavfi -i testsrc2=size=160x120:rate=15:duration=1 -frames:v 0 -c:v mpeg4";
+// Screen Video of one colour with red, green and blue apart: swapped bytes
+// or a wrong conversion show.
+constexpr const char* kScreen =
+    "-f lavfi -i color=color=0xE03010:size=64x48:rate=10:duration=1 -c:v flashsv";
+
+fs::path Make(const char* name, const std::string& arguments) {
+    return test::MediaFile({name, arguments.c_str()});
+}
+}  // namespace media
+
+// The native player: files double-clicked in File1 of the page.
 class NativePlayerTest : public FlvPlayerTest {
   protected:
-    void SetUp() override {
-        FlvPlayerTest::SetUp();
-        fs::create_directories(videos);
-        demo = demo::FlvVideo("clip");  // what the demo server's download sends
-        ASSERT_TRUE(demo.starts_with("FLV"));
+    // Copies the made file into `videos` as `name`.
+    void Put(const fs::path& made, const std::string& name) {
+        fs::copy_file(made, videos / name, fs::copy_options::overwrite_existing);
     }
 
-    // Double-clicks `name` in `videos` and counts the pictures shown. A file
-    // that cannot be opened fails at once, inside the double-click.
+    // Double-clicks `name` in `videos`. A file that cannot be opened fails at
+    // once, inside the double-click.
     LocalPlayer* Play(const QString& name) {
-        frames = 0;
-        sizes.clear();
         ended = false;
         failed.clear();
         ShowFolder(videos);
@@ -226,40 +282,36 @@ class NativePlayerTest : public FlvPlayerTest {
         DoubleClickFile(name);
         LocalPlayer* player = page->Player();
         if (!player) return nullptr;
-        if (!watched) {
-            watched = true;
-            auto* sink = player->findChild<QVideoSink*>(QStringLiteral("PlayerSink"));
-            QObject::connect(sink, &QVideoSink::videoFrameChanged, player,
-                             [this](const QVideoFrame& frame) {
-                                 if (!frame.isValid()) return;
-                                 ++frames;
-                                 sizes.insert(frame.size().width() * 1000 + frame.size().height());
-                             });
-            player->onEnded = [this] { ended = true; };
-            player->onFailed = [this](const QString& message) { failed = message; };
-        }
+        player->onEnded = [this] { ended = true; };
+        player->onFailed = [this](const QString& message) { failed = message; };
         if (failed.isEmpty()) failed = player->Message();
         return player;
     }
 
-    std::string demo;
-    int frames = 0;
-    std::set<int> sizes;
+    // Waits for the next `count` pictures painted after this call.
+    static bool NextPictures(LocalPlayer* player, int count) {
+        const int painted = player->FramesPainted();
+        return test::WaitUntil([&] { return player->FramesPainted() >= painted + count; }, 20000);
+    }
+    static bool NextPicture(LocalPlayer* player) { return NextPictures(player, 1); }
+
+    QWidget* Control(LocalPlayer* player, const char* name) {
+        return test::FindWidget<QWidget>(player, name);
+    }
+
     bool ended = false;
     QString failed;
-    bool watched = false;
 };
 
 TEST_F(NativePlayerTest, TheDemoFlvPlaysToItsEndInPlaceOfWeb4) {
-    test::WriteFileBytes(videos / "clip.flv", demo);
+    test::WriteFileBytes(videos / "clip.flv", demo::FlvVideo("clip"));
     LocalPlayer* player = Play(QStringLiteral("clip.flv"));
     ASSERT_NE(player, nullptr);
     EXPECT_TRUE(player->isVisible());
     EXPECT_FALSE(Web4()->isVisible());
     EXPECT_TRUE(test::WaitUntil([&] { return ended || !failed.isEmpty(); }, 30000));
     EXPECT_TRUE(failed.isEmpty()) << failed.toStdString();
-    EXPECT_EQ(frames, 12);
-    EXPECT_EQ(sizes, std::set<int>{128 * 1000 + 96});
+    EXPECT_GT(player->FramesPainted(), 0);
     EXPECT_EQ(player->findChild<QLabel*>(QStringLiteral("PlayerFile"))->text(), u"clip.flv");
     // The page of old is still written and shown behind the player.
     EXPECT_NE(PageOnDisk().find((videos / "clip.flv").string()), std::string::npos);
@@ -267,8 +319,7 @@ TEST_F(NativePlayerTest, TheDemoFlvPlaysToItsEndInPlaceOfWeb4) {
 
     // Closed, the player gives Web4 its place back; Web4 sent elsewhere does
     // the same.
-    QTest::mouseClick(player->findChild<QToolButton*>(QStringLiteral("PlayerClose")),
-                      Qt::LeftButton);
+    QTest::mouseClick(Control(player, "PlayerClose"), Qt::LeftButton);
     EXPECT_FALSE(player->isVisible());
     EXPECT_TRUE(Web4()->isVisible());
     Play(QStringLiteral("clip.flv"));
@@ -279,63 +330,269 @@ TEST_F(NativePlayerTest, TheDemoFlvPlaysToItsEndInPlaceOfWeb4) {
     EXPECT_TRUE(dialogs.boxes.empty());
 }
 
-TEST_F(NativePlayerTest, PauseAndSeekWithKeys) {
-    test::WriteFileBytes(videos / "clip.flv", demo);
+// Each container and codec: the length shown, a picture, a seek by key and
+// one by a click on the seek bar landing within a second of the time asked.
+// Names with Turkish letters, blanks and "%" play like any other.
+TEST_F(NativePlayerTest, EveryContainerPlaysAndSeeks) {
+    const struct {
+        const char* made;
+        std::string recipe;
+        const char* name;
+    } cases[] = {
+        {"sorenson-mp3.flv", media::kSorensonMp3, "sorenson.flv"},
+        {"h264-aac.flv", media::kH264Aac, "Kedi videosu ğüşİ %41.FLV"},
+        {"no-length.flv", media::kNoLength, "no length.flv"},
+        {"clip.mp4", media::kMp4, "clip.mp4"},
+        {"clip.webm", media::kWebm, "clip.webm"},
+        {"clip.mkv", media::kMkv, "clip.mkv"},
+    };
+    for (const auto& c : cases) Put(media::Make(c.made, c.recipe), c.name);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LocalPlayer* player = Play(QString::fromUtf8(c.name));
+        ASSERT_NE(player, nullptr);
+        ASSERT_TRUE(test::WaitUntil([&] { return player->Length() > 0 || !failed.isEmpty(); }))
+            << player->Length();
+        ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+        EXPECT_NEAR(player->Length(), 10000, 300);
+        EXPECT_TRUE(test::FindWidget<QLabel>(player, "PlayerTime")
+                        ->text()
+                        .endsWith(QString::fromStdString(" / " + PlaybackClock(player->Length()))));
+        ASSERT_TRUE(NextPicture(player));
+
+        // A few pictures after a seek, the time is past the picture the seek
+        // landed on; a seek to the key frame before would be a second or more
+        // off.
+        QTest::keyClick(player, Qt::Key_Home);
+        QTest::keyClick(player, Qt::Key_Right);
+        ASSERT_TRUE(NextPictures(player, 3));
+        EXPECT_NEAR(player->Position(), 5000 + 200, 1000);
+
+        auto* bar = test::FindWidget<QSlider>(player, "PlayerSeek");
+        ASSERT_TRUE(bar->isEnabled());
+        QTest::mouseClick(bar, Qt::LeftButton, {},
+                          QPoint(bar->width() * 3 / 10, bar->height() / 2));
+        const int target = bar->value();
+        EXPECT_NEAR(target, 3000, 1000) << "the click jumps to where it is";
+        ASSERT_TRUE(NextPictures(player, 3));
+        EXPECT_NEAR(player->Position(), target + 200, 1000);
+
+        QTest::keyClick(player, Qt::Key_Space);
+        EXPECT_FALSE(player->Playing());
+        EXPECT_TRUE(failed.isEmpty()) << failed.toStdString();
+    }
+}
+
+// Keys act whichever of the player's controls has the focus; the volume
+// slider takes Up and Down only. Shift with an arrow steps 30 s. A drag on
+// the seek bar seeks as it goes.
+TEST_F(NativePlayerTest, KeysFromAnyControl) {
+    Put(media::Make("h264-aac.flv", media::kH264Aac), "clip.flv");
     LocalPlayer* player = Play(QStringLiteral("clip.flv"));
     ASSERT_NE(player, nullptr);
-    ASSERT_TRUE(test::WaitUntil([&] { return frames > 0; }, 30000));
-    QTest::keyClick(player, Qt::Key_Space);
-    EXPECT_FALSE(player->Playing());
-    const int shown = frames;
-    const qint64 at = player->Position();
-    // Paused: no picture comes, the position stays (a few frames' time).
-    QTest::qWait(400);
-    EXPECT_EQ(player->Position(), at);
-    EXPECT_LE(frames, shown + 1);
-    QTest::keyClick(player, Qt::Key_Left);  // back 5 s: to the start
-    EXPECT_TRUE(test::WaitUntil([&] { return player->Position() == 0; }, 10000));
-    EXPECT_FALSE(ended);
-    QTest::keyClick(player, Qt::Key_Space);
-    EXPECT_TRUE(player->Playing());
-    EXPECT_TRUE(test::WaitUntil([&] { return ended; }, 30000));
+    ASSERT_TRUE(NextPicture(player));
+    auto* volume = test::FindWidget<QSlider>(player, "PlayerVolume");
+    for (QWidget* focus : {static_cast<QWidget*>(player), Control(player, "PlayerPicture"),
+                           static_cast<QWidget*>(volume), Control(player, "PlayerSeek")}) {
+        SCOPED_TRACE(focus->objectName().toStdString());
+        QTest::keyClick(focus, Qt::Key_Home);
+        EXPECT_LT(player->Position(), 1000);
+        QTest::keyClick(focus, Qt::Key_Right);
+        EXPECT_NEAR(player->Position(), 5000, 1000);
+        QTest::keyClick(focus, Qt::Key_Left);
+        EXPECT_LT(player->Position(), 1000);
+        const int level = volume->value();
+        QTest::keyClick(focus, Qt::Key_Down);
+        EXPECT_EQ(volume->value(), level - 5);
+        QTest::keyClick(focus, Qt::Key_Up);
+        EXPECT_EQ(volume->value(), level);
+    }
+    // A drag on the seek bar takes the time along.
+    auto* bar = test::FindWidget<QSlider>(player, "PlayerSeek");
+    const int y = bar->height() / 2;
+    QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(bar->width() / 5, y));
+    QTest::mouseMove(bar, QPoint(bar->width() * 3 / 5, y));
+    EXPECT_NEAR(bar->value(), 6000, 1000);
+    EXPECT_NEAR(player->Position(), bar->value(), 100);
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(bar->width() * 3 / 5, y));
+
+    // Past the end: the last picture, paused.
+    QTest::keyClick(volume, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_TRUE(test::WaitUntil([&] { return ended || !player->Playing(); }));
+    EXPECT_TRUE(test::WaitUntil([&] { return player->Position() > player->Length() - 1500; }))
+        << player->Position();
+    QTest::keyClick(volume, Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_LT(player->Position(), 1000);
+}
+
+// At the end: Space, "Oynat" or the same file picked again plays it from the
+// start; so does the file picked again after "Kapat".
+TEST_F(NativePlayerTest, PlaysAgainAfterTheEnd) {
+    Put(media::Make("screen.flv", media::kScreen), "short.flv");
+    LocalPlayer* player = Play(QStringLiteral("short.flv"));
+    ASSERT_NE(player, nullptr);
+    auto* play = qobject_cast<QToolButton*>(Control(player, "PlayerPlay"));
+    const std::function<void()> again[] = {
+        [&] { QTest::keyClick(player, Qt::Key_Space); },
+        [&] { QTest::mouseClick(play, Qt::LeftButton); },
+        [&] { DoubleClickFile(QStringLiteral("short.flv")); },
+        [&] {
+            QTest::mouseClick(Control(player, "PlayerClose"), Qt::LeftButton);
+            DoubleClickFile(QStringLiteral("short.flv"));
+        },
+    };
+    for (std::size_t i = 0; i < std::size(again); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(test::WaitUntil([&] { return ended; }, 20000));
+        EXPECT_EQ(play->text(), u"Oynat");
+        ended = false;
+        again[i]();
+        EXPECT_TRUE(test::WaitUntil([&] { return player->Playing(); }));
+        EXPECT_LT(player->Position(), 1000);
+        EXPECT_EQ(play->text(), u"Duraklat");
+    }
+    EXPECT_TRUE(test::WaitUntil([&] { return ended; }, 20000));
     EXPECT_TRUE(failed.isEmpty()) << failed.toStdString();
 }
 
-// A file that cannot be read or decoded (one cut off before its first
-// picture, a text file) says so in the page, with the file's name; a file
-// cut off after some pictures plays what it holds. Nothing crashes, and the
-// next good file plays.
-TEST_F(NativePlayerTest, BrokenFilesShowAMessage) {
-    test::WriteFileBytes(videos / "cut.flv", demo.substr(0, 40));
-    test::WriteFileBytes(videos / "notes.flv", "These are my notes, not a video.\n");
-    test::WriteFileBytes(videos / "half.flv", demo.substr(0, demo.size() / 2));
-    for (const char* name : {"cut.flv", "notes.flv"}) {
-        SCOPED_TRACE(name);
-        LocalPlayer* player = Play(QString::fromLatin1(name));
+// Screen Video in its own colours: the picture's middle is the colour made.
+TEST_F(NativePlayerTest, ScreenVideoColours) {
+    Put(media::Make("screen.flv", media::kScreen), "screen.flv");
+    LocalPlayer* player = Play(QStringLiteral("screen.flv"));
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(NextPicture(player));
+    QWidget* picture = Control(player, "PlayerPicture");
+    const QColor middle = picture->grab().toImage().pixelColor(picture->rect().center());
+    EXPECT_NEAR(middle.red(), 0xE0, 4);
+    EXPECT_NEAR(middle.green(), 0x30, 4);
+    EXPECT_NEAR(middle.blue(), 0x10, 4);
+}
+
+// The test machine has no sound device: a file with sound plays on without
+// it and says so, in the interface language.
+TEST_F(NativePlayerTest, NoSoundDeviceIsSaid) {
+    Put(media::Make("sorenson-mp3.flv", media::kSorensonMp3), "sound.flv");
+    LocalPlayer* player = Play(QStringLiteral("sound.flv"));
+    ASSERT_NE(player, nullptr);
+    EXPECT_TRUE(test::WaitUntil([&] { return !player->Notice().isEmpty(); }))
+        << "no sound device here?";
+    EXPECT_EQ(player->Notice(), u"Ses aygıtı bulunamadı: ses çalınmıyor.");
+    EXPECT_TRUE(Control(player, "PlayerNotice")->isVisible());
+    page->SetLanguage("ENG");
+    EXPECT_EQ(player->Notice(), u"No sound device: playing without sound.");
+    const int painted = player->FramesPainted();
+    EXPECT_TRUE(test::WaitUntil([&] { return player->FramesPainted() > painted + 5; }));
+    EXPECT_TRUE(player->Playing());
+}
+
+// A file that cannot be played says why, with its name, in place of the
+// picture; nothing crashes, and the next good file plays.
+TEST_F(NativePlayerTest, FilesThatCannotBePlayed) {
+    const std::string flv =
+        test::ReadFileBytes(media::Make("sorenson-mp3.flv", media::kSorensonMp3));
+    // The header and the first tag (the metadata), no picture or sound.
+    const std::size_t metadata =
+        13 + 11 +
+        ((std::uint8_t(flv[14]) << 16) | (std::uint8_t(flv[15]) << 8) | std::uint8_t(flv[16])) + 4;
+    test::WriteFileBytes(videos / "empty.flv", "");
+    test::WriteFileBytes(videos / "notes.mp4", "These are my notes, not a video.\n");
+    test::WriteFileBytes(videos / "header.flv", flv.substr(0, metadata));
+    Put(media::Make("no-frames.mkv", media::kNoFrames), "no frames.mkv");
+    Put(media::Make("sorenson-mp3.flv", media::kSorensonMp3), "good.flv");
+    const struct {
+        const char* name;
+        const char* message;
+    } cases[] = {
+        {"empty.flv", "empty.flv oynatılamıyor: dosya boş."},
+        {"notes.mp4", "notes.mp4 oynatılamıyor: bu bir video dosyası değil."},
+        {"header.flv", "header.flv oynatılamıyor: bu bir video dosyası değil."},
+        {"no frames.mkv", "no frames.mkv oynatılamıyor: içinde görüntü de ses de yok."},
+        {"gone.flv", "gone.flv oynatılamıyor: dosya okunamıyor."},  // deleted since listed
+    };
+    ShowFolder(videos);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromUtf8(c.name);
+        if (page->File1()->findItems(name, Qt::MatchExactly).isEmpty()) {
+            page->Player()->Play(Q(videos / c.name));
+        } else {
+            DoubleClickFile(name);
+        }
+        LocalPlayer* player = page->Player();
         ASSERT_NE(player, nullptr);
-        ASSERT_TRUE(test::WaitUntil([&] { return !failed.isEmpty() || ended; }, 30000));
-        EXPECT_TRUE(
-            failed.startsWith(QString::fromLatin1(name) + QStringLiteral(" oynatılamıyor: ")))
-            << failed.toStdString();
-        EXPECT_EQ(player->Message(), failed);
-        EXPECT_TRUE(player->findChild<QLabel*>(QStringLiteral("PlayerMessage"))->isVisible());
-        EXPECT_FALSE(player->findChild<QWidget*>(QStringLiteral("PlayerPicture"))->isVisible());
+        ASSERT_TRUE(test::WaitUntil([&] { return !player->Message().isEmpty(); }));
+        EXPECT_EQ(player->Message(), QString::fromUtf8(c.message));
+        EXPECT_TRUE(Control(player, "PlayerMessage")->isVisible());
+        EXPECT_FALSE(Control(player, "PlayerPicture")->isVisible());
     }
-    Play(QStringLiteral("half.flv"));
-    EXPECT_TRUE(test::WaitUntil([&] { return ended || !failed.isEmpty(); }, 30000));
-    EXPECT_GT(frames, 0);
-    test::WriteFileBytes(videos / "clip.flv", demo);
-    Play(QStringLiteral("clip.flv"));
-    EXPECT_TRUE(test::WaitUntil([&] { return ended; }, 30000));
-    EXPECT_GE(frames, 12);  // the last of the file before may still come
-    EXPECT_TRUE(page->Player()->Message().isEmpty());
+    LocalPlayer* player = Play(QStringLiteral("good.flv"));
+    EXPECT_TRUE(NextPicture(player));
+    EXPECT_TRUE(player->Message().isEmpty());
     EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+// A file cut short plays what it holds, then says it ended early.
+TEST_F(NativePlayerTest, AFileCutShortSaysItEndedEarly) {
+    const std::string flv =
+        test::ReadFileBytes(media::Make("sorenson-mp3.flv", media::kSorensonMp3));
+    test::WriteFileBytes(videos / "cut.flv", flv.substr(0, flv.size() / 5));
+    LocalPlayer* player = Play(QStringLiteral("cut.flv"));
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(test::WaitUntil([&] { return ended || !failed.isEmpty(); }, 30000));
+    EXPECT_TRUE(failed.isEmpty()) << failed.toStdString();
+    EXPECT_GT(player->FramesPainted(), 0);
+    EXPECT_TRUE(player->Notice().contains(u"cut.flv erken bitti: dosyanın geri kalanı eksik."))
+        << player->Notice().toStdString();
+}
+
+// "Kapat" frees the decoder with all it holds: after the first file (which
+// loads the player's module and libmpv, whose library pages then stay
+// mapped), the process's memory comes back to within 20 MB of that, however
+// many files play. A 1080p file, so that kept pictures would show.
+TEST_F(NativePlayerTest, MemoryComesBackAfterClose) {
+    Put(media::Make("1080p.mp4",
+                    "-f lavfi -i testsrc2=size=1920x1080:rate=30:duration=2 "
+                    "-c:v libx264 -preset ultrafast -pix_fmt yuv420p"),
+        "clip.mp4");
+    const auto resident = [] {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly)) return qint64(-1);
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ')[0].toLongLong();
+        }
+        return qint64(-1);
+    };
+    qint64 before = 0;
+    for (int round = 0; round < 5; ++round) {
+        LocalPlayer* player = Play(QStringLiteral("clip.mp4"));
+        ASSERT_NE(player, nullptr);
+        ASSERT_TRUE(NextPictures(player, 20));
+        QTest::mouseClick(Control(player, "PlayerClose"), Qt::LeftButton);
+        EXPECT_FALSE(player->Playing());
+        EXPECT_EQ(player->Length(), 0);
+        if (round == 0) before = resident();
+    }
+    EXPECT_LT(resident() - before, 20 * 1024) << before << " kB after the first file";
+}
+
+// Another page of the tree hides the page: playback ends there.
+TEST_F(NativePlayerTest, LeavingThePageStops) {
+    Put(media::Make("h264-aac.flv", media::kH264Aac), "clip.flv");
+    LocalPlayer* player = Play(QStringLiteral("clip.flv"));
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(NextPicture(player));
+    page->hide();
+    EXPECT_FALSE(player->Playing());
+    EXPECT_EQ(player->Length(), 0);
+    page->show();
+    EXPECT_TRUE(Web4()->isVisible());
+    EXPECT_FALSE(player->isVisible());
 }
 
 // F or a double-click on the picture: full screen; Escape or another
 // double-click: back in the page. The texts follow the interface language.
 TEST_F(NativePlayerTest, FullScreenAndTexts) {
-    test::WriteFileBytes(videos / "clip.flv", demo);
+    test::WriteFileBytes(videos / "clip.flv", demo::FlvVideo("clip"));
     LocalPlayer* player = Play(QStringLiteral("clip.flv"));
     ASSERT_NE(player, nullptr);
     QWidget* home = player->parentWidget();
@@ -349,7 +606,7 @@ TEST_F(NativePlayerTest, FullScreenAndTexts) {
     EXPECT_TRUE(fullScreen()) << player->isWindow() << " " << int(player->windowState());
     QTest::keyClick(player, Qt::Key_Escape);
     EXPECT_TRUE(inPage());
-    QWidget* picture = player->findChild<QWidget*>(QStringLiteral("PlayerPicture"));
+    QWidget* picture = Control(player, "PlayerPicture");
     test::DoubleClick(picture, picture->rect().center());
     EXPECT_TRUE(fullScreen());
     test::DoubleClick(picture, picture->rect().center());

@@ -130,7 +130,7 @@ class ProgramTest : public ::testing::Test {
     TempFolder exe;
     DialogRecorder dialogs;
     RecordingLauncher recorder;
-    SpawnLauncher spawner;
+    SpawnLauncher spawner{CurrentEnvironment()};
     bool realBrowser = false;  // the desktop's browser started for real, else recorded
     FakeDesktop desktop;
     std::unique_ptr<Program> program;

@@ -1,0 +1,281 @@
+#include "library/player/MpvPlayback.h"
+
+#include <malloc.h>
+#include <mpv/client.h>
+#include <mpv/render.h>
+
+#include <chrono>
+#include <clocale>
+#include <cstring>
+#include <vector>
+
+namespace pelorin {
+namespace {
+
+enum Property : std::uint64_t { kLength = 1, kPosition, kPaused, kAtEnd, kAudioOutput };
+
+// vo=libmpv: pictures only through the render API. The rest keeps libmpv to
+// what the program asks of it: no configuration files, scripts, key bindings
+// or saved positions of the user's, no on-screen display drawn into the
+// picture, no files or addresses that a video or playlist refers to, and no
+// downloader. keep-open holds the last picture at the end, so that the file
+// can be sought and played again. With no sound device the sound goes
+// nowhere and the picture plays on. A picture is handed over when it is due,
+// not ahead of its time: drawing it then never waits (the renderer would
+// otherwise wait for its time on the thread that draws, the interface's).
+constexpr const char* kOptions[][2] = {
+    {"vo", "libmpv"},
+    {"config", "no"},
+    {"load-scripts", "no"},
+    {"ytdl", "no"},
+    {"load-stats-overlay", "no"},
+    {"load-osd-console", "no"},
+    {"load-auto-profiles", "no"},
+    {"input-default-bindings", "no"},
+    {"input-vo-keyboard", "no"},
+    {"terminal", "no"},
+    {"resume-playback", "no"},
+    {"save-position-on-quit", "no"},
+    {"access-references", "no"},
+    {"osd-level", "0"},
+    {"idle", "yes"},
+    {"keep-open", "yes"},
+    {"video-timing-offset", "0"},
+    {"hwdec", "no"},
+    {"ao", "pipewire,pulse,alsa"},
+    {"audio-fallback-to-null", "yes"},
+    {"audio-client-name", "Pelorin"},
+};
+
+MpvPlayback::Failure FailureOf(int error) {
+    switch (error) {
+        case MPV_ERROR_UNKNOWN_FORMAT:
+            return MpvPlayback::Failure::NotAFormat;
+        case MPV_ERROR_NOTHING_TO_PLAY:
+            return MpvPlayback::Failure::NoStreams;
+        case MPV_ERROR_LOADING_FAILED:
+            return MpvPlayback::Failure::Unreadable;
+        default:
+            return MpvPlayback::Failure::Undecodable;
+    }
+}
+
+std::int64_t Milliseconds(const mpv_event_property& property) {
+    if (property.format != MPV_FORMAT_DOUBLE) return 0;
+    return static_cast<std::int64_t>(*static_cast<double*>(property.data) * 1000.0 + 0.5);
+}
+
+bool Flag(const mpv_event_property& property) {
+    return property.format == MPV_FORMAT_FLAG && *static_cast<int*>(property.data) != 0;
+}
+
+// "12.345" without the locale's say.
+std::string Seconds(std::int64_t ms) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld.%03lld", static_cast<long long>(ms / 1000),
+                  static_cast<long long>(ms % 1000));
+    return text;
+}
+
+}  // namespace
+
+std::unique_ptr<MpvPlayback> MpvPlayback::Start(std::function<void()> wake, std::string* error) {
+    // libmpv refuses to start unless numbers are read and written the C
+    // locale's way (QApplication takes the user's locale); nothing else in
+    // the program reads or writes numbers through the C library's locale.
+    std::setlocale(LC_NUMERIC, "C");
+    // glibc serves a large block from its arenas once a block of that size
+    // has been freed, and a thread's arena keeps its top when the thread
+    // ends: libmpv's large buffers (10 MB to look into each file, the
+    // pictures) then stayed with the process, about 10 MB more for each file
+    // played. A fixed threshold keeps such blocks mapped on their own, so
+    // they go back to the system when freed.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mpv_handle* mpv = mpv_create();
+    if (!mpv) {
+        if (error) *error = "libmpv cannot be started";
+        return nullptr;
+    }
+    // An option this libmpv does not know is left out; the player works on.
+    for (const auto& option : kOptions) mpv_set_option_string(mpv, option[0], option[1]);
+    if (const int status = mpv_initialize(mpv); status < 0) {
+        if (error) *error = mpv_error_string(status);
+        mpv_terminate_destroy(mpv);
+        return nullptr;
+    }
+    std::unique_ptr<MpvPlayback> playback(new MpvPlayback(mpv, std::move(wake)));
+    mpv_render_param params[] = {
+        {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_SW)},
+        {MPV_RENDER_PARAM_INVALID, nullptr},
+    };
+    if (const int status = mpv_render_context_create(&playback->render_, mpv, params); status < 0) {
+        if (error) *error = mpv_error_string(status);
+        return nullptr;
+    }
+    mpv_observe_property(mpv, kLength, "duration", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(mpv, kPosition, "time-pos", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(mpv, kPaused, "pause", MPV_FORMAT_FLAG);
+    mpv_observe_property(mpv, kAtEnd, "eof-reached", MPV_FORMAT_FLAG);
+    mpv_observe_property(mpv, kAudioOutput, "current-ao", MPV_FORMAT_STRING);
+    mpv_set_wakeup_callback(mpv, &MpvPlayback::Wake, playback.get());
+    mpv_render_context_set_update_callback(playback->render_, &MpvPlayback::Wake, playback.get());
+    return playback;
+}
+
+MpvPlayback::MpvPlayback(mpv_handle* mpv, std::function<void()> wake)
+    : mpv_(mpv), wake_(std::move(wake)) {}
+
+void MpvPlayback::Wake(void* self) { static_cast<MpvPlayback*>(self)->wake_(); }
+
+MpvPlayback::~MpvPlayback() {
+    // Neither callback runs any more once these return.
+    mpv_set_wakeup_callback(mpv_, nullptr, nullptr);
+    if (render_) {
+        mpv_render_context_set_update_callback(render_, nullptr, nullptr);
+        DrainForStop();
+        mpv_render_context_free(render_);
+    }
+    mpv_terminate_destroy(mpv_);
+    // What the decoders freed on this thread's heap goes back too.
+    malloc_trim(0);
+}
+
+// libmpv's video output waits for a picture it has handed over to be drawn
+// before it lets go (a quarter of a second when none is); drawing those
+// into a scratch buffer while playback stops ends it at once.
+void MpvPlayback::DrainForStop() {
+    Command({"stop"});
+    std::vector<std::uint32_t> scratch(16 * 16);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (mpv_render_context_update(render_) & MPV_RENDER_UPDATE_FRAME) {
+            Render(scratch.data(), 16, 16, 16 * 4);
+        }
+        int idle = 0;
+        if (mpv_get_property(mpv_, "idle-active", MPV_FORMAT_FLAG, &idle) >= 0 && idle) return;
+        mpv_wait_event(mpv_, 0.01);
+    }
+}
+
+void MpvPlayback::Command(std::initializer_list<const char*> args, std::uint64_t reply) {
+    std::vector<const char*> list(args);
+    list.push_back(nullptr);
+    mpv_command_async(mpv_, reply, list.data());
+}
+
+void MpvPlayback::Load(const std::string& file) {
+    ++loads_;
+    replied_ = false;
+    current_ = false;
+    SetPaused(false);  // the file before may have been paused, or held at its end
+    Command({"loadfile", file.c_str(), "replace"}, loads_);
+}
+
+void MpvPlayback::SetPaused(bool paused) {
+    int flag = paused ? 1 : 0;
+    mpv_set_property_async(mpv_, 0, "pause", MPV_FORMAT_FLAG, &flag);
+    state_.paused = paused;
+}
+
+void MpvPlayback::Seek(std::int64_t ms) {
+    Command({"seek", Seconds(ms).c_str(), "absolute+exact"});
+    state_.position = ms;  // a second key press steps on from here
+}
+
+void MpvPlayback::SetVolume(int percent) {
+    double volume = percent;
+    mpv_set_property_async(mpv_, 0, "volume", MPV_FORMAT_DOUBLE, &volume);
+}
+
+void MpvPlayback::SetMuted(bool muted) {
+    int flag = muted ? 1 : 0;
+    mpv_set_property_async(mpv_, 0, "mute", MPV_FORMAT_FLAG, &flag);
+}
+
+MpvPlayback::News MpvPlayback::Pump() {
+    News news;
+    for (;;) {
+        const mpv_event* event = mpv_wait_event(mpv_, 0);
+        if (event->event_id == MPV_EVENT_NONE) break;
+        switch (event->event_id) {
+            case MPV_EVENT_COMMAND_REPLY:
+                if (event->reply_userdata == loads_ && !replied_) {
+                    replied_ = true;
+                    // A file that could not even be queued.
+                    if (event->error < 0) news.failure = Failure::Unreadable;
+                }
+                break;
+            case MPV_EVENT_START_FILE:
+                // Whatever libmpv tells from here on is about the last file
+                // loaded: it starts only after libmpv has taken that Load.
+                if (replied_ && !current_) {
+                    current_ = true;
+                    news.changed = true;
+                }
+                break;
+            case MPV_EVENT_PROPERTY_CHANGE:
+                OnProperty(*event, news);
+                break;
+            case MPV_EVENT_END_FILE:
+                OnEndFile(*event, news);
+                break;
+            default:
+                break;
+        }
+    }
+    if (render_ && (mpv_render_context_update(render_) & MPV_RENDER_UPDATE_FRAME)) {
+        news.picture = true;
+    }
+    return news;
+}
+
+// The State follows every change libmpv tells, in order: it tells a change
+// only when a value differs from the one it told before, so a change about
+// the file before (a stale one) is soon followed by the new file's.
+void MpvPlayback::OnProperty(const mpv_event& event, News& news) {
+    const auto& property = *static_cast<const mpv_event_property*>(event.data);
+    switch (event.reply_userdata) {
+        case kLength:
+            state_.length = Milliseconds(property);
+            break;
+        case kPosition:
+            // Unknown while a file starts or seeks: the last time stays.
+            if (property.format == MPV_FORMAT_DOUBLE) state_.position = Milliseconds(property);
+            break;
+        case kPaused:
+            state_.paused = Flag(property);
+            break;
+        case kAtEnd: {
+            const bool atEnd = Flag(property);
+            news.ended = news.ended || (current_ && atEnd && !state_.atEnd);
+            state_.atEnd = atEnd;
+            break;
+        }
+        case kAudioOutput:
+            state_.silent = property.format == MPV_FORMAT_STRING &&
+                            std::strcmp(*static_cast<char**>(property.data), "null") == 0;
+            break;
+        default:
+            return;
+    }
+    news.changed = true;
+}
+
+void MpvPlayback::OnEndFile(const mpv_event& event, News& news) {
+    if (!current_) return;  // the file before, replaced
+    const auto& end = *static_cast<const mpv_event_end_file*>(event.data);
+    if (end.reason == MPV_END_FILE_REASON_ERROR) news.failure = FailureOf(end.error);
+}
+
+bool MpvPlayback::Render(void* pixels, int width, int height, std::size_t stride) {
+    int size[2] = {width, height};
+    char format[] = "bgra";
+    mpv_render_param params[] = {
+        {MPV_RENDER_PARAM_SW_SIZE, size},      {MPV_RENDER_PARAM_SW_FORMAT, format},
+        {MPV_RENDER_PARAM_SW_STRIDE, &stride}, {MPV_RENDER_PARAM_SW_POINTER, pixels},
+        {MPV_RENDER_PARAM_INVALID, nullptr},
+    };
+    return mpv_render_context_render(render_, params) >= 0;
+}
+
+}  // namespace pelorin
