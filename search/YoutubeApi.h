@@ -34,7 +34,6 @@ struct YoutubeApiSettings {
     static std::string ReadEmbed(const IniFile& settings);
 };
 
-
 // The two requests' addresses; `text` is code page 1254 and is sent as UTF-8.
 std::string SearchAddress(const YoutubeApiSettings& api, std::string_view text,
                           std::string_view pageToken);
