@@ -181,6 +181,14 @@ TEST_F(LiveSearchTest, AnIdGivesOneRowASearch) {
 
 // Peak resident memory of this process above what it held when `run` began,
 // in bytes.
+// AddressSanitizer keeps freed memory in its quarantine and pads every
+// block, so a peak measured under it says nothing of the program's own.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPeaksAreMeasured = false;
+#else
+constexpr bool kPeaksAreMeasured = true;
+#endif
+
 std::size_t PeakGrowth(const std::function<void()>& run) {
     const auto status = [](const std::string& field) -> std::size_t {
         std::ifstream in("/proc/self/status");
@@ -240,7 +248,7 @@ TEST_F(LiveSearchTest, AnswersMadeToEatMemoryStayCheap) {
         fetcher.asked.clear();
         fetcher.replies = c.replies;
         const std::size_t growth = PeakGrowth([&] { EXPECT_EQ(Run(), ""); });
-        EXPECT_LT(growth, 100u * 1024 * 1024);
+        if (kPeaksAreMeasured) EXPECT_LT(growth, 100u * 1024 * 1024);
         ASSERT_EQ(context.Results().RowCount(), c.rows);
         if (c.rows == 0) continue;
         EXPECT_NE(fetcher.asked[1].find("id=" + c.idsAsked + "&"), std::string::npos);
