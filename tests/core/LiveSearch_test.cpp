@@ -248,7 +248,9 @@ TEST_F(LiveSearchTest, AnswersMadeToEatMemoryStayCheap) {
         fetcher.asked.clear();
         fetcher.replies = c.replies;
         const std::size_t growth = PeakGrowth([&] { EXPECT_EQ(Run(), ""); });
-        if (kPeaksAreMeasured) EXPECT_LT(growth, 100u * 1024 * 1024);
+        if (kPeaksAreMeasured) {
+            EXPECT_LT(growth, 100u * 1024 * 1024);
+        }
         ASSERT_EQ(context.Results().RowCount(), c.rows);
         if (c.rows == 0) continue;
         EXPECT_NE(fetcher.asked[1].find("id=" + c.idsAsked + "&"), std::string::npos);
