@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QTimer>
 
 #include "search/qt/GridLook.h"
 
@@ -29,7 +30,7 @@ ResultGrid::ResultGrid(ResultModel* model, QWidget* parent) : QTableView(parent)
     header->setFixedHeight(22);
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(true);
-    setColumnWidth(ResultModel::SURE, 58);
+    setColumnWidth(ResultModel::SURE, 66);
     setColumnWidth(ResultModel::HIT, 89);
     setColumnWidth(ResultModel::SOURCE, 104);
     setColumnWidth(ResultModel::IMG, 109);
@@ -49,6 +50,15 @@ ResultGrid::ResultGrid(ResultModel* model, QWidget* parent) : QTableView(parent)
     connect(model, &QAbstractItemModel::modelReset, this, [this] { emit focusedRowChanged(-1); });
     connect(model, &ResultModel::shownColumnsChanged, this, &ResultGrid::ShowColumns);
     connect(header, &QHeaderView::sectionClicked, this, &ResultGrid::HeaderClicked);
+    // A title that is given another width wraps anew; the rows are measured
+    // again once, when the widths have settled.
+    refit_ = new QTimer(this);
+    refit_->setSingleShot(true);
+    refit_->setInterval(0);
+    connect(refit_, &QTimer::timeout, this, [this] { FitRows(0, model_->rowCount() - 1); });
+    connect(header, &QHeaderView::sectionResized, this, [this](int section) {
+        if (section == ResultModel::BASLIK) refit_->start();
+    });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &ResultGrid::visibleRowsChanged);
     connect(model, &ResultModel::focusedRowChanged, this, &ResultGrid::FollowModel);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -86,7 +96,8 @@ void ResultGrid::ShowColumns() {
     const bool shownBefore = !isColumnHidden(ResultModel::IMG);
     setColumnHidden(ResultModel::IMG, !pictures);
     setColumnHidden(ResultModel::SOURCE, !model_->MixedSources());
-    // Hidden, the pictures gave their rows no height.
+    // Hidden, the pictures gave their rows no height; at once, as the rows
+    // that come next are measured with the column shown.
     if (pictures && !shownBefore) FitRows(0, model_->rowCount() - 1);
 }
 
@@ -126,7 +137,10 @@ void ResultGrid::HighlightCurrent() {
 }
 
 void ResultGrid::HeaderClicked(int section) {
-    if (model_->SortBy(section) && currentIndex().isValid()) scrollTo(currentIndex());
+    if (model_->SortBy(section)) {
+        if (currentIndex().isValid()) scrollTo(currentIndex());
+        emit visibleRowsChanged();  // other rows stand in view now
+    }
     ShowSortIndicator();
 }
 

@@ -9,6 +9,7 @@
 // more than one source. The grid is one stop of the Tab order, and Enter
 // asks to play the focused row.
 #include <QTableView>
+#include <QTimer>
 #include <utility>
 
 #include "search/qt/ResultModel.h"
@@ -50,6 +51,7 @@ class ResultGrid : public QTableView {
     void ShowSortIndicator();
 
     ResultModel* model_;
+    QTimer* refit_ = nullptr;
     bool pictureOption_ = false;
 };
 
