@@ -18,6 +18,7 @@
 
 #include "library/qt/FavoritesPage.h"
 #include "library/qt/TfBrowser.h"
+#include "search/Sources.h"
 #include "search/qt/ResultModel.h"
 #include "settings/qt/QtText.h"
 #include "tests/core/DemoServer.h"
@@ -249,23 +250,27 @@ TEST_F(ResultGridTest, EnterPlaysTheFocusedRowWhereTheInnerPlayerOptionSays) {
     EXPECT_TRUE(dialogs.boxes.empty());
 }
 
-// Each control of the Tab order looks different with the focus.
+// Each control of the Tab order, and those of the favourites page, looks
+// different with the focus.
 TEST_F(ResultGridTest, EveryFocusableControlShowsTheFocus) {
     Store({{"a", "one", "1:00", 10}, {"b", "two", "2:00", 5}});
-    for (const char* name : {"Tree1", "Edit1", "btnara", "Ch1", "Ch2", "cxlist", "cxButton4",
-                             "cxButton1", "cxDBMemo1", "cxButton5", "cxButton22"}) {
+    const auto showsFocus = [&](const char* name) {
         SCOPED_TRACE(name);
         auto* widget = Find<QWidget>(name);
-        if (std::string_view(name) == "Edit1") {
-            Find<QTreeWidget>("Tree1")->setFocus();
-        } else {
-            Find<QLineEdit>("Edit1")->setFocus();
-        }
+        Find<QWidget>(std::string_view(name) == "Tree1" ? "cxButton5" : "Tree1")->setFocus();
         const QImage without = widget->grab().toImage();
         widget->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(widget->hasFocus());
-        EXPECT_NE(widget->grab().toImage(), without) << name;
+        EXPECT_NE(widget->grab().toImage(), without);
+    };
+    for (const char* name : {"Tree1", "Edit1", "btnara", "Ch1", "Ch2", "cxlist", "cxButton4",
+                             "cxButton1", "cxDBMemo1", "cxButton5", "cxButton22"}) {
+        showsFocus(name);
     }
+    auto* tree = Find<QTreeWidget>("Tree1");
+    ClickNode(tree, NodeAt(tree, 1 + static_cast<int>(Sources().size())));  // Favoriler
+    ASSERT_EQ(window->Page1()->currentWidget(), window->Tab(3));
+    for (const char* name : {"cxFav", "cxButton12", "cxButton3"}) showsFocus(name);
 }
 
 TEST_F(ResultGridTest, ColumnsFitTheWindowAndShowWhatTheRowsHave) {
