@@ -69,6 +69,8 @@ void TfMain::ConnectHandlers() {
     On(cxButton4_, &QPushButton::clicked, &TfMain::cxButton2Click);
     On(cxButton1_, &QPushButton::clicked, &TfMain::cxButton1Click);
     On(cxlist_, &ResultGrid::doubleClicked, &TfMain::cxlistCellDblClick);
+    On(cxlist_, &ResultGrid::playRequested, &TfMain::cxlistCellDblClick);
+    connect(ch1_, &QCheckBox::toggled, this, &TfMain::ShowPictureColumn);
     On(label4_, &ClickLabel::clicked, &TfMain::Label4Click);
     On(favourites_, &FavoritesPage::downloadRequested, &TfMain::cxButton12Click);
     On(favourites_, &FavoritesPage::playRequested, &TfMain::cxFavCellDblClick);
@@ -109,6 +111,17 @@ bool TfMain::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// Tab passes the side panel by: its page is no stop of the window's Tab
+// order, which goes from the language buttons back to the tree.
+bool TfMain::focusNextPrevChild(bool next) {
+    for (int passed = 0; passed < 4; ++passed) {
+        if (!QWidget::focusNextPrevChild(next)) return false;
+        const QWidget* focus = QApplication::focusWidget();
+        if (!web6_ || !focus || (focus != web6_ && !web6_->isAncestorOf(focus))) break;
+    }
+    return true;
 }
 
 // A frameless window draws its own thin border. The browser engine starts

@@ -116,6 +116,7 @@ class TfMain : public QWidget, public SessionView {
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void paintEvent(QPaintEvent* event) override;
 
   private:
@@ -129,6 +130,7 @@ class TfMain : public QWidget, public SessionView {
     QWidget* BuildFlvPage();
     QWidget* BuildHelpPage();
     void BuildTree();
+    void BuildTabOrder();
     void ConnectHandlers();
     template <class Sender, class Signal>
     void On(Sender* sender, Signal signal, void (TfMain::*handler)());
@@ -141,6 +143,8 @@ class TfMain : public QWidget, public SessionView {
     static constexpr int kSourceRole = Qt::UserRole + 1;
     void ShowPage(QWidget* tab);
     void ShowDescription(int row);
+    void ShowPictureColumn();  // while Ch1 is offered and ticked
+    void ShowGridTexts();      // the grid's texts of the language dilYukle read
     void Browse(const std::string& url);
     void NavigateStartupPages();  // start-up steps 6 to 8
 

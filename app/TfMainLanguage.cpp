@@ -82,6 +82,28 @@ void TfMain::dilYukle() {
         node(1 + static_cast<int>(i))(
             ToQString(PeekLangText(session.Settings(), session.LangCode(), key)));
     }
+    ShowGridTexts();
+}
+
+// The grid's columns of their own and the separator of its view counts.
+// Like the sources' captions, their texts are not written into the file.
+void TfMain::ShowGridTexts() {
+    const SearchSession& session = *session_;
+    const auto text = [&](std::string_view key) {
+        return ToQString(PeekLangText(session.Settings(), session.LangCode(), key));
+    };
+    model_->SetCaption(ResultModel::SURE, text("Duration"));
+    model_->SetCaption(ResultModel::SOURCE, text("Source"));
+    model_->SetLanguage(session.LangCode());
+    QHash<QString, QString> captions;
+    for (const Source& source : Sources()) {
+        const TreeNode& node = source.node;
+        captions.insert(QString::fromUtf8(source.name.data(), qsizetype(source.name.size())),
+                        node.captionKey.empty()
+                            ? QString::fromUtf8(node.caption.data(), qsizetype(node.caption.size()))
+                            : text(node.captionKey));
+    }
+    model_->SetSourceCaptions(captions);
 }
 
 void TfMain::cxButton22Click() {

@@ -66,6 +66,18 @@ void TfMain::BuildWindow() {
     layout->addWidget(caption_);
     layout->addWidget(body, 1);
     layout->addWidget(status_);
+    BuildTabOrder();
+}
+
+// From the top: the tree, the search strip, the options, the grid (one stop;
+// the arrows move in it), the buttons under it, the description box, and the
+// language buttons. The stop picture stands where the search picture does.
+void TfMain::BuildTabOrder() {
+    const std::array<QWidget*, 12> order = {tree1_,     edit1_,     btnara_,    btndurdur_,
+                                            ch1_,       ch2_,       cxlist_,    cxButton4_,
+                                            cxButton1_, cxDBMemo1_, cxButton5_, cxButton22_};
+    cxDBMemo1_->setTabChangesFocus(true);
+    for (std::size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
 QWidget* TfMain::BuildLeftColumn() {
@@ -160,6 +172,9 @@ QWidget* TfMain::BuildPages() {
     page1_ = Named(new QTabWidget(this), QStringLiteral("Page1"));
     page1_->setDocumentMode(true);
     page1_->tabBar()->hide();
+    // The tree chooses the pages; the hidden tab bar takes no focus.
+    page1_->setFocusPolicy(Qt::NoFocus);
+    page1_->tabBar()->setFocusPolicy(Qt::NoFocus);
     const std::array<std::pair<QWidget*, QString>, 5> pages = {{
         {BuildSearchPage(), QStringLiteral("Video Arama")},
         {BuildPlayerPage(), QStringLiteral("Video İzle")},

@@ -67,6 +67,10 @@ void TfMain::SetAnimation(bool on) { status_->SetAnimation(on); }
 
 void TfMain::ShowDescription(int row) { cxDBMemo1_->setPlainText(model_->Description(row)); }
 
+void TfMain::ShowPictureColumn() {
+    cxlist_->SetPictureOption(ch1_->isChecked() && !ch1_->isHidden());
+}
+
 void TfMain::ShowInPlayerTab(const std::string& address) {
     StartEngine();
     ShowPage(Tab(2));

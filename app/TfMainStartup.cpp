@@ -83,6 +83,7 @@ void TfMain::Tree1Click() {
         ShowPage(Tab(1));
         session_->SetSearchSource(std::string(source->name));
         ch1_->setVisible(source->node.pictureOption);
+        ShowPictureColumn();
         if (emptiesPlayers) {
             web2_->Navigate(FilesFolderFile("Bos.htm"));
             web4_->Navigate(FilesFolderFile("Bos.htm"));

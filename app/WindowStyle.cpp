@@ -17,6 +17,7 @@ QString WindowStyle() {
     background: #F6F8EA; border: 1px solid #B1C08C; border-radius: 3px; padding: 3px 2px;
     color: #262E14;
 }
+#LeftColumn QTreeWidget:focus { border: 1px solid #45561F; }
 #lblUpdate { color: #D0021B; font-weight: bold; padding: 2px; }
 #Label4 { color: #1F4FB4; font-weight: bold; text-decoration: underline; padding: 3px; }
 #Label1 { color: #34421A; font-weight: bold; }
@@ -25,15 +26,25 @@ QLineEdit#Edit1 {
     selection-background-color: #6F863A;
 }
 QLineEdit#Edit1:focus { border: 1px solid #5B7029; }
-QToolButton#btnara, QToolButton#btndurdur { border: none; background: transparent; }
+QToolButton#btnara, QToolButton#btndurdur {
+    border: 1px solid transparent; border-radius: 3px; background: transparent;
+}
+QToolButton#btnara:focus, QToolButton#btndurdur:focus {
+    border: 1px solid #45561F; background: rgba(111, 134, 58, 40);
+}
+QCheckBox { color: #262E14; border: 1px solid transparent; border-radius: 3px; padding: 1px 3px; }
+QCheckBox:focus { border: 1px solid #45561F; }
 QPushButton {
     color: #262E14; padding: 4px 10px; border: 1px solid #A3B46F; border-radius: 3px;
     background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #FAFBF2, stop:1 #DCE4B8);
 }
 QPushButton:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #FFFFFF, stop:1 #E6ECCB); }
 QPushButton:pressed { background: #CCD7A0; }
-QPushButton:focus { border: 1px solid #6F863A; }
+QPushButton:focus { border: 2px solid #45561F; padding: 3px 9px; }
 #cxlist { border: 1px solid #B1C08C; }
+#cxlist:focus, #cxFav:focus, #cxDBMemo1:focus, #Path1:focus, #File1:focus {
+    border: 1px solid #45561F;
+}
 #cxlist QHeaderView { background: #B1C08C; }
 #cxDBMemo1 { border: 1px solid #B1C08C; }
 #cxFav, #Path1, #File1 { border: 1px solid #B1C08C; }

@@ -41,6 +41,52 @@ const ResultRow& EmptyRow() {
     return empty;
 }
 
+// Sorted rows are kept in chunks of about this many (at most twice as many).
+constexpr std::size_t kChunk = 512;
+
+// A byte's weight in the title order: the letters of the Turkish alphabet
+// (with q, w and x, and the circumflexed vowels as their plain ones), either
+// case, after every other byte, which weighs its own value.
+int TitleWeight(unsigned char c) {
+    static constexpr std::string_view kAlphabet =
+        "abc\xE7"
+        "defg\xF0"
+        "h\xFD"
+        "ijklmno\xF6"
+        "pqrs\xFE"
+        "tu\xFC"
+        "vwxyz";
+    switch (c) {
+        case 'I':
+            c = 0xFD;  // dotless i
+            break;
+        case 0xDD:  // capital dotted I
+            c = 'i';
+            break;
+        case 0xC2:
+        case 0xE2:
+            c = 'a';
+            break;
+        case 0xCE:
+        case 0xEE:
+            c = 'i';
+            break;
+        case 0xDB:
+        case 0xFB:
+            c = 'u';
+            break;
+        default:
+            if (c >= 'A' && c <= 'Z') {
+                c = static_cast<unsigned char>(c - 'A' + 'a');
+            } else if (c == 0xC7 || c == 0xD0 || c == 0xD6 || c == 0xDE || c == 0xDC) {
+                c = static_cast<unsigned char>(c + 0x20);  // Ç Ğ Ö Ş Ü
+            }
+            break;
+    }
+    const std::size_t letter = kAlphabet.find(static_cast<char>(c));
+    return letter == std::string_view::npos ? c : 256 + static_cast<int>(letter);
+}
+
 void RequireEditing(bool editing) {
     if (!editing) throw PelorinError("Dataset not in edit or insert mode");
 }
@@ -67,6 +113,36 @@ std::size_t FieldWidth(ResultField field) {
             break;
     }
     return 0;
+}
+
+std::int64_t DurationSeconds(std::string_view text) {
+    std::size_t at = text.find_first_of("0123456789");
+    if (at == std::string_view::npos) return -1;
+    std::int64_t seconds = 0;
+    std::int64_t field = 0;
+    for (; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c >= '0' && c <= '9') {
+            field = field * 10 + (c - '0');
+        } else if (c == ':') {
+            seconds = (seconds + field) * 60;
+            field = 0;
+        } else {
+            break;
+        }
+    }
+    return seconds + field;
+}
+
+bool TitleLess(std::string_view a, std::string_view b) {
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const int x = TitleWeight(static_cast<unsigned char>(a[i]));
+        const int y = TitleWeight(static_cast<unsigned char>(b[i]));
+        if (x != y) return x < y;
+    }
+    if (a.size() != b.size()) return a.size() < b.size();
+    return a < b;
 }
 
 void ResultTable::Close() {
@@ -168,26 +244,27 @@ void ResultTable::Post() {
     Notify(&ResultTableListener::CurrentChanged, index);
 }
 
-// Puts a stored row after every row with the same or a larger HIT, so equal
-// HITs keep the order in which they were stored; returns its index.
+// Puts a stored row after every row that does not sort after it, so rows
+// the order ranks equal keep the order in which they were stored; returns
+// its index.
 int ResultTable::Place(int row, std::int64_t hit) {
-    constexpr std::size_t kChunk = 512;
+    const Placed placed{hit, row};
+    const auto notAfter = [&](const Placed& other) { return !Before(placed, other); };
     // Most often the row goes last (all Google Video and Milliyet rows have
     // the same HIT): no search then.
-    if (!order_.empty() && order_.back().back().hit >= hit && order_.back().size() < kChunk) {
-        order_.back().push_back({hit, row});
+    if (!order_.empty() && notAfter(order_.back().back()) && order_.back().size() < kChunk) {
+        order_.back().push_back(placed);
         return RowCount() - 1;
     }
-    const auto notSmaller = [hit](const Placed& other) { return other.hit >= hit; };
     auto chunk = std::partition_point(order_.begin(), order_.end(),
-                                      [&](const auto& c) { return notSmaller(c.back()); });
+                                      [&](const auto& c) { return notAfter(c.back()); });
     if (chunk == order_.end()) {
         if (order_.empty() || order_.back().size() >= kChunk) order_.emplace_back();
         chunk = order_.end() - 1;
     }
-    const auto at = std::partition_point(chunk->begin(), chunk->end(), notSmaller);
+    const auto at = std::partition_point(chunk->begin(), chunk->end(), notAfter);
     int index = static_cast<int>(at - chunk->begin());
-    chunk->insert(at, {hit, row});
+    chunk->insert(at, placed);
     for (auto c = order_.begin(); c != chunk; ++c) index += static_cast<int>(c->size());
     if (chunk->size() > 2 * kChunk) {
         std::vector<Placed> back(chunk->begin() + kChunk, chunk->end());
@@ -195,6 +272,56 @@ int ResultTable::Place(int row, std::int64_t hit) {
         order_.insert(chunk + 1, std::move(back));
     }
     return index;
+}
+
+bool ResultTable::Before(const Placed& a, const Placed& b) const {
+    const auto ranked = [&](auto key) {
+        const auto x = key(a);
+        const auto y = key(b);
+        if (x == y) return a.row < b.row;
+        return order_by_.descending ? y < x : x < y;
+    };
+    const auto text = [this](const Placed& p) -> const ResultRow& {
+        return rows_[static_cast<std::size_t>(p.row)];
+    };
+    switch (order_by_.field) {
+        case ResultField::SURE:
+            return ranked([&](const Placed& p) { return DurationSeconds(text(p).SURE); });
+        case ResultField::BASLIK: {
+            const std::string& x = text(a).BASLIK;
+            const std::string& y = text(b).BASLIK;
+            if (x == y) return a.row < b.row;
+            return order_by_.descending ? TitleLess(y, x) : TitleLess(x, y);
+        }
+        default:
+            return ranked([](const Placed& p) { return p.hit; });
+    }
+}
+
+void ResultTable::SetOrder(ResultOrder order) {
+    if (order.field != ResultField::SURE && order.field != ResultField::BASLIK) {
+        order.field = ResultField::HIT;
+    }
+    if (order == order_by_) return;
+    NotifyAll(&ResultTableListener::RowsReordering);
+    std::vector<Placed> all;
+    for (const auto& chunk : order_) all.insert(all.end(), chunk.begin(), chunk.end());
+    const int currentRow = current_ >= 0 ? all[static_cast<std::size_t>(current_)].row : -1;
+    order_by_ = order;
+    std::sort(all.begin(), all.end(),
+              [this](const Placed& x, const Placed& y) { return Before(x, y); });
+    order_.clear();
+    for (auto from = all.begin(); from != all.end();) {
+        const auto to = from + std::min<std::ptrdiff_t>(kChunk, all.end() - from);
+        order_.emplace_back(from, to);
+        from = to;
+    }
+    if (currentRow >= 0) {
+        const auto at = std::find_if(all.begin(), all.end(),
+                                     [&](const Placed& p) { return p.row == currentRow; });
+        current_ = static_cast<int>(at - all.begin());
+    }
+    NotifyAll(&ResultTableListener::RowsReordered);
 }
 
 const ResultRow& ResultTable::Row(int index) const {
@@ -261,6 +388,10 @@ void ResultTable::AddListener(ResultTableListener* listener) { listeners_.push_b
 
 void ResultTable::RemoveListener(ResultTableListener* listener) {
     std::erase(listeners_, listener);
+}
+
+void ResultTable::NotifyAll(void (ResultTableListener::*event)()) {
+    for (auto* listener : std::vector(listeners_)) (listener->*event)();
 }
 
 void ResultTable::Notify(void (ResultTableListener::*event)(int), int index) {

@@ -1,7 +1,8 @@
 #pragma once
-// The in-memory result table `tv`: rows kept sorted by HIT, largest first;
-// rows with equal HIT keep the order in which they were stored. A new row is
-// open for writing until Post (stores it at its sorted place) or Cancel.
+// The in-memory result table `tv`: rows kept sorted by HIT, largest first,
+// unless another order was chosen (SetOrder); rows that the order ranks
+// equal keep the order in which they were stored. A new row is open for
+// writing until Post (stores it at its sorted place) or Cancel.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -30,6 +31,21 @@ struct ResultRow {
 // Width of a text field in characters (bytes of code page 1254); 0 = no limit.
 std::size_t FieldWidth(ResultField field);
 
+// The order of the stored rows: by HIT, SURE (its run time) or BASLIK (in
+// the Turkish alphabet, letter case aside).
+struct ResultOrder {
+    ResultField field = ResultField::HIT;
+    bool descending = true;
+    bool operator==(const ResultOrder&) const = default;
+};
+
+// A duration text's seconds ("3:25" is 205, "1:02:03" 3723); -1 when it
+// holds no number.
+std::int64_t DurationSeconds(std::string_view text);
+// Whether title `a` sorts before `b`: the Turkish alphabet (ç after c, ı
+// before i), letter case aside; titles equal so far by their bytes.
+bool TitleLess(std::string_view a, std::string_view b);
+
 class ResultTableListener {
   public:
     virtual ~ResultTableListener() = default;
@@ -37,6 +53,10 @@ class ResultTableListener {
     virtual void RowStored(int /*index*/) {}  // a posted row now stands at index
     virtual void CurrentChanged(int /*index*/) {}
     virtual void RowChanged(int /*index*/) {}  // a stored row's picture arrived
+    // Before and after SetOrder moves the stored rows; the current row
+    // stays the same row, at its new index.
+    virtual void RowsReordering() {}
+    virtual void RowsReordered() {}
 };
 
 class ResultTable {
@@ -75,6 +95,12 @@ class ResultTable {
     std::string AsString(ResultField field) const;
     std::int64_t AsInteger(ResultField field) const;
 
+    // Sorts the stored rows, and the rows stored later, by `order`. The
+    // current row stays current (its index follows it). Emptying the table
+    // keeps the order.
+    void SetOrder(ResultOrder order);
+    ResultOrder Order() const { return order_by_; }
+
     // The stored row with `key` and its index, -1 when the table holds none
     // (cancelled, or emptied since).
     int IndexOf(std::uint64_t key) const;
@@ -87,6 +113,7 @@ class ResultTable {
 
   private:
     void Notify(void (ResultTableListener::*event)(int), int index);
+    void NotifyAll(void (ResultTableListener::*event)());
     void Emptied();
     int Place(int row, std::int64_t hit);
 
@@ -119,8 +146,13 @@ class ResultTable {
         std::int64_t hit;
         int row;
     };
+    // Whether `a` stands before `b` in order_by_; rows it ranks equal by
+    // the order in which they were stored.
+    bool Before(const Placed& a, const Placed& b) const;
+
     RowStore rows_;
     std::vector<std::vector<Placed>> order_;
+    ResultOrder order_by_;
     bool open_ = false;
     bool editing_ = false;
     int current_ = -1;

@@ -1,7 +1,9 @@
 #include "search/qt/ResultGrid.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QScrollBar>
+#include <QTimer>
 
 #include "search/qt/GridLook.h"
 
@@ -11,6 +13,9 @@ ResultGrid::ResultGrid(ResultModel* model, QWidget* parent) : QTableView(parent)
     setModel(model);
     setItemDelegate(new GridDelegate(ResultModel::ImageBytesRole, this));
     ApplyGridLook(this, horizontalHeader());
+    // One highlighted row, the one every action takes.
+    setSelectionMode(SingleSelection);
+    setTabKeyNavigation(false);
     setShowGrid(false);
     setWordWrap(true);
     setCornerButtonEnabled(false);
@@ -19,12 +24,20 @@ ResultGrid::ResultGrid(ResultModel* model, QWidget* parent) : QTableView(parent)
     verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     verticalHeader()->setMinimumSectionSize(20);
     verticalHeader()->setDefaultSectionSize(22);
-    horizontalHeader()->setStretchLastSection(false);
-    horizontalHeader()->setSectionsMovable(false);
-    horizontalHeader()->setFixedHeight(22);
-    setColumnWidth(ResultModel::BASLIK, 325);
+    QHeaderView* header = horizontalHeader();
+    header->setStretchLastSection(false);
+    header->setSectionsMovable(false);
+    header->setFixedHeight(22);
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(true);
+    setColumnWidth(ResultModel::SURE, 66);
     setColumnWidth(ResultModel::HIT, 89);
+    setColumnWidth(ResultModel::SOURCE, 104);
     setColumnWidth(ResultModel::IMG, 109);
+    setColumnWidth(ResultModel::BASLIK, 325);
+    header->setSectionResizeMode(ResultModel::BASLIK, QHeaderView::Stretch);
+    ShowSortIndicator();
+    ShowColumns();
 
     // Connected after setModel, so the header already knows the new rows.
     connect(model, &QAbstractItemModel::rowsInserted, this,
@@ -35,13 +48,27 @@ ResultGrid::ResultGrid(ResultModel* model, QWidget* parent) : QTableView(parent)
                 FitRows(top.row(), bottom.row());
             });
     connect(model, &QAbstractItemModel::modelReset, this, [this] { emit focusedRowChanged(-1); });
+    connect(model, &ResultModel::shownColumnsChanged, this, &ResultGrid::ShowColumns);
+    connect(header, &QHeaderView::sectionClicked, this, &ResultGrid::HeaderClicked);
+    // A title that is given another width wraps anew; the rows are measured
+    // again once, when the widths have settled.
+    refit_ = new QTimer(this);
+    refit_->setSingleShot(true);
+    refit_->setInterval(0);
+    connect(refit_, &QTimer::timeout, this, [this] { FitRows(0, model_->rowCount() - 1); });
+    connect(header, &QHeaderView::sectionResized, this, [this](int section) {
+        if (section == ResultModel::BASLIK) refit_->start();
+    });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &ResultGrid::visibleRowsChanged);
     connect(model, &ResultModel::focusedRowChanged, this, &ResultGrid::FollowModel);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
+                HighlightCurrent();
                 model_->SetFocusedRow(current.isValid() ? current.row() : -1);
                 emit focusedRowChanged(model_->FocusedRow());
             });
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &ResultGrid::HighlightCurrent);
 }
 
 // Only the new rows are measured: a run adds rows one by one, and measuring
@@ -59,9 +86,71 @@ std::pair<int, int> ResultGrid::VisibleRows() const {
     return {first, last < 0 ? count - 1 : last};
 }
 
+void ResultGrid::SetPictureOption(bool on) {
+    pictureOption_ = on;
+    ShowColumns();
+}
+
+void ResultGrid::ShowColumns() {
+    const bool pictures = pictureOption_ || model_->HasPictures();
+    const bool shownBefore = !isColumnHidden(ResultModel::IMG);
+    setColumnHidden(ResultModel::IMG, !pictures);
+    setColumnHidden(ResultModel::SOURCE, !model_->MixedSources());
+    // Hidden, the pictures gave their rows no height; at once, as the rows
+    // that come next are measured with the column shown.
+    if (pictures && !shownBefore) FitRows(0, model_->rowCount() - 1);
+}
+
 void ResultGrid::resizeEvent(QResizeEvent* event) {
     QTableView::resizeEvent(event);
     emit visibleRowsChanged();
+}
+
+void ResultGrid::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        currentIndex().isValid()) {
+        emit playRequested();
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+// Every way of moving the focused row (keys with or without Ctrl or Shift,
+// the mouse) highlights that row alone; a click beside the rows changes
+// nothing.
+QItemSelectionModel::SelectionFlags ResultGrid::selectionCommand(const QModelIndex& index,
+                                                                 const QEvent*) const {
+    if (!index.isValid()) return QItemSelectionModel::NoUpdate;
+    return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+}
+
+// Whatever changed the selection or the focused row, the highlight is the
+// focused row's.
+void ResultGrid::HighlightCurrent() {
+    const QModelIndex current = currentIndex();
+    if (!current.isValid()) return;
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    if (rows.size() == 1 && rows.front().row() == current.row()) return;
+    selectionModel()->select(current,
+                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void ResultGrid::HeaderClicked(int section) {
+    if (model_->SortBy(section)) {
+        if (currentIndex().isValid()) scrollTo(currentIndex());
+        emit visibleRowsChanged();  // other rows stand in view now
+    }
+    ShowSortIndicator();
+}
+
+void ResultGrid::ShowSortIndicator() {
+    const ResultOrder order = model_->Table().Order();
+    const int column = order.field == ResultField::BASLIK ? ResultModel::BASLIK
+                       : order.field == ResultField::SURE ? ResultModel::SURE
+                                                          : ResultModel::HIT;
+    horizontalHeader()->setSortIndicator(
+        column, order.descending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 void ResultGrid::FollowModel(int row) {

@@ -3,6 +3,7 @@
 #include <QSize>
 #include <utility>
 
+#include "settings/Language.h"
 #include "settings/qt/QtText.h"
 
 namespace pelorin {
@@ -11,12 +12,28 @@ namespace {
 // Height of a row that shows a thumbnail: the picture's own height.
 constexpr int kPictureHeight = 90;
 
+// The field a column sorts by, and whether its first click sorts largest
+// first; HIT with no column for the columns that do not sort.
+std::pair<ResultField, bool> SortField(int column) {
+    switch (column) {
+        case ResultModel::BASLIK:
+            return {ResultField::BASLIK, false};
+        case ResultModel::SURE:
+            return {ResultField::SURE, true};
+        case ResultModel::HIT:
+            return {ResultField::HIT, true};
+        default:
+            return {ResultField::VIDEO, false};
+    }
+}
+
 }  // namespace
 
 ResultModel::ResultModel(ResultTable& table, QObject* parent)
     : QAbstractTableModel(parent),
       table_(table),
-      captions_{QStringLiteral("Başlık"), QStringLiteral("İzlenme"), QStringLiteral("Önizleme")},
+      captions_{QStringLiteral("Başlık"), QStringLiteral("Süre"), QStringLiteral("İzlenme"),
+                QStringLiteral("Kaynak"), QStringLiteral("Önizleme")},
       rows_(table.RowCount()),
       focused_(table.CurrentIndex()) {
     table_.AddListener(this);
@@ -36,6 +53,13 @@ const ResultRow& ResultModel::RowAt(int row) const {
     return table_.Row(inserting_ >= 0 && row >= inserting_ ? row + 1 : row);
 }
 
+QString ResultModel::ViewCount(std::int64_t hit) const {
+    const quint64 magnitude = hit < 0 ? 0 - quint64(hit) : quint64(hit);
+    QString digits = QString::number(magnitude);
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3) digits.insert(at, groupSeparator_);
+    return hit < 0 ? QLatin1Char('-') + digits : digits;
+}
+
 QVariant ResultModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid)) return {};
     const ResultRow& row = RowAt(index.row());
@@ -44,9 +68,20 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const {
             if (role == Qt::DisplayRole) return ToQString(row.BASLIK);
             if (role == Qt::ToolTipRole) return PlainToolTip(ToQString(row.BASLIK));
             break;
+        case SURE:
+            if (role == Qt::DisplayRole) return ToQString(row.SURE);
+            if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
+            break;
         case HIT:
-            if (role == Qt::DisplayRole) return QVariant::fromValue(qint64{row.HIT});
+            if (role == Qt::DisplayRole) return ViewCount(row.HIT);
+            if (role == Qt::EditRole) return QVariant::fromValue(qint64{row.HIT});
             if (role == Qt::TextAlignmentRole) return int(Qt::AlignRight | Qt::AlignVCenter);
+            break;
+        case SOURCE:
+            if (role == Qt::DisplayRole) {
+                const QString name = ToQString(row.SOURCE);
+                return sourceCaptions_.value(name, name);
+            }
             break;
         case IMG:
             if (role == ImageBytesRole)
@@ -77,6 +112,31 @@ void ResultModel::SetCaption(Column column, const QString& caption) {
     emit headerDataChanged(Qt::Horizontal, column, column);
 }
 
+void ResultModel::SetLanguage(std::string_view langCode) {
+    const QChar separator = LangSection(langCode) == "LENG" ? QLatin1Char(',') : QLatin1Char('.');
+    if (separator == groupSeparator_) return;
+    groupSeparator_ = separator;
+    ColumnChanged(HIT);
+}
+
+void ResultModel::SetSourceCaptions(const QHash<QString, QString>& captions) {
+    if (captions == sourceCaptions_) return;
+    sourceCaptions_ = captions;
+    ColumnChanged(SOURCE);
+}
+
+void ResultModel::ColumnChanged(Column column) {
+    if (rows_ > 0) emit dataChanged(index(0, column), index(rows_ - 1, column), {Qt::DisplayRole});
+}
+
+bool ResultModel::SortBy(int column) {
+    const auto [field, largestFirst] = SortField(column);
+    if (field == ResultField::VIDEO) return false;
+    const ResultOrder now = table_.Order();
+    table_.SetOrder({field, now.field == field ? !now.descending : largestFirst});
+    return true;
+}
+
 void ResultModel::SetFocusedRow(int row) {
     focused_ = row < rows_ ? row : -1;
     syncing_ = true;
@@ -94,11 +154,18 @@ void ResultModel::RowsCleared() {
     rows_ = table_.RowCount();
     focused_ = -1;
     endResetModel();
+    const bool shown = std::exchange(mixedSources_, false) | std::exchange(hasPictures_, false);
+    firstSource_.clear();
+    if (shown) emit shownColumnsChanged();
 }
 
 void ResultModel::RowChanged(int index) {
     if (index < 0 || index >= rows_) return;
     emit dataChanged(this->index(index, 0), this->index(index, ColumnCount - 1));
+    if (!hasPictures_ && !table_.Row(index).IMG.empty()) {
+        hasPictures_ = true;
+        emit shownColumnsChanged();
+    }
 }
 
 void ResultModel::RowStored(int index) {
@@ -109,6 +176,16 @@ void ResultModel::RowStored(int index) {
     endInsertRows();
     if (focused_ >= index) ++focused_;
     justStored_ = true;
+
+    const ResultRow& row = table_.Row(index);
+    bool shown = false;
+    if (rows_ == 1) {
+        firstSource_ = row.SOURCE;
+    } else if (!mixedSources_ && row.SOURCE != firstSource_) {
+        shown = mixedSources_ = true;
+    }
+    if (!hasPictures_ && !row.IMG.empty()) shown = hasPictures_ = true;
+    if (shown) emit shownColumnsChanged();
 }
 
 void ResultModel::CurrentChanged(int index) {
@@ -122,6 +199,28 @@ void ResultModel::CurrentChanged(int index) {
     if (index == focused_) return;
     focused_ = index;
     emit focusedRowChanged(index);
+}
+
+// The views' persistent indexes (the focused row, the selection) go with
+// their rows, found again by key once the table has sorted them.
+void ResultModel::RowsReordering() {
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    moving_ = persistentIndexList();
+    movingKeys_.clear();
+    for (const QModelIndex& index : moving_) movingKeys_.push_back(RowAt(index.row()).key);
+}
+
+void ResultModel::RowsReordered() {
+    QModelIndexList to;
+    for (std::size_t i = 0; i < movingKeys_.size(); ++i) {
+        const QModelIndex& from = moving_[qsizetype(i)];
+        to << index(table_.IndexOf(movingKeys_[i]), from.column());
+    }
+    changePersistentIndexList(moving_, to);
+    moving_.clear();
+    movingKeys_.clear();
+    focused_ = table_.CurrentIndex();
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 }  // namespace pelorin

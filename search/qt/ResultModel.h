@@ -1,10 +1,13 @@
 #pragma once
-// The result table `tv` as a Qt table model: columns title, view count and
-// picture. It follows the table live through its listener, and it keeps the
-// row that has the grid's focus as the table's current row, so a row stored
-// during a run never takes the focus away from the row the user is on.
+// The result table `tv` as a Qt table model: columns title, duration, view
+// count, source and picture. It follows the table live through its listener,
+// and it keeps the row that has the grid's focus as the table's current row,
+// so a row stored during a run never takes the focus away from the row the
+// user is on.
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QStringList>
+#include <string_view>
 
 #include "search/ResultTable.h"
 
@@ -13,7 +16,7 @@ namespace pelorin {
 class ResultModel : public QAbstractTableModel, private ResultTableListener {
     Q_OBJECT
   public:
-    enum Column { BASLIK, HIT, IMG, ColumnCount };
+    enum Column { BASLIK, SURE, HIT, SOURCE, IMG, ColumnCount };
     // The JPEG bytes of the picture column (QByteArray, empty when none).
     static constexpr int ImageBytesRole = Qt::UserRole + 1;
 
@@ -29,6 +32,21 @@ class ResultModel : public QAbstractTableModel, private ResultTableListener {
 
     void SetCaption(Column column, const QString& caption);
     QString Caption(Column column) const { return captions_.value(column); }
+    // The interface's language: view counts get its thousands separator.
+    void SetLanguage(std::string_view langCode);
+    // The source column's texts: a source's name to its caption in the tree;
+    // a name without one shows as it is.
+    void SetSourceCaptions(const QHash<QString, QString>& captions);
+
+    // Whether the rows come from more than one source, and whether any row
+    // has a picture; shownColumnsChanged tells when either changes.
+    bool MixedSources() const { return mixedSources_; }
+    bool HasPictures() const { return hasPictures_; }
+
+    // A click on a column's header: a sortable column sorts the table, first
+    // by its own first order (views and durations largest first, titles
+    // from A), then the other way at each click; false for other columns.
+    bool SortBy(int column);
 
     // The grid's focused row (-1 for none); it becomes the table's current row.
     int FocusedRow() const { return focused_; }
@@ -41,21 +59,34 @@ class ResultModel : public QAbstractTableModel, private ResultTableListener {
     // The table moved the focus itself (first row of a run, emptied, or a
     // caller's SetCurrent); the grid should follow.
     void focusedRowChanged(int row);
+    void shownColumnsChanged();
 
   private:
     void RowsCleared() override;
     void RowStored(int index) override;
     void RowChanged(int index) override;
     void CurrentChanged(int index) override;
+    void RowsReordering() override;
+    void RowsReordered() override;
     const ResultRow& RowAt(int row) const;
+    void ColumnChanged(Column column);
+    QString ViewCount(std::int64_t hit) const;
 
     ResultTable& table_;
     QStringList captions_;
+    QHash<QString, QString> sourceCaptions_;
+    QChar groupSeparator_ = QLatin1Char('.');
     int rows_ = 0;        // rows the views know of
     int inserting_ = -1;  // row being announced; the table already has it
     int focused_ = -1;
     bool justStored_ = false;  // the next current change comes from Post
     bool syncing_ = false;     // the change is our own SetCurrent
+    bool mixedSources_ = false;
+    bool hasPictures_ = false;
+    std::string firstSource_;  // the source of the rows, until they are mixed
+    // The keys of the rows of the persistent indexes while the table sorts.
+    QModelIndexList moving_;
+    std::vector<std::uint64_t> movingKeys_;
 };
 
 }  // namespace pelorin

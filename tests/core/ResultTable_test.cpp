@@ -204,6 +204,8 @@ struct Recorder : ResultTableListener {
         events.push_back("current " + std::to_string(index));
     }
     void RowChanged(int index) override { events.push_back("changed " + std::to_string(index)); }
+    void RowsReordering() override { events.push_back("reordering"); }
+    void RowsReordered() override { events.push_back("reordered"); }
 };
 
 TEST(ResultTable, ListenersHearStoredRowsClearsAndCurrentChanges) {
@@ -231,6 +233,118 @@ TEST(ResultTable, ListenersHearStoredRowsClearsAndCurrentChanges) {
     writing.Append();
     writing.Close();
     EXPECT_EQ(quiet.events, std::vector<std::string>{});
+}
+
+// Rows a, b, c, d: title, duration and views each rank them differently, and
+// "b" and "d" share their views and their duration.
+void AddSortable(ResultTable& table) {
+    const struct {
+        const char* video;
+        const char* title;
+        const char* duration;
+        std::int64_t hit;
+    } rows[] = {
+        {"a",
+         "\xC7"
+         "ay",
+         "1:02:03", 50},  // Çay
+        {"b", "cevap", "3:25", 7},
+        {"c", "Zebra", "", 900},
+        {"d",
+         "\xFD"
+         "s\xFDk",
+         "3:25", 7},  // ışık
+    };
+    for (const auto& row : rows) {
+        table.Append();
+        table.SetString(F::VIDEO, row.video);
+        table.SetString(F::BASLIK, row.title);
+        table.SetString(F::SURE, row.duration);
+        table.SetInteger(F::HIT, row.hit);
+        table.Post();
+    }
+}
+
+TEST(ResultTable, OtherOrdersSortTheRowsAndKeepTheCurrentOne) {
+    const struct {
+        ResultOrder order;
+        const char* expected;
+    } cases[] = {
+        {{F::HIT, true}, "c a b d "},    // the table's own order
+        {{F::HIT, false}, "b d a c "},   // equal views stay in stored order
+        {{F::SURE, false}, "c b d a "},  // no duration first
+        {{F::SURE, true}, "a b d c "},
+        {{F::BASLIK, false}, "b a d c "},  // c, ç, ı, z; letter case aside
+        {{F::BASLIK, true}, "c d a b "},
+    };
+    for (const auto& test : cases) {
+        ResultTable table = OpenTable();
+        AddSortable(table);
+        table.SetCurrent(1);  // "a", second by views
+        table.SetOrder(test.order);
+        EXPECT_EQ(Order(table), test.expected)
+            << int(test.order.field) << " " << test.order.descending;
+        EXPECT_EQ(table.CurrentRow().VIDEO, "a");
+        EXPECT_EQ(table.Order(), test.order);
+    }
+}
+
+TEST(ResultTable, RowsStoredLaterTakeTheirPlaceInTheChosenOrder) {
+    ResultTable table = OpenTable();
+    Recorder recorder;
+    table.AddListener(&recorder);
+    table.SetOrder({F::BASLIK, false});  // an empty table: nothing moves
+    AddSortable(table);
+    EXPECT_EQ(Order(table), "b a d c ");
+    table.Append();
+    table.SetString(F::VIDEO, "e");
+    table.SetString(F::BASLIK,
+                    "\xE7"
+                    "orba");  // çorba: after Çay
+    table.Post();
+    EXPECT_EQ(Order(table), "b a e d c ");
+    EXPECT_EQ(table.CurrentIndex(), 2);
+
+    recorder.events.clear();
+    table.SetOrder({F::BASLIK, false});  // the same order: nothing to tell
+    table.SetOrder({F::VIDEO, true});    // no order of its own: by the views
+    EXPECT_EQ(Order(table), "c a b d e ");
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"reordering", "reordered"}));
+    table.SetOrder({F::SURE, true});
+    table.Open();
+    EXPECT_EQ(table.Order(), (ResultOrder{F::SURE, true})) << "emptying keeps the order";
+    table.RemoveListener(&recorder);
+}
+
+TEST(ResultTable, DurationsAndTitlesCompareAsPeopleReadThem) {
+    const std::pair<const char*, std::int64_t> durations[] = {
+        {"3:25", 205}, {"1:02:03", 3723},  {"45", 45},        {"0:00", 0},
+        {"", -1},      {"Duration: ", -1}, {"12:07 HD", 727},
+    };
+    for (const auto& [text, seconds] : durations) EXPECT_EQ(DurationSeconds(text), seconds) << text;
+
+    // Each title sorts before the next one.
+    const char* titles[] = {"",
+                            "1. part",
+                            "abc",
+                            "Abd",
+                            "cz",
+                            "\xE7"
+                            "a",
+                            "\xC7"
+                            "am",
+                            "Istanbul",
+                            "\xDD"
+                            "zmir",
+                            "\xF6"
+                            "rnek",
+                            "zz"};
+    for (std::size_t i = 1; i < std::size(titles); ++i) {
+        EXPECT_TRUE(TitleLess(titles[i - 1], titles[i])) << titles[i - 1] << " < " << titles[i];
+        EXPECT_FALSE(TitleLess(titles[i], titles[i - 1])) << titles[i];
+    }
+    EXPECT_TRUE(TitleLess("ABC", "abc")) << "equal letters: by their bytes";
+    EXPECT_FALSE(TitleLess("abc", "abc"));
 }
 
 // A picture that arrives later finds its row by key, wherever the rows that

@@ -14,7 +14,7 @@ namespace {
 
 class ResultModelTest : public ::testing::Test {
   protected:
-    void Store(const std::string& title, int hit, const std::string& jpeg = {}) {
+    void Store(const std::string& title, std::int64_t hit, const std::string& jpeg = {}) {
         table.Insert();
         table.SetString(ResultField::BASLIK, title);
         table.SetString(ResultField::TANIM, "about " + title);
@@ -42,10 +42,12 @@ TEST_F(ResultModelTest, RowsAppearInViewOrderWithTheirColumns) {
     EXPECT_EQ(Title(1), QStringLiteral("fifty"));
     EXPECT_EQ(Title(2), QStringLiteral("five"));
     const QModelIndex hit = model.index(0, ResultModel::HIT);
-    EXPECT_EQ(model.data(hit).toInt(), 500);
+    EXPECT_EQ(model.data(hit).toString(), QStringLiteral("500"));
+    EXPECT_EQ(model.data(hit, Qt::EditRole).toLongLong(), 500);
     EXPECT_EQ(model.data(hit, Qt::TextAlignmentRole).toInt(),
               int(Qt::AlignRight | Qt::AlignVCenter));
-    EXPECT_EQ(model.headerData(2, Qt::Horizontal).toString(), QStringLiteral("Önizleme"));
+    EXPECT_EQ(model.headerData(ResultModel::IMG, Qt::Horizontal).toString(),
+              QStringLiteral("Önizleme"));
     EXPECT_FALSE(model.flags(hit) & Qt::ItemIsEditable);
 }
 
@@ -108,12 +110,91 @@ TEST_F(ResultModelTest, GridRowsGrowForPictures) {
     Store("plain", 1);
     EXPECT_GE(grid.rowHeight(0), 90);
     EXPECT_LT(grid.rowHeight(1), 40);
-    EXPECT_EQ(grid.columnWidth(0), 325);
-    EXPECT_EQ(grid.columnWidth(1), 89);
-    EXPECT_EQ(grid.columnWidth(2), 109);
+    EXPECT_EQ(grid.columnWidth(ResultModel::HIT), 89);
+    EXPECT_EQ(grid.columnWidth(ResultModel::IMG), 109);
     EXPECT_FALSE(grid.showGrid());
     EXPECT_EQ(grid.selectionBehavior(), QAbstractItemView::SelectRows);
-    EXPECT_EQ(grid.selectionMode(), QAbstractItemView::ExtendedSelection);
+    EXPECT_EQ(grid.selectionMode(), QAbstractItemView::SingleSelection);
+}
+
+TEST_F(ResultModelTest, ViewCountsGetTheLanguagesThousandsSeparator) {
+    table.Open();
+    const std::pair<std::int64_t, const char*> counts[] = {
+        {15873002, "15.873.002"},      {1000, "1.000"}, {999, "999"}, {0, "0"}, {-12345, "-12.345"},
+        {5000000000, "5.000.000.000"},
+    };
+    for (const auto& [hit, shown] : counts) Store(shown, hit);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    const auto shownCounts = [&](char separator) {
+        for (int row = 0; row < model.rowCount(); ++row) {
+            QString expected = Title(row);
+            expected.replace(QLatin1Char('.'), QLatin1Char(separator));
+            EXPECT_EQ(model.data(model.index(row, ResultModel::HIT)).toString(), expected);
+        }
+    };
+    shownCounts('.');
+    model.SetLanguage("ENG");
+    shownCounts(',');
+    EXPECT_EQ(changed.count(), 1);
+    model.SetLanguage("eng");  // the same language
+    EXPECT_EQ(changed.count(), 1);
+    model.SetLanguage("TR");
+    shownCounts('.');
+}
+
+TEST_F(ResultModelTest, RowsOfSeveralSourcesAndPicturesAreNoticed) {
+    model.SetSourceCaptions({{QStringLiteral("YoutubeLive"), QStringLiteral("YouTube (canlı)")}});
+    QSignalSpy shown(&model, &ResultModel::shownColumnsChanged);
+    const auto storeFrom = [&](const char* source, const std::string& jpeg = {}) {
+        table.Append();
+        table.SetString(ResultField::SOURCE, source);
+        table.SetString(ResultField::IMG, jpeg);
+        table.Post();
+    };
+    table.Open();
+    storeFrom("YoutubeLive");
+    storeFrom("YoutubeLive");
+    EXPECT_FALSE(model.MixedSources());
+    EXPECT_FALSE(model.HasPictures());
+    EXPECT_EQ(shown.count(), 0);
+    storeFrom("Google");
+    EXPECT_TRUE(model.MixedSources());
+    EXPECT_EQ(model.data(model.index(0, ResultModel::SOURCE)).toString(),
+              QStringLiteral("YouTube (canlı)"));
+    EXPECT_EQ(model.data(model.index(2, ResultModel::SOURCE)).toString(), QStringLiteral("Google"))
+        << "a name without a caption shows as it is";
+    EXPECT_TRUE(table.SetPicture(table.Row(1).key, "\xFF\xD8jpeg"));
+    EXPECT_TRUE(model.HasPictures());
+    EXPECT_EQ(shown.count(), 2);
+
+    table.Open();
+    EXPECT_FALSE(model.MixedSources());
+    EXPECT_FALSE(model.HasPictures());
+    storeFrom("Google", "\xFF\xD8jpeg");
+    EXPECT_TRUE(model.HasPictures()) << "a row stored with its picture";
+    EXPECT_FALSE(model.MixedSources());
+}
+
+// Sorting moves the views' persistent indexes with their rows.
+TEST_F(ResultModelTest, SortingKeepsPersistentIndexesOnTheirRows) {
+    table.Open();
+    Store("beta", 3);
+    Store("alpha", 2);
+    Store("gamma", 1);
+    const QPersistentModelIndex gamma = model.index(2, ResultModel::SURE);
+    model.SetFocusedRow(2);
+    QSignalSpy layout(&model, &QAbstractItemModel::layoutChanged);
+    EXPECT_TRUE(model.SortBy(ResultModel::BASLIK));
+    EXPECT_EQ(Title(0), QStringLiteral("alpha"));
+    EXPECT_EQ(gamma.row(), 2);
+    EXPECT_EQ(gamma.column(), ResultModel::SURE);
+    EXPECT_TRUE(model.SortBy(ResultModel::BASLIK));  // the other way
+    EXPECT_EQ(Title(0), QStringLiteral("gamma"));
+    EXPECT_EQ(gamma.row(), 0);
+    EXPECT_EQ(model.FocusedRow(), 0);
+    EXPECT_EQ(table.CurrentRow().BASLIK, "gamma");
+    EXPECT_FALSE(model.SortBy(ResultModel::SOURCE));
+    EXPECT_EQ(layout.count(), 2);
 }
 
 }  // namespace
