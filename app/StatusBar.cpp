@@ -30,6 +30,10 @@ StatusBar::StatusBar(QWidget* parent) : QFrame(parent) {
     cancel_ = new QToolButton(this);
     cancel_->setObjectName(QStringLiteral("DownloadCancel"));
     cancel_->setAutoRaise(true);
+    // Its place stays while it is hidden, so the bar never changes height.
+    QSizePolicy keep = cancel_->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    cancel_->setSizePolicy(keep);
     cancel_->hide();
     connect(cancel_, &QToolButton::clicked, this, &StatusBar::downloadCancelRequested);
 
