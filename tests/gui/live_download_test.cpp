@@ -186,6 +186,7 @@ TEST_F(LiveDownloadTest, CancelMidwayLeavesTheTargetAsItWas) {
     EXPECT_EQ(dialogs.boxes[2].second, Text("onedownload"));
     EXPECT_TRUE(done.isEmpty()) << "the running download goes on";
 
+    EXPECT_EQ(Panel().DownloadCancel()->text(), QStringLiteral("İptal"));
     QTest::mouseClick(Panel().DownloadCancel(), Qt::LeftButton);
     EXPECT_EQ(DownloadEnd(done), QString());
     EXPECT_FALSE(Downloads().ToolBusy());
