@@ -29,7 +29,6 @@ StatusBar::StatusBar(QWidget* parent) : QFrame(parent) {
     downloads_->setTextFormat(Qt::PlainText);
     cancel_ = new QToolButton(this);
     cancel_->setObjectName(QStringLiteral("DownloadCancel"));
-    cancel_->setAutoRaise(true);
     // Its place stays while it is hidden, so the bar never changes height.
     QSizePolicy keep = cancel_->sizePolicy();
     keep.setRetainSizeWhenHidden(true);
