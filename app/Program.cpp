@@ -37,7 +37,7 @@ Program::Program(const ProgramSeams& seams) {
         seams, [this, &seams](SessionView& view, QWidget* window) -> SearchSession& {
             session_ = std::make_unique<SearchSession>(seams.profile, seams.files.filesFolder,
                                                        seams.files.settingsFile, view,
-                                                       seams.dialogs, window);
+                                                       seams.dialogs, window, seams.environment);
             return *session_;
         });
     // The hosts at the demo address get another program's pages: said once,

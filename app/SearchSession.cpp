@@ -27,13 +27,14 @@ std::unique_ptr<WebView> NewOffScreenView(QWebEngineProfile* profile, const QStr
 SearchSession::SearchSession(std::function<QWebEngineProfile*()> profile,
                              const std::filesystem::path& filesDir,
                              const std::filesystem::path& settingsFile, SessionView& view,
-                             Dialogs& dialogs, QWidget* window)
+                             Dialogs& dialogs, QWidget* window, Environment environment)
     : BasicSearchContext(IniFile(settingsFile)),
       profile_(std::move(profile)),
       filesDir_(filesDir),
       view_(view),
       dialogs_(dialogs),
       window_(window),
+      environment_(std::move(environment)),
       texts_(
           [this]() -> std::optional<std::string> {
               if (!hosts_) return std::nullopt;
@@ -70,7 +71,8 @@ SearchSession::EngineParts& SearchSession::Engine() {
             [this] { return LangCode(); },
             [this](std::string_view source) { return std::string(CurrentHosts().Site(source)); },
             [this] { return LoadTimeLimit(); },
-            [this](const QString& text) { view_.ShowDownloadText(text); },
+            &view_,
+            environment_,
         }),
     });
     return *engine_;
@@ -158,6 +160,10 @@ void SearchSession::PlayFavourite(bool inner) {
 void SearchSession::DownloadResult() { Downloads().Start(Results()); }
 
 void SearchSession::DownloadFavourite() { Downloads().Start(favourites_.Store()); }
+
+void SearchSession::CancelDownload() {
+    if (engine_) engine_->downloads.Cancel();
+}
 
 // A favourite added before its result's picture came takes it.
 void SearchSession::PictureArrived(std::uint64_t row) {

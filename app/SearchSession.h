@@ -20,7 +20,9 @@
 #include "app/RemoteTexts.h"
 #include "library/Favorites.h"
 #include "library/Player.h"
+#include "library/ProcessSpawn.h"
 #include "library/qt/DownloadController.h"
+#include "library/qt/DownloadPanel.h"
 #include "search/SearchContext.h"
 #include "search/SearchRun.h"
 #include "search/qt/LivePictures.h"
@@ -38,12 +40,11 @@ namespace pelorin {
 class Dialogs;
 
 // What the session needs of the window: the search page's controls, the
-// status bar and the two places where a video plays.
-class SessionView : public SearchRunView, public PlaybackView {
+// status bar (its downloads panel too) and the two places where a video plays.
+class SessionView : public SearchRunView, public PlaybackView, public DownloadPanel {
   public:
     virtual bool PictureOption() const = 0;                    // Ch1
     virtual void ShowStatusText(const std::string& text) = 0;  // status panel 1
-    virtual void ShowDownloadText(const QString& text) = 0;    // the downloads' panel
     // The result rows the grid shows (first, last).
     virtual std::pair<int, int> VisibleResultRows() const = 0;
 };
@@ -54,10 +55,11 @@ class SearchSession : public BasicSearchContext {
     // file. The view and the window (the parent of the session's dialogues)
     // are the main window, which is made on the session and goes before it:
     // the session calls them only from events, never while it is built or
-    // destroyed. The dialogues must outlive the session.
+    // destroyed. The dialogues must outlive the session. `environment` is
+    // the one the program started with, for the programs it starts.
     SearchSession(std::function<QWebEngineProfile*()> profile,
                   const std::filesystem::path& filesDir, const std::filesystem::path& settingsFile,
-                  SessionView& view, Dialogs& dialogs, QWidget* window);
+                  SessionView& view, Dialogs& dialogs, QWidget* window, Environment environment);
     ~SearchSession() override;
 
     // Start-up: the hosts and the loader's limits from the settings file.
@@ -75,6 +77,8 @@ class SearchSession : public BasicSearchContext {
     void PlayFavourite(bool inner);
     void DownloadResult();
     void DownloadFavourite();
+    // The downloads panel's cancel button.
+    void CancelDownload();
 
     // The favourites file's store, and the favourites that wait for their
     // result's picture.
@@ -146,6 +150,7 @@ class SearchSession : public BasicSearchContext {
     SessionView& view_;
     Dialogs& dialogs_;
     QWidget* window_;
+    Environment environment_;
     std::optional<Hosts> hosts_;
     std::optional<PageLoaderLimits> limits_;
     std::atomic<bool> closing_{false};

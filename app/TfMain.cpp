@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 
 #include "app/CaptionBar.h"
+#include "app/StatusBar.h"
 #include "app/WindowStyle.h"
 #include "library/qt/FavoritesPage.h"
 #include "library/qt/TfBrowser.h"
@@ -75,6 +76,8 @@ void TfMain::ConnectHandlers() {
     On(favourites_, &FavoritesPage::downloadRequested, &TfMain::cxButton12Click);
     On(favourites_, &FavoritesPage::playRequested, &TfMain::cxFavCellDblClick);
     connect(cxlist_, &ResultGrid::focusedRowChanged, this, &TfMain::ShowDescription);
+    connect(status_, &StatusBar::downloadCancelRequested, this,
+            [this] { Guarded(dialogs_, this, [this] { session_->CancelDownload(); }); });
 }
 
 std::string TfMain::FilesFolderFile(const std::string& name) const {

@@ -103,6 +103,8 @@ class TfMain : public QWidget, public SessionView {
     bool PictureOption() const override;
     void ShowStatusText(const std::string& text) override;
     void ShowDownloadText(const QString& text) override;
+    void OfferDownloadCancel(bool offered) override;
+    void DownloadEnded() override;
     std::pair<int, int> VisibleResultRows() const override;
     void ShowInPlayerTab(const std::string& address) override;
     void ShowInMiniBrowser(const std::string& address) override;

@@ -6,6 +6,7 @@
 #include <QTreeWidget>
 #include <functional>
 
+#include "app/StatusBar.h"
 #include "app/TfMain.h"
 #include "library/qt/FavoritesPage.h"
 #include "library/qt/FlvPlayerPage.h"
@@ -69,6 +70,8 @@ void TfMain::dilYukle() {
         [favourite](const QString& t) { favourite(TextTargets::FavouritesDate, t); },    // Date
     };
     if (flv_) flv_->SetLanguage(session.LangCode());  // the player's own texts
+    status_->SetDownloadCancelText(
+        ToQString(PeekLangText(session.Settings(), session.LangCode(), "cancel")));
     for (std::size_t row = 0; row < targets.size(); ++row) {
         targets[row](
             ToQString(ReadLangText(session.Settings(), session.LangCode(), kLangTexts[row].key)));

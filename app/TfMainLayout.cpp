@@ -341,6 +341,8 @@ void TfMain::StartEngine() {
             [this](const QString& file) {
                 Guarded(dialogs_, this, [&] {
                     ShowPage(Tab(4));
+                    // The tree says where the window is: on "FLV Player".
+                    tree1_->setCurrentItem(Node(static_cast<int>(Sources().size()) + 2));
                     flv_->PlayFile(file);
                 });
             });

@@ -54,6 +54,10 @@ void TfMain::ShowStatusText(const std::string& text) { status_->SetText(ToQStrin
 
 void TfMain::ShowDownloadText(const QString& text) { status_->SetDownloadText(text); }
 
+void TfMain::OfferDownloadCancel(bool offered) { status_->OfferDownloadCancel(offered); }
+
+void TfMain::DownloadEnded() { status_->DownloadEnded(); }
+
 void TfMain::ProcessMessages() { QCoreApplication::processEvents(); }
 
 std::string TfMain::SearchBoxText() const { return FromQString(edit1_->text()); }

@@ -10,7 +10,8 @@ namespace pelorin {
 
 struct DownloadRow {
     std::string video;   // identifier, inserted into both addresses as is
-    std::string source;  // only a source whose download rule works may be downloaded
+    std::string source;  // the source's download rule decides what "İndir" does
+    std::string title;   // the tool's downloads propose it as the file's name
 };
 
 // The text after the first "&t=" of an address, to its end; with no "&t=",

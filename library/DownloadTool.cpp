@@ -14,6 +14,19 @@ std::string FindDownloadTool(const IniFile& settings, const std::string& pathVar
     return FindProgram(std::string(tool.empty() ? kDefaultTool : tool), pathVariable);
 }
 
+std::string EnvironmentValue(const std::vector<std::string>& environment, std::string_view name) {
+    for (const std::string& entry : environment) {
+        if (entry.size() > name.size() && entry.starts_with(name) && entry[name.size()] == '=') {
+            return entry.substr(name.size() + 1);
+        }
+    }
+    return {};
+}
+
+std::string WatchPageAddress(std::string_view watchStart, std::string_view id) {
+    return std::string(watchStart) + PercentEncodeComponent(codec::Utf8FromCp1254(id));
+}
+
 bool WatchAddressAllowed(std::string_view address) {
     // No blank anywhere: the address is one argument of the tool.
     return address.find(' ') == std::string_view::npos && IsWebAddress(address);

@@ -26,6 +26,14 @@ inline constexpr std::string_view kToolFormat = "b[height<=720][ext=mp4]/b[heigh
 // `pathVariable`); empty when it cannot be found.
 std::string FindDownloadTool(const IniFile& settings, const std::string& pathVariable);
 
+// The value of variable `name` in `environment`; empty when it is not set.
+std::string EnvironmentValue(const std::vector<std::string>& environment, std::string_view name);
+
+// The watch page of video `id` (code page 1254) under `watchStart`, a
+// source's watch start: the id goes percent-encoded in UTF-8, so that it
+// stays one part of the address whatever it holds.
+std::string WatchPageAddress(std::string_view watchStart, std::string_view id);
+
 // Whether `address` (code page 1254) is an http or https address with a
 // host and no blank or control byte.
 bool WatchAddressAllowed(std::string_view address);

@@ -134,6 +134,9 @@ pid_t SpawnChild(const std::vector<std::string>& argv, const Environment& enviro
         }
     }
     KeepOnlyStdio(actions);
+    if (!setup.workingFolder.empty()) {
+        posix_spawn_file_actions_addchdir_np(&actions, setup.workingFolder.c_str());
+    }
 
     // The signal mask and ignored signals of this process's threads are not
     // the child's business.
@@ -160,6 +163,7 @@ pid_t SpawnChild(const std::vector<std::string>& argv, const Environment& enviro
     for (const int copy : copies) {
         if (copy >= 0) ::close(copy);
     }
+    if (rc != 0) errno = rc;
     return rc == 0 ? pid : -1;
 }
 

@@ -26,10 +26,12 @@ Environment CurrentEnvironment();
 struct ChildSetup {
     int stdio[3] = {0, 1, 2};
     enum class Group { Same, Own, Session } group = Group::Same;
+    // The child's working folder; empty: this process's.
+    std::string workingFolder;
 };
 
 // Starts argv[0], a path, with `environment`. Its process id, or -1 when it
-// could not start.
+// could not start (errno then says why).
 pid_t SpawnChild(const std::vector<std::string>& argv, const Environment& environment,
                  const ChildSetup& setup);
 

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/epoll.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -16,8 +15,6 @@
 
 #include "library/DownloadTool.h"
 #include "settings/SafeFile.h"
-
-extern char** environ;
 
 namespace pelorin {
 namespace {
@@ -34,40 +31,6 @@ constexpr std::size_t kReadPerPoll = 64 * 1024;
 // Output still read once the tool has ended: what is left in the pipe, not
 // what something outside the group may go on writing.
 constexpr std::size_t kReadAtEnd = 1024 * 1024;
-
-// Starts `args` in `dir` as described in the header; 0 or an error number.
-int Spawn(std::vector<std::string>& args, const fs::path& dir, int out, pid_t& pid) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out, 1);
-    posix_spawn_file_actions_adddup2(&actions, out, 2);
-    // Descriptors another thread opened without close-on-exec stay ours.
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    // The program's own signal set-up (a blocked or ignored SIGTERM, an
-    // ignored SIGPIPE) would carry over into the tool and defeat Cancel.
-    sigset_t none, defaults;
-    sigemptyset(&none);
-    sigemptyset(&defaults);
-    for (const int sig : {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGCHLD}) {
-        sigaddset(&defaults, sig);
-    }
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawnattr_setflags(
-        &attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    std::vector<char*> argv;
-    for (auto& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    const int rc = posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), environ);
-    posix_spawnattr_destroy(&attr);
-    posix_spawn_file_actions_destroy(&actions);
-    return rc;
-}
 
 int WaitFor(pid_t pid) {
     int status = 0;
@@ -122,14 +85,17 @@ void ToolDownload::Start(const ToolRequest& request) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return EndRun(ToolOutcome::kNotStarted, errno);
     pipe_ = fds[0];
-    // Kept above 0-2, which the child's own set-up overwrites.
-    const int out = ::fcntl(fds[1], F_DUPFD_CLOEXEC, 3);
-    const int dupError = errno;
+    ChildSetup setup;
+    setup.stdio[0] = -1;  // /dev/null
+    setup.stdio[1] = fds[1];
+    setup.stdio[2] = fds[1];
+    setup.group = ChildSetup::Group::Own;
+    setup.workingFolder = folder_.string();
+    const pid_t pid = SpawnChild(*args, request.environment, setup);
+    const int spawnError = errno;
     ::close(fds[1]);
-    if (out < 0) return EndRun(ToolOutcome::kNotStarted, dupError);
-    const int rc = Spawn(*args, folder_, out, pid_);
-    ::close(out);
-    if (rc != 0) return EndRun(ToolOutcome::kNotStarted, rc);
+    if (pid < 0) return EndRun(ToolOutcome::kNotStarted, spawnError);
+    pid_ = pid;
 
     pidFd_ = PidFd(pid_);
     events_ = ::epoll_create1(EPOLL_CLOEXEC);

@@ -3,21 +3,20 @@
 // the UI thread without blocking it.
 //
 // The tool runs without a shell in a process group of its own, with
-// /dev/null as input, its output and errors in one pipe, and no other
-// descriptor of the program. Its working folder is a private temporary
-// folder made beside the target (".pelorin-download-XXXXXX", mode 0700), and
-// it writes the file there under a fixed name: the name is then unique
-// without being made in advance (a file that is already there the tool
-// skips as downloaded), nothing of the user's folder path reaches the
-// tool's name patterns, and whatever side files it leaves go with the
-// folder. The finished file takes the target's name with MoveIntoPlace, so
-// an old file there stays until the new one is whole.
+// /dev/null as input, its output and errors in one pipe, no other
+// descriptor of the program, and the environment the request gives. Its working folder is a private
+// temporary folder made beside the target (".pelorin-download-XXXXXX", mode 0700), and it writes
+// the file there under a fixed name: the name is then unique without being made in advance (a file
+// that is already there the tool skips as downloaded), nothing of the user's folder path reaches
+// the tool's name patterns, and whatever side files it leaves go with the folder. The finished file
+// takes the target's name with MoveIntoPlace, so an old file there stays until the new one is
+// whole.
 //
 // Driving it: watch Fd() for reading (a socket notifier, or poll) and call
 // Poll() each time it is readable; Poll() reads what has come, never
 // waits, and says whether progress came or the run ended.
 //
-//   ToolDownload run({tool, address, target});
+//   ToolDownload run({tool, address, target, environment});
 //   // Fd() readable -> run.Poll(); run.Progress(); once run.Outcome() is not
 //   // kRunning: kSaved, or show run.ErrorLine() / run.Error().
 #include <sys/types.h>
@@ -27,6 +26,7 @@
 #include <optional>
 #include <string>
 
+#include "library/ProcessSpawn.h"
 #include "library/ToolOutput.h"
 
 namespace pelorin {
@@ -35,6 +35,7 @@ struct ToolRequest {
     std::string tool;              // absolute path, as FindDownloadTool gives it
     std::string watchAddress;      // code page 1254; http or https only
     std::filesystem::path target;  // the file to make, in a folder that exists
+    Environment environment;       // the tool's: the one the program started with
 };
 
 enum class ToolOutcome {

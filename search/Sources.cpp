@@ -21,6 +21,17 @@ std::string Join(std::initializer_list<std::string_view> parts) {
     return out;
 }
 
+// A player's watch start, key Watch of `section`: an http or https address,
+// else `fallback`. Read without writing anything back: a link or a
+// download needs no settings written.
+std::string WatchStart(const IniFile& settings, std::string_view section,
+                       std::string_view fallback) {
+    const std::string value = settings.Lookup(section, "Watch");
+    const std::string_view watch = TrimControls(value);
+    const bool usable = StartsWithNoCase(watch, "https://") || StartsWithNoCase(watch, "http://");
+    return std::string(usable ? watch : fallback);
+}
+
 // --- Youtube: result pages -------------------------------------------------
 
 constexpr std::string_view kYoutubeKeys[] = {"Youtube"};
@@ -63,7 +74,7 @@ constexpr PageClient kGooglePages = {
 
 // --- YoutubeLive: the YouTube Data API -------------------------------------
 
-constexpr std::string_view kYoutubeApiKeys[] = {"Key", "Host", "Pages", "Embed"};
+constexpr std::string_view kYoutubeApiKeys[] = {"Key", "Host", "Pages", "Embed", "Watch"};
 
 void SearchYoutubeLive(SearchContext& context, const IniFile& settings, std::string_view text,
                        ApiFetcher& fetcher) {
@@ -73,7 +84,9 @@ void SearchYoutubeLive(SearchContext& context, const IniFile& settings, std::str
 
 constexpr EmbedPlayer kYoutubeLivePlayer = {
     &YoutubeApiSettings::ReadEmbed,
-    [](const IniFile&) { return std::string("https://www.youtube.com/watch?v="); },
+    [](const IniFile& settings) {
+        return WatchStart(settings, "YOUTUBEAPI", "https://www.youtube.com/watch?v=");
+    },
 };
 
 // ----------------------------------------------------------------------------
@@ -92,7 +105,7 @@ constexpr Source kSources[] = {
                 .pictureOption = true,
             },
         .pictures = PictureRoute::BrowserCapture,
-        .download = {.works = true},
+        .download = {.route = DownloadRoute::SiteFiles},
         .pages = &kYoutubePages,
     },
     {
@@ -137,7 +150,7 @@ constexpr Source kSources[] = {
             },
         .pictures = PictureRoute::DirectFetch,
         .player = &kYoutubeLivePlayer,
-        .download = {.refusal = "livedownload"},
+        .download = {.route = DownloadRoute::ToolAtWatchPage},
         .api = &SearchYoutubeLive,
     },
 };
@@ -149,8 +162,10 @@ constexpr bool Sound(const Source& source) {
     // sanitizer builds.
     const bool client = source.kind != SourceKind::ResultPages || source.pages != nullptr;
     const bool node = source.node.captionKey.empty() != source.node.caption.empty();
+    const bool download =
+        source.download.route != DownloadRoute::ToolAtWatchPage || source.player != nullptr;
     return !source.name.empty() && source.name.size() <= kSourceNameLimit && client && node &&
-           (source.aggregate || !source.hostKey.empty());
+           download && (source.aggregate || !source.hostKey.empty());
 }
 
 constexpr bool NamesUnique() {
@@ -164,7 +179,8 @@ constexpr bool NamesUnique() {
 
 static_assert(std::all_of(std::begin(kSources), std::end(kSources), Sound),
               "a source needs a name of at most kSourceNameLimit characters, its client, "
-              "one caption and, unless it is an aggregate, its host's key");
+              "one caption, a player when the tool downloads at its watch page and, unless it "
+              "is an aggregate, its host's key");
 static_assert(NamesUnique(), "two sources of one name");
 static_assert(!kSources[0].aggregate, "the default source is a real one");
 

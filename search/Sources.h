@@ -64,12 +64,20 @@ struct EmbedPlayer {
     std::string (*watch)(const IniFile& settings);
 };
 
+// How "İndir" keeps a row's video.
+enum class DownloadRoute {
+    None,       // it does not: the refusal is said, and nothing else
+    SiteFiles,  // the host's player and file addresses, loaded in Web3
+    // The download tool ([DOWNLOAD] Tool) at the video's watch page: the
+    // watch start of the source's player + id. Needs `player`.
+    ToolAtWatchPage,
+};
+
 // What "İndir" does with a row of the source.
 struct DownloadRule {
-    bool works = false;  // the video downloads from the source's host
-    // When it does not: the interface text's key said instead of the
-    // download notice. Empty: the notice, then "onlyyoutube" (as for a
-    // source the table does not know).
+    DownloadRoute route = DownloadRoute::None;
+    // For DownloadRoute::None: the interface text's key said. Empty:
+    // "onlyyoutube" (as for a source the table does not know).
     std::string_view refusal = {};
 };
 

@@ -7,7 +7,7 @@ namespace pelorin {
 
 // Clang-format would re-flow the long Turkish texts; keep one row per line.
 // clang-format off
-const std::array<LangText, 38> kLangTexts = {{
+const std::array<LangText, 40> kLangTexts = {{
     {"Search", "Video Ara"},
     {"Favori", "Favoriler"},
     {"Player", "FLV Player"},
@@ -36,7 +36,6 @@ const std::array<LangText, 38> kLangTexts = {{
     {"downmes", "Video indirme birazdan başlayacaktır.Dosyalar FLV uzantılı kaydedilmelidir. DAha sonra programdan FLV player bölümünden yada kendi FLV playerınız ile izleyebilirsiniz"},
     {"onlyyoutube", "Sadece Youtube Videoları İndirilebilir"},
     {"LiveNode", "YouTube (canlı)"},
-    {"livedownload", "YouTube (canlı) videoları indirilemez; izlemek için çift tıklayın."},
     {"apinokey", "YouTube API anahtarı yok. Anahtarı pelorin.Ini dosyasının [YOUTUBEAPI] bölümüne Key= olarak yazın; anahtarı Google Cloud Console'dan (console.cloud.google.com, YouTube Data API v3) alabilirsiniz."},
     {"apikeyinvalid", "YouTube API anahtarı geçersiz."},
     {"apiquota", "YouTube API'nin günlük kotası doldu."},
@@ -46,6 +45,9 @@ const std::array<LangText, 38> kLangTexts = {{
     {"demoother", "Demo sunucusunun adresinde demo sunucusu değil, başka bir program yanıt veriyor: "},
     {"Duration", "Süre"},
     {"Source", "Kaynak"},
+    {"toolmissing", "Bu videoyu indirmek için yt-dlp programı gerekir, ama bulunamadı. Debian'da yt-dlp paketini kurun (apt install yt-dlp); YouTube için Debian'ınkinden daha yeni bir sürüm gerekebilir. Başka bir kopyayı pelorin.Ini dosyasının [DOWNLOAD] bölümüne Tool= olarak yazabilirsiniz."},
+    {"onedownload", "Bir video zaten indiriliyor; bitmesini bekleyin ya da durum çubuğundaki İptal ile durdurun."},
+    {"cancel", "İptal"},
 }};
 // clang-format on
 

@@ -5,9 +5,14 @@
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
 #include <algorithm>
+#include <cstring>
 
+#include "library/DownloadTool.h"
 #include "library/FavoritesStore.h"
+#include "library/SafeVideoFileName.h"
+#include "library/qt/DownloadPanel.h"
 #include "library/qt/DownloadSaver.h"
+#include "library/qt/ToolDownloader.h"
 #include "search/ResultTable.h"
 #include "search/Sources.h"
 #include "search/qt/Web3Guard.h"
@@ -45,36 +50,139 @@ DownloadController::DownloadController(Context context, QObject* parent)
             &DownloadController::TakeRequest);
 }
 
+DownloadController::~DownloadController() = default;
+
 void DownloadController::Start(const ResultTable& tv) {
-    Start({tv.AsString(ResultField::VIDEO), tv.AsString(ResultField::SOURCE)});
+    Start({tv.AsString(ResultField::VIDEO), tv.AsString(ResultField::SOURCE),
+           tv.AsString(ResultField::BASLIK)});
 }
 
 void DownloadController::Start(const FavoritesStore& store) {
     if (!store.HasCurrent()) return;
     const Favorite& row = store.CurrentRow();
-    Start({row.video, row.source});
+    Start({row.video, row.source, row.caption});
 }
 
 void DownloadController::Start(const DownloadRow& row) {
     const std::string lang = context_.langCode();
-    const Source* source = FindSource(row.source);
-    // A source that says why it offers no download says only that.
-    if (source && !source->download.works && !source->download.refusal.empty()) {
-        context_.dialogs->Message(
-            context_.dialogParent,
-            ToQString(ReadLangText(*context_.settings, lang, source->download.refusal)));
-        return;
-    }
-    context_.dialogs->Message(context_.dialogParent,
-                              ToQString(ReadLangText(*context_.settings, lang, "downmes")));
-    if (!source || !source->download.works) {
+    const auto say = [&](std::string_view key) {
         context_.dialogs->Message(context_.dialogParent,
-                                  ToQString(ReadLangText(*context_.settings, lang, "onlyyoutube")));
-        return;
+                                  ToQString(ReadLangText(*context_.settings, lang, key)));
+    };
+    const Source* source = FindSource(row.source);
+    const DownloadRoute route = source ? source->download.route : DownloadRoute::None;
+    switch (route) {
+        case DownloadRoute::None:
+            // Refused before anything is promised.
+            say(source && !source->download.refusal.empty() ? source->download.refusal
+                                                            : "onlyyoutube");
+            return;
+        case DownloadRoute::ToolAtWatchPage:
+            return StartTool(*source, row);
+        case DownloadRoute::SiteFiles:
+            break;
     }
+    say("downmes");
     const std::string host = "http://" + context_.siteHost(source->name);
     ++pending_;
     context_.guard->Enqueue([this, video = row.video, host] { LoadPlayer(video, host); });
+}
+
+// Nothing runs until the tool is found and the user has chosen the file.
+void DownloadController::StartTool(const Source& source, const DownloadRow& row) {
+    const std::string lang = context_.langCode();
+    const auto say = [&](const QString& text) {
+        context_.dialogs->Message(context_.dialogParent, text);
+    };
+    if (toolBusy_) return say(ToQString(ReadLangText(*context_.settings, lang, "onedownload")));
+    const std::string tool =
+        FindDownloadTool(*context_.settings, EnvironmentValue(context_.environment, "PATH"));
+    if (tool.empty()) return say(ToQString(ReadLangText(*context_.settings, lang, "toolmissing")));
+    const DownloadTexts texts = DownloadTexts::For(lang);
+    const std::string address =
+        WatchPageAddress(source.player->watch(*context_.settings), row.video);
+    if (!WatchAddressAllowed(address)) return say(texts.failed.arg(ToQString(address)));
+
+    toolBusy_ = true;
+    const std::filesystem::path proposed =
+        VideoFilePath(DownloadStartFolder().toStdString(), row.title);
+    const QString target =
+        AskSaveTarget(*context_.dialogs, context_.dialogParent, texts,
+                      QString::fromStdString(proposed.string()), QStringLiteral("MP4 (*.mp4)"));
+    if (target.isEmpty()) {
+        toolBusy_ = false;
+        return;
+    }
+    toolTarget_ = target;
+    tool_ = new ToolDownloader({tool, address, target.toStdString(), context_.environment}, this);
+    connect(tool_, &ToolDownloader::progressed, this, &DownloadController::ToolProgressed);
+    connect(tool_, &ToolDownloader::finished, this, &DownloadController::ToolFinished);
+    context_.panel->ShowDownloadText(texts.progress.arg(0));
+    context_.panel->OfferDownloadCancel(true);
+}
+
+void DownloadController::Cancel() {
+    if (tool_) tool_->Cancel();
+}
+
+void DownloadController::ToolProgressed() {
+    const std::optional<ToolProgress>& progress = tool_->Run().Progress();
+    if (!progress) return;
+    const DownloadTexts texts = DownloadTexts::For(context_.langCode());
+    QStringList parts;
+    parts << texts.progress.arg(static_cast<int>(progress->percent.value_or(0)));
+    if (!progress->speed.empty()) parts << ToQString(progress->speed);
+    if (!progress->timeLeft.empty()) parts << texts.timeLeft.arg(ToQString(progress->timeLeft));
+    context_.panel->ShowDownloadText(parts.join(QStringLiteral(" - ")));
+}
+
+// The panel first, then the boxes: a box waits for the user.
+void DownloadController::ToolFinished() {
+    const ToolOutcome outcome = tool_->Run().Outcome();
+    const QString text = ToolOutcomeText();
+    const QString saved = outcome == ToolOutcome::kSaved ? toolTarget_ : QString();
+    tool_->deleteLater();
+    tool_ = nullptr;
+    toolBusy_ = false;
+    context_.panel->OfferDownloadCancel(false);
+    context_.panel->ShowDownloadText(text);
+    context_.panel->DownloadEnded();
+    const DownloadTexts texts = DownloadTexts::For(context_.langCode());
+    bool play = false;
+    if (!saved.isEmpty()) {
+        play = context_.dialogs->Question(context_.dialogParent,
+                                          text + QStringLiteral("\n\n") + texts.playNow);
+    } else if (outcome != ToolOutcome::kCancelled) {
+        context_.dialogs->Message(context_.dialogParent, text);
+    }
+    emit downloadDone(saved);
+    if (play) emit playRequested(saved);
+}
+
+// What the user is told of the tool's end; the tool's own error line as it
+// came, as plain text.
+QString DownloadController::ToolOutcomeText() const {
+    const ToolDownload& run = tool_->Run();
+    const DownloadTexts texts = DownloadTexts::For(context_.langCode());
+    const QString reason = QString::fromLocal8Bit(std::strerror(run.Error()));
+    switch (run.Outcome()) {
+        case ToolOutcome::kSaved:
+            return texts.saved.arg(toolTarget_);
+        case ToolOutcome::kCancelled:
+            return texts.cancelled;
+        case ToolOutcome::kToolFailed:
+        case ToolOutcome::kNoFile:
+            return texts.failed.arg(run.ErrorLine().empty() ? texts.toolEnded
+                                                            : ToQString(run.ErrorLine()));
+        case ToolOutcome::kCannotWrite:
+        case ToolOutcome::kNotPlaced:
+            return texts.notSaved.arg(toolTarget_, reason);
+        case ToolOutcome::kNotStarted:
+        case ToolOutcome::kBadAddress:
+        case ToolOutcome::kRunning:
+            break;
+    }
+    return texts.failed.arg(reason);
 }
 
 void DownloadController::LoadPlayer(const std::string& video, const std::string& host) {
@@ -124,7 +232,7 @@ void DownloadController::TakeRequest(QWebEngineDownloadRequest* request) {
     }
     auto* saver = new DownloadSaver(request, FileNameFor(requested->video),
                                     DownloadTexts::For(context_.langCode()), *context_.dialogs,
-                                    context_.dialogParent, context_.status);
+                                    context_.dialogParent, *context_.panel);
     connect(saver, &DownloadSaver::done, this, &DownloadController::downloadDone);
     connect(saver, &DownloadSaver::playRequested, this, &DownloadController::playRequested);
 }

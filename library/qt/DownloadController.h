@@ -1,12 +1,19 @@
 #pragma once
-// Downloading YouTube videos (cxButton1Click, cxButton12Click): the steps of
-// the core's Download, with the same messages, addresses and token rule,
-// driven by Web3's signals instead of a nested wait. A download only queues
-// for Web3 and moves on as its loads end, so it never sits on the call stack
-// beneath a search or a thumbnail capture; those wait for it while they pump
-// events (see Web3Guard). Web3 is given back once the file address has
-// loaded; the engine's download request that follows is handed to a
-// DownloadSaver.
+// "İndir" (cxButton1Click, cxButton12Click): what it does with a row is its
+// source's download rule in the sources' table.
+//
+// A source's own files (the Youtube source): the steps of the core's
+// Download, with the same messages, addresses and token rule, driven by
+// Web3's signals instead of a nested wait. A download only queues for Web3
+// and moves on as its loads end, so it never sits on the call stack beneath
+// a search or a thumbnail capture; those wait for it while they pump events
+// (see Web3Guard). Web3 is given back once the file address has loaded; the
+// engine's download request that follows is handed to a DownloadSaver.
+//
+// The download tool at the video's watch page (the live sources): the save
+// dialogue proposes the title as a file name, then the tool runs, watched
+// from the event loop, with its progress in the downloads panel, until it
+// ends or the panel's button cancels it. One such download at a time.
 #include <QObject>
 #include <QString>
 #include <chrono>
@@ -17,6 +24,7 @@
 #include <string_view>
 
 #include "library/Download.h"
+#include "library/ProcessSpawn.h"
 
 class QTimer;
 class QWebEngineDownloadRequest;
@@ -25,9 +33,12 @@ class QWidget;
 namespace pelorin {
 
 class Dialogs;
+class DownloadPanel;
 class FavoritesStore;
 class IniFile;
 class ResultTable;
+struct Source;
+class ToolDownloader;
 class Web3Guard;
 class WebView;
 
@@ -44,12 +55,16 @@ class DownloadController : public QObject {
         // A source's web host, "host" or "host:port".
         std::function<std::string(std::string_view source)> siteHost;
         std::function<std::chrono::milliseconds()> timeLimit;  // for each load on Web3
-        std::function<void(const QString&)> status;            // status bar text
+        DownloadPanel* panel;                                  // the status bar's
+        // The tool's environment (the one the program started with); its
+        // PATH finds the tool.
+        Environment environment;
     };
 
     // Web3, the guard and the settings must outlive the controller; the
     // controller must outlive the guard's queue (the window owns them all).
     explicit DownloadController(Context context, QObject* parent = nullptr);
+    ~DownloadController() override;
 
     // The window's cxButton1Click and cxButton12Click.
     void Start(const ResultTable& tv);        // the current result row
@@ -58,6 +73,10 @@ class DownloadController : public QObject {
 
     // Downloads waiting for Web3 or loading on it.
     int Pending() const { return pending_; }
+    // The tool's download: from "İndir" to its end, the save dialogue too.
+    bool ToolBusy() const { return toolBusy_; }
+    // The downloads panel's cancel button: ends the tool's download.
+    void Cancel();
 
   signals:
     // A saved file's path, or empty when a download ended without one.
@@ -72,6 +91,10 @@ class DownloadController : public QObject {
         int navigation;  // Web3's navigation that asked for it
     };
 
+    void StartTool(const Source& source, const DownloadRow& row);
+    void ToolProgressed();
+    void ToolFinished();
+    QString ToolOutcomeText() const;
     void LoadPlayer(const std::string& video, const std::string& host);
     void LoadFile(const std::string& video, const std::string& host);
     void WhenLoaded(const std::string& address, std::function<void()> next);
@@ -83,6 +106,9 @@ class DownloadController : public QObject {
 
     Context context_;
     int pending_ = 0;
+    bool toolBusy_ = false;
+    ToolDownloader* tool_ = nullptr;  // the running tool's download
+    QString toolTarget_;
     QTimer* limit_;
     QMetaObject::Connection watch_;
     std::function<void()> next_;

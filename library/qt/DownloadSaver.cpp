@@ -7,6 +7,7 @@
 #include <QWebEngineDownloadRequest>
 #include <cstring>
 
+#include "library/qt/DownloadPanel.h"
 #include "settings/SafeFile.h"
 #include "settings/qt/Dialogs.h"
 
@@ -22,7 +23,9 @@ DownloadTexts DownloadTexts::For(const std::string& langCode) {
                 QStringLiteral("Play it now?"),
                 QStringLiteral("The video could not be saved as %1: %2"),
                 QStringLiteral("The video could not be downloaded: %1"),
-                QStringLiteral("Download cancelled")};
+                QStringLiteral("Download cancelled"),
+                QStringLiteral("%1 left"),
+                QStringLiteral("the download program ended without success")};
     }
     return {QStringLiteral("Videoyu Kaydet"),
             QStringLiteral("%1 zaten var. Üzerine yazılsın mı?"),
@@ -32,19 +35,38 @@ DownloadTexts DownloadTexts::For(const std::string& langCode) {
             QStringLiteral("Şimdi oynatılsın mı?"),
             QStringLiteral("Video %1 olarak kaydedilemedi: %2"),
             QStringLiteral("Video indirilemedi: %1"),
-            QStringLiteral("İndirme iptal edildi")};
+            QStringLiteral("İndirme iptal edildi"),
+            QStringLiteral("kalan %1"),
+            QStringLiteral("indirme programı başarısız oldu")};
+}
+
+QString DownloadStartFolder() {
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    // Without a Downloads folder the dialogue would open in the current folder.
+    if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::homePath();
+    return folder;
+}
+
+QString AskSaveTarget(Dialogs& dialogs, QWidget* parent, const DownloadTexts& texts,
+                      const QString& proposed, const QString& filter) {
+    QString path = proposed;
+    for (;;) {
+        path = dialogs.SaveFileName(parent, texts.dialogueCaption, path, filter);
+        if (path.isEmpty() || !QFileInfo::exists(path)) return path;
+        if (dialogs.Question(parent, texts.exists.arg(path))) return path;
+    }
 }
 
 DownloadSaver::DownloadSaver(QWebEngineDownloadRequest* request, const QString& proposedName,
                              DownloadTexts texts, Dialogs& dialogs, QWidget* dialogParent,
-                             StatusSink status)
+                             DownloadPanel& panel)
     : QObject(request),  // goes with the request, should the profile end first
       request_(request),
       proposedName_(proposedName),
       texts_(std::move(texts)),
       dialogs_(dialogs),
       dialogParent_(dialogParent),
-      status_(std::move(status)),
+      panel_(panel),
       scratch_(QDir::tempPath() + QStringLiteral("/pelorin-download-XXXXXX")) {
     if (!scratch_.isValid()) {
         request_->cancel();
@@ -66,28 +88,25 @@ DownloadSaver::DownloadSaver(QWebEngineDownloadRequest* request, const QString& 
 }
 
 void DownloadSaver::AskTarget() {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    // Without a Downloads folder the dialogue would open in the current folder.
-    if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::homePath();
-    const QString path =
-        dialogs_.SaveFileName(dialogParent_, texts_.dialogueCaption,
-                              QDir(folder).filePath(proposedName_), QStringLiteral("FLV (*.flv)"));
+    const QString path = AskSaveTarget(dialogs_, dialogParent_, texts_,
+                                       QDir(DownloadStartFolder()).filePath(proposedName_),
+                                       QStringLiteral("FLV (*.flv)"));
     if (ended_) return;
     if (path.isEmpty()) return Cancel();
-    if (QFileInfo::exists(path) && !dialogs_.Question(dialogParent_, texts_.exists.arg(path))) {
-        return Cancel();
-    }
     target_ = path;
     asked_ = true;
-    if (request_->isFinished()) Complete();
+    if (request_->isFinished()) return Complete();
+    ShowProgress();
 }
 
+// Only once the file's name is chosen: before that the download is the
+// program's business, not yet the user's.
 void DownloadSaver::ShowProgress() {
-    if (ended_ || !status_) return;
+    if (ended_ || !asked_) return;
     const qint64 total = request_->totalBytes();
     const qint64 received = request_->receivedBytes();
-    status_(total > 0 ? texts_.progress.arg(received * 100 / total)
-                      : texts_.received.arg(received / 1024));
+    panel_.ShowDownloadText(total > 0 ? texts_.progress.arg(received * 100 / total)
+                                      : texts_.received.arg(received / 1024));
 }
 
 void DownloadSaver::DownloadFinished() {
@@ -117,7 +136,8 @@ void DownloadSaver::Cancel() {
 // A saved video is offered to play at once, in the FLV Player page.
 void DownloadSaver::End(const QString& savedPath, const QString& message) {
     ended_ = true;
-    status_(message.isEmpty() ? texts_.cancelled : message);
+    panel_.ShowDownloadText(message.isEmpty() ? texts_.cancelled : message);
+    panel_.DownloadEnded();
     bool play = false;
     if (!savedPath.isEmpty()) {
         play = dialogs_.Question(dialogParent_, message + QStringLiteral("\n\n") + texts_.playNow);

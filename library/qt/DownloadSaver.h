@@ -6,11 +6,11 @@
 // would stall every page of the engine until it closed. The file is moved to
 // the chosen name when both the download and the dialogue are done; an
 // existing file is replaced only after the user confirmed it. Cancelling the
-// dialogue cancels the download. The saver deletes itself at the end.
+// dialogue cancels the download. Nothing of its progress shows before the
+// file's name is chosen. The saver deletes itself at the end.
 #include <QObject>
 #include <QString>
 #include <QTemporaryDir>
-#include <functional>
 
 class QWebEngineDownloadRequest;
 class QWidget;
@@ -18,6 +18,7 @@ class QWidget;
 namespace pelorin {
 
 class Dialogs;
+class DownloadPanel;
 
 // The user's texts of a download, in the interface language.
 struct DownloadTexts {
@@ -30,19 +31,30 @@ struct DownloadTexts {
     QString notSaved;  // %1: path, %2: reason
     QString failed;    // %1: reason
     QString cancelled;
+    QString timeLeft;   // %1: the tool's estimate
+    QString toolEnded;  // the tool ended without success, and said nothing
 
     static DownloadTexts For(const std::string& langCode);
 };
 
+// The folder the save dialogue starts in: the user's Downloads folder, or
+// the home folder when there is none.
+QString DownloadStartFolder();
+
+// The save dialogue on `proposed` (a path); an existing file chosen is
+// replaced only when the user says so, and "no" opens the dialogue again.
+// The chosen path, or empty when the user cancelled.
+QString AskSaveTarget(Dialogs& dialogs, QWidget* parent, const DownloadTexts& texts,
+                      const QString& proposed, const QString& filter);
+
 class DownloadSaver : public QObject {
     Q_OBJECT
   public:
-    using StatusSink = std::function<void(const QString&)>;
-
-    // Takes `request` (still Requested) and proposes `proposedName` in the
-    // user's Downloads folder. `status` receives progress texts.
+    // Takes `request` (still Requested) and proposes `proposedName` in
+    // DownloadStartFolder(). The panel shows its progress and outcome.
     DownloadSaver(QWebEngineDownloadRequest* request, const QString& proposedName,
-                  DownloadTexts texts, Dialogs& dialogs, QWidget* dialogParent, StatusSink status);
+                  DownloadTexts texts, Dialogs& dialogs, QWidget* dialogParent,
+                  DownloadPanel& panel);
 
   signals:
     // At the end: the saved file's path, or empty when nothing was saved.
@@ -63,7 +75,7 @@ class DownloadSaver : public QObject {
     DownloadTexts texts_;
     Dialogs& dialogs_;
     QWidget* dialogParent_;
-    StatusSink status_;
+    DownloadPanel& panel_;
     QTemporaryDir scratch_;
     QString target_;
     bool asked_ = false;

@@ -94,6 +94,29 @@ TEST(ToolArgumentsTest, OnlyHttpAndHttpsAddressesWithAHostGo) {
               "http://örnek.com.tr/ğ");
 }
 
+// Whatever an id holds, it stays one part of the address.
+TEST(WatchPageAddressTest, TheIdGoesPercentEncoded) {
+    const struct {
+        std::string id, address;
+    } cases[] = {
+        {"dQw4w9WgXcQ", "http://h/watch?v=dQw4w9WgXcQ"},
+        {"x8_-Ab", "http://h/watch?v=x8_-Ab"},
+        {"a&list=b#t", "http://h/watch?v=a%26list%3Db%23t"},
+        {"../../x y", "http://h/watch?v=..%2F..%2Fx%20y"},
+        {T("ğ"), "http://h/watch?v=%C4%9F"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(WatchPageAddress("http://h/watch?v=", c.id), c.address) << c.id;
+    }
+}
+
+TEST(EnvironmentValueTest, TheNamedVariableOnly) {
+    const std::vector<std::string> env = {"PATHX=/x", "PATH", "PATH=/a:/b", "PATH=/later"};
+    EXPECT_EQ(EnvironmentValue(env, "PATH"), "/a:/b");
+    EXPECT_EQ(EnvironmentValue(env, "HOME"), "");
+    EXPECT_EQ(EnvironmentValue({}, "PATH"), "");
+}
+
 TEST(FindDownloadToolTest, TheSettingsProgramOnPathOrItsAbsolutePath) {
     TempFolder folder;
     const fs::path bin = folder / "bin", empty = folder / "empty";

@@ -69,6 +69,37 @@ TEST(Sources, EachParserWritesItsSourcesName) {
     }
 }
 
+// The live source's watch pages start where [YOUTUBEAPI] Watch says, when
+// that is a web address; the reading writes nothing.
+TEST(Sources, TheLiveWatchStartComesFromTheSettings) {
+    test::TempFolder folder;
+    const Source* live = FindSource("YoutubeLive");
+    ASSERT_NE(live, nullptr);
+    ASSERT_NE(live->player, nullptr);
+    const std::string fallback = "https://www.youtube.com/watch?v=";
+    const struct {
+        const char* file;  // the settings file's text; null: no file
+        std::string watch;
+    } cases[] = {
+        {nullptr, fallback},
+        {"[YOUTUBEAPI]\r\nWatch=http://127.0.0.1:9/watch?v=\r\n", "http://127.0.0.1:9/watch?v="},
+        {"[YOUTUBEAPI]\r\nWatch= HTTPS://h/v/ \r\n", "HTTPS://h/v/"},
+        {"[YOUTUBEAPI]\r\nWatch=javascript:alert(1)//\r\n", fallback},
+        {"[YOUTUBEAPI]\r\nWatch=/etc/passwd\r\n", fallback},
+        {"[YOUTUBEAPI]\r\nWatch=\r\n", fallback},
+    };
+    for (const auto& c : cases) {
+        const IniFile ini(folder / "pelorin.Ini");
+        std::filesystem::remove(ini.Path());
+        if (c.file) test::WriteFileBytes(ini.Path(), c.file);
+        EXPECT_EQ(live->player->watch(ini), c.watch) << (c.file ? c.file : "(no file)");
+        EXPECT_EQ(std::filesystem::exists(ini.Path()), c.file != nullptr);
+        if (c.file) {
+            EXPECT_EQ(test::ReadFileBytes(ini.Path()), c.file);
+        }
+    }
+}
+
 // The shipped settings show the user every key a source reads.
 TEST(Sources, TheShippedSettingsHoldEverySourcesKeys) {
     const IniFile shipped(PELORIN_SOURCE_DIR "/app/data/pelorin.Ini");

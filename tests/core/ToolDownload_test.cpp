@@ -86,8 +86,8 @@ TEST_F(ToolDownloadTest, EitherWatchPageGivesTheDemoFileByteForByte) {
     std::vector<ToolDownload*> driven;
     for (const auto& c : cases) {
         const fs::path target = VideoFilePath(folder_.Path(), codec::T(c.title));
-        runs.push_back(
-            std::make_unique<ToolDownload>(ToolRequest{tool_, server_.Url(c.page), target}));
+        runs.push_back(std::make_unique<ToolDownload>(
+            ToolRequest{tool_, server_.Url(c.page), target, CurrentEnvironment()}));
         driven.push_back(runs.back().get());
     }
     ASSERT_TRUE(AllEnded(driven));
@@ -107,7 +107,8 @@ TEST_F(ToolDownloadTest, EitherWatchPageGivesTheDemoFileByteForByte) {
 TEST_F(ToolDownloadTest, CancelEndsTheToolsGroupAndLeavesTheTargetAsItWas) {
     const fs::path target = folder_ / "kept.mp4";
     WriteFileBytes(target, "the old video");
-    ToolDownload run({tool_, server_.Url("/watch?v=uR2gFqJ0Dpd&slow=1000"), target});
+    ToolDownload run(
+        {tool_, server_.Url("/watch?v=uR2gFqJ0Dpd&slow=1000"), target, CurrentEnvironment()});
     ASSERT_TRUE(PollUntil({&run}, [&] { return run.Progress().has_value(); }))
         << "no progress: " << run.ErrorLine();
     EXPECT_LT(run.Progress()->percent.value_or(0), 100.0);
@@ -125,7 +126,8 @@ TEST_F(ToolDownloadTest, CancelEndsTheToolsGroupAndLeavesTheTargetAsItWas) {
 }
 
 TEST_F(ToolDownloadTest, AFailingAddressGivesTheToolsErrorLine) {
-    ToolDownload run({tool_, server_.Url("/watch?v=unknown0000"), folder_ / "none.mp4"});
+    ToolDownload run(
+        {tool_, server_.Url("/watch?v=unknown0000"), folder_ / "none.mp4", CurrentEnvironment()});
     ASSERT_TRUE(AllEnded({&run}));
     EXPECT_EQ(run.Outcome(), ToolOutcome::kToolFailed);
     EXPECT_TRUE(run.ErrorLine().starts_with("ERROR: ")) << run.ErrorLine();
@@ -135,8 +137,8 @@ TEST_F(ToolDownloadTest, AFailingAddressGivesTheToolsErrorLine) {
 
 // A stand-in tool that reports, as its error line, what it was given: its
 // input, whether a descriptor the program holds without close-on-exec
-// reached it, and its working folder.
-TEST(ToolDownloadChildTest, GetsNullInputNoOtherDescriptorAndAFolderOfItsOwn) {
+// reached it, its environment and its working folder.
+TEST(ToolDownloadChildTest, GetsNullInputNoOtherDescriptorItsEnvironmentAndAFolderOfItsOwn) {
     TempFolder folder;
     const int held = ::open("/dev/null", O_RDONLY);  // no O_CLOEXEC on purpose
     ASSERT_GE(held, 3);
@@ -146,15 +148,20 @@ TEST(ToolDownloadChildTest, GetsNullInputNoOtherDescriptorAndAFolderOfItsOwn) {
                    "leak=no; [ -e /proc/$$/fd/" +
                        std::to_string(held) +
                        " ] && leak=yes\n"
-                       "echo \"ERROR: in=$(readlink /proc/$$/fd/0) leak=$leak at=$(pwd)\"\n"
+                       "echo \"ERROR: in=$(readlink /proc/$$/fd/0) leak=$leak env=$MARK,$HOME "
+                       "at=$(pwd)\"\n"
                        "exit 3\n");
     fs::permissions(tool, fs::perms(0755));
-    ToolDownload run({tool.string(), "http://127.0.0.1:1/watch?v=x", folder / "v.mp4"});
+    // The request's environment, not this process's (which has a HOME).
+    ToolDownload run({tool.string(),
+                      "http://127.0.0.1:1/watch?v=x",
+                      folder / "v.mp4",
+                      {"PATH=/usr/bin:/bin", "MARK=given"}});
     ASSERT_TRUE(AllEnded({&run}));
     ::close(held);
     EXPECT_EQ(run.Outcome(), ToolOutcome::kToolFailed);
-    const std::string want =
-        "ERROR: in=/dev/null leak=no at=" + folder.Path().string() + "/.pelorin-download-";
+    const std::string want = "ERROR: in=/dev/null leak=no env=given, at=" + folder.Path().string() +
+                             "/.pelorin-download-";
     EXPECT_TRUE(run.ErrorLine().starts_with(want)) << run.ErrorLine();
     EXPECT_EQ(EntriesIn(folder.Path()), 1) << "only the stand-in tool is left";
 }
@@ -165,15 +172,16 @@ TEST(ToolDownloadEndTest, EveryOtherEndLeavesNothingBehind) {
     WriteFileBytes(readOnly, "kept");
     fs::permissions(readOnly, fs::perms(0444));
     const std::string address = "http://127.0.0.1:1/watch?v=x";
+    const Environment env = CurrentEnvironment();
     const struct {
         ToolRequest request;
         ToolOutcome outcome;
     } cases[] = {
-        {{"/no/such/yt-dlp", address, folder / "a.mp4"}, ToolOutcome::kNotStarted},
-        {{"/bin/true", "file:///etc/passwd", folder / "a.mp4"}, ToolOutcome::kBadAddress},
-        {{"/bin/true", address, folder / "missing" / "a.mp4"}, ToolOutcome::kCannotWrite},
-        {{"/bin/true", address, readOnly}, ToolOutcome::kCannotWrite},
-        {{"/bin/true", address, folder / "a.mp4"}, ToolOutcome::kNoFile},
+        {{"/no/such/yt-dlp", address, folder / "a.mp4", env}, ToolOutcome::kNotStarted},
+        {{"/bin/true", "file:///etc/passwd", folder / "a.mp4", env}, ToolOutcome::kBadAddress},
+        {{"/bin/true", address, folder / "missing" / "a.mp4", env}, ToolOutcome::kCannotWrite},
+        {{"/bin/true", address, readOnly, env}, ToolOutcome::kCannotWrite},
+        {{"/bin/true", address, folder / "a.mp4", env}, ToolOutcome::kNoFile},
     };
     for (const auto& c : cases) {
         ToolDownload run(c.request);

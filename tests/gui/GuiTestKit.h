@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QTest>
 #include <QTreeWidget>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -46,7 +47,11 @@ class DialogRecorder : public Dialogs {
     QString SaveFileName(QWidget*, const QString&, const QString& proposed,
                          const QString&) override {
         boxes.emplace_back(Kind::SaveFile, proposed);
-        return nextFileName;
+        if (whileSaveFileOpen) whileSaveFileOpen();
+        if (fileNames.empty()) return nextFileName;
+        const QString name = fileNames.front();
+        fileNames.pop_front();
+        return name;
     }
 
     QStringList Errors() const {
@@ -60,6 +65,10 @@ class DialogRecorder : public Dialogs {
     std::vector<std::pair<Kind, QString>> boxes;
     bool nextAnswer = true;
     QString nextFileName;  // empty = cancel
+    // The save dialogues' answers, first to last, before nextFileName.
+    std::deque<QString> fileNames;
+    // Runs while a save dialogue is open, before it is answered.
+    std::function<void()> whileSaveFileOpen;
 };
 
 // Records what the program would start, instead of starting it.

@@ -7,7 +7,9 @@
 #include <QWebEngineProfile>
 
 #include "library/FavoritesStore.h"
+#include "library/ProcessSpawn.h"
 #include "library/qt/DownloadController.h"
+#include "library/qt/DownloadPanel.h"
 #include "search/qt/ThumbnailCapture.h"
 #include "search/qt/Web3Guard.h"
 #include "settings/Language.h"
@@ -27,6 +29,19 @@ using Kind = test::DialogRecorder::Kind;
 
 constexpr char kVideo[] = "0B4KaEEhRh2";
 
+DownloadRow Row(const std::string& source) { return {kVideo, source, "Komik kediler"}; }
+
+// What the downloads panel was told.
+struct RecordingPanel : DownloadPanel {
+    void ShowDownloadText(const QString& text) override { texts << text; }
+    void OfferDownloadCancel(bool offered) override { cancel = offered; }
+    void DownloadEnded() override { ++ended; }
+
+    QStringList texts;
+    bool cancel = false;
+    int ended = 0;
+};
+
 class DownloadTest : public ::testing::Test {
   protected:
     DownloadController::Context Context() {
@@ -38,7 +53,8 @@ class DownloadTest : public ::testing::Test {
                 [this] { return lang; },
                 [this](std::string_view) { return server.HostPort(); },
                 [] { return std::chrono::milliseconds(10s); },
-                [this](const QString& text) { status << text; }};
+                &panel,
+                CurrentEnvironment()};
     }
 
     // Starts a download and waits for its end; the saved path or empty.
@@ -70,7 +86,7 @@ class DownloadTest : public ::testing::Test {
     std::string lang = "TR";
     std::unique_ptr<WebView> web3 = test::OffScreenView(test::SharedProfile());
     Web3Guard guard;
-    QStringList status;
+    RecordingPanel panel;
     DownloadController controller{Context()};
 };
 
@@ -78,7 +94,7 @@ TEST_F(DownloadTest, SavesTheServersFileWhereTheUserSays) {
     const QString target = QString::fromStdString((saves / "film.flv").string());
     dialogs.nextFileName = target;
     QSignalSpy play(&controller, &DownloadController::playRequested);
-    EXPECT_EQ(Download({kVideo, "Youtube"}), target);
+    EXPECT_EQ(Download(Row("Youtube")), target);
     ASSERT_EQ(play.count(), 1) << "the user said yes to playing it now";
     EXPECT_EQ(play.at(0).at(0).toString(), target);
 
@@ -89,7 +105,7 @@ TEST_F(DownloadTest, SavesTheServersFileWhereTheUserSays) {
         << dialogs.boxes[1].second.toStdString();
     EXPECT_EQ(dialogs.boxes[2].second, QStringLiteral("Video kaydedildi: ") + target +
                                            QStringLiteral("\n\nŞimdi oynatılsın mı?"));
-    EXPECT_EQ(status.back(), QStringLiteral("Video kaydedildi: ") + target);
+    EXPECT_EQ(panel.texts.back(), QStringLiteral("Video kaydedildi: ") + target);
 
     const std::string address = FileAddress();
     ASSERT_NE(address.find("video_id=0B4KaEEhRh2&t="), std::string::npos) << server.Log();
@@ -102,66 +118,78 @@ TEST_F(DownloadTest, SavesTheServersFileWhereTheUserSays) {
 
 // The messages are read in the interface language when they are shown.
 TEST_F(DownloadTest, MessagesAreReadInTheCurrentLanguage) {
-    settings.WriteIni("LENG", "downmes", "Starting soon");
     settings.WriteIni("LENG", "onlyyoutube", "YouTube only");
     lang = "ENG";
-    controller.Start({kVideo, "Google"});
-    ASSERT_EQ(dialogs.boxes.size(), 2u);
-    EXPECT_EQ(dialogs.boxes[0].second, u"Starting soon");
-    EXPECT_EQ(dialogs.boxes[1].second, u"YouTube only");
+    controller.Start(Row("Google"));
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].second, u"YouTube only");
 }
 
+// "Hayır" to replacing a file asks again, and a file chosen then is saved;
+// the one the user kept stays as it was. "Evet" replaces it.
 TEST_F(DownloadTest, AnExistingFileIsReplacedOnlyAfterConfirmation) {
     test::WriteFileBytes(saves / "film.flv", "mine");
-    const QString target = QString::fromStdString((saves / "film.flv").string());
-    dialogs.nextFileName = target;
+    const QString kept = QString::fromStdString((saves / "film.flv").string());
+    const QString other = QString::fromStdString((saves / "other.flv").string());
+    dialogs.fileNames = {kept, other};
     dialogs.nextAnswer = false;
-    EXPECT_EQ(Download({kVideo, "Youtube"}), QString());
+    EXPECT_EQ(Download(Row("Youtube")), other);
     EXPECT_EQ(test::ReadFileBytes(saves / "film.flv"), "mine");
-    ASSERT_EQ(Kinds(), (std::vector<Kind>{Kind::Message, Kind::SaveFile, Kind::Question}));
-    EXPECT_TRUE(dialogs.boxes[2].second.contains(target));
+    EXPECT_EQ(test::ReadFileBytes(saves / "other.flv"), test::HttpGetBytes(FileAddress()));
+    ASSERT_EQ(Kinds(), (std::vector<Kind>{Kind::Message, Kind::SaveFile, Kind::Question,
+                                          Kind::SaveFile, Kind::Question}));
+    EXPECT_TRUE(dialogs.boxes[2].second.contains(kept));
+    EXPECT_EQ(dialogs.boxes[3].second, kept) << "the dialogue opens again on the file kept";
 
     dialogs.boxes.clear();
+    dialogs.fileNames = {kept};
     dialogs.nextAnswer = true;
-    EXPECT_EQ(Download({kVideo, "Youtube"}), target);
+    EXPECT_EQ(Download(Row("Youtube")), kept);
     EXPECT_EQ(test::ReadFileBytes(saves / "film.flv"), test::HttpGetBytes(FileAddress()));
-    dialogs.nextAnswer = true;
 }
 
 TEST_F(DownloadTest, CancellingTheDialogueCancelsTheDownload) {
     dialogs.nextFileName = QString();
-    EXPECT_EQ(Download({kVideo, "Youtube"}), QString());
+    EXPECT_EQ(Download(Row("Youtube")), QString());
     EXPECT_EQ(Kinds(), (std::vector<Kind>{Kind::Message, Kind::SaveFile}));
-    EXPECT_EQ(status.back(), u"İndirme iptal edildi");
+    EXPECT_EQ(panel.texts, QStringList{QStringLiteral("İndirme iptal edildi")});
     EXPECT_TRUE(fs::is_empty(saves.Path()));
 }
 
-// Only the exact source name "Youtube" downloads; the others get both
-// messages and nothing is loaded.
-TEST_F(DownloadTest, OtherSourcesShowBothMessagesAndLoadNothing) {
+// The file comes in while the dialogue is open: the panel shows nothing of
+// it until the name is chosen, then the outcome, and clears later.
+TEST_F(DownloadTest, NoProgressShowsBeforeTheFileNameIsChosen) {
+    QSignalSpy requests(test::SharedProfile(), &QWebEngineProfile::downloadRequested);
+    dialogs.whileSaveFileOpen = [&] {
+        ASSERT_TRUE(test::WaitUntil([&] {
+            return !requests.isEmpty() &&
+                   requests.last().at(0).value<QWebEngineDownloadRequest*>()->isFinished();
+        }));
+        QTest::qWait(50);  // the engine's last progress signals
+        EXPECT_TRUE(panel.texts.isEmpty()) << panel.texts.join(u'|').toStdString();
+    };
+    const QString target = QString::fromStdString((saves / "film.flv").string());
+    dialogs.nextFileName = target;
+    EXPECT_EQ(Download(Row("Youtube")), target);
+    EXPECT_EQ(panel.texts, QStringList{QStringLiteral("Video kaydedildi: ") + target});
+    EXPECT_EQ(panel.ended, 1);
+}
+
+// Sources whose videos do not download are refused at once: no notice that
+// a download begins, and nothing is loaded. Names are exact.
+TEST_F(DownloadTest, OtherSourcesAreRefusedBeforeAnyNotice) {
     for (const char* source : {"Google", "Milliyet", "youtube", "YOUTUBE", "Youtube ", ""}) {
         SCOPED_TRACE(source);
         dialogs.boxes.clear();
-        controller.Start({kVideo, source});
-        ASSERT_EQ(Kinds(), (std::vector<Kind>{Kind::Message, Kind::Message}));
-        EXPECT_EQ(dialogs.boxes[0].second, Text("downmes"));
-        EXPECT_EQ(dialogs.boxes[1].second, Text("onlyyoutube"));
+        controller.Start(Row(source));
+        ASSERT_EQ(Kinds(), (std::vector<Kind>{Kind::Message}));
+        EXPECT_EQ(dialogs.boxes[0].second, Text("onlyyoutube"));
     }
     QTest::qWait(100);
     EXPECT_EQ(server.Log().find("GET /v/"), std::string::npos);
     EXPECT_EQ(web3->ReadyState(), 0);
     EXPECT_EQ(controller.Pending(), 0);
-}
-
-// The live source's videos are not offered for download: their own message,
-// and nothing is loaded.
-TEST_F(DownloadTest, LiveVideosSayTheyCannotBeDownloaded) {
-    controller.Start({kVideo, "YoutubeLive"});
-    ASSERT_EQ(Kinds(), std::vector<Kind>{Kind::Message});
-    EXPECT_EQ(dialogs.boxes[0].second, Text("livedownload"));
-    EXPECT_EQ(web3->ReadyState(), 0);
-    EXPECT_EQ(server.Log(), "");
-    EXPECT_EQ(controller.Pending(), 0);
+    EXPECT_TRUE(panel.texts.isEmpty());
 }
 
 TEST_F(DownloadTest, NoCurrentFavouriteDoesNothing) {
@@ -191,7 +219,7 @@ TEST_F(DownloadTest, CaptureWaitsForTheDownloadOnWeb3) {
     const QString target = QString::fromStdString((saves / "film.flv").string());
     dialogs.nextFileName = target;
     QSignalSpy done(&controller, &DownloadController::downloadDone);
-    controller.Start({kVideo, "Youtube"});
+    controller.Start(Row("Youtube"));
     ASSERT_EQ(guard.CurrentHolder(), Web3Guard::Holder::Async);
 
     tv.Append();
@@ -239,7 +267,7 @@ TEST_F(DownloadTest, DownloadsNoUserAskedForAreRefused) {
 
     const QString target = QString::fromStdString((saves / "film.flv").string());
     dialogs.nextFileName = target;
-    EXPECT_EQ(Download({kVideo, "Youtube"}), target);
+    EXPECT_EQ(Download(Row("Youtube")), target);
     EXPECT_EQ(Kinds(), (std::vector<Kind>{Kind::Message, Kind::SaveFile, Kind::Question}));
     EXPECT_EQ(test::ReadFileBytes(saves / "film.flv"), test::HttpGetBytes(FileAddress()));
 }

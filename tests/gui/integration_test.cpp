@@ -366,7 +366,8 @@ TEST_F(ProgramTest, TheLiveSourceFromItsNode) {
     EXPECT_TRUE(WaitForAddress(Main().Web2(), embedded)) << Main().Web2()->LocationURL();
     QTest::mouseClick(Find<ClickLabel>("Label4"), Qt::LeftButton);
     ASSERT_FALSE(recorder.Urls().empty());
-    EXPECT_EQ(recorder.Urls().back(), "https://www.youtube.com/watch?v=" + tv.Row(0).VIDEO);
+    EXPECT_EQ(recorder.Urls().back(), server.Url("/watch?v=") + tv.Row(0).VIDEO)
+        << "the watch page the settings give";
     EXPECT_TRUE(dialogs.boxes.empty());
 
     // Kept as a favourite, with its picture, and played from there the same way.
@@ -438,8 +439,11 @@ TEST_F(ProgramTest, DownloadButtonSavesTheFocusedVideo) {
     EXPECT_EQ(dialogs.boxes[0].first, Kind::Message);  // "downmes" first
     EXPECT_TRUE(dialogs.Errors().isEmpty());
 
-    // The user said yes to playing it now: the FLV Player page plays it.
+    // The user said yes to playing it now: the FLV Player page plays it,
+    // and the tree says so.
     EXPECT_EQ(Main().Page1()->currentWidget(), Main().Tab(4));
+    ASSERT_NE(Find<QTreeWidget>("Tree1")->currentItem(), nullptr);
+    EXPECT_EQ(Find<QTreeWidget>("Tree1")->currentItem()->text(0), QStringLiteral("FLV Player"));
     LocalPlayer* player = Main().FlvPlayer().Player();
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(player->File(), target);
