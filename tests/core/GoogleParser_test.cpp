@@ -73,8 +73,8 @@ TEST_F(GoogleParser, MissingSnippetTakesTheNextOneAndLosesThatResult) {
 
 // The description is tidied as the title is: tags, entities and UTF-8 pairs.
 TEST_F(GoogleParser, DescriptionIsTidiedAsTheTitle) {
-    context_.Load(GoogleResult("1", " x",
-                               "<DIV class=snippet>a&amp;b <B>\xC3\xA7\xC4\xB1</B>kamayan</DIV>"));
+    context_.Load(
+        GoogleResult("1", " x", "<DIV class=snippet>a&amp;b <B>\xC3\xA7\xC4\xB1</B>kamayan</DIV>"));
     Analiz_Google(context_);
     EXPECT_EQ(Table().Row(0).TANIM, "a&b \xE7\xFDkamayan");
 }
