@@ -2,35 +2,72 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QResizeEvent>
 
 #include "app/Pictures.h"
+#include "settings/qt/QtText.h"
 
 namespace pelorin {
 namespace {
 
 constexpr int kFrameMs = 90;
 constexpr int kPictureSide = 16;
+constexpr int kSearchPanelWidth = 400;
 
 }  // namespace
+
+// A one-line label whose text never sets its width: it shows as much of the
+// whole text as fits, elided, with the whole text as its tooltip.
+class ElidedLabel : public QLabel {
+  public:
+    explicit ElidedLabel(QWidget* parent) : QLabel(parent) {
+        setTextFormat(Qt::PlainText);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+
+    void SetWhole(const QString& text) {
+        whole_ = text;
+        Elide();
+    }
+    const QString& Whole() const { return whole_; }
+
+    QSize sizeHint() const override { return {0, fontMetrics().height()}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        Elide();
+    }
+
+  private:
+    void Elide() {
+        const QString shown =
+            fontMetrics().elidedText(whole_, Qt::ElideRight, contentsRect().width());
+        if (shown != text()) setText(shown);
+        setToolTip(shown == whole_ ? QString() : PlainToolTip(whole_));
+    }
+
+    QString whole_;
+};
 
 StatusBar::StatusBar(QWidget* parent) : QFrame(parent) {
     panel0_ = new QLabel(this);
     panel0_->setObjectName(QStringLiteral("Panel0"));
     panel0_->setFixedWidth(40);
     panel0_->setAlignment(Qt::AlignCenter);
-    panel1_ = new QLabel(this);
+    panel1_ = new ElidedLabel(this);
     panel1_->setObjectName(QStringLiteral("Panel1"));
-    panel1_->setFixedWidth(400);
-    panel1_->setTextFormat(Qt::PlainText);
-    downloads_ = new QLabel(this);
+    panel1_->setMinimumWidth(kSearchPanelWidth);
+    downloads_ = new ElidedLabel(this);
     downloads_->setObjectName(QStringLiteral("Downloads"));
-    downloads_->setTextFormat(Qt::PlainText);
+    downloads_->hide();
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(panel0_);
-    layout->addWidget(panel1_);
+    layout->addWidget(panel1_, 1);
     layout->addWidget(downloads_, 1);
 
     frames_ = pictures::AnimationFrames(kPictureSide, devicePixelRatioF());
@@ -55,12 +92,50 @@ void StatusBar::NextFrame() {
     frame_ = (frame_ + 1) % frames_.size();
 }
 
-void StatusBar::SetText(const QString& text) { panel1_->setText(text); }
+QLabel* StatusBar::Panel1() const { return panel1_; }
 
-QString StatusBar::Text() const { return panel1_->text(); }
+QLabel* StatusBar::Downloads() const { return downloads_; }
 
-void StatusBar::SetDownloadText(const QString& text) { downloads_->setText(text); }
+void StatusBar::ShowSearch(Wording wording) {
+    search_ = std::move(wording);
+    panel1_->SetWhole(search_ ? search_() : QString());
+}
 
-QString StatusBar::DownloadText() const { return downloads_->text(); }
+void StatusBar::SetText(const QString& text) {
+    ShowSearch([text] { return text; });
+}
+
+QString StatusBar::Text() const { return panel1_->Whole(); }
+
+void StatusBar::ShowDownload(Wording wording) {
+    download_ = std::move(wording);
+    ShowDownloadPanel();
+}
+
+void StatusBar::ShowDownload(const QString& text) {
+    if (text.isEmpty()) {
+        ClearDownload();
+        return;
+    }
+    ShowDownload([text] { return text; });
+}
+
+void StatusBar::ClearDownload() { ShowDownload(Wording()); }
+
+QString StatusBar::DownloadText() const { return downloads_->Whole(); }
+
+// Panel 1 keeps its 400 pixels beside a download's text, and has the whole
+// width after panel 0 while there is none.
+void StatusBar::ShowDownloadPanel() {
+    downloads_->SetWhole(download_ ? download_() : QString());
+    const bool shown = !downloads_->Whole().isEmpty();
+    panel1_->setMaximumWidth(shown ? kSearchPanelWidth : QWIDGETSIZE_MAX);
+    downloads_->setVisible(shown);
+}
+
+void StatusBar::Rerender() {
+    ShowSearch(std::move(search_));
+    ShowDownloadPanel();
+}
 
 }  // namespace pelorin

@@ -6,6 +6,7 @@
 #include <QTreeWidget>
 #include <functional>
 
+#include "app/StatusBar.h"
 #include "app/TfMain.h"
 #include "library/qt/FavoritesPage.h"
 #include "library/qt/FlvPlayerPage.h"
@@ -82,6 +83,7 @@ void TfMain::dilYukle() {
         node(1 + static_cast<int>(i))(
             ToQString(PeekLangText(session.Settings(), session.LangCode(), key)));
     }
+    status_->Rerender();
 }
 
 void TfMain::cxButton22Click() {

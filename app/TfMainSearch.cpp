@@ -50,9 +50,12 @@ void TfMain::Label4Click() {
 
 bool TfMain::PictureOption() const { return ch1_->isChecked(); }
 
-void TfMain::ShowStatusText(const std::string& text) { status_->SetText(ToQString(text)); }
+// The panel words the session's state again after a language switch.
+void TfMain::ShowStatusText(const std::string&) {
+    status_->ShowSearch([this] { return ToQString(session_->StatusPanelText()); });
+}
 
-void TfMain::ShowDownloadText(const QString& text) { status_->SetDownloadText(text); }
+void TfMain::ShowDownloadText(const QString& text) { status_->ShowDownload(text); }
 
 void TfMain::ProcessMessages() { QCoreApplication::processEvents(); }
 

@@ -7,7 +7,7 @@ namespace pelorin {
 
 // Clang-format would re-flow the long Turkish texts; keep one row per line.
 // clang-format off
-const std::array<LangText, 36> kLangTexts = {{
+const std::array<LangText, 41> kLangTexts = {{
     {"Search", "Video Ara"},
     {"Favori", "Favoriler"},
     {"Player", "FLV Player"},
@@ -44,6 +44,11 @@ const std::array<LangText, 36> kLangTexts = {{
     {"apiunreachable", "YouTube API'ye ulaşılamadı: "},
     {"apiunreadable", "YouTube API'den anlaşılmayan yanıt."},
     {"demoother", "Demo sunucusunun adresinde demo sunucusu değil, başka bir program yanıt veriyor: "},
+    {"Stopped", "Arama durduruldu"},
+    {"Failed", "Arama hata ile bitti"},
+    {"favexists", "Bu video Favori Listenizde zaten var"},
+    {"favdelete", "Bu favori silinsin mi?"},
+    {"nobrowser", "Varsayılan web tarayıcısı bulunamadı. Adresi kopyalayıp tarayıcınızda açabilirsiniz: "},
 }};
 // clang-format on
 

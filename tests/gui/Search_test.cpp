@@ -4,8 +4,10 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
@@ -82,8 +84,7 @@ TEST_F(SearchTest, EnterRunsAYoutubeSearchIntoTheGridInViewOrder) {
               ToQString(table.Row(0).BASLIK));
     EXPECT_TRUE(runningLookSeen);
     EXPECT_TRUE(Idle());
-    EXPECT_TRUE(Status().endsWith(QStringLiteral("%1Arama Tamamlandı").arg(kediCount)))
-        << Status().toStdString();
+    EXPECT_EQ(Status(), QStringLiteral("Bulunan: %1 - Arama Tamamlandı").arg(kediCount));
     EXPECT_NE(server.Log().find("GET "
                                 "/results?search_type=search_videos&search_query=kedi&search_sort=&"
                                 "search_category=0&page=1"),
@@ -132,9 +133,34 @@ TEST_F(SearchTest, StopPictureAndEscapeEndTheRunAfterThePageInHand) {
             << "page 1 is parsed to its end";
         EXPECT_EQ(PagesAsked() - pagesBefore, 1);
         EXPECT_TRUE(Idle());
-        EXPECT_TRUE(Status().endsWith(QStringLiteral("%1Arama Tamamlandı").arg(firstPageRows)))
-            << Status().toStdString();
+        EXPECT_EQ(Status(), QStringLiteral("Bulunan: %1 - Arama durduruldu").arg(firstPageRows));
     }
+}
+
+// The start text shows whole while the first page loads; the end text, in
+// either language, says how the run ended, and a language switch words it
+// again.
+TEST_F(SearchTest, StatusPanelTellsTheRunsStateInTheCurrentLanguage) {
+    QString whileRunning, shownWhileRunning;
+    OnFirstRow([&] {
+        whileRunning = Status();
+        shownWhileRunning = window->Status1()->Panel1()->text();
+    });
+    SearchWithEnter(QStringLiteral("kedi"));
+    EXPECT_EQ(whileRunning, QStringLiteral("Arama başlatıldı. Sonuçlar birazdan "
+                                           "görüntülenecektir. Durdurmak için butona tekrar "
+                                           "tıklayın."));
+    EXPECT_EQ(shownWhileRunning, whileRunning) << "not cut";
+
+    QTest::mouseClick(Find<QPushButton>("cxButton22"), Qt::LeftButton);
+    EXPECT_EQ(Status(), QStringLiteral("Found: %1 - Search complete").arg(kediCount));
+
+    Find<QLineEdit>("Edit1")->clear();
+    OnFirstRow([this] { QTest::keyClick(Find<QLineEdit>("Edit1"), Qt::Key_Escape); });
+    SearchWithEnter(QStringLiteral("kedi"));
+    EXPECT_EQ(Status(), QStringLiteral("Found: %1 - Search stopped").arg(firstPageRows));
+    QTest::mouseClick(Find<QPushButton>("cxButton5"), Qt::LeftButton);
+    EXPECT_EQ(Status(), QStringLiteral("Bulunan: %1 - Arama durduruldu").arg(firstPageRows));
 }
 
 // As in the program: closing the window quits the event loop. The run in
