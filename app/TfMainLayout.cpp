@@ -16,6 +16,7 @@
 #include "app/CaptionBar.h"
 #include "app/Pictures.h"
 #include "app/StatusBar.h"
+#include "app/TextFit.h"
 #include "app/TfMain.h"
 #include "library/PlayerAddress.h"
 #include "library/qt/FavoritesPage.h"
@@ -240,6 +241,10 @@ QWidget* TfMain::BuildSearchPage() {
         buttons->addWidget(button);
     }
     layout->addLayout(buttons);
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{label1_, ch1_, ch2_, cxButton4_, cxButton1_}) {
+        KeepTextWidth(control);
+    }
     return page;
 }
 
@@ -250,6 +255,7 @@ QWidget* TfMain::BuildPlayerPage() {
     layout->addWidget(web2Slot_, 1);
     label4_ = Named(new ClickLabel(page), QStringLiteral("Label4"));
     label4_->setAlignment(Qt::AlignCenter);
+    KeepTextWidth(label4_);
     layout->addWidget(label4_);
     return page;
 }
@@ -268,6 +274,9 @@ QWidget* TfMain::BuildFavouritesPage() {
     }
     // Sil keeps the fixed width the page gives it.
     favourites_->findChild<QPushButton*>(QStringLiteral("cxButton12"))->setMinimumWidth(120);
+    for (const char* name : {"cxButton12", "cxButton3"}) {
+        KeepTextWidth(favourites_->findChild<QPushButton*>(QLatin1String(name)));
+    }
     return page;
 }
 

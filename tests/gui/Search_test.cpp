@@ -20,6 +20,7 @@
 #include "settings/qt/QtText.h"
 #include "tests/core/DemoCatalog.h"
 #include "tests/core/DemoServer.h"
+#include "tests/core/LocalServer.h"
 #include "tests/gui/GuiTestKit.h"
 
 namespace pelorin::test {
@@ -161,6 +162,51 @@ TEST_F(SearchTest, StatusPanelTellsTheRunsStateInTheCurrentLanguage) {
     EXPECT_EQ(Status(), QStringLiteral("Found: %1 - Search stopped").arg(firstPageRows));
     QTest::mouseClick(Find<QPushButton>("cxButton5"), Qt::LeftButton);
     EXPECT_EQ(Status(), QStringLiteral("Bulunan: %1 - Arama durduruldu").arg(firstPageRows));
+}
+
+// The live source's second page is refused: the error is shown, and the
+// panel says the run ended with it, with the first page's count.
+class SearchFailureTest : public MainWindowTest {
+  protected:
+    void SetUp() override {
+        api.Http().Get(
+            "/youtube/v3/search", [](const httplib::Request& req, httplib::Response& res) {
+                if (req.has_param("pageToken")) {
+                    res.status = 500;
+                    res.set_content("broken", "text/plain");
+                    return;
+                }
+                res.set_content(R"({"nextPageToken":"p2","items":[{"id":{"videoId":"a1"}},)"
+                                R"({"id":{"videoId":"b2"}}]})",
+                                "application/json");
+            });
+        api.Http().Get("/youtube/v3/videos", [](const httplib::Request&, httplib::Response& res) {
+            std::string items;
+            for (const char* id : {"a1", "b2"}) {
+                items += std::string(items.empty() ? "" : ",") + R"({"id":")" + id +
+                         R"(","snippet":{"title":"t"},"contentDetails":{"duration":"PT1M"},)"
+                         R"("statistics":{"viewCount":"5"}})";
+            }
+            res.set_content(R"({"items":[)" + items + "]}", "application/json");
+        });
+        api.Start();
+        WriteSettings(ShippedSettings(api.HostPort()));
+        Open();
+    }
+    HttpServer api;
+};
+
+TEST_F(SearchFailureTest, PanelTellsTheCountSoFarAfterAnError) {
+    const auto live = std::find_if(Sources().begin(), Sources().end(),
+                                   [](const Source& s) { return s.kind == SourceKind::Api; });
+    auto* tree = Find<QTreeWidget>("Tree1");
+    ClickNode(tree, NodeAt(tree, 1 + static_cast<int>(live - Sources().begin())));
+    QTest::keyClicks(Find<QLineEdit>("Edit1"), QStringLiteral("kedi"));
+    QTest::keyClick(Find<QLineEdit>("Edit1"), Qt::Key_Return);
+
+    EXPECT_EQ(window->Session().Results().RowCount(), 2);
+    EXPECT_EQ(dialogs.Errors().size(), 1);
+    EXPECT_EQ(window->Status1()->Text(), QStringLiteral("Bulunan: 2 - Arama hata ile bitti"));
 }
 
 // As in the program: closing the window quits the event loop. The run in
