@@ -34,7 +34,8 @@ TfMain::TfMain(const ProgramSeams& seams, const SessionMaker& makeSession)
       modules_(seams.files.modulesFolder),
       dialogs_(seams.dialogs),
       qtTexts_(seams.qtTranslations),
-      browser_(seams.desktop, seams.launcher) {
+      browser_(seams.desktop, seams.launcher),
+      clock_(seams.clock) {
     setObjectName(QStringLiteral("fMain"));
     setWindowTitle(QStringLiteral("Pelorin"));
     setStyleSheet(WindowStyle());
@@ -100,6 +101,7 @@ void TfMain::changeEvent(QEvent* event) {
 // Edit1KeyDown: Enter starts a run, Escape stops it; the key still reaches
 // the search box.
 bool TfMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == btnara_ && SearchPictureEvent(event)) return true;
     if (watched == edit1_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -185,6 +185,7 @@ QWidget* TfMain::BuildSearchPage() {
     edit1_->installEventFilter(this);
     btnara_ = Named(new QToolButton(page), QStringLiteral("btnara"));
     btnara_->setIcon(pictures::Icon(QStringLiteral("search")));
+    btnara_->installEventFilter(this);
     btndurdur_ = Named(new QToolButton(page), QStringLiteral("btndurdur"));
     btndurdur_->setIcon(pictures::Icon(QStringLiteral("stop")));
     btndurdur_->hide();

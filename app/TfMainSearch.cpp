@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QToolButton>
+#include <utility>
 
 #include "app/StatusBar.h"
 #include "app/TfMain.h"
@@ -64,6 +65,22 @@ std::string TfMain::SearchBoxText() const { return FromQString(edit1_->text()); 
 void TfMain::ShowStopPicture(bool running) {
     btndurdur_->setVisible(running);
     btnara_->setVisible(!running);
+    if (!running) runEnded_ = clock_();
+}
+
+// A press too soon after a run's end, and a release whose press was not
+// the search picture's, are kept from the picture, so it never clicks.
+bool TfMain::SearchPictureEvent(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            searchPressed_ = clock_() - runEnded_ >= kClicksAfterRun;
+            return !searchPressed_;
+        case QEvent::MouseButtonRelease:
+            return !std::exchange(searchPressed_, false);
+        default:
+            return false;
+    }
 }
 
 void TfMain::SetAnimation(bool on) { status_->SetAnimation(on); }

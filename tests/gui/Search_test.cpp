@@ -30,6 +30,7 @@ class SearchTest : public MainWindowTest {
   protected:
     void SetUp() override {
         WriteSettings(ShippedSettings(server.HostPort()));
+        clock = [this] { return now; };
         Open();
         tester = std::make_unique<QAbstractItemModelTester>(
             window->ListModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
@@ -59,6 +60,8 @@ class SearchTest : public MainWindowTest {
     int PagesAsked() const { return Occurrences(server.Log(), "GET /results?"); }
 
     DemoServer server;
+    std::chrono::steady_clock::time_point now =
+        std::chrono::steady_clock::time_point() + std::chrono::hours(1);
     // The demo videos that carry "kedi", and how many of them the first
     // YouTube page shows.
     const int kediCount = DemoMatches("kedi");
@@ -207,6 +210,35 @@ TEST_F(SearchFailureTest, PanelTellsTheCountSoFarAfterAnError) {
     EXPECT_EQ(window->Session().Results().RowCount(), 2);
     EXPECT_EQ(dialogs.Errors().size(), 1);
     EXPECT_EQ(window->Status1()->Text(), QStringLiteral("Bulunan: 2 - Arama hata ile bitti"));
+}
+
+// The search and stop pictures share a place: a click there starts a run
+// only when both its press and its release fell on the search picture, and
+// not within 400 ms of a run's end.
+TEST_F(SearchTest, ClicksOnTheSearchPictureAfterARunStartNoRunUnlessMeantForIt) {
+    using std::chrono::milliseconds;
+    QToolButton* search = Find<QToolButton>("btnara");
+    QToolButton* stop = Find<QToolButton>("btndurdur");
+    OnFirstRow([&] { QTest::mousePress(stop, Qt::LeftButton); });
+    SearchWithEnter(QStringLiteral("kedi"));
+    ASSERT_TRUE(Idle());
+    const int pages = PagesAsked();
+
+    now += milliseconds(1000);
+    QTest::mouseRelease(search, Qt::LeftButton);
+    EXPECT_EQ(PagesAsked(), pages) << "pressed on the stop picture";
+
+    SearchWithEnter(QString());  // Enter: a run, whatever the time
+    EXPECT_GT(PagesAsked(), pages);
+    const int afterEnter = PagesAsked();
+    now += milliseconds(399);
+    QTest::mouseClick(search, Qt::LeftButton);
+    EXPECT_EQ(PagesAsked(), afterEnter) << "too soon after the run's end";
+
+    now += milliseconds(1);
+    QTest::mouseClick(search, Qt::LeftButton);
+    EXPECT_GT(PagesAsked(), afterEnter) << "400 ms after it";
+    EXPECT_TRUE(Idle());
 }
 
 // As in the program: closing the window quits the event loop. The run in
