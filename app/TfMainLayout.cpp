@@ -264,7 +264,10 @@ QWidget* TfMain::BuildPlayerPage() {
 QWidget* TfMain::BuildFavouritesPage() {
     auto* page = new QWidget;
     auto* layout = Column(page, 0, 0);
-    favourites_ = new FavoritesPage(session_->Favourites(), dialogs_, page);
+    favourites_ =
+        new FavoritesPage(session_->Favourites(), dialogs_, page, [this](std::string_view key) {
+            return PeekLangText(session_->Settings(), session_->LangCode(), key);
+        });
     layout->addWidget(favourites_);
     // The favourites' buttons look like those of the search page.
     for (const auto& [name, picture] :
