@@ -20,6 +20,7 @@
 #include "library/qt/TfBrowser.h"
 #include "search/qt/ResultGrid.h"
 #include "search/qt/ResultModel.h"
+#include "settings/Language.h"
 #include "settings/qt/ClickLabel.h"
 #include "settings/qt/Guarded.h"
 #include "settings/qt/QtText.h"
@@ -82,7 +83,11 @@ std::string TfMain::FilesFolderFile(const std::string& name) const {
 
 void TfMain::ShowPage(QWidget* tab) { page1_->setCurrentWidget(tab); }
 
-void TfMain::Browse(const std::string& url) { browser_.Open(url); }
+void TfMain::Browse(const std::string& url, QWidget* parent) {
+    if (browser_.Open(url)) return;
+    const std::string text = PeekLangText(session_->Settings(), session_->LangCode(), "nobrowser");
+    dialogs_.Message(parent ? parent : this, ToQString(text + url));
+}
 
 // Closing during a run or a wait: the waits see the flags and return, and
 // the window object itself lives on until the event loop has unwound them.

@@ -142,7 +142,9 @@ class TfMain : public QWidget, public SessionView {
     static constexpr int kSourceRole = Qt::UserRole + 1;
     void ShowPage(QWidget* tab);
     void ShowDescription(int row);
-    void Browse(const std::string& url);
+    // BrowseURL; when the desktop has no default browser, a message over
+    // `parent` (this window when null) gives the address to copy.
+    void Browse(const std::string& url, QWidget* parent = nullptr);
     void NavigateStartupPages();  // start-up steps 6 to 8
 
     SearchSession* const session_;  // the program's, never null

@@ -345,7 +345,7 @@ void TfMain::StartEngine() {
     fBrowser_ = std::make_unique<TfBrowser>(
         profile, rules, filesDir_, ToQString(miniBrowserCaption_), [this](const std::string& url) {
             Guarded(dialogs_, fBrowser_.get(),
-                    [&] { Browse(WatchAddress(url, session_->Settings())); });
+                    [&] { Browse(WatchAddress(url, session_->Settings()), fBrowser_.get()); });
         });
     if (startupNavigations_) Guarded(dialogs_, this, [this] { NavigateStartupPages(); });
     // The update check waits for the maker's server; it runs from the event
