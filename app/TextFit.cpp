@@ -4,24 +4,12 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QPushButton>
 #include <QStyle>
 
 #include "settings/qt/QtText.h"
 
 namespace pelorin {
 namespace {
-
-// Room a button or an option keeps for its frame, icon and check box
-// besides its text.
-int TextRoom(const QWidget* control) {
-    if (const auto* button = qobject_cast<const QAbstractButton*>(control)) {
-        const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
-        return button->width() - icon - 2 * button->style()->pixelMetric(QStyle::PM_ButtonMargin) -
-               (qobject_cast<const QPushButton*>(control) ? 0 : 20);
-    }
-    return control->contentsRect().width();
-}
 
 QString TextOf(const QWidget* control) {
     if (const auto* label = qobject_cast<const QLabel*>(control)) return label->text();
@@ -37,7 +25,8 @@ class TextFit : public QObject {
         if (event->type() != QEvent::Paint) return false;
         auto* control = static_cast<QWidget*>(watched);
         const QString text = TextOf(control);
-        const bool fits = control->fontMetrics().horizontalAdvance(text) <= TextRoom(control);
+        // The control's preferred width is what its text needs.
+        const bool fits = control->sizeHint().width() <= control->width();
         const QString tip = fits ? QString() : PlainToolTip(text);
         if (control->toolTip() != tip) control->setToolTip(tip);
         auto* label = qobject_cast<QLabel*>(control);

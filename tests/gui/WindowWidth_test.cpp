@@ -73,8 +73,13 @@ TEST_F(WindowWidthTest, LongStatusTextsAreElidedWithTheWholeTextInATooltip) {
     EXPECT_FALSE(status->Downloads()->isVisible());
 }
 
-// Every interface text the window's text loader sets, made very long.
+// Every interface text the window's text loader sets, made very long; the
+// shipped texts fit, and have no tooltip.
 TEST_F(WindowWidthTest, LongInterfaceTextsKeepTheWindowsWidth) {
+    window->grab();
+    for (const char* control : {"Label1", "Ch1", "Ch2", "cxButton4", "cxButton1"}) {
+        EXPECT_TRUE(Find<QWidget>(control)->toolTip().isEmpty()) << control;
+    }
     IniFile ini(SettingsPath());
     for (std::size_t row = 0; row < 20; ++row) {
         ini.WriteIni("LENG", kLangTexts[row].key,
