@@ -4,6 +4,7 @@
 // browser engine, which the window does not wait for), where its files are,
 // and the seams where the desktop comes in: the dialogues, the launcher of
 // the default browser and the desktop's folders that name that browser.
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -37,6 +38,8 @@ struct ProgramSeams {
     // there and nothing answers, the program starts the demo server (never
     // when this is empty).
     std::string demoAddress = std::string(Hosts::kDemoDefault);
+    // The clock of the window's timing rules (the clicks after a run's end).
+    std::function<std::chrono::steady_clock::time_point()> clock = std::chrono::steady_clock::now;
 };
 
 }  // namespace pelorin

@@ -199,9 +199,25 @@ PageLoader& SearchSession::Loader() {
 
 bool SearchSession::PictureOption() const { return view_.PictureOption(); }
 
+// A text during a run is a page's count; any other is shown as it is set.
 void SearchSession::SetStatusText(const std::string& text) {
     BasicSearchContext::SetStatusText(text);
-    view_.ShowStatusText(text);
+    if (runState_ == RunState::Started || runState_ == RunState::Running) {
+        runState_ = RunState::Running;
+    } else {
+        runState_.reset();
+    }
+    view_.ShowStatusText(StatusPanelText());
+}
+
+void SearchSession::SetRunState(RunState state) {
+    runState_ = state;
+    view_.ShowStatusText(StatusPanelText());
+}
+
+std::string SearchSession::StatusPanelText() {
+    if (!runState_) return StatusText();
+    return RunStatusText(Settings(), LangCode(), *runState_, TotalFound());
 }
 
 void SearchSession::ProcessMessages() { view_.ProcessMessages(); }

@@ -43,8 +43,10 @@ class Dialogs;
 // status bar (its downloads panel too) and the two places where a video plays.
 class SessionView : public SearchRunView, public PlaybackView, public DownloadPanel {
   public:
-    virtual bool PictureOption() const = 0;                    // Ch1
-    virtual void ShowStatusText(const std::string& text) = 0;  // status panel 1
+    virtual bool PictureOption() const = 0;  // Ch1
+    // Status panel 1 has a new text; the window may word it again later
+    // through StatusPanelText (after a language switch).
+    virtual void ShowStatusText(const std::string& text) = 0;
     // The result rows the grid shows (first, last).
     virtual std::pair<int, int> VisibleResultRows() const = 0;
 };
@@ -110,6 +112,10 @@ class SearchSession : public BasicSearchContext {
     // SearchContext, where the window comes in.
     bool PictureOption() const override;
     void SetStatusText(const std::string& text) override;
+    void SetRunState(RunState state) override;
+    // Status panel 1's text in the current language: the run's state, or
+    // the last text set outside a run, as it was set.
+    std::string StatusPanelText();
     void ProcessMessages() override;
     void LoadPicture(std::uint64_t row) override;
     // The thumbnail capture, made when first needed.
@@ -154,7 +160,8 @@ class SearchSession : public BasicSearchContext {
     std::optional<Hosts> hosts_;
     std::optional<PageLoaderLimits> limits_;
     std::atomic<bool> closing_{false};
-    bool searching_ = false;  // a run lists rows
+    bool searching_ = false;            // a run lists rows
+    std::optional<RunState> runState_;  // none: a text of its own is shown
     RemoteTexts texts_;
 
     std::optional<PageLoader> loader_;  // made with the limits of the settings file

@@ -2,31 +2,68 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QToolButton>
 
 #include "app/Pictures.h"
+#include "settings/qt/QtText.h"
 
 namespace pelorin {
 namespace {
 
 constexpr int kFrameMs = 90;
 constexpr int kPictureSide = 16;
+constexpr int kSearchPanelWidth = 400;
 constexpr std::chrono::milliseconds kDownloadClearDelay{10000};
 
 }  // namespace
+
+// A one-line label whose text never sets its width: it shows as much of the
+// whole text as fits, elided, with the whole text as its tooltip.
+class ElidedLabel : public QLabel {
+  public:
+    explicit ElidedLabel(QWidget* parent) : QLabel(parent) {
+        setTextFormat(Qt::PlainText);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+
+    void SetWhole(const QString& text) {
+        whole_ = text;
+        Elide();
+    }
+    const QString& Whole() const { return whole_; }
+
+    QSize sizeHint() const override { return {0, fontMetrics().height()}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        Elide();
+    }
+
+  private:
+    void Elide() {
+        const QString shown =
+            fontMetrics().elidedText(whole_, Qt::ElideRight, contentsRect().width());
+        if (shown != text()) setText(shown);
+        setToolTip(shown == whole_ ? QString() : PlainToolTip(whole_));
+    }
+
+    QString whole_;
+};
 
 StatusBar::StatusBar(QWidget* parent) : QFrame(parent) {
     panel0_ = new QLabel(this);
     panel0_->setObjectName(QStringLiteral("Panel0"));
     panel0_->setFixedWidth(40);
     panel0_->setAlignment(Qt::AlignCenter);
-    panel1_ = new QLabel(this);
+    panel1_ = new ElidedLabel(this);
     panel1_->setObjectName(QStringLiteral("Panel1"));
-    panel1_->setFixedWidth(400);
-    panel1_->setTextFormat(Qt::PlainText);
-    downloads_ = new QLabel(this);
+    panel1_->setMinimumWidth(kSearchPanelWidth);
+    downloads_ = new ElidedLabel(this);
     downloads_->setObjectName(QStringLiteral("Downloads"));
-    downloads_->setTextFormat(Qt::PlainText);
+    downloads_->hide();
     cancel_ = new QToolButton(this);
     cancel_->setObjectName(QStringLiteral("DownloadCancel"));
     // Its place stays while it is hidden, so the bar never changes height.
@@ -40,7 +77,7 @@ StatusBar::StatusBar(QWidget* parent) : QFrame(parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(panel0_);
-    layout->addWidget(panel1_);
+    layout->addWidget(panel1_, 1);
     layout->addWidget(downloads_, 1);
     layout->addWidget(cancel_);
 
@@ -49,7 +86,7 @@ StatusBar::StatusBar(QWidget* parent) : QFrame(parent) {
     connect(&timer_, &QTimer::timeout, this, &StatusBar::NextFrame);
     clearDownloads_.setSingleShot(true);
     clearDownloads_.setInterval(kDownloadClearDelay);
-    connect(&clearDownloads_, &QTimer::timeout, downloads_, &QLabel::clear);
+    connect(&clearDownloads_, &QTimer::timeout, this, &StatusBar::ClearDownload);
 }
 
 void StatusBar::SetAnimation(bool on) {
@@ -69,14 +106,38 @@ void StatusBar::NextFrame() {
     frame_ = (frame_ + 1) % frames_.size();
 }
 
-void StatusBar::SetText(const QString& text) { panel1_->setText(text); }
+QLabel* StatusBar::Panel1() const { return panel1_; }
 
-QString StatusBar::Text() const { return panel1_->text(); }
+QLabel* StatusBar::Downloads() const { return downloads_; }
 
-void StatusBar::SetDownloadText(const QString& text) {
-    clearDownloads_.stop();
-    downloads_->setText(text);
+void StatusBar::ShowSearch(Wording wording) {
+    search_ = std::move(wording);
+    panel1_->SetWhole(search_ ? search_() : QString());
 }
+
+void StatusBar::SetText(const QString& text) {
+    ShowSearch([text] { return text; });
+}
+
+QString StatusBar::Text() const { return panel1_->Whole(); }
+
+void StatusBar::ShowDownload(Wording wording) {
+    clearDownloads_.stop();
+    download_ = std::move(wording);
+    ShowDownloadPanel();
+}
+
+void StatusBar::ShowDownload(const QString& text) {
+    if (text.isEmpty()) {
+        ClearDownload();
+        return;
+    }
+    ShowDownload([text] { return text; });
+}
+
+void StatusBar::ClearDownload() { ShowDownload(Wording()); }
+
+QString StatusBar::DownloadText() const { return downloads_->Whole(); }
 
 void StatusBar::OfferDownloadCancel(bool offered) { cancel_->setVisible(offered); }
 
@@ -88,6 +149,18 @@ void StatusBar::SetDownloadClearDelay(std::chrono::milliseconds delay) {
     clearDownloads_.setInterval(delay);
 }
 
-QString StatusBar::DownloadText() const { return downloads_->text(); }
+// Panel 1 keeps its 400 pixels beside a download's text, and has the whole
+// width after panel 0 while there is none.
+void StatusBar::ShowDownloadPanel() {
+    downloads_->SetWhole(download_ ? download_() : QString());
+    const bool shown = !downloads_->Whole().isEmpty();
+    panel1_->setMaximumWidth(shown ? kSearchPanelWidth : QWIDGETSIZE_MAX);
+    downloads_->setVisible(shown);
+}
+
+void StatusBar::Rerender() {
+    ShowSearch(std::move(search_));
+    ShowDownloadPanel();
+}
 
 }  // namespace pelorin

@@ -21,6 +21,7 @@
 #include "library/qt/TfBrowser.h"
 #include "search/qt/ResultGrid.h"
 #include "search/qt/ResultModel.h"
+#include "settings/Language.h"
 #include "settings/qt/ClickLabel.h"
 #include "settings/qt/Guarded.h"
 #include "settings/qt/QtText.h"
@@ -35,7 +36,8 @@ TfMain::TfMain(const ProgramSeams& seams, const SessionMaker& makeSession)
       modules_(seams.files.modulesFolder),
       dialogs_(seams.dialogs),
       qtTexts_(seams.qtTranslations),
-      browser_(seams.desktop, seams.launcher) {
+      browser_(seams.desktop, seams.launcher),
+      clock_(seams.clock) {
     setObjectName(QStringLiteral("fMain"));
     setWindowTitle(QStringLiteral("Pelorin"));
     setStyleSheet(WindowStyle());
@@ -86,7 +88,11 @@ std::string TfMain::FilesFolderFile(const std::string& name) const {
 
 void TfMain::ShowPage(QWidget* tab) { page1_->setCurrentWidget(tab); }
 
-void TfMain::Browse(const std::string& url) { browser_.Open(url); }
+void TfMain::Browse(const std::string& url, QWidget* parent) {
+    if (browser_.Open(url)) return;
+    const std::string text = PeekLangText(session_->Settings(), session_->LangCode(), "nobrowser");
+    dialogs_.Message(parent ? parent : this, ToQString(text + url));
+}
 
 // Closing during a run or a wait: the waits see the flags and return, and
 // the window object itself lives on until the event loop has unwound them.
@@ -105,6 +111,7 @@ void TfMain::changeEvent(QEvent* event) {
 // Edit1KeyDown: Enter starts a run, Escape stops it; the key still reaches
 // the search box.
 bool TfMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == btnara_ && SearchPictureEvent(event)) return true;
     if (watched == edit1_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -7,6 +7,7 @@
 // start-up sequence runs when it is created.
 #include <QWidget>
 #include <array>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -147,7 +148,9 @@ class TfMain : public QWidget, public SessionView {
     void ShowDescription(int row);
     void ShowPictureColumn();  // while Ch1 is offered and ticked
     void ShowGridTexts();      // the grid's texts of the language dilYukle read
-    void Browse(const std::string& url);
+    // BrowseURL; when the desktop has no default browser, a message over
+    // `parent` (this window when null) gives the address to copy.
+    void Browse(const std::string& url, QWidget* parent = nullptr);
     void NavigateStartupPages();  // start-up steps 6 to 8
 
     SearchSession* const session_;  // the program's, never null
@@ -163,6 +166,14 @@ class TfMain : public QWidget, public SessionView {
     bool painted_ = false;
     std::string miniBrowserCaption_;
     int treeClicks_ = 0;  // the last click's number orders a waiting player page
+    // A click on the search picture is a search only when its press fell on
+    // it too, and not in the moments after a run ended: the stop picture had
+    // that place, and a click meant for it may arrive late.
+    static constexpr std::chrono::milliseconds kClicksAfterRun{400};
+    std::function<std::chrono::steady_clock::time_point()> clock_;
+    std::chrono::steady_clock::time_point runEnded_{};
+    bool searchPressed_ = false;
+    bool SearchPictureEvent(QEvent* event);  // true: the event is not the picture's
 
     // Controls
     CaptionBar* caption_ = nullptr;

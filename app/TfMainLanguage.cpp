@@ -86,6 +86,7 @@ void TfMain::dilYukle() {
             ToQString(PeekLangText(session.Settings(), session.LangCode(), key)));
     }
     ShowGridTexts();
+    status_->Rerender();
 }
 
 // The grid's columns of their own and the separator of its view counts.

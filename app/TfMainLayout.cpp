@@ -16,6 +16,7 @@
 #include "app/CaptionBar.h"
 #include "app/Pictures.h"
 #include "app/StatusBar.h"
+#include "app/TextFit.h"
 #include "app/TfMain.h"
 #include "library/PlayerAddress.h"
 #include "library/qt/FavoritesPage.h"
@@ -199,6 +200,7 @@ QWidget* TfMain::BuildSearchPage() {
     edit1_->installEventFilter(this);
     btnara_ = Named(new QToolButton(page), QStringLiteral("btnara"));
     btnara_->setIcon(pictures::Icon(QStringLiteral("search")));
+    btnara_->installEventFilter(this);
     btndurdur_ = Named(new QToolButton(page), QStringLiteral("btndurdur"));
     btndurdur_->setIcon(pictures::Icon(QStringLiteral("stop")));
     btndurdur_->hide();
@@ -255,6 +257,10 @@ QWidget* TfMain::BuildSearchPage() {
         buttons->addWidget(button);
     }
     layout->addLayout(buttons);
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{label1_, ch1_, ch2_, cxButton4_, cxButton1_}) {
+        KeepTextWidth(control);
+    }
     return page;
 }
 
@@ -265,6 +271,7 @@ QWidget* TfMain::BuildPlayerPage() {
     layout->addWidget(web2Slot_, 1);
     label4_ = Named(new ClickLabel(page), QStringLiteral("Label4"));
     label4_->setAlignment(Qt::AlignCenter);
+    KeepTextWidth(label4_);
     layout->addWidget(label4_);
     return page;
 }
@@ -272,7 +279,10 @@ QWidget* TfMain::BuildPlayerPage() {
 QWidget* TfMain::BuildFavouritesPage() {
     auto* page = new QWidget;
     auto* layout = Column(page, 0, 0);
-    favourites_ = new FavoritesPage(session_->Favourites(), dialogs_, page);
+    favourites_ =
+        new FavoritesPage(session_->Favourites(), dialogs_, page, [this](std::string_view key) {
+            return PeekLangText(session_->Settings(), session_->LangCode(), key);
+        });
     layout->addWidget(favourites_);
     // The favourites' buttons look like those of the search page.
     for (const auto& [name, picture] :
@@ -283,6 +293,9 @@ QWidget* TfMain::BuildFavouritesPage() {
     }
     // Sil keeps the fixed width the page gives it.
     favourites_->findChild<QPushButton*>(QStringLiteral("cxButton12"))->setMinimumWidth(120);
+    for (const char* name : {"cxButton12", "cxButton3"}) {
+        KeepTextWidth(favourites_->findChild<QPushButton*>(QLatin1String(name)));
+    }
     return page;
 }
 
@@ -349,7 +362,7 @@ void TfMain::StartEngine() {
     fBrowser_ = std::make_unique<TfBrowser>(
         profile, rules, filesDir_, ToQString(miniBrowserCaption_), [this](const std::string& url) {
             Guarded(dialogs_, fBrowser_.get(),
-                    [&] { Browse(WatchAddress(url, session_->Settings())); });
+                    [&] { Browse(WatchAddress(url, session_->Settings()), fBrowser_.get()); });
         });
     if (startupNavigations_) Guarded(dialogs_, this, [this] { NavigateStartupPages(); });
     // The update check waits for the maker's server; it runs from the event

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QToolButton>
+#include <utility>
 
 #include "app/StatusBar.h"
 #include "app/TfMain.h"
@@ -50,9 +51,12 @@ void TfMain::Label4Click() {
 
 bool TfMain::PictureOption() const { return ch1_->isChecked(); }
 
-void TfMain::ShowStatusText(const std::string& text) { status_->SetText(ToQString(text)); }
+// The panel words the session's state again after a language switch.
+void TfMain::ShowStatusText(const std::string&) {
+    status_->ShowSearch([this] { return ToQString(session_->StatusPanelText()); });
+}
 
-void TfMain::ShowDownloadText(const QString& text) { status_->SetDownloadText(text); }
+void TfMain::ShowDownloadText(const QString& text) { status_->ShowDownload(text); }
 
 void TfMain::OfferDownloadCancel(bool offered) { status_->OfferDownloadCancel(offered); }
 
@@ -65,6 +69,22 @@ std::string TfMain::SearchBoxText() const { return FromQString(edit1_->text()); 
 void TfMain::ShowStopPicture(bool running) {
     btndurdur_->setVisible(running);
     btnara_->setVisible(!running);
+    if (!running) runEnded_ = clock_();
+}
+
+// A press too soon after a run's end, and a release whose press was not
+// the search picture's, are kept from the picture, so it never clicks.
+bool TfMain::SearchPictureEvent(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            searchPressed_ = clock_() - runEnded_ >= kClicksAfterRun;
+            return !searchPressed_;
+        case QEvent::MouseButtonRelease:
+            return !std::exchange(searchPressed_, false);
+        default:
+            return false;
+    }
 }
 
 void TfMain::SetAnimation(bool on) { status_->SetAnimation(on); }

@@ -10,7 +10,13 @@ Favorites::Favorites(const ResultTable& results,
 
 // `row` may be a row of the table, which can change while `added` runs: what
 // is needed of it afterwards is taken first.
-std::int64_t Favorites::Add(const ResultRow& row, const std::function<void()>& added) {
+std::int64_t Favorites::Add(const ResultRow& row, const std::function<void()>& added,
+                            const std::function<void()>& already) {
+    if (const int existing = store_.IndexOf(row); existing >= 0) {
+        const std::int64_t favourite = store_.Row(existing).key;
+        already();
+        return favourite;
+    }
     const std::uint64_t key = row.key;
     const bool hadPicture = !row.IMG.empty();
     const std::int64_t favourite = store_.Add(row);

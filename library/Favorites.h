@@ -27,7 +27,11 @@ class Favorites {
     // whose result had no picture takes the one that came meanwhile, or the
     // one still to come when it arrives. Returns the favourite's KEY. Throws
     // PelorinError when the store is closed or a write fails.
-    std::int64_t Add(const ResultRow& row, const std::function<void()>& added);
+    // A video that is a favourite already (same source and video) is not
+    // added again: `already` runs instead, and the KEY is the existing one's.
+    std::int64_t Add(
+        const ResultRow& row, const std::function<void()>& added,
+        const std::function<void()>& already = [] {});
 
     // The stored result row with key `row` has its picture now. Throws
     // PelorinError when the write fails.

@@ -165,6 +165,15 @@ std::string FavoritesStore::Today() const {
     return text;
 }
 
+int FavoritesStore::IndexOf(const ResultRow& row) const {
+    const std::string video = codec::Cp1254FromUtf8(Cut(row.VIDEO, kVideoChars));
+    const std::string source = codec::Cp1254FromUtf8(Cut(row.SOURCE, kSourceChars));
+    const auto found = std::find_if(rows_.begin(), rows_.end(), [&](const Favorite& f) {
+        return f.video == video && f.source == source;
+    });
+    return found == rows_.end() ? -1 : static_cast<int>(found - rows_.begin());
+}
+
 std::int64_t FavoritesStore::Add(const ResultRow& row) {
     if (!db_) throw PelorinError("The favourites database is not open");
     Favorite f;

@@ -71,6 +71,10 @@ class FavoritesStore {
     void SetCurrent(int index);                                   // out of range: none
     const Favorite& CurrentRow() const { return Row(current_); }  // needs HasCurrent()
 
+    // The favourite of the same video (VIDEO) from the same source (SOURCE)
+    // as the result row, both as a favourite stores them; -1 when none.
+    int IndexOf(const ResultRow& row) const;
+
     // Appends the result row as a new favourite and commits it before
     // returning; the new row becomes current. Returns its KEY. Throws
     // PelorinError when the store is closed or the write fails (nothing

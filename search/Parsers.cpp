@@ -122,7 +122,9 @@ int YoutubeRow(SearchContext& context, int i, const std::string& id, const std::
         const std::string_view duration = LineAt(pages, i);
         const long r = Pos(duration, "runtime>");
         const long s = Pos(duration, "</SPAN>");
-        table.SetString(F::SURE, "Duration: " + Cut(duration, r + 9, s - r - 9));
+        // The duration alone: the field's ten characters would keep only a
+        // label before it.
+        table.SetString(F::SURE, Cut(duration, r + 9, s - r - 9));
 
         i = Bul(pages, i, "BeginvidDesc" + std::string(TrimControls(RemoveAll(id, '-'))));
         table.SetString(F::TANIM, TrimControls(LineAt(pages, i)));
@@ -150,7 +152,7 @@ struct Found {
 
 // Tidied texts are written here; one set serves a whole page.
 struct TidyBuffers {
-    std::string id, title;
+    std::string id, title, description;
 };
 
 Found GoogleResult(Chain& chain, long p, TidyBuffers& buffers) {
@@ -169,7 +171,7 @@ Found GoogleResult(Chain& chain, long p, TidyBuffers& buffers) {
     r.title = chain.Tidied(t, f - t, buffers.title);
     const long g = chain.Find(f, "<DIV class=snippet>");
     r.end = chain.Find(g, "</DIV>");
-    r.description = chain.View(g + 19, r.end - g - 19);
+    r.description = chain.Tidied(g + 19, r.end - g - 19, buffers.description);
     return r;
 }
 
@@ -187,7 +189,7 @@ Found MilliyetResult(Chain& chain, long p, TidyBuffers& buffers) {
     r.title = chain.Tidied(q + 2, f - q - 2, buffers.title);
     q = chain.Find(f, "\">");
     r.end = chain.Find(q, "</A>");
-    r.description = chain.View(q + 2, r.end - q - 2);
+    r.description = chain.Tidied(q + 2, r.end - q - 2, buffers.description);
     return r;
 }
 

@@ -13,6 +13,15 @@
 
 namespace pelorin {
 
+// Where a run stands, for a window that words it itself (RunStatusText).
+enum class RunState {
+    Started,   // no count shown yet
+    Running,   // a page's count shown
+    Complete,  // the run ended on its own
+    Stopped,   // the user (or closing the window) stopped it
+    Failed,    // an error ended it
+};
+
 class SearchContext {
   public:
     virtual ~SearchContext() = default;
@@ -29,6 +38,9 @@ class SearchContext {
     virtual bool PictureOption() const = 0;      // Ch1: capture thumbnails
     virtual std::string StatusText() const = 0;  // status panel 1
     virtual void SetStatusText(const std::string& text) = 0;
+    // The run's state changed; its status texts still come through
+    // SetStatusText, before the state that follows them. Nothing by default.
+    virtual void SetRunState(RunState /*state*/) {}
 
     // Hooks into the window; no-ops for the command-line tool.
     virtual void ProcessMessages() = 0;

@@ -80,6 +80,23 @@ std::string_view Hosts::Site(std::string_view source) const {
 
 std::string EncodeQuery(std::string_view text) { return ReplaceBytes(text, kEncoding); }
 
+std::string RunStatusText(const IniFile& ini, std::string_view langCode, RunState state,
+                          int found) {
+    const auto text = [&](std::string_view key) { return PeekLangText(ini, langCode, key); };
+    if (state == RunState::Started) return text("Start");
+    const std::string count = text("Find") + std::to_string(found);
+    switch (state) {
+        case RunState::Complete:
+            return count + text("Stop");  // the settings' text brings its separator
+        case RunState::Stopped:
+            return count + " - " + text("Stopped");
+        case RunState::Failed:
+            return count + " - " + text("Failed");
+        default:
+            return count;
+    }
+}
+
 SearchRun::SearchRun(SearchContext& context, SearchRunView& view, Browser& web1, Hosts hosts)
     : context_(context), view_(view), web1_(web1), hosts_(std::move(hosts)) {}
 
@@ -99,6 +116,7 @@ void SearchRun::Start() {
         context_.Results().Open();
         context_.TotalFound() = 0;
         context_.MilliyetTaken() = 0;
+        context_.SetRunState(RunState::Started);
         // A source the table does not know searches nothing.
         const Source* source = FindSource(context_.SearchSource());
         if (source && source->kind == SourceKind::ResultPages) {
@@ -111,13 +129,15 @@ void SearchRun::Start() {
         Pump(view_, 3);
         const std::string stop = ReadLangText(ini, context_.LangCode(), "Stop");
         context_.SetStatusText(context_.StatusText() + stop);
+        context_.SetRunState(context_.StopRequested() ? RunState::Stopped : RunState::Complete);
         view_.SetAnimation(false);
     } catch (...) {
         // Back to idle before the error reaches the user; the status text
-        // keeps what it showed.
+        // keeps what it showed, and the state says the run failed.
         view_.ShowStopPicture(false);
         view_.SetAnimation(false);
         running_ = false;
+        context_.SetRunState(RunState::Failed);
         throw;
     }
     running_ = false;

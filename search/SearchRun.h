@@ -31,6 +31,12 @@ struct Hosts {
     static constexpr std::string_view kDemoDefault = "127.0.0.1:8461";
 };
 
+// Status panel 1's text for a run in `state` with `found` rows so far: the
+// start text, the count, or the count and how the run ended. The texts are
+// looked up, never written back, so a window may word its panel again at
+// any time (after a language switch).
+std::string RunStatusText(const IniFile& ini, std::string_view langCode, RunState state, int found);
+
 // The encoding table: quotation mark, blank, the twelve Turkish letters and
 // '#'; every other character passes unchanged.
 std::string EncodeQuery(std::string_view text);

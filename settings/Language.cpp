@@ -7,7 +7,7 @@ namespace pelorin {
 
 // Clang-format would re-flow the long Turkish texts; keep one row per line.
 // clang-format off
-const std::array<LangText, 40> kLangTexts = {{
+const std::array<LangText, 45> kLangTexts = {{
     {"Search", "Video Ara"},
     {"Favori", "Favoriler"},
     {"Player", "FLV Player"},
@@ -48,6 +48,11 @@ const std::array<LangText, 40> kLangTexts = {{
     {"toolmissing", "Bu videoyu indirmek için yt-dlp programı gerekir, ama bulunamadı. Debian'da yt-dlp paketini kurun (apt install yt-dlp); YouTube için Debian'ınkinden daha yeni bir sürüm gerekebilir. Başka bir kopyayı pelorin.Ini dosyasının [DOWNLOAD] bölümüne Tool= olarak yazabilirsiniz."},
     {"onedownload", "Bir video zaten indiriliyor; bitmesini bekleyin ya da durum çubuğundaki İptal ile durdurun."},
     {"cancel", "İptal"},
+    {"Stopped", "Arama durduruldu"},
+    {"Failed", "Arama hata ile bitti"},
+    {"favexists", "Bu video Favori Listenizde zaten var"},
+    {"favdelete", "Bu favori silinsin mi?"},
+    {"nobrowser", "Varsayılan web tarayıcısı bulunamadı. Adresi kopyalayıp tarayıcınızda açabilirsiniz: "},
 }};
 // clang-format on
 

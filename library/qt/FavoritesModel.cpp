@@ -29,11 +29,12 @@ struct Flag {
 
 }  // namespace
 
-FavoritesModel::FavoritesModel(FavoritesStore& store, QObject* parent)
+FavoritesModel::FavoritesModel(FavoritesStore& store, QObject* parent, SourceCaption sourceCaption)
     : QAbstractItemModel(parent),
       store_(store),
       captions_{QStringLiteral("Başlık"), QStringLiteral("Tarih"), QStringLiteral("Önizleme"),
-                QStringLiteral("Kaynak")} {
+                QStringLiteral("Kaynak")},
+      sourceCaption_(std::move(sourceCaption)) {
     Rebuild();
     store_.AddListener(this);
 }
@@ -82,7 +83,10 @@ QVariant FavoritesModel::GroupData(const Group& group, int column, int role) con
         return bold;
     }
     if (role != Qt::DisplayRole) return {};
-    if (column == CAPTION) return captions_[SOURCE] + QStringLiteral(" : ") + group.source;
+    if (column == CAPTION) {
+        const QString source = sourceCaption_ ? sourceCaption_(group.source) : group.source;
+        return captions_[SOURCE] + QStringLiteral(" : ") + source;
+    }
     if (column == SOURCE) return group.source;
     return {};
 }
@@ -125,6 +129,11 @@ Qt::ItemFlags FavoritesModel::flags(const QModelIndex& index) const {
 void FavoritesModel::SetCaption(Column column, const QString& caption) {
     captions_[column] = caption;
     emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
+void FavoritesModel::SourceCaptionsChanged() {
+    if (groups_.empty()) return;
+    emit dataChanged(index(0, CAPTION), index(static_cast<int>(groups_.size()) - 1, CAPTION));
 }
 
 int FavoritesModel::StoreRow(const QModelIndex& index) const {

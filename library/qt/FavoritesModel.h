@@ -5,6 +5,7 @@
 // follows the store through its listener.
 #include <QAbstractItemModel>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 #include "library/FavoritesStore.h"
@@ -18,7 +19,12 @@ class FavoritesModel : public QAbstractItemModel, private FavoritesListener {
     // The JPEG bytes of the picture column (QByteArray, empty when none).
     static constexpr int ImageBytesRole = Qt::UserRole + 1;
 
-    explicit FavoritesModel(FavoritesStore& store, QObject* parent = nullptr);
+    // A source's name as its group row shows it (the tree's caption).
+    using SourceCaption = std::function<QString(const QString& source)>;
+
+    // Without `sourceCaption`, a group row shows the source's name.
+    explicit FavoritesModel(FavoritesStore& store, QObject* parent = nullptr,
+                            SourceCaption sourceCaption = {});
     ~FavoritesModel() override;
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
@@ -31,6 +37,8 @@ class FavoritesModel : public QAbstractItemModel, private FavoritesListener {
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     void SetCaption(Column column, const QString& caption);
+    // The group rows are worded again (the interface's language changed).
+    void SourceCaptionsChanged();
 
     // The store's row of a favourite's index; -1 for a group row.
     int StoreRow(const QModelIndex& index) const;
@@ -72,6 +80,7 @@ class FavoritesModel : public QAbstractItemModel, private FavoritesListener {
     std::vector<Group> groups_;
     quintptr nextId_ = 1;
     QStringList captions_;
+    SourceCaption sourceCaption_;
     bool updating_ = false;
 };
 

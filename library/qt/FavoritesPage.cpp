@@ -2,11 +2,13 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 #include "library/qt/FavoritesModel.h"
+#include "search/Sources.h"
 #include "search/qt/GridLook.h"
 #include "settings/Language.h"
 #include "settings/qt/Dialogs.h"
@@ -18,13 +20,26 @@ namespace {
 
 constexpr int kDeleteWidth = 155;
 
+// A group row names its source as the tree does.
+QString TreeCaption(const FavoritesPage::Texts& texts, const QString& name) {
+    const Source* source = FindSource(FromQString(name));
+    if (!source) return name;
+    const TreeNode& node = source->node;
+    if (!node.captionKey.empty()) return ToQString(texts(node.captionKey));
+    return QString::fromUtf8(node.caption.data(), static_cast<qsizetype>(node.caption.size()));
+}
+
 }  // namespace
 
-FavoritesPage::FavoritesPage(Favorites& favorites, Dialogs& dialogs, QWidget* parent)
+FavoritesPage::FavoritesPage(Favorites& favorites, Dialogs& dialogs, QWidget* parent, Texts texts)
     : QWidget(parent),
       favorites_(favorites),
       dialogs_(dialogs),
-      model_(new FavoritesModel(favorites.Store(), this)) {
+      texts_(texts ? std::move(texts)
+                   : Texts([](std::string_view key) { return LangDefault(key); })),
+      model_(new FavoritesModel(favorites.Store(), this, [this](const QString& source) {
+          return TreeCaption(texts_, source);
+      })) {
     setObjectName(QStringLiteral("Tab3Contents"));
     BuildGrid();
     auto* layout = new QVBoxLayout(this);
@@ -41,6 +56,26 @@ FavoritesPage::FavoritesPage(Favorites& favorites, Dialogs& dialogs, QWidget* pa
     connect(cxFav_, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
         if (model_->StoreRow(index) >= 0) emit playRequested();
     });
+    cxFav_->installEventFilter(this);
+}
+
+QString FavoritesPage::Text(std::string_view key) const { return ToQString(texts_(key)); }
+
+bool FavoritesPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != cxFav_ || event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() & ~Qt::KeypadModifier) return false;
+    switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (model_->StoreRow(cxFav_->currentIndex()) >= 0) emit playRequested();
+            return true;
+        case Qt::Key_Delete:
+            Guarded(dialogs_, this, [this] { cxButton3Click(); });
+            return true;
+        default:
+            return false;
+    }
 }
 
 FavoritesPage::~FavoritesPage() {
@@ -83,15 +118,15 @@ QWidget* FavoritesPage::BuildButtons() {
 
     connect(cxButton12_, &QPushButton::clicked, this, &FavoritesPage::downloadRequested);
     connect(cxButton3_, &QPushButton::clicked, this,
-            [this] { Guarded(dialogs_, this, [this] { DeleteCurrent(); }); });
+            [this] { Guarded(dialogs_, this, [this] { cxButton3Click(); }); });
     return panel;
 }
 
 std::int64_t FavoritesPage::AddFromResult(const ResultRow& row, const IniFile& settings,
                                           std::string_view langCode) {
-    return favorites_.Add(row, [&] {
-        dialogs_.Message(this, ToQString(ReadLangText(settings, langCode, "addfav")));
-    });
+    return favorites_.Add(
+        row, [&] { dialogs_.Message(this, ToQString(ReadLangText(settings, langCode, "addfav"))); },
+        [&] { dialogs_.Message(this, ToQString(PeekLangText(settings, langCode, "favexists"))); });
 }
 
 void FavoritesPage::DeleteCurrent() {
@@ -99,7 +134,17 @@ void FavoritesPage::DeleteCurrent() {
     Store().DeleteCurrent();
 }
 
+void FavoritesPage::cxButton3Click() {
+    if (!Store().HasCurrent()) return;
+    const QString question =
+        Text("favdelete") + QStringLiteral("\n\n") + ToQString(Store().CurrentRow().caption);
+    if (dialogs_.Question(this, question)) DeleteCurrent();
+}
+
+// The texts come with each language load, after which the group rows are
+// worded again too.
 void FavoritesPage::SetInterfaceText(Target target, const QString& text) {
+    model_->SourceCaptionsChanged();
     switch (target) {
         case FavouritesDownload:
             cxButton12_->setText(text);

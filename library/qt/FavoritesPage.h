@@ -3,9 +3,11 @@
 // grouped by source, every group expanded) above the buttons `cxButton12`
 // "Video İndir" and `cxButton3` "Sil". The page shows the session's
 // favourites; the grid's focused row and the store's current row are kept in
-// step.
+// step. On the grid, Enter plays the current favourite and Delete deletes it
+// as "Sil" does, after asking.
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -27,7 +29,12 @@ class FavoritesPage : public QWidget, public TextTargets {
     // `favorites` must outlive the page. Every group is expanded whenever
     // the store opens; when it does not, the page stays usable with an empty
     // grid and no current favourite.
-    FavoritesPage(Favorites& favorites, Dialogs& dialogs, QWidget* parent = nullptr);
+    // An interface text (code page 1254) in the current language, by key.
+    using Texts = std::function<std::string(std::string_view key)>;
+
+    // Without `texts`, the texts' Turkish defaults.
+    FavoritesPage(Favorites& favorites, Dialogs& dialogs, QWidget* parent = nullptr,
+                  Texts texts = {});
     ~FavoritesPage() override;
 
     FavoritesStore& Store() { return favorites_.Store(); }
@@ -36,12 +43,17 @@ class FavoritesPage : public QWidget, public TextTargets {
 
     // cxButton2Click: the result row as a new favourite, committed, then the
     // "addfav" message, read from the settings when it is shown (see
-    // Favorites::Add). Throws PelorinError when the store is closed or the
-    // write fails. Returns the new favourite's KEY.
+    // Favorites::Add); a video that is a favourite already is said to be so
+    // ("favexists") and not added. Throws PelorinError when the store is
+    // closed or the write fails. Returns the new favourite's KEY.
     std::int64_t AddFromResult(const ResultRow& row, const IniFile& settings,
                                std::string_view langCode);
-    // cxButton3Click: deletes the current favourite; nothing when none.
+    // Deletes the current favourite; nothing when none.
     void DeleteCurrent();
+    // cxButton3Click and Delete on the grid: asks ("favdelete" and the
+    // favourite's title), then deletes the current favourite; nothing, and
+    // no question, when there is none.
+    void cxButton3Click();
 
     void SetInterfaceText(Target target, const QString& text) override;
 
@@ -49,7 +61,11 @@ class FavoritesPage : public QWidget, public TextTargets {
     void playRequested();      // cxFavCellDblClick on a favourite
     void downloadRequested();  // cxButton12Click
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
+    QString Text(std::string_view key) const;
     void BuildGrid();
     QWidget* BuildButtons();
     void FollowStore(const QModelIndex& index);
@@ -58,6 +74,7 @@ class FavoritesPage : public QWidget, public TextTargets {
 
     Favorites& favorites_;
     Dialogs& dialogs_;
+    Texts texts_;
     FavoritesModel* model_;
     QTreeView* cxFav_ = nullptr;
     QPushButton* cxButton12_ = nullptr;

@@ -12,6 +12,8 @@ int Box(QWidget* parent, QMessageBox::Icon icon, const QString& text,
         QMessageBox::StandardButtons buttons = QMessageBox::Ok) {
     QMessageBox box(icon, QStringLiteral("Pelorin"), text, buttons, parent);
     box.setTextFormat(Qt::PlainText);
+    // The text can be selected and copied (an address to open by hand).
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     return box.exec();
 }
 

@@ -35,11 +35,10 @@ class CliParse : public ::testing::Test {
 
 TEST_F(CliParse, PrintsRowsInUtf8AndProgressOnStderr) {
     EXPECT_EQ(Run({"--source", "Youtube", "--ini", Ini(), Data("youtube_example.html")}), 0);
-    EXPECT_EQ(
-        Out(),
-        "AbCdEfGhIjK\tKedi oyunu\tDuration: \tİki kedi oynuyor.\tkedi,oyun,\t12345\t"
-        "/vi/AbCdEfGhIjK/2.jpg\tYoutube\n"
-        "Xy98765432Q\tKöpek\tDuration: \tHavlayan köpek\t\t7\t/vi/AbCdEfGhIjK/2.jpg\tYoutube\n");
+    EXPECT_EQ(Out(),
+              "AbCdEfGhIjK\tKedi oyunu\t3:25\tİki kedi oynuyor.\tkedi,oyun,\t12345\t"
+              "/vi/AbCdEfGhIjK/2.jpg\tYoutube\n"
+              "Xy98765432Q\tKöpek\t0:41\tHavlayan köpek\t\t7\t/vi/AbCdEfGhIjK/2.jpg\tYoutube\n");
     EXPECT_EQ(Err(), "page 1: true\nstatus: Bulunan: 2\n");
 }
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "demo/Catalog.h"
 #include "demo/Download.h"
 #include "demo/SendFile.h"
 #include "search/SearchRun.h"
@@ -94,7 +95,7 @@ TEST_F(DemoServerTest, SearchRunsFillCompleteRowsFromEverySite) {
         EXPECT_FALSE(row.BASLIK.empty());
         EXPECT_FALSE(row.TANIM.empty());  // the description cut works with and without "-"
         EXPECT_EQ(row.TANIM.find('<'), std::string::npos);
-        EXPECT_EQ(row.SURE, "Duration: ");
+        EXPECT_GT(demo::DurationSeconds(row.SURE), 0) << row.SURE;
         EXPECT_EQ(row.TAGS.back(), ',');
         EXPECT_GT(row.HIT, 0);
         EXPECT_EQ(row.RESIM, "http://" + server_.HostPort() + "/vi/" + row.VIDEO + "/2.jpg");

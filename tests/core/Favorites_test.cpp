@@ -71,5 +71,49 @@ TEST(Favorites, TheResultsPictureReachesItsFavourite) {
     }
 }
 
+// A video is a favourite once: the same source and identifier (as the file
+// keeps them, cut to their columns) are not added again; another source's
+// video of that identifier, or another letter case, is another video.
+TEST(Favorites, TheSameVideoIsAddedOnce) {
+    test::TempFolder folder;
+    std::string error;
+    ASSERT_EQ(CreateFavoritesFile(kSchema, folder.Path() / "Tarvesk.sys", error),
+              FavoritesFileResult::Created)
+        << error;
+    ResultTable results;
+    Favorites favorites(results, [](std::uint64_t) { return false; });
+    favorites.Store().Open(folder.Path() / "Tarvesk.sys");
+    const auto row = [](std::string video, std::string source) {
+        ResultRow r;
+        r.VIDEO = std::move(video);
+        r.SOURCE = std::move(source);
+        r.BASLIK = "t";
+        return r;
+    };
+    const std::string longId(40, 'v');
+    const struct {
+        ResultRow row;
+        bool added;
+    } cases[] = {
+        {row("abc", "Youtube"), true},
+        {row("abc", "Youtube"), false},
+        {row("abc", "YoutubeLive"), true},
+        {row("ABC", "Youtube"), true},
+        {row(longId, "Youtube"), true},
+        {row(longId.substr(0, 30) + "other", "Youtube"), false},  // the same 30 kept
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row.VIDEO + " " + c.row.SOURCE);
+        const int before = favorites.Store().RowCount();
+        int added = 0, already = 0;
+        const std::int64_t key = favorites.Add(
+            c.row, [&] { ++added; }, [&] { ++already; });
+        EXPECT_EQ(favorites.Store().RowCount(), before + (c.added ? 1 : 0));
+        EXPECT_EQ(added, c.added ? 1 : 0);
+        EXPECT_EQ(already, c.added ? 0 : 1);
+        EXPECT_EQ(key, favorites.Store().Row(favorites.Store().IndexOf(c.row)).key);
+    }
+}
+
 }  // namespace
 }  // namespace pelorin

@@ -71,10 +71,12 @@ TEST_F(GoogleParser, MissingSnippetTakesTheNextOneAndLosesThatResult) {
     EXPECT_EQ(Column(&ResultRow::TANIM), (std::vector<std::string>{"second", "third"}));
 }
 
-TEST_F(GoogleParser, DescriptionIsNotTidied) {
-    context_.Load(GoogleResult("1", " x", "<DIV class=snippet>a&amp;b \xC3\xA7</DIV>"));
+// The description is tidied as the title is: tags, entities and UTF-8 pairs.
+TEST_F(GoogleParser, DescriptionIsTidiedAsTheTitle) {
+    context_.Load(
+        GoogleResult("1", " x", "<DIV class=snippet>a&amp;b <B>\xC3\xA7\xC4\xB1</B>kamayan</DIV>"));
     Analiz_Google(context_);
-    EXPECT_EQ(Table().Row(0).TANIM, "a&amp;b \xC3\xA7");
+    EXPECT_EQ(Table().Row(0).TANIM, "a&b \xE7\xFDkamayan");
 }
 
 TEST_F(GoogleParser, IncompleteChainEndsThePageQuietly) {

@@ -106,12 +106,12 @@ TEST_F(MilliyetParser, TotalsDecideWhenToStop) {
     EXPECT_EQ(context_.StatusText(), "Bulunan2");
 }
 
-TEST_F(MilliyetParser, IdentifierIsTidiedAndDescriptionIsNot) {
+TEST_F(MilliyetParser, IdentifierAndDescriptionAreTidied) {
     context_.Load(MilliyetPage("9", MilliyetResult("a&amp;b", "Title", "\xC3\xA7&amp;")));
     EXPECT_TRUE(Analiz_Milliyet(context_));
     ASSERT_EQ(Table().RowCount(), 1);
     EXPECT_EQ(Table().Row(0).VIDEO, "a&b");
-    EXPECT_EQ(Table().Row(0).TANIM, "\xC3\xA7&amp;");
+    EXPECT_EQ(Table().Row(0).TANIM, "\xE7&");
 }
 
 TEST_F(MilliyetParser, PictureRunsToTheNextJpg) {

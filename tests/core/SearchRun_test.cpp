@@ -171,6 +171,72 @@ TEST_F(SearchRunTest, ErrorPutsBackTheIdleStateAndPropagates) {
     EXPECT_EQ(context_.StatusText(), StartText());
 }
 
+// The states a run reports, in order, as it ends each way.
+TEST_F(SearchRunTest, RunReportsItsStatesUpToHowItEnded) {
+    struct StateContext : BasicSearchContext {
+        using BasicSearchContext::BasicSearchContext;
+        void SetRunState(RunState state) override { states.push_back(state); }
+        std::vector<RunState> states;
+    };
+    using S = RunState;
+    const std::string good = test::PageText(test::YoutubeResult("AbCdEfGhIjK", "12", "Kedi"));
+    const std::string bad = test::PageText(test::YoutubeResult("AbCdEfGhIjK", "1.2", "Kedi"));
+    struct Case {
+        const char* name;
+        std::string page;
+        bool stop;
+        std::vector<S> states;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"complete", good, false, {S::Started, S::Complete}},
+             {"stopped", good, true, {S::Started, S::Stopped}},
+             {"failed", bad, false, {S::Started, S::Failed}},
+         }) {
+        SCOPED_TRACE(c.name);
+        StateContext context(IniFile(folder_ / "pelorin.Ini"));
+        context.Results().Open();
+        test::FakeSearchView view;
+        view.box = "kedi";
+        test::FakeBrowser browser;
+        browser.serve = [&](const std::string&) { return c.page; };
+        SearchRun run(context, view, browser, Hosts::AllAt("h:1"));
+        view.onPage = [&](int) {
+            if (c.stop) run.Stop();
+        };
+        try {
+            run.Start();
+        } catch (const PelorinError&) {
+        }
+        EXPECT_EQ(context.states, c.states);
+    }
+}
+
+// The window's wording of each state: the shipped texts bring the stop
+// text's separator; the two new end words get one of their own.
+TEST_F(SearchRunTest, RunStatusTextWordsEveryState) {
+    IniFile ini(folder_ / "words.Ini");
+    ini.WriteIni("LTR", "Stop", " - Arama Tamamland\xFD");
+    ini.WriteIni("LENG", "Find", "Found: ");
+    ini.WriteIni("LENG", "Stopped", "Search stopped");
+    const struct {
+        const char* lang;
+        RunState state;
+        std::string text;
+    } cases[] = {
+        {"TR", RunState::Started, StartText()},
+        {"TR", RunState::Running, "Bulunan: 7"},
+        {"TR", RunState::Complete, "Bulunan: 7 - Arama Tamamland\xFD"},
+        {"TR", RunState::Stopped, "Bulunan: 7 - Arama durduruldu"},
+        {"TR", RunState::Failed, "Bulunan: 7 - Arama hata ile bitti"},
+        {"ENG", RunState::Stopped, "Found: 7 - Search stopped"},
+        {"ENG", RunState::Failed, "Found: 7 - Arama hata ile bitti"},  // no English text
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RunStatusText(ini, c.lang, c.state, 7), c.text) << c.lang << " " << c.text;
+    }
+    EXPECT_EQ(ini.Lookup("LENG", "Failed"), "") << "nothing is written back";
+}
+
 // Over the real loader: the server goes away after page 1, so page 2 is a
 // refused connection. Its error page ends the run; page 1 is not parsed twice.
 TEST_F(SearchRunTest, RefusedConnectionEndsTheRunWithoutRepeatingRows) {

@@ -31,7 +31,7 @@ TEST_F(YoutubeParser, WorkedExample) {
     EXPECT_EQ(first.RESIM, "/vi/AbCdEfGhIjK/2.jpg");
     EXPECT_EQ(first.VIDEO, "AbCdEfGhIjK");
     EXPECT_EQ(first.BASLIK, "Kedi oyunu");
-    EXPECT_EQ(first.SURE, "Duration: ");
+    EXPECT_EQ(first.SURE, "3:25");
     EXPECT_EQ(first.TANIM, T("İki kedi oynuyor."));
     EXPECT_EQ(first.TAGS, "kedi,oyun,");
     EXPECT_EQ(first.HIT, 12345);
@@ -145,6 +145,34 @@ TEST_F(YoutubeParser, TitleIdentifierAndDescriptionCuts) {
     EXPECT_EQ(Table().Row(1).BASLIK, "");
     EXPECT_EQ(Table().Row(2).VIDEO, "abc\">Short<");  // always the 11 characters
     EXPECT_EQ(Table().Row(3).TANIM, "");              // no "<" after the description
+}
+
+// The duration is stored alone, cut to the field's ten characters.
+TEST_F(YoutubeParser, DurationIsStoredAloneAndCutToItsField) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"<SPAN class=runtime> 3:25</SPAN>", "3:25"},
+        {"<SPAN class=runtime> 1:02:03</SPAN>", "1:02:03"},
+        {"<SPAN class=runtime> 123:45:67:89</SPAN>", "123:45:67:"},
+        {"<SPAN class=runtime> </SPAN>", ""},
+    };
+    std::vector<std::string> ids;
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const std::string id = std::string(10, 'a') + static_cast<char>('a' + i);
+        auto result = YoutubeResult(id, std::to_string(cases.size() - i));
+        result[1] = cases[i].first;
+        lines.insert(lines.end(), result.begin(), result.end());
+        ids.push_back(id);
+    }
+    context_.LoadLines(lines);
+    EXPECT_TRUE(SayfaCoz(context_));
+    ASSERT_EQ(Table().RowCount(), static_cast<int>(cases.size()));
+    // The table keeps its rows in view order, which is the cases' order.
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const ResultRow& row = Table().Row(static_cast<int>(i));
+        EXPECT_EQ(row.VIDEO, ids[i]);
+        EXPECT_EQ(row.SURE, cases[i].second) << cases[i].first;
+    }
 }
 
 TEST_F(YoutubeParser, IdentifierWithDashFindsItsLineButNotItsText) {

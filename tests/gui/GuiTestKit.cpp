@@ -146,19 +146,27 @@ FileLayout BesideProgram(const std::filesystem::path& exe) {
 
 std::unique_ptr<Program> StartProgram(const std::filesystem::path& exe, Dialogs& dialogs,
                                       Launcher& launcher, const FakeDesktop& desktop,
-                                      bool waitForRemoteTexts) {
+                                      bool waitForRemoteTexts, const TestClock& clock) {
     if (!std::filesystem::exists(exe / "Bos.htm")) {
         std::filesystem::copy_file(PELORIN_SOURCE_DIR "/app/data/Bos.htm", exe / "Bos.htm");
     }
-    return StartProgram(BesideProgram(exe), dialogs, launcher, desktop, waitForRemoteTexts, "");
+    return StartProgram(BesideProgram(exe), dialogs, launcher, desktop, waitForRemoteTexts, "",
+                        clock);
 }
 
 std::unique_ptr<Program> StartProgram(const FileLayout& files, Dialogs& dialogs, Launcher& launcher,
                                       const FakeDesktop& desktop, bool waitForRemoteTexts,
-                                      const std::string& demoAddress) {
-    auto program = std::make_unique<Program>(ProgramSeams{
-        &SharedProfile, dialogs, launcher, CurrentEnvironment(), desktop.Env(), files,
-        QLibraryInfo::path(QLibraryInfo::TranslationsPath).toStdString(), demoAddress});
+                                      const std::string& demoAddress, const TestClock& clock) {
+    ProgramSeams seams{&SharedProfile,
+                       dialogs,
+                       launcher,
+                       CurrentEnvironment(),
+                       desktop.Env(),
+                       files,
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath).toStdString(),
+                       demoAddress};
+    if (clock) seams.clock = clock;
+    auto program = std::make_unique<Program>(seams);
     program->fMain().show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&program->fMain()));
     // The browser views come after the first paint.
@@ -175,7 +183,7 @@ TfMain& MainWindowTest::Open(bool waitForRemoteTexts) {
     if (!std::filesystem::exists(exe / "Tarvesk.sys")) {
         EXPECT_TRUE(MakeFavoritesFile(exe / "Tarvesk.sys"));
     }
-    program = StartProgram(exe.Path(), dialogs, launcher, desktop, waitForRemoteTexts);
+    program = StartProgram(exe.Path(), dialogs, launcher, desktop, waitForRemoteTexts, clock);
     window = &program->fMain();
     return *window;
 }

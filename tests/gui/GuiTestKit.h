@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QTest>
 #include <QTreeWidget>
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -161,14 +162,16 @@ FileLayout BesideProgram(const std::filesystem::path& exe);
 // beside it); returns once its window is shown, its browser views are made
 // and (unless told otherwise) the remote texts are in. It never starts a demo
 // server of its own.
+// A `clock` given is the window's clock (ProgramSeams::clock).
+using TestClock = std::function<std::chrono::steady_clock::time_point()>;
 std::unique_ptr<Program> StartProgram(const std::filesystem::path& exe, Dialogs& dialogs,
                                       Launcher& launcher, const FakeDesktop& desktop,
-                                      bool waitForRemoteTexts = true);
+                                      bool waitForRemoteTexts = true, const TestClock& clock = {});
 // The same with the files where `files` says, starting the demo server when
 // the settings send a host to `demoAddress` ("host:port"; empty: never).
 std::unique_ptr<Program> StartProgram(const FileLayout& files, Dialogs& dialogs, Launcher& launcher,
                                       const FakeDesktop& desktop, bool waitForRemoteTexts,
-                                      const std::string& demoAddress);
+                                      const std::string& demoAddress, const TestClock& clock = {});
 
 class MainWindowTest : public ::testing::Test {
   protected:
@@ -195,6 +198,7 @@ class MainWindowTest : public ::testing::Test {
     DialogRecorder dialogs;
     RecordingLauncher launcher;
     FakeDesktop desktop;
+    TestClock clock;  // the window's clock when set before Open
     std::unique_ptr<Program> program;
     TfMain* window = nullptr;
 };

@@ -4,8 +4,10 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include "settings/qt/QtText.h"
 #include "tests/core/DemoCatalog.h"
 #include "tests/core/DemoServer.h"
+#include "tests/core/LocalServer.h"
 #include "tests/gui/GuiTestKit.h"
 
 namespace pelorin::test {
@@ -27,6 +30,7 @@ class SearchTest : public MainWindowTest {
   protected:
     void SetUp() override {
         WriteSettings(ShippedSettings(server.HostPort()));
+        clock = [this] { return now; };
         Open();
         tester = std::make_unique<QAbstractItemModelTester>(
             window->ListModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
@@ -56,6 +60,8 @@ class SearchTest : public MainWindowTest {
     int PagesAsked() const { return Occurrences(server.Log(), "GET /results?"); }
 
     DemoServer server;
+    std::chrono::steady_clock::time_point now =
+        std::chrono::steady_clock::time_point() + std::chrono::hours(1);
     // The demo videos that carry "kedi", and how many of them the first
     // YouTube page shows.
     const int kediCount = DemoMatches("kedi");
@@ -82,8 +88,7 @@ TEST_F(SearchTest, EnterRunsAYoutubeSearchIntoTheGridInViewOrder) {
               ToQString(table.Row(0).BASLIK));
     EXPECT_TRUE(runningLookSeen);
     EXPECT_TRUE(Idle());
-    EXPECT_TRUE(Status().endsWith(QStringLiteral("%1Arama Tamamlandı").arg(kediCount)))
-        << Status().toStdString();
+    EXPECT_EQ(Status(), QStringLiteral("Bulunan: %1 - Arama Tamamlandı").arg(kediCount));
     EXPECT_NE(server.Log().find("GET "
                                 "/results?search_type=search_videos&search_query=kedi&search_sort=&"
                                 "search_category=0&page=1"),
@@ -132,9 +137,108 @@ TEST_F(SearchTest, StopPictureAndEscapeEndTheRunAfterThePageInHand) {
             << "page 1 is parsed to its end";
         EXPECT_EQ(PagesAsked() - pagesBefore, 1);
         EXPECT_TRUE(Idle());
-        EXPECT_TRUE(Status().endsWith(QStringLiteral("%1Arama Tamamlandı").arg(firstPageRows)))
-            << Status().toStdString();
+        EXPECT_EQ(Status(), QStringLiteral("Bulunan: %1 - Arama durduruldu").arg(firstPageRows));
     }
+}
+
+// The start text shows whole while the first page loads; the end text, in
+// either language, says how the run ended, and a language switch words it
+// again.
+TEST_F(SearchTest, StatusPanelTellsTheRunsStateInTheCurrentLanguage) {
+    QString whileRunning, shownWhileRunning;
+    OnFirstRow([&] {
+        whileRunning = Status();
+        shownWhileRunning = window->Status1()->Panel1()->text();
+    });
+    SearchWithEnter(QStringLiteral("kedi"));
+    EXPECT_EQ(whileRunning, QStringLiteral("Arama başlatıldı. Sonuçlar birazdan "
+                                           "görüntülenecektir. Durdurmak için butona tekrar "
+                                           "tıklayın."));
+    EXPECT_EQ(shownWhileRunning, whileRunning) << "not cut";
+
+    QTest::mouseClick(Find<QPushButton>("cxButton22"), Qt::LeftButton);
+    EXPECT_EQ(Status(), QStringLiteral("Found: %1 - Search complete").arg(kediCount));
+
+    Find<QLineEdit>("Edit1")->clear();
+    OnFirstRow([this] { QTest::keyClick(Find<QLineEdit>("Edit1"), Qt::Key_Escape); });
+    SearchWithEnter(QStringLiteral("kedi"));
+    EXPECT_EQ(Status(), QStringLiteral("Found: %1 - Search stopped").arg(firstPageRows));
+    QTest::mouseClick(Find<QPushButton>("cxButton5"), Qt::LeftButton);
+    EXPECT_EQ(Status(), QStringLiteral("Bulunan: %1 - Arama durduruldu").arg(firstPageRows));
+}
+
+// The live source's second page is refused: the error is shown, and the
+// panel says the run ended with it, with the first page's count.
+class SearchFailureTest : public MainWindowTest {
+  protected:
+    void SetUp() override {
+        api.Http().Get(
+            "/youtube/v3/search", [](const httplib::Request& req, httplib::Response& res) {
+                if (req.has_param("pageToken")) {
+                    res.status = 500;
+                    res.set_content("broken", "text/plain");
+                    return;
+                }
+                res.set_content(R"({"nextPageToken":"p2","items":[{"id":{"videoId":"a1"}},)"
+                                R"({"id":{"videoId":"b2"}}]})",
+                                "application/json");
+            });
+        api.Http().Get("/youtube/v3/videos", [](const httplib::Request&, httplib::Response& res) {
+            std::string items;
+            for (const char* id : {"a1", "b2"}) {
+                items += std::string(items.empty() ? "" : ",") + R"({"id":")" + id +
+                         R"(","snippet":{"title":"t"},"contentDetails":{"duration":"PT1M"},)"
+                         R"("statistics":{"viewCount":"5"}})";
+            }
+            res.set_content(R"({"items":[)" + items + "]}", "application/json");
+        });
+        api.Start();
+        WriteSettings(ShippedSettings(api.HostPort()));
+        Open();
+    }
+    HttpServer api;
+};
+
+TEST_F(SearchFailureTest, PanelTellsTheCountSoFarAfterAnError) {
+    const auto live = std::find_if(Sources().begin(), Sources().end(),
+                                   [](const Source& s) { return s.kind == SourceKind::Api; });
+    auto* tree = Find<QTreeWidget>("Tree1");
+    ClickNode(tree, NodeAt(tree, 1 + static_cast<int>(live - Sources().begin())));
+    QTest::keyClicks(Find<QLineEdit>("Edit1"), QStringLiteral("kedi"));
+    QTest::keyClick(Find<QLineEdit>("Edit1"), Qt::Key_Return);
+
+    EXPECT_EQ(window->Session().Results().RowCount(), 2);
+    EXPECT_EQ(dialogs.Errors().size(), 1);
+    EXPECT_EQ(window->Status1()->Text(), QStringLiteral("Bulunan: 2 - Arama hata ile bitti"));
+}
+
+// The search and stop pictures share a place: a click there starts a run
+// only when both its press and its release fell on the search picture, and
+// not within 400 ms of a run's end.
+TEST_F(SearchTest, ClicksOnTheSearchPictureAfterARunStartNoRunUnlessMeantForIt) {
+    using std::chrono::milliseconds;
+    QToolButton* search = Find<QToolButton>("btnara");
+    QToolButton* stop = Find<QToolButton>("btndurdur");
+    OnFirstRow([&] { QTest::mousePress(stop, Qt::LeftButton); });
+    SearchWithEnter(QStringLiteral("kedi"));
+    ASSERT_TRUE(Idle());
+    const int pages = PagesAsked();
+
+    now += milliseconds(1000);
+    QTest::mouseRelease(search, Qt::LeftButton);
+    EXPECT_EQ(PagesAsked(), pages) << "pressed on the stop picture";
+
+    SearchWithEnter(QString());  // Enter: a run, whatever the time
+    EXPECT_GT(PagesAsked(), pages);
+    const int afterEnter = PagesAsked();
+    now += milliseconds(399);
+    QTest::mouseClick(search, Qt::LeftButton);
+    EXPECT_EQ(PagesAsked(), afterEnter) << "too soon after the run's end";
+
+    now += milliseconds(1);
+    QTest::mouseClick(search, Qt::LeftButton);
+    EXPECT_GT(PagesAsked(), afterEnter) << "400 ms after it";
+    EXPECT_TRUE(Idle());
 }
 
 // As in the program: closing the window quits the event loop. The run in

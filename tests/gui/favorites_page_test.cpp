@@ -170,14 +170,14 @@ TEST_F(FavoritesPageTest, DeleteTheSingleRowThenNothing) {
     EXPECT_EQ(page->Model()->rowCount(), 0);  // the group went with its last row
     EXPECT_FALSE(page->Store().HasCurrent());
     QTest::mouseClick(page->findChild<QPushButton*>("cxButton3"), Qt::LeftButton);
-    EXPECT_TRUE(dialogs.boxes.size() == 1u) << "only the add message";
+    EXPECT_TRUE(dialogs.boxes.size() == 2u) << "the add message and one question";
     auto again = OpenPage();
     EXPECT_EQ(again->Store().RowCount(), 0);
 }
 
 TEST_F(FavoritesPageTest, DeleteMovesToTheNextRow) {
     auto page = OpenPage();
-    for (const char* t : {"a", "b", "c"}) Add(*page, Result(t, "Youtube"));
+    for (const char* t : {"a", "b", "c"}) Add(*page, Result(t, "Youtube", t));
     page->Store().SetCurrent(1);
     page->DeleteCurrent();
     EXPECT_EQ(Shown(*page), u"Youtube: a, c");

@@ -1,0 +1,127 @@
+// The favourites in the whole window: a video is added once, the group rows
+// name their source as the tree does, and the grid's keys play and delete
+// (after asking), as "Sil" does.
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeView>
+#include <algorithm>
+
+#include "library/qt/FavoritesModel.h"
+#include "library/qt/FavoritesPage.h"
+#include "search/Sources.h"
+#include "search/qt/ResultGrid.h"
+#include "settings/qt/QtText.h"
+#include "tests/core/DemoServer.h"
+#include "tests/gui/GuiTestKit.h"
+
+namespace pelorin::test {
+namespace {
+
+using Kind = DialogRecorder::Kind;
+
+class FavouritesWindowTest : public MainWindowTest {
+  protected:
+    void SetUp() override {
+        WriteSettings(ShippedSettings(server.HostPort()));
+        Open();
+    }
+
+    QTreeWidget* Tree() const { return Find<QTreeWidget>("Tree1"); }
+    // Searches `text` in the source of the tree's node `node`; the first
+    // result is focused after the run.
+    void SearchIn(int node, const QString& text) {
+        ClickNode(Tree(), NodeAt(Tree(), node));
+        auto* edit = Find<QLineEdit>("Edit1");
+        edit->clear();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+        ASSERT_GT(window->Session().Results().RowCount(), 1);
+    }
+    void AddResult(int row) {
+        window->Grid()->setCurrentIndex(window->ListModel()->index(row, 0));
+        QTest::mouseClick(Find<QPushButton>("cxButton4"), Qt::LeftButton);
+    }
+    static int LiveNode() {
+        const auto live = std::find_if(Sources().begin(), Sources().end(),
+                                       [](const Source& s) { return s.kind == SourceKind::Api; });
+        return 1 + static_cast<int>(live - Sources().begin());
+    }
+    static int FavouritesNode() { return 1 + static_cast<int>(Sources().size()); }
+    FavoritesStore& Store() const { return window->Favourites().Store(); }
+    QStringList GroupTitles() const {
+        const FavoritesModel* model = window->Favourites().Model();
+        QStringList titles;
+        for (int g = 0; g < model->rowCount(); ++g) titles << model->index(g, 0).data().toString();
+        return titles;
+    }
+
+    DemoServer server;
+};
+
+TEST_F(FavouritesWindowTest, TheSameVideoTwiceIsSaidToBeThereAndAddedOnce) {
+    SearchIn(1, QStringLiteral("kedi"));
+    AddResult(0);
+    AddResult(0);
+    EXPECT_EQ(Store().RowCount(), 1);
+    EXPECT_EQ(dialogs.boxes,
+              (std::vector<std::pair<Kind, QString>>{
+                  {Kind::Message, QStringLiteral("Favori Listenize Eklendi")},
+                  {Kind::Message, QStringLiteral("Bu video Favori Listenizde zaten var")}}));
+    AddResult(1);
+    EXPECT_EQ(Store().RowCount(), 2) << "another video";
+}
+
+TEST_F(FavouritesWindowTest, GroupRowsNameTheSourceAsTheTreeDoes) {
+    SearchIn(1, QStringLiteral("kedi"));
+    AddResult(0);
+    SearchIn(LiveNode(), QStringLiteral("kedi"));
+    AddResult(0);
+    EXPECT_EQ(GroupTitles(), (QStringList{QStringLiteral("Kaynak : Youtube"),
+                                          QStringLiteral("Kaynak : YouTube (canlı)")}));
+    QTest::mouseClick(Find<QPushButton>("cxButton22"), Qt::LeftButton);
+    EXPECT_EQ(GroupTitles(), (QStringList{QStringLiteral("Kaynak : Youtube"),
+                                          QStringLiteral("Kaynak : YouTube (live)")}));
+}
+
+TEST_F(FavouritesWindowTest, GridKeysPlayAndDeleteAfterAskingAsSilDoes) {
+    SearchIn(1, QStringLiteral("kedi"));
+    for (int row = 0; row < 4; ++row) AddResult(row);
+    ClickNode(Tree(), NodeAt(Tree(), FavouritesNode()));
+    QTreeView* grid = window->Favourites().Grid();
+    grid->setFocus();
+
+    // Enter plays the current favourite, where Ch2 says.
+    window->Ch2()->setChecked(true);
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_TRUE(WaitUntil([&] { return window->Page1()->currentWidget() == window->Tab(2); }));
+    ClickNode(Tree(), NodeAt(Tree(), FavouritesNode()));
+
+    const struct {
+        const char* how;
+        bool yes;
+    } deletes[] = {{"Delete", false}, {"Sil", false}, {"Delete", true}, {"Sil", true}};
+    for (const auto& d : deletes) {
+        SCOPED_TRACE(std::string(d.how) + (d.yes ? " yes" : " no"));
+        const int before = Store().RowCount();
+        const std::string caption = Store().CurrentRow().caption;
+        dialogs.boxes.clear();
+        dialogs.nextAnswer = d.yes;
+        if (std::string(d.how) == "Delete") {
+            grid->setFocus();
+            QTest::keyClick(grid, Qt::Key_Delete);
+        } else {
+            QTest::mouseClick(window->Favourites().findChild<QPushButton*>("cxButton3"),
+                              Qt::LeftButton);
+        }
+        ASSERT_EQ(dialogs.boxes.size(), 1u);
+        EXPECT_EQ(dialogs.boxes[0],
+                  std::make_pair(Kind::Question, QStringLiteral("Bu favori silinsin mi?\n\n") +
+                                                     ToQString(caption)));
+        EXPECT_EQ(Store().RowCount(), before - (d.yes ? 1 : 0));
+    }
+}
+
+}  // namespace
+}  // namespace pelorin::test
