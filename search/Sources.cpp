@@ -4,6 +4,8 @@
 #include <initializer_list>
 #include <iterator>
 
+#include "search/AllLive.h"
+#include "search/Dailymotion.h"
 #include "search/LiveSearch.h"
 #include "search/Parsers.h"
 #include "search/YoutubeApi.h"
@@ -65,16 +67,37 @@ constexpr PageClient kGooglePages = {
 
 constexpr std::string_view kYoutubeApiKeys[] = {"Key", "Host", "Pages", "Embed"};
 
-void SearchYoutubeLive(SearchContext& context, const IniFile& settings, std::string_view text,
-                       ApiFetcher& fetcher) {
+std::unique_ptr<ApiSteps> YoutubeLiveSteps(SearchContext& context, const IniFile& settings,
+                                           std::string_view text) {
     settings.KeepSecretsPrivate();  // before the key goes anywhere
-    RunLiveSearch(context, YoutubeApiSettings::Read(settings), text, fetcher);
+    return YoutubeSearch(context, YoutubeApiSettings::Read(settings), text);
 }
 
 constexpr EmbedPlayer kYoutubeLivePlayer = {
     &YoutubeApiSettings::ReadEmbed,
     [](const IniFile&) { return std::string("https://www.youtube.com/watch?v="); },
 };
+
+// --- Dailymotion: its data API ---------------------------------------------
+
+constexpr std::string_view kDailymotionKeys[] = {"Host", "Pages", "Embed", "Watch"};
+
+std::unique_ptr<ApiSteps> DailymotionSteps(SearchContext& context, const IniFile& settings,
+                                           std::string_view text) {
+    return DailymotionSearch(context, DailymotionSettings::Read(settings), text);
+}
+
+constexpr EmbedPlayer kDailymotionPlayer = {
+    &DailymotionSettings::ReadEmbed,
+    &DailymotionSettings::ReadWatch,
+};
+
+// A live source searched on its own: its steps, one request at a time.
+template <ApiStepsClient kSteps>
+void SearchAlone(SearchContext& context, const IniFile& settings, std::string_view text,
+                 ApiFetcher& fetcher) {
+    RunSteps(*kSteps(context, settings, text), context, fetcher);
+}
 
 // ----------------------------------------------------------------------------
 
@@ -138,7 +161,39 @@ constexpr Source kSources[] = {
         .pictures = PictureRoute::DirectFetch,
         .player = &kYoutubeLivePlayer,
         .download = {.refusal = "livedownload"},
-        .api = &SearchYoutubeLive,
+        .api = &SearchAlone<&YoutubeLiveSteps>,
+        .steps = &YoutubeLiveSteps,
+    },
+    {
+        .name = kDailymotionSource,
+        .kind = SourceKind::Api,
+        .section = "DAILYMOTION",
+        .keys = kDailymotionKeys,
+        .hostKey = "Host",
+        .node =
+            {
+                .caption = "Dailymotion",
+                .icon = "menu10-dailymotion",
+                .pictureOption = true,
+            },
+        .pictures = PictureRoute::DirectFetch,
+        .player = &kDailymotionPlayer,
+        .download = {.refusal = "dmdownload"},
+        .api = &SearchAlone<&DailymotionSteps>,
+        .steps = &DailymotionSteps,
+    },
+    {
+        .name = kAllLiveSource,
+        .kind = SourceKind::Api,
+        .aggregate = true,
+        .node =
+            {
+                .captionKey = "AllLiveNode",
+                .icon = "menu11-alllive",
+                .pictureOption = true,
+            },
+        .pictures = PictureRoute::DirectFetch,
+        .api = &SearchAllLive,
     },
 };
 

@@ -7,7 +7,7 @@ namespace pelorin {
 
 // Clang-format would re-flow the long Turkish texts; keep one row per line.
 // clang-format off
-const std::array<LangText, 36> kLangTexts = {{
+const std::array<LangText, 42> kLangTexts = {{
     {"Search", "Video Ara"},
     {"Favori", "Favoriler"},
     {"Player", "FLV Player"},
@@ -44,6 +44,12 @@ const std::array<LangText, 36> kLangTexts = {{
     {"apiunreachable", "YouTube API'ye ulaşılamadı: "},
     {"apiunreadable", "YouTube API'den anlaşılmayan yanıt."},
     {"demoother", "Demo sunucusunun adresinde demo sunucusu değil, başka bir program yanıt veriyor: "},
+    {"AllLiveNode", "Tüm canlı kaynaklar"},
+    {"alllivenokey", "YouTube (canlı) aranmadı: API anahtarı yok. "},
+    {"dmdownload", "Dailymotion videoları indirilemez; izlemek için çift tıklayın."},
+    {"dmerror", "Dailymotion hatası "},
+    {"dmunreachable", "Dailymotion'a ulaşılamadı: "},
+    {"dmunreadable", "Dailymotion'dan anlaşılmayan yanıt."},
 }};
 // clang-format on
 
