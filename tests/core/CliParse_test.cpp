@@ -115,7 +115,7 @@ TEST(CliSources, TheCommandsTakeAndListTheTablesSources) {
     } cases[] = {
         {"Youtube", true, true},      {"Milliyet", true, true},      {"Google", true, true},
         {"YoutubeLive", false, true}, {"youtubelive", false, false}, {"Vimeo", false, false},
-        {"Dailymotion", false, true}, {"AllLive", false, true},        {"alllive", false, false},
+        {"Dailymotion", false, true}, {"AllLive", false, true},      {"alllive", false, false},
     };
     for (const auto& c : cases) {
         const std::vector<std::string> args = {"--source", c.source, "x"};
