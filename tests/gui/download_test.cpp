@@ -153,12 +153,17 @@ TEST_F(DownloadTest, OtherSourcesShowBothMessagesAndLoadNothing) {
     EXPECT_EQ(controller.Pending(), 0);
 }
 
-// The live source's videos are not offered for download: their own message,
-// and nothing is loaded.
+// The live sources' videos are not offered for download: each source's own
+// message, and nothing is loaded.
 TEST_F(DownloadTest, LiveVideosSayTheyCannotBeDownloaded) {
-    controller.Start({kVideo, "YoutubeLive"});
-    ASSERT_EQ(Kinds(), std::vector<Kind>{Kind::Message});
-    EXPECT_EQ(dialogs.boxes[0].second, Text("livedownload"));
+    for (const auto& [source, key] :
+         {std::pair{"YoutubeLive", "livedownload"}, std::pair{"Dailymotion", "dmdownload"}}) {
+        SCOPED_TRACE(source);
+        dialogs.boxes.clear();
+        controller.Start({kVideo, source});
+        ASSERT_EQ(Kinds(), std::vector<Kind>{Kind::Message});
+        EXPECT_EQ(dialogs.boxes[0].second, Text(key));
+    }
     EXPECT_EQ(web3->ReadyState(), 0);
     EXPECT_EQ(server.Log(), "");
     EXPECT_EQ(controller.Pending(), 0);

@@ -385,6 +385,77 @@ TEST_F(ProgramTest, TheLiveSourceFromItsNode) {
         Main().Web2(), "http://" + server.HostPort() + "/embed/" + chosen.VIDEO + "?autoplay=1"));
 }
 
+// Dailymotion from its node: its name in every language, Ch1 offered, rows
+// with the 213 x 120 pictures filled into 120 x 90, fetched straight from
+// their addresses, and a play from its embed address with the link under
+// the player opening the video's page.
+TEST_F(ProgramTest, TheDailymotionSourceFromItsNode) {
+    MakeFavouritesFile();
+    Start();
+    auto* tree = Find<QTreeWidget>("Tree1");
+    EXPECT_EQ(NodeAt(tree, 5)->text(0), QStringLiteral("Dailymotion"));
+    EXPECT_EQ(NodeAt(tree, 6)->text(0), QStringLiteral("Tüm canlı kaynaklar"));
+    ClickNode(tree, NodeAt(tree, 2));
+    ClickNode(tree, NodeAt(tree, 5));
+    EXPECT_EQ(Main().Session().SearchSource(), "Dailymotion");
+    EXPECT_TRUE(Main().Ch1()->isVisible());
+
+    Search(kFewResults, true);
+    ASSERT_TRUE(WaitUntil([&] { return !Main().Session().PicturesPending(); }, 60000));
+    const ResultTable& tv = Main().Session().Results();
+    ASSERT_GE(tv.RowCount(), 2);
+    for (int r = 0; r < tv.RowCount(); ++r) {
+        EXPECT_EQ(tv.Row(r).SOURCE, "Dailymotion");
+        const QImage picture = DecodeJpeg(tv.Row(r).IMG);
+        EXPECT_EQ(picture.size(), QSize(120, 90)) << "row " << r;
+        EXPECT_GT(Colours(picture), 20) << "row " << r << " looks blank";
+    }
+    EXPECT_EQ(PicturePageLoads(), 0);
+    EXPECT_EQ(Occurrences(server.Log(), "GET /dm/thumb/"), tv.RowCount());
+
+    Main().Ch2()->setChecked(true);
+    ResultGrid* grid = Main().Grid();
+    DoubleClick(grid->viewport(), grid->visualRect(Main().ListModel()->index(0, 0)).center());
+    const std::string embedded =
+        "http://" + server.HostPort() + "/embed/video/" + tv.Row(0).VIDEO + "?autoplay=1";
+    EXPECT_TRUE(WaitForAddress(Main().Web2(), embedded)) << Main().Web2()->LocationURL();
+    QTest::mouseClick(Find<ClickLabel>("Label4"), Qt::LeftButton);
+    ASSERT_FALSE(recorder.Urls().empty());
+    EXPECT_EQ(recorder.Urls().back(), "http://" + server.HostPort() + "/video/" + tv.Row(0).VIDEO);
+    EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+// All live sources: rows of both in the one grid with their pictures; a
+// source that fails leaves the other's rows, and its error comes in one
+// box, named by its source, once the search has ended.
+TEST_F(ProgramTest, AllLiveSourcesFromTheirNode) {
+    MakeFavouritesFile();
+    Start();
+    auto* tree = Find<QTreeWidget>("Tree1");
+    ClickNode(tree, NodeAt(tree, 6));
+    EXPECT_EQ(Main().Session().SearchSource(), "AllLive");
+    EXPECT_TRUE(Main().Ch1()->isVisible());
+    Search(kFewResults, true);
+    ASSERT_TRUE(WaitUntil([&] { return !Main().Session().PicturesPending(); }, 60000));
+    const ResultTable& tv = Main().Session().Results();
+    int dailymotion = 0;
+    for (int r = 0; r < tv.RowCount(); ++r) {
+        dailymotion += tv.Row(r).SOURCE == "Dailymotion" ? 1 : 0;
+        EXPECT_EQ(DecodeJpeg(tv.Row(r).IMG).size(), QSize(120, 90)) << "row " << r;
+    }
+    EXPECT_GE(dailymotion, 1);
+    EXPECT_EQ(tv.RowCount(), 2 * dailymotion) << "as many of each";
+    EXPECT_TRUE(dialogs.boxes.empty());
+
+    IniFile(exe / "pelorin.Ini").WriteIni("YOUTUBEAPI", "Key", "quota");
+    Search(kFewResults, false);
+    EXPECT_EQ(tv.RowCount(), dailymotion);
+    ASSERT_EQ(dialogs.Errors().size(), 1);
+    EXPECT_EQ(dialogs.Errors()[0],
+              QStringLiteral("YoutubeLive: YouTube API'nin günlük kotası doldu."));
+    EXPECT_TRUE(Main().Session().StatusText().ends_with(LangDefault("Stop")));
+}
+
 // The tree and the FLV player drive one and the same Web4.
 TEST_F(ProgramTest, TheTreeAndTheFlvPlayerShareOneWeb4) {
     MakeFavouritesFile();
