@@ -5,7 +5,6 @@
 // answer nested deeper than 64 levels nothing; a duration reads as m:ss or
 // h:mm:ss of at most ten years, or not at all; views are never negative; an
 // error's message keeps to its 200 characters.
-#include <algorithm>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -14,30 +13,12 @@
 #include "fuzz/FuzzKit.h"
 #include "search/ApiLimits.h"
 #include "search/Dailymotion.h"
-#include "settings/Codec.h"
 
 namespace {
 
 using namespace pelorin;
+using fuzz::CodePoints;
 using fuzz::Require;
-
-std::size_t CodePoints(const std::string& utf8) {
-    std::size_t count = 0;
-    for (std::size_t at = 0; at < utf8.size(); ++count) {
-        at += std::max<std::size_t>(1, codec::ReadUtf8(utf8, at).length);
-    }
-    return count;
-}
-
-void CheckDuration(const std::string& duration) {
-    if (duration.empty()) return;
-    const std::size_t colons =
-        static_cast<std::size_t>(std::count(duration.begin(), duration.end(), ':'));
-    Require(colons == 1 || colons == 2);
-    Require(duration.find_first_not_of("0123456789:") == std::string::npos);
-    Require(duration.substr(duration.size() - 3, 1) == ":");
-    Require(colons == 1 || std::stoull(duration.substr(0, duration.find(':'))) <= 87600);
-}
 
 }  // namespace
 
@@ -52,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Require(ids.insert(video.id).second);
             Require(video.views >= 0);
             Require(CodePoints(video.description) <= ApiLimits::kDescriptionChars);
-            CheckDuration(video.duration);
+            fuzz::RequireClockText(video.duration, 87600);
         }
     }
     Require(CodePoints(ReadDailymotionError(input)) <= 200);

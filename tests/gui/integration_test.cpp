@@ -105,6 +105,39 @@ class ProgramTest : public ::testing::Test {
 
     int PicturePageLoads() const { return Occurrences(server.Log(), "GET /resim.asp?"); }
 
+    // A search from a live source with pictures: every row its source's, with
+    // a 120 x 90 picture fetched straight from its address (`pictureRequest`
+    // in the demo server's log), and no picture page.
+    void SearchWithDirectPictures(const std::string& source, const std::string& pictureRequest) {
+        Search(kFewResults, true);
+        ASSERT_TRUE(WaitUntil([&] { return !Main().Session().PicturesPending(); }, 60000));
+        const ResultTable& tv = Main().Session().Results();
+        ASSERT_GE(tv.RowCount(), 2);
+        for (int r = 0; r < tv.RowCount(); ++r) {
+            EXPECT_EQ(tv.Row(r).SOURCE, source);
+            const QImage picture = DecodeJpeg(tv.Row(r).IMG);
+            EXPECT_EQ(picture.size(), QSize(120, 90)) << "row " << r;
+            EXPECT_GT(Colours(picture), 20) << "row " << r << " looks blank";
+        }
+        EXPECT_EQ(PicturePageLoads(), 0);
+        EXPECT_EQ(Occurrences(server.Log(), pictureRequest), tv.RowCount());
+    }
+
+    // A double-click on the first row plays it in the inner page from `embed`
+    // + its id + "?autoplay=1"; the link under the player opens `watch` + id.
+    void PlayFromTheEmbedAddress(const std::string& embed, const std::string& watch) {
+        const std::string id = Main().Session().Results().Row(0).VIDEO;
+        Main().Ch2()->setChecked(true);
+        ResultGrid* grid = Main().Grid();
+        DoubleClick(grid->viewport(), grid->visualRect(Main().ListModel()->index(0, 0)).center());
+        EXPECT_TRUE(WaitForAddress(Main().Web2(), embed + id + "?autoplay=1"))
+            << Main().Web2()->LocationURL();
+        QTest::mouseClick(Find<ClickLabel>("Label4"), Qt::LeftButton);
+        ASSERT_FALSE(recorder.Urls().empty());
+        EXPECT_EQ(recorder.Urls().back(), watch + id);
+        EXPECT_TRUE(dialogs.boxes.empty());
+    }
+
     // The player address of a row, as the browser shows it once loaded.
     std::string PlayerAddressOf(const ResultRow& row) const {
         return PlayerAddress(Main().Session().Texts().PlayerPageURL(), row.VIDEO, row.SOURCE,
@@ -345,29 +378,9 @@ TEST_F(ProgramTest, TheLiveSourceFromItsNode) {
     EXPECT_EQ(Main().Page1()->currentWidget(), Main().Tab(1));
     EXPECT_TRUE(Main().Ch1()->isVisible());
 
-    Search(kFewResults, true);
-    ASSERT_TRUE(WaitUntil([&] { return !Main().Session().PicturesPending(); }, 60000));
+    SearchWithDirectPictures("YoutubeLive", "GET /vi/");
+    PlayFromTheEmbedAddress(server.Url("/embed/"), "https://www.youtube.com/watch?v=");
     const ResultTable& tv = Main().Session().Results();
-    ASSERT_GE(tv.RowCount(), 2);
-    for (int r = 0; r < tv.RowCount(); ++r) {
-        EXPECT_EQ(tv.Row(r).SOURCE, "YoutubeLive");
-        const QImage picture = DecodeJpeg(tv.Row(r).IMG);
-        EXPECT_EQ(picture.size(), QSize(120, 90)) << "row " << r;
-        EXPECT_GT(Colours(picture), 20) << "row " << r << " looks blank";
-    }
-    EXPECT_EQ(PicturePageLoads(), 0);
-    EXPECT_EQ(Occurrences(server.Log(), "GET /vi/"), tv.RowCount());
-
-    Main().Ch2()->setChecked(true);
-    ResultGrid* grid = Main().Grid();
-    DoubleClick(grid->viewport(), grid->visualRect(Main().ListModel()->index(0, 0)).center());
-    const std::string embedded =
-        "http://" + server.HostPort() + "/embed/" + tv.Row(0).VIDEO + "?autoplay=1";
-    EXPECT_TRUE(WaitForAddress(Main().Web2(), embedded)) << Main().Web2()->LocationURL();
-    QTest::mouseClick(Find<ClickLabel>("Label4"), Qt::LeftButton);
-    ASSERT_FALSE(recorder.Urls().empty());
-    EXPECT_EQ(recorder.Urls().back(), "https://www.youtube.com/watch?v=" + tv.Row(0).VIDEO);
-    EXPECT_TRUE(dialogs.boxes.empty());
 
     // Kept as a favourite, with its picture, and played from there the same way.
     FocusResult(1);
@@ -400,29 +413,8 @@ TEST_F(ProgramTest, TheDailymotionSourceFromItsNode) {
     EXPECT_EQ(Main().Session().SearchSource(), "Dailymotion");
     EXPECT_TRUE(Main().Ch1()->isVisible());
 
-    Search(kFewResults, true);
-    ASSERT_TRUE(WaitUntil([&] { return !Main().Session().PicturesPending(); }, 60000));
-    const ResultTable& tv = Main().Session().Results();
-    ASSERT_GE(tv.RowCount(), 2);
-    for (int r = 0; r < tv.RowCount(); ++r) {
-        EXPECT_EQ(tv.Row(r).SOURCE, "Dailymotion");
-        const QImage picture = DecodeJpeg(tv.Row(r).IMG);
-        EXPECT_EQ(picture.size(), QSize(120, 90)) << "row " << r;
-        EXPECT_GT(Colours(picture), 20) << "row " << r << " looks blank";
-    }
-    EXPECT_EQ(PicturePageLoads(), 0);
-    EXPECT_EQ(Occurrences(server.Log(), "GET /dm/thumb/"), tv.RowCount());
-
-    Main().Ch2()->setChecked(true);
-    ResultGrid* grid = Main().Grid();
-    DoubleClick(grid->viewport(), grid->visualRect(Main().ListModel()->index(0, 0)).center());
-    const std::string embedded =
-        "http://" + server.HostPort() + "/embed/video/" + tv.Row(0).VIDEO + "?autoplay=1";
-    EXPECT_TRUE(WaitForAddress(Main().Web2(), embedded)) << Main().Web2()->LocationURL();
-    QTest::mouseClick(Find<ClickLabel>("Label4"), Qt::LeftButton);
-    ASSERT_FALSE(recorder.Urls().empty());
-    EXPECT_EQ(recorder.Urls().back(), "http://" + server.HostPort() + "/video/" + tv.Row(0).VIDEO);
-    EXPECT_TRUE(dialogs.boxes.empty());
+    SearchWithDirectPictures("Dailymotion", "GET /dm/thumb/");
+    PlayFromTheEmbedAddress(server.Url("/embed/video/"), server.Url("/video/"));
 }
 
 // All live sources: rows of both in the one grid with their pictures; a
