@@ -123,6 +123,24 @@ class ProgramTest : public ::testing::Test {
         EXPECT_EQ(Occurrences(server.Log(), pictureRequest), tv.RowCount());
     }
 
+    // The second row kept as a favourite, with its source, picture and views,
+    // and played from the favourites the same way as from the results.
+    void KeepAndPlayAFavourite(const std::string& embed) {
+        FocusResult(1);
+        const ResultRow chosen = Main().Session().Results().Row(1);
+        Click("cxButton4");
+        const Favorite& stored = program->fMain().Favourites().Store().Row(0);
+        EXPECT_EQ(stored.source, chosen.SOURCE);
+        EXPECT_EQ(stored.img, chosen.IMG);
+        EXPECT_EQ(stored.views, chosen.HIT);
+        auto* tree = Find<QTreeWidget>("Tree1");
+        ClickNode(tree, tree->topLevelItem(1));
+        QTreeView* cxFav = program->fMain().Favourites().Grid();
+        const QModelIndex favourite = program->fMain().Favourites().Model()->IndexOfStoreRow(0);
+        DoubleClick(cxFav->viewport(), cxFav->visualRect(favourite).center());
+        EXPECT_TRUE(WaitForAddress(Main().Web2(), embed + chosen.VIDEO + "?autoplay=1"));
+    }
+
     // A double-click on the first row plays it in the inner page from `embed`
     // + its id + "?autoplay=1"; the link under the player opens `watch` + id.
     void PlayFromTheEmbedAddress(const std::string& embed, const std::string& watch) {
@@ -380,28 +398,13 @@ TEST_F(ProgramTest, TheLiveSourceFromItsNode) {
 
     SearchWithDirectPictures("YoutubeLive", "GET /vi/");
     PlayFromTheEmbedAddress(server.Url("/embed/"), "https://www.youtube.com/watch?v=");
-    const ResultTable& tv = Main().Session().Results();
-
-    // Kept as a favourite, with its picture, and played from there the same way.
-    FocusResult(1);
-    const ResultRow chosen = tv.Row(1);
-    Click("cxButton4");
-    const Favorite& stored = program->fMain().Favourites().Store().Row(0);
-    EXPECT_EQ(stored.source, "YoutubeLive");
-    EXPECT_EQ(stored.img, chosen.IMG);
-    EXPECT_EQ(stored.views, chosen.HIT);
-    ClickNode(tree, tree->topLevelItem(1));
-    QTreeView* cxFav = program->fMain().Favourites().Grid();
-    const QModelIndex favourite = program->fMain().Favourites().Model()->IndexOfStoreRow(0);
-    DoubleClick(cxFav->viewport(), cxFav->visualRect(favourite).center());
-    EXPECT_TRUE(WaitForAddress(
-        Main().Web2(), "http://" + server.HostPort() + "/embed/" + chosen.VIDEO + "?autoplay=1"));
+    KeepAndPlayAFavourite(server.Url("/embed/"));
 }
 
 // Dailymotion from its node: its name in every language, Ch1 offered, rows
 // with the 213 x 120 pictures filled into 120 x 90, fetched straight from
-// their addresses, and a play from its embed address with the link under
-// the player opening the video's page.
+// their addresses, a play from its embed address with the link under the
+// player opening the video's page, and a favourite that plays the same way.
 TEST_F(ProgramTest, TheDailymotionSourceFromItsNode) {
     MakeFavouritesFile();
     Start();
@@ -415,6 +418,7 @@ TEST_F(ProgramTest, TheDailymotionSourceFromItsNode) {
 
     SearchWithDirectPictures("Dailymotion", "GET /dm/thumb/");
     PlayFromTheEmbedAddress(server.Url("/embed/video/"), server.Url("/video/"));
+    KeepAndPlayAFavourite(server.Url("/embed/video/"));
 }
 
 // All live sources: rows of both in the one grid with their pictures; a
