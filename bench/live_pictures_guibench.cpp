@@ -1,11 +1,12 @@
-// The live source's thumbnails: 50 rows (one API page) asked for at once,
+// The live sources' thumbnails: 50 rows (one API page) asked for at once,
 // timed from the first request to the last picture stored in its row, with
 // the pictures fetched straight from the demo server several at a time.
-// Target: 50 pictures in at most 150 ms. The argument is the number of
-// transfers at a time; the program uses 8 (on two cores here: about 30 ms
-// for the 50, against about 75 ms one at a time). 8 and 16 at a time were
-// slower while the demo server's queue of connections waiting to be accepted
-// was 5 long: see docs/PERFORMANCE.md.
+// Targets: 50 of the live YouTube source's pictures (120 x 90) in at most
+// 150 ms; 50 of Dailymotion's (213 x 120, scaled to fill 120 x 90 and cut)
+// in at most 30 ms with the program's 8 at a time. The argument is the
+// number of transfers at a time; the program uses 8. More at a time is
+// never slower since the demo server's queue of connections waiting to be
+// accepted is the system's longest: see docs/PERFORMANCE.md.
 //
 //   QT_QPA_PLATFORM=offscreen build/bin/live_pictures_guibench
 #include <benchmark/benchmark.h>
@@ -26,9 +27,15 @@ constexpr int kRows = 50;
 
 test::DemoServer* server = nullptr;
 
+// A picture's address on the demo server, which draws one for any
+// identifier: the live YouTube source's or Dailymotion's.
+std::string PictureAddress(bool dailymotion, const std::string& id) {
+    return server->Url(dailymotion ? "/dm/thumb/" + id + ".jpg" : "/vi/" + id + "/default.jpg");
+}
+
 // Lists 50 new rows, asks for their pictures and waits for the last one;
 // returns the pictures that did not come.
-int PicturesOfAPage(int parallel, int batch) {
+int PicturesOfAPage(int parallel, int batch, bool dailymotion = false) {
     ResultTable tv;
     tv.Open();
     PictureFetchLimits limits;
@@ -40,9 +47,10 @@ int PicturesOfAPage(int parallel, int batch) {
         tv.Append();
         const std::uint64_t key = tv.CurrentRow().key;
         // The demo server draws a picture for any identifier.
-        tv.SetString(ResultField::SOURCE, "YoutubeLive");
-        tv.SetString(ResultField::RESIM, server->Url("/vi/live" + std::to_string(batch) + "-" +
-                                                     std::to_string(n) + "/default.jpg"));
+        tv.SetString(ResultField::SOURCE, dailymotion ? "Dailymotion" : "YoutubeLive");
+        tv.SetString(
+            ResultField::RESIM,
+            PictureAddress(dailymotion, "live" + std::to_string(batch) + "-" + std::to_string(n)));
         tv.Post();
         pictures.LoadPicture(key);
     }
@@ -61,6 +69,20 @@ void BM_PicturesOfAnApiPage(benchmark::State& state) {
 }
 BENCHMARK(BM_PicturesOfAnApiPage)
     ->Arg(1)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(16)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_DailymotionPicturesOfAPage(benchmark::State& state) {
+    const int parallel = static_cast<int>(state.range(0));
+    int missing = 0;
+    int batch = 0;
+    for (auto _ : state) missing += PicturesOfAPage(parallel, ++batch, true);
+    state.counters["missing"] = missing;
+}
+BENCHMARK(BM_DailymotionPicturesOfAPage)
     ->Arg(4)
     ->Arg(8)
     ->Arg(16)

@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -26,7 +27,18 @@ struct Options {
     std::string catalog;
     std::string dumpFolder;
     bool endWithInput = false;
+    long apiDelay = 0;  // milliseconds before each API answer
 };
+
+// The API answers (both services' searches and details) come `delay` late,
+// as a distant service's do; the pages, pictures and players do not.
+void DelayApiAnswers(httplib::Server& server, std::chrono::milliseconds delay) {
+    server.set_post_routing_handler([delay](const httplib::Request& req, httplib::Response&) {
+        if (req.path == "/videos" || req.path.starts_with("/youtube/v3/")) {
+            std::this_thread::sleep_for(delay);
+        }
+    });
+}
 
 bool ParseArguments(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
@@ -41,6 +53,11 @@ bool ParseArguments(int argc, char** argv, Options& options) {
             options.catalog = argv[++i];
         } else if (arg == "--dump-pages" && hasValue) {
             options.dumpFolder = argv[++i];
+        } else if (arg == "--api-delay" && hasValue) {
+            char* end = nullptr;
+            const long delay = std::strtol(argv[++i], &end, 10);
+            if (*end != '\0' || delay < 0 || delay > 60000) return false;
+            options.apiDelay = delay;
         } else if (arg == "--end-with-input") {
             options.endWithInput = true;
         } else {
@@ -58,8 +75,9 @@ int main(int argc, char** argv) {
     if (!ParseArguments(argc, argv, options)) {
         std::fprintf(stderr,
                      "usage: pelorin-demo-server [--port N] [--catalog FILE] [--dump-pages DIR]\n"
-                     "                           [--end-with-input]\n"
+                     "                           [--end-with-input] [--api-delay MS]\n"
                      "  --port 0 picks a free port; the first line on stdout names it.\n"
+                     "  --api-delay answers each API request MS milliseconds late.\n"
                      "  --end-with-input ends the server when its standard input closes.\n");
         return 2;
     }
@@ -99,6 +117,7 @@ int main(int argc, char** argv) {
     RegisterYoutubeApi(server, *catalog);
     RegisterDailymotionApi(server, *catalog);
     RegisterWatchPages(server, *catalog);
+    if (options.apiDelay > 0) DelayApiAnswers(server, std::chrono::milliseconds(options.apiDelay));
     // Only this server answers so: scripts/demo-server-check.sh asks it to
     // tell it apart from another program on the port.
     server.Get("/pelorin-demo", [](const httplib::Request&, httplib::Response& res) {

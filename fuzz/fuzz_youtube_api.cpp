@@ -21,15 +21,8 @@
 namespace {
 
 using namespace pelorin;
+using fuzz::CodePoints;
 using fuzz::Require;
-
-std::size_t CodePoints(const std::string& utf8) {
-    std::size_t count = 0;
-    for (std::size_t at = 0; at < utf8.size(); ++count) {
-        at += std::max<std::size_t>(1, codec::ReadUtf8(utf8, at).length);
-    }
-    return count;
-}
 
 void CheckAnswers(std::string_view input) {
     const bool shallow = JsonDepthWithin(input, ApiLimits::kJsonDepth);
@@ -53,14 +46,7 @@ void CheckAnswers(std::string_view input) {
 }
 
 void CheckDuration(std::string_view input) {
-    const std::string duration = DurationText(input);
-    if (duration.empty()) return;
-    const std::size_t colons =
-        static_cast<std::size_t>(std::count(duration.begin(), duration.end(), ':'));
-    Require(colons == 1 || colons == 2);
-    Require(duration.find_first_not_of("0123456789:") == std::string::npos);
-    Require(duration.substr(duration.size() - 3, 1) == ":");
-    Require(colons == 1 || std::stoull(duration.substr(0, duration.find(':'))) <= 3653 * 24);
+    fuzz::RequireClockText(DurationText(input), 3653 * 24);
 }
 
 // A loopback host is one of its exact forms: written back from its

@@ -11,7 +11,7 @@ trap 'rm -rf "$pages"' EXIT
 "$server" --dump-pages "$pages"
 
 c=fuzz/corpus
-for t in scanning youtube google milliyet ini capture headers remote_address youtube_api; do
+for t in scanning youtube google milliyet ini capture headers remote_address youtube_api dailymotion_api; do
   mkdir -p "$c/$t"
   find "$c/$t" -type f ! -name 'regress-*' -delete
 done
@@ -74,3 +74,15 @@ for levels in 63 64; do
     >"$c/youtube_api/hand-deep-$((levels + 1))"
 done
 printf '127.0.0.1' >"$c/youtube_api/hand-loopback"
+
+# Dailymotion's answers: a page, odd fields, an error, and the limits as for
+# the live YouTube source.
+d=$c/dailymotion_api
+printf '{"page":1,"limit":50,"explicit":false,"total":2,"has_more":true,"list":[{"id":"x8abc","title":"\xc3\x87ay \xf0\x9f\x90\xb1","description":null,"duration":3723,"views_total":3000000000,"thumbnail_120_url":"https:\\/\\/s1.dmcdn.net\\/x.jpg","tags":["a","b"]},{"id":"x9"}]}' >"$d/hand-page"
+printf '{"has_more":"true","list":[{"id":7},{"id":"a","duration":"253","views_total":-1},{"id":"b","duration":253.5,"views_total":1.5},{"id":"c","duration":315360001,"tags":[1,null,"t"]}]}' >"$d/hand-odd-fields"
+printf '{"error":{"code":400,"message":"Unknown field: x","type":"invalid_parameter"}}' >"$d/hand-error"
+printf '{"has_more":false,"list":[%s{"id":"b"}]}' "$(printf '{"id":"a"},%.0s' $(seq 60))" >"$d/hand-repeated-ids"
+for levels in 63 64; do
+  printf '{"list":[],"x":%s%s}' "$(printf '[%.0s' $(seq $levels))" "$(printf ']%.0s' $(seq $levels))" \
+    >"$d/hand-deep-$((levels + 1))"
+done

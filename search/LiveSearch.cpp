@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "settings/Codec.h"
-#include "settings/Error.h"
 #include "settings/Language.h"
 
 namespace pelorin {
@@ -37,16 +36,96 @@ std::string Checked(const SearchContext& context, const ApiReply& reply) {
          codec::Cp1254FromUtf8(error.message));
 }
 
-void AddRow(SearchContext& context, const LiveVideo& video) {
+// Pages of search answers, each followed by one videos request for the ids
+// it lists first.
+class YoutubeSteps : public ApiSteps {
+  public:
+    YoutubeSteps(SearchContext& context, const YoutubeApiSettings& api, std::string_view text)
+        : context_(context), api_(api), text_(text) {
+        if (api_.key.empty()) throw SourceNotReady(Text(context, "apinokey"));
+    }
+
+    std::optional<std::string> Next() override {
+        if (!ids_.empty()) return VideosAddress(api_, ids_);
+        if (over_ || pages_ >= api_.pages) return std::nullopt;
+        return SearchAddress(api_, text_, token_);
+    }
+
+    void Take(const ApiReply& reply) override {
+        if (ids_.empty()) {
+            TakeSearch(reply);
+        } else {
+            TakeVideos(reply);
+        }
+    }
+
+    int Pages() const { return pages_; }
+
+  private:
+    void TakeSearch(const ApiReply& reply) {
+        const auto search = ReadSearchAnswer(Checked(context_, reply));
+        if (!search) Fail(Text(context_, "apiunreadable"));
+        ++pages_;
+        // A page's ids are distinct and at most ApiLimits::kIdsPerPage, so
+        // one videos request asks for them all.
+        for (const std::string& id : search->ids) {
+            if (!listed_.contains(id)) ids_.push_back(id);
+        }
+        token_ = search->nextPageToken;
+        over_ = token_.empty();
+    }
+
+    void TakeVideos(const ApiReply& reply) {
+        const auto videos = ReadVideosAnswer(Checked(context_, reply));
+        if (!videos) Fail(Text(context_, "apiunreadable"));
+        std::unordered_map<std::string_view, const LiveVideo*> byId;
+        for (const LiveVideo& video : *videos) byId.emplace(video.id, &video);
+        int rows = 0;
+        for (const std::string& id : ids_) {
+            const auto found = byId.find(id);
+            if (found == byId.end()) continue;
+            AddApiRow(context_, kLiveSource, *found->second, DurationText(found->second->duration));
+            listed_.insert(id);
+            ++rows;
+        }
+        ids_.clear();
+        CountApiRows(context_, rows);
+    }
+
+    SearchContext& context_;
+    YoutubeApiSettings api_;
+    std::string text_;
+    std::string token_;
+    int pages_ = 0;
+    bool over_ = false;
+    std::vector<std::string> ids_;            // the page's ids still to be asked for
+    std::unordered_set<std::string> listed_;  // an id gives one row a search
+};
+
+}  // namespace
+
+SourceErrors::SourceErrors(std::vector<Failure> failures)
+    : PelorinError([&] {
+          std::string message;
+          for (const Failure& failure : failures) {
+              if (!message.empty()) message += '\n';
+              message += failure.source + ": " + failure.text;
+          }
+          return message;
+      }()),
+      failures_(std::move(failures)) {}
+
+void AddApiRow(SearchContext& context, std::string_view source, const LiveVideo& video,
+               std::string duration) {
     ResultTable& table = context.Results();
     table.Append();
     try {
-        table.SetString(ResultField::SOURCE, std::string(kLiveSource));
+        table.SetString(ResultField::SOURCE, source);
         table.SetString(ResultField::VIDEO, video.id);
         table.SetString(ResultField::BASLIK, codec::Cp1254FromUtf8(video.title));
         table.SetString(ResultField::TANIM, codec::Cp1254FromUtf8(video.description));
         table.SetString(ResultField::TAGS, codec::Cp1254FromUtf8(video.tags));
-        table.SetString(ResultField::SURE, DurationText(video.duration));
+        table.SetString(ResultField::SURE, std::move(duration));
         table.SetInteger(ResultField::HIT, video.views);
         table.SetString(ResultField::RESIM, video.thumbnail);
     } catch (...) {
@@ -59,24 +138,40 @@ void AddRow(SearchContext& context, const LiveVideo& video) {
     if (context.PictureOption()) context.ResimYukle(key);
 }
 
-}  // namespace
+void CountApiRows(SearchContext& context, int rows) {
+    context.TotalFound() += rows;
+    context.SetStatusText(Text(context, "Find") + std::to_string(context.TotalFound()));
+    context.ProcessMessages();
+}
 
-ApiReply CurlApiFetcher::Get(const std::string& address) {
+void ApiFetcher::RunTogether(std::span<ApiSteps* const> searches, const std::atomic<bool>& stop) {
+    std::vector<ApiSteps*> running(searches.begin(), searches.end());
+    while (!running.empty()) {
+        for (auto it = running.begin(); it != running.end();) {
+            if (stop.load()) return;
+            const std::optional<std::string> address = (*it)->Next();
+            if (!address) {
+                it = running.erase(it);
+                continue;
+            }
+            const ApiReply reply = Get(*address);
+            if (reply.stopped) return;
+            (*it)->Take(reply);
+            ++it;
+        }
+    }
+}
+
+std::unique_ptr<Transfer> CurlApiFetcher::NewTransfer() const {
+    return std::make_unique<Transfer>(CurlSetup{.userAgent = "Pelorin/2.0",
+                                                .timeLimit = timeLimit_,
+                                                .connectLimit = std::min<std::chrono::milliseconds>(
+                                                    timeLimit_, std::chrono::seconds(10))},
+                                      kAnswerLimit);
+}
+
+ApiReply CurlApiFetcher::ReplyOf(Transfer& transfer) const {
     ApiReply reply;
-    Transfer transfer(
-        {.userAgent = "Pelorin/2.0",
-         .timeLimit = timeLimit_,
-         .connectLimit = std::min<std::chrono::milliseconds>(timeLimit_, std::chrono::seconds(10))},
-        kAnswerLimit);
-    transfer.SetAddress(address);
-    if (!driver_.Start(transfer)) {
-        reply.failure = "no transfer handle";
-        return reply;
-    }
-    if (!driver_.Run({.pump = pump_, .stop = stop_}, [](Transfer&) {})) {
-        reply.stopped = true;
-        return reply;
-    }
     const CURLcode code = transfer.Result();
     if (code != CURLE_OK && !(code == CURLE_WRITE_ERROR && transfer.TooLarge())) {
         // libcurl's own words; they name the host at most, never the query.
@@ -88,50 +183,71 @@ ApiReply CurlApiFetcher::Get(const std::string& address) {
     return reply;
 }
 
-int RunLiveSearch(SearchContext& context, const YoutubeApiSettings& api, std::string_view text,
-                  ApiFetcher& fetcher) {
-    if (api.key.empty()) Fail(Text(context, "apinokey"));
-    std::string token;
-    int pages = 0;
-    std::unordered_set<std::string> listed;  // an id gives one row a search
-    while (pages < api.pages && !context.StopRequested()) {
+ApiReply CurlApiFetcher::Get(const std::string& address) {
+    ApiReply reply;
+    const std::unique_ptr<Transfer> transfer = NewTransfer();
+    transfer->SetAddress(address);
+    if (!driver_.Start(*transfer)) {
+        reply.failure = "no transfer handle";
+        return reply;
+    }
+    if (!driver_.Run({.pump = pump_, .stop = stop_}, [](Transfer&) {})) {
+        reply.stopped = true;
+        return reply;
+    }
+    return ReplyOf(*transfer);
+}
+
+void CurlApiFetcher::RunTogether(std::span<ApiSteps* const> searches,
+                                 const std::atomic<bool>& stop) {
+    // One transfer a search, started again for each of its requests.
+    std::vector<std::unique_ptr<Transfer>> transfers;
+    std::unordered_map<Transfer*, ApiSteps*> owner;
+    const auto startNext = [&](ApiSteps& search, Transfer& transfer) {
+        while (!stop.load()) {
+            const std::optional<std::string> address = search.Next();
+            if (!address) return;
+            transfer.SetAddress(*address);
+            if (driver_.Start(transfer)) return;
+            ApiReply failed;
+            failed.failure = "no transfer handle";
+            search.Take(failed);
+        }
+    };
+    for (ApiSteps* search : searches) {
+        Transfer& transfer = *transfers.emplace_back(NewTransfer());
+        owner.emplace(&transfer, search);
+        startNext(*search, transfer);
+    }
+    driver_.Run({.pump = pump_, .stop = &stop}, [&](Transfer& transfer) {
+        ApiSteps& search = *owner.at(&transfer);
+        search.Take(ReplyOf(transfer));
+        startNext(search, transfer);
+    });
+}
+
+std::unique_ptr<ApiSteps> YoutubeSearch(SearchContext& context, const YoutubeApiSettings& api,
+                                        std::string_view text) {
+    return std::make_unique<YoutubeSteps>(context, api, text);
+}
+
+void RunSteps(ApiSteps& search, SearchContext& context, ApiFetcher& fetcher) {
+    while (!context.StopRequested()) {
+        const std::optional<std::string> address = search.Next();
+        if (!address) return;
         // A request the user stopped ends the run as a stop between two
         // requests does.
-        const ApiReply searchReply = fetcher.Get(SearchAddress(api, text, token));
-        if (searchReply.stopped) break;
-        const auto search = ReadSearchAnswer(Checked(context, searchReply));
-        if (!search) Fail(Text(context, "apiunreadable"));
-        ++pages;
-        // A page's ids are distinct and at most ApiLimits::kIdsPerPage, so
-        // one videos request asks for them all.
-        std::vector<std::string> ids;
-        for (const std::string& id : search->ids) {
-            if (!listed.contains(id)) ids.push_back(id);
-        }
-        if (!ids.empty()) {
-            if (context.StopRequested()) break;
-            const ApiReply videosReply = fetcher.Get(VideosAddress(api, ids));
-            if (videosReply.stopped) break;
-            const auto videos = ReadVideosAnswer(Checked(context, videosReply));
-            if (!videos) Fail(Text(context, "apiunreadable"));
-            std::unordered_map<std::string_view, const LiveVideo*> byId;
-            for (const LiveVideo& video : *videos) byId.emplace(video.id, &video);
-            int rows = 0;
-            for (const std::string& id : ids) {
-                const auto found = byId.find(id);
-                if (found == byId.end()) continue;
-                AddRow(context, *found->second);
-                listed.insert(id);
-                ++rows;
-            }
-            context.TotalFound() += rows;
-            context.SetStatusText(Text(context, "Find") + std::to_string(context.TotalFound()));
-            context.ProcessMessages();
-        }
-        if (search->nextPageToken.empty()) break;
-        token = search->nextPageToken;
+        const ApiReply reply = fetcher.Get(*address);
+        if (reply.stopped) return;
+        search.Take(reply);
     }
-    return pages;
+}
+
+int RunLiveSearch(SearchContext& context, const YoutubeApiSettings& api, std::string_view text,
+                  ApiFetcher& fetcher) {
+    YoutubeSteps search(context, api, text);
+    RunSteps(search, context, fetcher);
+    return search.Pages();
 }
 
 }  // namespace pelorin

@@ -1,17 +1,25 @@
 #pragma once
+// The live sources' searches: each a sequence of API requests, the next
+// one known from the answers so far, with rows into the result table as
+// they come. One search runs alone, or several at the same time on one
+// transfer driver (all live sources in one search). A failure ends a search
+// where it is, with the rows stored so far, by a PelorinError whose text the
+// user reads (never holding a key).
+//
 // The live YouTube source's search: pages of the API's search answers, each
-// followed by one videos request for its ids, into result rows in the
-// search's order. A failure ends the run where it is, with the rows stored
-// so far, by a PelorinError whose text the user reads (never holding the
-// key).
+// followed by one videos request for its ids.
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "search/SearchContext.h"
 #include "search/YoutubeApi.h"
 #include "settings/Browser.h"
+#include "settings/Error.h"
 #include "settings/transfer/TransferDriver.h"
 
 namespace pelorin {
@@ -24,10 +32,28 @@ struct ApiReply {
     bool stopped = false;  // the user stopped the search while it was asked
 };
 
+// One live source's search, one request at a time: the run asks for the
+// next address, fetches it and hands the reply back.
+class ApiSteps {
+  public:
+    virtual ~ApiSteps() = default;
+    // The next request's address; nothing once the search is over.
+    virtual std::optional<std::string> Next() = 0;
+    // The reply to the address Next gave last, not a stopped one. Throws
+    // PelorinError with the user's text; the search is then over.
+    virtual void Take(const ApiReply& reply) = 0;
+};
+
 class ApiFetcher {
   public:
     virtual ~ApiFetcher() = default;
     virtual ApiReply Get(const std::string& address) = 0;
+    // Runs every search to its end, their requests at the same time where
+    // the fetcher can (one request of each search under way at once), until
+    // all are over or `stop` is set. A Take that throws passes the error on;
+    // the searches that run together take care of their own errors. The
+    // fetcher's own way: each search's requests in turn, one at a time.
+    virtual void RunTogether(std::span<ApiSteps* const> searches, const std::atomic<bool>& stop);
 };
 
 // Over libcurl: no redirects (the key must not travel elsewhere), at most
@@ -45,13 +71,58 @@ class CurlApiFetcher : public ApiFetcher {
         stop_ = stop;
     }
     ApiReply Get(const std::string& address) override;
+    // Every search's requests on the one transfer driver, side by side.
+    void RunTogether(std::span<ApiSteps* const> searches, const std::atomic<bool>& stop) override;
 
   private:
+    std::unique_ptr<Transfer> NewTransfer() const;
+    ApiReply ReplyOf(Transfer& transfer) const;
+
     std::chrono::milliseconds timeLimit_;
     MessagePump* pump_ = nullptr;
     const std::atomic<bool>* stop_ = nullptr;
     TransferDriver driver_;
 };
+
+// Stores one row of an API source: the texts (UTF-8) in code page 1254,
+// `duration` as the grid shows it; its picture is asked for when Ch1 is on.
+void AddApiRow(SearchContext& context, std::string_view source, const LiveVideo& video,
+               std::string duration);
+// Counts a page's rows into the total and the status text.
+void CountApiRows(SearchContext& context, int rows);
+
+// Runs one search alone: the stop flag looked at before every request, and
+// a stopped request ends it as a stop between two requests does.
+void RunSteps(ApiSteps& search, SearchContext& context, ApiFetcher& fetcher);
+
+// A source that cannot search with the settings it has (the live YouTube
+// source without a key): said before any request. All live sources in one
+// search leave such a source out.
+class SourceNotReady : public PelorinError {
+  public:
+    using PelorinError::PelorinError;
+};
+
+// The errors of several sources that searched together, each with its
+// source's name (SOURCE); the message holds one line "name: text" each.
+class SourceErrors : public PelorinError {
+  public:
+    struct Failure {
+        std::string source, text;  // code page 1254
+    };
+    explicit SourceErrors(std::vector<Failure> failures);
+    const std::vector<Failure>& Failures() const { return failures_; }
+
+  private:
+    std::vector<Failure> failures_;
+};
+
+// The live YouTube source's search for `text` (code page 1254) with the
+// settings' API: at most api.pages pages. An id gives one row a search: a
+// page's ids listed on an earlier page are not asked for again. Throws
+// SourceNotReady with the user's text when there is no key.
+std::unique_ptr<ApiSteps> YoutubeSearch(SearchContext& context, const YoutubeApiSettings& api,
+                                        std::string_view text);
 
 // Runs the search for `text` (code page 1254) with the settings' API: at
 // most api.pages pages, the stop flag looked at before every request. An id

@@ -1,6 +1,7 @@
 #include "search/SearchRun.h"
 
 #include <array>
+#include <exception>
 #include <utility>
 
 #include "search/Sources.h"
@@ -104,6 +105,7 @@ void SearchRun::Start() {
     if (running_) return;
     if (view_.SearchBoxText().empty()) return;
     running_ = true;
+    std::exception_ptr failures;
     try {
         const IniFile& ini = context_.Settings();
         view_.SetAnimation(true);
@@ -123,7 +125,13 @@ void SearchRun::Start() {
             PageLoop(*source, encoded);
         } else if (source && source->kind == SourceKind::Api) {
             curlFetcher_.SetWait(&view_, &context_.StopRequested());
-            source->api(context_, ini, view_.SearchBoxText(), *fetcher_);
+            try {
+                source->api(context_, ini, view_.SearchBoxText(), *fetcher_);
+            } catch (const SourceErrors&) {
+                // Sources that failed beside others: the run itself ended
+                // as usual, and their errors follow.
+                failures = std::current_exception();
+            }
         }
         view_.ShowStopPicture(false);
         Pump(view_, 3);
@@ -141,6 +149,7 @@ void SearchRun::Start() {
         throw;
     }
     running_ = false;
+    if (failures) std::rethrow_exception(failures);
 }
 
 std::string SearchRun::PageAddress(std::string_view source, const std::string& encoded,

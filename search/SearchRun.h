@@ -57,6 +57,8 @@ class SearchRun {
 
     // btnaraClick. A call while a run is in progress is ignored. Errors of the
     // run propagate after the idle state (pictures, animation) is put back.
+    // The errors of sources that searched together (SourceErrors) come after
+    // the run has ended as usual, the stop text included.
     void Start();
     void Stop() { context_.StopRequested() = true; }  // btndurdurClick
     bool Running() const { return running_; }

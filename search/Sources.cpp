@@ -4,6 +4,9 @@
 #include <initializer_list>
 #include <iterator>
 
+#include "search/AllLive.h"
+#include "search/ApiFields.h"
+#include "search/Dailymotion.h"
 #include "search/LiveSearch.h"
 #include "search/Parsers.h"
 #include "search/YoutubeApi.h"
@@ -19,17 +22,6 @@ std::string Join(std::initializer_list<std::string_view> parts) {
     out.reserve(size);
     for (const std::string_view part : parts) out += part;
     return out;
-}
-
-// A player's watch start, key Watch of `section`: an http or https address,
-// else `fallback`. Read without writing anything back: a link or a
-// download needs no settings written.
-std::string WatchStart(const IniFile& settings, std::string_view section,
-                       std::string_view fallback) {
-    const std::string value = settings.Lookup(section, "Watch");
-    const std::string_view watch = TrimControls(value);
-    const bool usable = StartsWithNoCase(watch, "https://") || StartsWithNoCase(watch, "http://");
-    return std::string(usable ? watch : fallback);
 }
 
 // --- Youtube: result pages -------------------------------------------------
@@ -76,18 +68,40 @@ constexpr PageClient kGooglePages = {
 
 constexpr std::string_view kYoutubeApiKeys[] = {"Key", "Host", "Pages", "Embed", "Watch"};
 
-void SearchYoutubeLive(SearchContext& context, const IniFile& settings, std::string_view text,
-                       ApiFetcher& fetcher) {
+std::unique_ptr<ApiSteps> YoutubeLiveSteps(SearchContext& context, const IniFile& settings,
+                                           std::string_view text) {
     settings.KeepSecretsPrivate();  // before the key goes anywhere
-    RunLiveSearch(context, YoutubeApiSettings::Read(settings), text, fetcher);
+    return YoutubeSearch(context, YoutubeApiSettings::Read(settings), text);
 }
 
 constexpr EmbedPlayer kYoutubeLivePlayer = {
     &YoutubeApiSettings::ReadEmbed,
     [](const IniFile& settings) {
-        return WatchStart(settings, "YOUTUBEAPI", "https://www.youtube.com/watch?v=");
+        return PeekAddressStart(settings, "YOUTUBEAPI", "Watch",
+                                "https://www.youtube.com/watch?v=");
     },
 };
+
+// --- Dailymotion: its data API ---------------------------------------------
+
+constexpr std::string_view kDailymotionKeys[] = {"Host", "Pages", "Embed", "Watch"};
+
+std::unique_ptr<ApiSteps> DailymotionSteps(SearchContext& context, const IniFile& settings,
+                                           std::string_view text) {
+    return DailymotionSearch(context, DailymotionSettings::Read(settings), text);
+}
+
+constexpr EmbedPlayer kDailymotionPlayer = {
+    &DailymotionSettings::ReadEmbed,
+    &DailymotionSettings::ReadWatch,
+};
+
+// A live source searched on its own: its steps, one request at a time.
+template <ApiStepsClient kSteps>
+void SearchAlone(SearchContext& context, const IniFile& settings, std::string_view text,
+                 ApiFetcher& fetcher) {
+    RunSteps(*kSteps(context, settings, text), context, fetcher);
+}
 
 // ----------------------------------------------------------------------------
 
@@ -151,7 +165,39 @@ constexpr Source kSources[] = {
         .pictures = PictureRoute::DirectFetch,
         .player = &kYoutubeLivePlayer,
         .download = {.route = DownloadRoute::ToolAtWatchPage},
-        .api = &SearchYoutubeLive,
+        .api = &SearchAlone<&YoutubeLiveSteps>,
+        .steps = &YoutubeLiveSteps,
+    },
+    {
+        .name = kDailymotionSource,
+        .kind = SourceKind::Api,
+        .section = "DAILYMOTION",
+        .keys = kDailymotionKeys,
+        .hostKey = "Host",
+        .node =
+            {
+                .caption = "Dailymotion",
+                .icon = "menu10-dailymotion",
+                .pictureOption = true,
+            },
+        .pictures = PictureRoute::DirectFetch,
+        .player = &kDailymotionPlayer,
+        .download = {.route = DownloadRoute::ToolAtWatchPage},
+        .api = &SearchAlone<&DailymotionSteps>,
+        .steps = &DailymotionSteps,
+    },
+    {
+        .name = kAllLiveSource,
+        .kind = SourceKind::Api,
+        .aggregate = true,
+        .node =
+            {
+                .captionKey = "AllLiveNode",
+                .icon = "menu11-alllive",
+                .pictureOption = true,
+            },
+        .pictures = PictureRoute::DirectFetch,
+        .api = &SearchAllLive,
     },
 };
 

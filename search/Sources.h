@@ -5,6 +5,7 @@
 // and none of them compares source names itself. A source is one entry plus
 // its client: a result-page parser with its page addresses, or an API client.
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 namespace pelorin {
 
 class ApiFetcher;
+class ApiSteps;
 class IniFile;
 class SearchContext;
 
@@ -54,6 +56,12 @@ struct PageClient {
 // with the user's text.
 using ApiClient = void (*)(SearchContext& context, const IniFile& settings, std::string_view text,
                            ApiFetcher& fetcher);
+// A live source's search as steps that can run beside other sources' (all
+// live sources in one search). Throws SourceNotReady when the source cannot
+// search with these settings.
+using ApiStepsClient = std::unique_ptr<ApiSteps> (*)(SearchContext& context,
+                                                     const IniFile& settings,
+                                                     std::string_view text);
 
 // A source whose videos play from an embed address of its own (embed + id +
 // "?autoplay=1") and whose watch page is the watch start + id; the two
@@ -100,6 +108,8 @@ struct Source {
     DownloadRule download = {};
     const PageClient* pages = nullptr;  // for SourceKind::ResultPages
     ApiClient api = nullptr;            // for SourceKind::Api
+    // For a live source: its search, run by the aggregate with the others.
+    ApiStepsClient steps = nullptr;
 };
 
 // The favourites keep a source's name in this many characters (the SOURCE

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "search/ApiFields.h"
 #include "search/ApiLimits.h"
 #include "settings/Codec.h"
 #include "settings/IniFile.h"
@@ -16,26 +17,13 @@ namespace {
 using Json = nlohmann::json;
 
 constexpr std::size_t kMessageChars = 200;
+constexpr std::string_view kSection = "YOUTUBEAPI";
 // Ten years (with their leap days): no video runs longer, and below it the
 // sum of a duration's parts cannot wrap.
 constexpr std::uint64_t kLongestSeconds = 3653ULL * 86400;
 
-// A member of an object that is a string, else empty.
-std::string Text(const Json& object, const char* name) {
-    if (!object.is_object()) return {};
-    const auto it = object.find(name);
-    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-const Json& Member(const Json& object, const char* name) {
-    static const Json none;
-    if (!object.is_object()) return none;
-    const auto it = object.find(name);
-    return it == object.end() ? none : *it;
-}
-
 std::int64_t ViewCount(const Json& statistics) {
-    const Json& count = Member(statistics, "viewCount");
+    const Json& count = JsonMember(statistics, "viewCount");
     if (count.is_number_unsigned()) {
         const auto value = count.get<std::uint64_t>();
         return value > static_cast<std::uint64_t>(INT64_MAX) ? 0 : static_cast<std::int64_t>(value);
@@ -48,54 +36,30 @@ std::int64_t ViewCount(const Json& statistics) {
     return error == std::errc() && end == text.data() + text.size() && value >= 0 ? value : 0;
 }
 
-std::string Query(std::initializer_list<std::pair<std::string_view, std::string_view>> fields) {
-    std::string query;
-    for (const auto& [name, value] : fields) {
-        query += query.empty() ? "?" : "&";
-        query += std::string(name) + "=" + PercentEncodeComponent(value);
-    }
-    return query;
-}
-
-bool UsableEmbed(std::string_view embed) {
-    return StartsWithNoCase(embed, "https://") || StartsWithNoCase(embed, "http://");
-}
-
 }  // namespace
 
 YoutubeApiSettings YoutubeApiSettings::Read(const IniFile& settings) {
     YoutubeApiSettings api;
-    api.key = std::string(TrimControls(settings.ReadIni("YOUTUBEAPI", "Key", "")));
-    std::string host = std::string(TrimControls(settings.ReadIni("YOUTUBEAPI", "Host", api.host)));
-    if (UsableApiHost(host)) {
-        if (host.ends_with('/')) host.pop_back();
-        api.host = host;
-    }
-    const std::string pages = settings.ReadIni("YOUTUBEAPI", "Pages", "2");
-    int value = 0;
-    const auto [end, error] = std::from_chars(pages.data(), pages.data() + pages.size(), value);
-    if (error == std::errc() && end == pages.data() + pages.size() && value >= 1) {
-        api.pages = std::min(value, kMaxPages);
-    }
-    const std::string embed = settings.ReadIni("YOUTUBEAPI", "Embed", api.embed);
-    if (UsableEmbed(embed)) api.embed = embed;
+    api.key = std::string(TrimControls(settings.ReadIni(kSection, "Key", "")));
+    api.host = ReadApiHost(settings, kSection, api.host);
+    api.pages = ReadApiPages(settings, kSection, kMaxPages);
+    api.embed = ReadAddressStart(settings, kSection, "Embed", api.embed);
     return api;
 }
 
 std::string YoutubeApiSettings::ReadEmbed(const IniFile& settings) {
-    const std::string embed = settings.Lookup("YOUTUBEAPI", "Embed");
-    return UsableEmbed(embed) ? embed : YoutubeApiSettings().embed;
+    return PeekAddressStart(settings, kSection, "Embed", YoutubeApiSettings().embed);
 }
 
 std::string SearchAddress(const YoutubeApiSettings& api, std::string_view text,
                           std::string_view pageToken) {
     const std::string q = codec::Utf8FromCp1254(TrimControls(text));
     std::string address = api.host + "/youtube/v3/search" +
-                          Query({{"part", "snippet"},
-                                 {"type", "video"},
-                                 {"maxResults", "50"},
-                                 {"q", q},
-                                 {"key", api.key}});
+                          ApiQuery({{"part", "snippet"},
+                                    {"type", "video"},
+                                    {"maxResults", "50"},
+                                    {"q", q},
+                                    {"key", api.key}});
     if (!pageToken.empty()) address += "&pageToken=" + PercentEncodeComponent(pageToken);
     return address;
 }
@@ -104,10 +68,10 @@ std::string VideosAddress(const YoutubeApiSettings& api, const std::vector<std::
     std::string joined;
     for (const std::string& id : ids) joined += (joined.empty() ? "" : ",") + id;
     return api.host + "/youtube/v3/videos" +
-           Query({{"part", "snippet,contentDetails,statistics"},
-                  {"id", joined},
-                  {"maxResults", "50"},
-                  {"key", api.key}});
+           ApiQuery({{"part", "snippet,contentDetails,statistics"},
+                     {"id", joined},
+                     {"maxResults", "50"},
+                     {"key", api.key}});
 }
 
 std::string DurationText(std::string_view iso) {
@@ -146,21 +110,19 @@ std::string DurationText(std::string_view iso) {
         if (seconds > kLongestSeconds) return {};
         any = true;
     }
-    if (!any || seconds == 0) return {};
-    const auto two = [](std::uint64_t n) { return (n < 10 ? "0" : "") + std::to_string(n); };
-    if (seconds < 3600) return std::to_string(seconds / 60) + ":" + two(seconds % 60);
-    return std::to_string(seconds / 3600) + ":" + two(seconds / 60 % 60) + ":" + two(seconds % 60);
+    if (!any) return {};
+    return ClockText(seconds);
 }
 
 std::optional<SearchAnswer> ReadSearchAnswer(std::string_view json) {
     const Json answer = ParseApiJson(json, {"items", "id", "videoId", "nextPageToken"});
-    const Json& items = Member(answer, "items");
+    const Json& items = JsonMember(answer, "items");
     if (!answer.is_object() || !items.is_array()) return std::nullopt;
     SearchAnswer read;
     for (const Json& item : items) {
-        if (!AddPageId(read.ids, Text(Member(item, "id"), "videoId"))) break;
+        if (!AddPageId(read.ids, JsonText(JsonMember(item, "id"), "videoId"))) break;
     }
-    read.nextPageToken = Text(answer, "nextPageToken");
+    read.nextPageToken = JsonText(answer, "nextPageToken");
     return read;
 }
 
@@ -168,27 +130,21 @@ std::optional<std::vector<LiveVideo>> ReadVideosAnswer(std::string_view json) {
     const Json answer = ParseApiJson(
         json, {"items", "id", "snippet", "title", "description", "tags", "thumbnails", "default",
                "url", "contentDetails", "duration", "statistics", "viewCount"});
-    const Json& items = Member(answer, "items");
+    const Json& items = JsonMember(answer, "items");
     if (!answer.is_object() || !items.is_array()) return std::nullopt;
     std::vector<LiveVideo> videos;
     for (const Json& item : items) {
         LiveVideo video;
-        video.id = Text(item, "id");
+        video.id = JsonText(item, "id");
         if (video.id.empty()) continue;
-        const Json& snippet = Member(item, "snippet");
-        video.title = Text(snippet, "title");
+        const Json& snippet = JsonMember(item, "snippet");
+        video.title = JsonText(snippet, "title");
         video.description =
-            FirstCodePoints(Text(snippet, "description"), ApiLimits::kDescriptionChars);
-        const Json& tags = Member(snippet, "tags");
-        if (tags.is_array()) {
-            for (const Json& tag : tags) {
-                if (!tag.is_string()) continue;
-                video.tags += (video.tags.empty() ? "" : ",") + tag.get<std::string>();
-            }
-        }
-        video.thumbnail = Text(Member(Member(snippet, "thumbnails"), "default"), "url");
-        video.duration = Text(Member(item, "contentDetails"), "duration");
-        video.views = ViewCount(Member(item, "statistics"));
+            FirstCodePoints(JsonText(snippet, "description"), ApiLimits::kDescriptionChars);
+        video.tags = JsonJoined(JsonMember(snippet, "tags"));
+        video.thumbnail = JsonText(JsonMember(JsonMember(snippet, "thumbnails"), "default"), "url");
+        video.duration = JsonText(JsonMember(item, "contentDetails"), "duration");
+        video.views = ViewCount(JsonMember(item, "statistics"));
         videos.push_back(std::move(video));
     }
     return videos;
@@ -198,13 +154,13 @@ ApiError ReadErrorAnswer(long status, std::string_view json) {
     ApiError read;
     read.code = status;
     const Json answer = ParseApiJson(json, {"error", "code", "message", "errors", "reason"});
-    const Json& error = Member(answer, "error");
-    const Json& code = Member(error, "code");
+    const Json& error = JsonMember(answer, "error");
+    const Json& code = JsonMember(error, "code");
     if (code.is_number_integer()) read.code = code.get<long>();
-    read.message = FirstCodePoints(Text(error, "message"), kMessageChars);
+    read.message = FirstCodePoints(JsonText(error, "message"), kMessageChars);
     std::string reason;
-    const Json& errors = Member(error, "errors");
-    if (errors.is_array() && !errors.empty()) reason = Text(errors[0], "reason");
+    const Json& errors = JsonMember(error, "errors");
+    if (errors.is_array() && !errors.empty()) reason = JsonText(errors[0], "reason");
     if (reason == "keyInvalid" ||
         (status == 400 && LowerAscii(read.message).find("api key") != std::string::npos)) {
         read.kind = ApiError::Kind::KeyInvalid;

@@ -7,7 +7,7 @@ namespace pelorin {
 
 // Clang-format would re-flow the long Turkish texts; keep one row per line.
 // clang-format off
-const std::array<LangText, 45> kLangTexts = {{
+const std::array<LangText, 50> kLangTexts = {{
     {"Search", "Video Ara"},
     {"Favori", "Favoriler"},
     {"Player", "FLV Player"},
@@ -53,6 +53,11 @@ const std::array<LangText, 45> kLangTexts = {{
     {"favexists", "Bu video Favori Listenizde zaten var"},
     {"favdelete", "Bu favori silinsin mi?"},
     {"nobrowser", "Varsayılan web tarayıcısı bulunamadı. Adresi kopyalayıp tarayıcınızda açabilirsiniz: "},
+    {"AllLiveNode", "Tüm canlı kaynaklar"},
+    {"alllivenokey", "YouTube (canlı) aranmadı: API anahtarı yok. "},
+    {"dmerror", "Dailymotion hatası "},
+    {"dmunreachable", "Dailymotion'a ulaşılamadı: "},
+    {"dmunreadable", "Dailymotion'dan anlaşılmayan yanıt."},
 }};
 // clang-format on
 

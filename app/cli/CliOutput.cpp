@@ -80,4 +80,12 @@ int PrintOutcome(std::ostream& out, std::ostream& err, const ResultTable& table,
     return 0;
 }
 
+int PrintOutcome(std::ostream& out, std::ostream& err, const ResultTable& table,
+                 const std::vector<std::string>& failures, std::string_view status) {
+    if (failures.empty()) return PrintOutcome(out, err, table, std::nullopt, status);
+    PrintRows(out, table);
+    for (const std::string& failure : failures) PrintError(err, failure);
+    return kExitError;
+}
+
 }  // namespace pelorin::cli

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "search/ResultTable.h"
 
@@ -33,5 +34,9 @@ void PrintError(std::ostream& err, std::string_view message);  // "error: ..."
 // kExitError) or its status text (exit status 0).
 int PrintOutcome(std::ostream& out, std::ostream& err, const ResultTable& table,
                  const std::optional<std::string>& failure, std::string_view status);
+// The same with the errors of several sources that searched together: one
+// error line each; none is a run that ended well.
+int PrintOutcome(std::ostream& out, std::ostream& err, const ResultTable& table,
+                 const std::vector<std::string>& failures, std::string_view status);
 
 }  // namespace pelorin::cli

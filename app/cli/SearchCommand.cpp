@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <iostream>
-#include <optional>
 
 #include "app/cli/CliOptions.h"
 #include "app/cli/CliOutput.h"
@@ -105,17 +104,20 @@ int RunSearch(const std::vector<std::string>& args, std::ostream& out, std::ostr
     BasicSearchContext context{IniFile(options->ini.value_or(defaultIni))};
     context.SetSearchSource(options->source);
     CliView view(codec::Cp1254FromUtf8(options->operands[0]), context, interrupt, err, progress);
-    std::optional<std::string> failure;
+    std::vector<std::string> failures;  // one a source that failed
     try {
         const IniFile& ini = context.Settings();
         context.SetLangCode(ReadLangCode(ini));
         PageLoader loader(ReadPageLoaderLimits(ini));
         SearchRun(context, view, loader, Hosts::Read(ini)).Start();
+    } catch (const SourceErrors& e) {
+        for (const auto& failure : e.Failures())
+            failures.push_back(failure.source + ": " + failure.text);
     } catch (const std::exception& e) {
-        failure = e.what();
+        failures.emplace_back(e.what());
     }
     view.ClearProgress();
-    return PrintOutcome(out, err, context.Results(), failure, context.StatusText());
+    return PrintOutcome(out, err, context.Results(), failures, context.StatusText());
 }
 
 int RunSearchCommand(int argc, char** argv) {

@@ -27,6 +27,16 @@ const char* PictureFormat(std::string_view bytes) {
     return nullptr;
 }
 
+// Scaled to cover 120 x 90 whole, keeping its proportions, with the middle
+// kept of what overhangs: a 16:9 picture (Dailymotion's 213 x 120) loses its
+// sides, not its shapes.
+QImage Filled(const QImage& picture) {
+    const QImage covering =
+        picture.scaled(kWidth, kHeight, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    return covering.copy((covering.width() - kWidth) / 2, (covering.height() - kHeight) / 2, kWidth,
+                         kHeight);
+}
+
 }  // namespace
 
 LivePictures::LivePictures(ResultTable& table, PictureFetchLimits limits, QObject* parent)
@@ -51,10 +61,7 @@ std::string LivePictures::RowPicture(const std::string& bytes) {
         reader.setAutoDetectImageFormat(false);  // that format's decoder, or none
         QImage picture = reader.read();
         if (picture.isNull()) return {};
-        if (picture.size() != QSize(kWidth, kHeight)) {
-            picture =
-                picture.scaled(kWidth, kHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        }
+        if (picture.size() != QSize(kWidth, kHeight)) picture = Filled(picture);
         return JpegBytes(picture.convertToFormat(QImage::Format_RGB32));
     } catch (const std::exception&) {
         return {};

@@ -1,8 +1,9 @@
 #pragma once
-// Thumbnails of the live source's rows: the row's picture address (RESIM,
+// Thumbnails of the live sources' rows: the row's picture address (RESIM,
 // from the API's answer) is fetched straight away, several at a time, on a
-// thread of its own; the picture is scaled to 120 x 90 when it comes in
-// another size and stored in the row's IMG as JPEG, found by the row's key.
+// thread of its own; a picture of another size is scaled to fill 120 x 90
+// and cut to it, keeping its middle, and stored in the row's IMG as JPEG,
+// found by the row's key.
 // No browser view takes part. The window goes on meanwhile: results reach
 // the table through the window's event loop.
 #include <QObject>
@@ -41,7 +42,8 @@ class LivePictures : public QObject, private ResultTableListener {
     int Waiting() const { return static_cast<int>(wanted_.size()); }
 
     // The picture as the row keeps it: JPEG (quality 90) of 120 x 90, the
-    // bytes scaled to that size when they have another; empty when they are
+    // bytes scaled to fill that size and cut to it, keeping the middle,
+    // when they have another; empty when they are
     // no JPEG, PNG or WebP picture. Safe on any thread.
     static std::string RowPicture(const std::string& bytes);
 

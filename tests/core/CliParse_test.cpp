@@ -114,6 +114,7 @@ TEST(CliSources, TheCommandsTakeAndListTheTablesSources) {
     } cases[] = {
         {"Youtube", true, true},      {"Milliyet", true, true},      {"Google", true, true},
         {"YoutubeLive", false, true}, {"youtubelive", false, false}, {"Vimeo", false, false},
+        {"Dailymotion", false, true}, {"AllLive", false, true},      {"alllive", false, false},
     };
     for (const auto& c : cases) {
         const std::vector<std::string> args = {"--source", c.source, "x"};
@@ -125,8 +126,8 @@ TEST(CliSources, TheCommandsTakeAndListTheTablesSources) {
     EXPECT_NE(usage.str().find("parse --source Youtube|Milliyet|Google [--ini FILE] FILE...\n"),
               std::string::npos)
         << usage.str();
-    EXPECT_NE(usage.str().find("search --source Youtube|Milliyet|Google|YoutubeLive [--ini FILE] "
-                               "TEXT\n"),
+    EXPECT_NE(usage.str().find("search --source Youtube|Milliyet|Google|YoutubeLive|Dailymotion|"
+                               "AllLive [--ini FILE] TEXT\n"),
               std::string::npos)
         << usage.str();
 }

@@ -189,6 +189,75 @@ TEST_F(CliSearch, TheLiveSource) {
     EXPECT_EQ(err_.str().find("quota\n"), std::string::npos);
 }
 
+// The HIT column of printed rows, in order.
+std::vector<long long> Views(const std::string& rows) {
+    std::vector<long long> views;
+    std::istringstream lines(rows);
+    for (std::string line; std::getline(lines, line);) {
+        std::size_t at = 0;
+        for (int tab = 0; tab < 5; ++tab) at = line.find('\t', at) + 1;
+        views.push_back(std::stoll(line.substr(at)));
+    }
+    return views;
+}
+
+TEST_F(CliSearch, TheDailymotionSource) {
+    test::DemoServer server;
+    IniFile ini(IniPath());
+    ini.WriteIni("DAILYMOTION", "Host", "http://" + server.HostPort());
+    EXPECT_EQ(Run({"--source", "Dailymotion", "kedi"}), 0) << err_.str();
+    const int matches = std::min(test::DemoMatches("kedi"), 100);
+    const std::string rows = out_.str();
+    EXPECT_EQ(test::Occurrences(rows, "\tDailymotion\n"), matches);
+    EXPECT_EQ(static_cast<int>(std::count(rows.begin(), rows.end(), '\n')), matches);
+    EXPECT_TRUE(err_.str().ends_with("Arama Tamamlandı\n")) << err_.str();
+
+    test::RawServer refusing([](test::RawServer&, int fd, const std::string&) {
+        const std::string body = R"({"error":{"code":400,"message":"Bad\tsearch","type":"x"}})";
+        test::RawServer::Send(fd, "HTTP/1.1 400 Bad Request\r\nContent-Length: " +
+                                      std::to_string(body.size()) + "\r\n\r\n" + body);
+    });
+    ini.WriteIni("DAILYMOTION", "Host", "http://" + refusing.HostPort());
+    out_.str("");
+    err_.str("");
+    EXPECT_EQ(Run({"--source", "Dailymotion", "kedi"}), 1);
+    EXPECT_EQ(out_.str(), "");
+    EXPECT_EQ(err_.str(), "error: Dailymotion hatası 400: Bad\\tsearch\n");
+}
+
+// All rows sorted by views, then one error line for each source that
+// failed; YouTube left out for want of a key is no failure.
+TEST_F(CliSearch, AllLiveSources) {
+    test::DemoServer server;
+    IniFile ini(IniPath());
+    ini.WriteIni("YOUTUBEAPI", "Host", "http://" + server.HostPort());
+    ini.WriteIni("YOUTUBEAPI", "Key", "demo");
+    ini.WriteIni("DAILYMOTION", "Host", "http://" + server.HostPort());
+    const int matches = std::min(test::DemoMatches("kedi"), 100);
+    EXPECT_EQ(Run({"--source", "AllLive", "kedi"}), 0) << err_.str();
+    EXPECT_EQ(test::Occurrences(out_.str(), "\tDailymotion\n"), matches);
+    EXPECT_EQ(test::Occurrences(out_.str(), "\tYoutubeLive\n"), matches);
+    const std::vector<long long> views = Views(out_.str());
+    EXPECT_TRUE(std::is_sorted(views.rbegin(), views.rend()));
+    EXPECT_TRUE(err_.str().starts_with("status: Bulunan: ")) << err_.str();
+
+    ini.WriteIni("YOUTUBEAPI", "Key", "quota");
+    out_.str("");
+    err_.str("");
+    EXPECT_EQ(Run({"--source", "AllLive", "kedi"}), 1);
+    EXPECT_EQ(test::Occurrences(out_.str(), "\tDailymotion\n"), matches);
+    EXPECT_EQ(test::Occurrences(out_.str(), "\tYoutubeLive\n"), 0);
+    EXPECT_EQ(err_.str(), "error: YoutubeLive: YouTube API'nin günlük kotası doldu.\n");
+
+    ini.WriteIni("YOUTUBEAPI", "Key", "");
+    out_.str("");
+    err_.str("");
+    EXPECT_EQ(Run({"--source", "AllLive", "kedi"}), 0);
+    EXPECT_EQ(test::Occurrences(out_.str(), "\tDailymotion\n"), matches);
+    EXPECT_EQ(err_.str(), "status: YouTube (canlı) aranmadı: API anahtarı yok. Bulunan: " +
+                              std::to_string(matches) + "Arama Tamamlandı\n");
+}
+
 TEST_F(CliSearch, UsageErrors) {
     EXPECT_EQ(Run({"--source", "Google"}), 2);
     EXPECT_EQ(Run({"--source", "Google", "kedi", "oyunu"}), 2);

@@ -637,6 +637,21 @@ TEST(DemoDailymotionApi, RefusesUnknownFieldsAndBadPaging) {
     }
 }
 
+// --api-delay holds every API answer back at least so long; a bad value
+// is a usage error.
+TEST(DemoServerOptions, ApiAnswersComeAsLateAsAsked) {
+    test::DemoServer server({"--api-delay", "300"});
+    for (const char* path : {"/videos?search=kedi", "/youtube/v3/search?q=kedi&key=demo"}) {
+        SCOPED_TRACE(path);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(test::HttpGet(server.Url(path)).status, 200);
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+    }
+    for (const char* delay : {"-1", "x", "60001"}) {
+        EXPECT_THROW(test::DemoServer({"--api-delay", delay}), std::runtime_error) << delay;
+    }
+}
+
 // The player for /embed/video/ID shows the identifier as decoded, escaped.
 TEST(DemoDailymotionApi, EmbedPageShowsTheVideoNamed) {
     test::DemoServer server;

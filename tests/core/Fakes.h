@@ -7,6 +7,7 @@
 //   test::FakeSearchView view;             view.box = "kedi"; ... view.pages
 //   SearchRun(context, view, web, hosts).Start();
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -17,6 +18,24 @@
 #include "settings/Browser.h"
 
 namespace pelorin::test {
+
+// An API that answers from a script: the replies in the order given, and
+// the addresses asked for kept.
+struct ScriptedFetcher : ApiFetcher {
+    ApiReply Get(const std::string& address) override {
+        asked.push_back(address);
+        if (onGet) onGet();
+        if (replies.empty()) return {0, "", "nothing scripted"};
+        ApiReply reply = replies.front();
+        replies.pop_front();
+        return reply;
+    }
+    std::deque<ApiReply> replies;
+    std::vector<std::string> asked;
+    std::function<void()> onGet;
+};
+
+inline ApiReply Ok(std::string body) { return {200, std::move(body), ""}; }
 
 // The window's message loop: counts its turns and runs `onPump` on each.
 class FakePump : public MessagePump {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
-#include <deque>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -30,22 +29,8 @@ using codec::T;
 
 constexpr char kKey[] = "s3cr3t-key";
 
-// Answers in the order given, and keeps the addresses asked for.
-struct ScriptedFetcher : ApiFetcher {
-    ApiReply Get(const std::string& address) override {
-        asked.push_back(address);
-        if (onGet) onGet();
-        if (replies.empty()) return {0, "", "nothing scripted"};
-        ApiReply reply = replies.front();
-        replies.pop_front();
-        return reply;
-    }
-    std::deque<ApiReply> replies;
-    std::vector<std::string> asked;
-    std::function<void()> onGet;
-};
-
-ApiReply Ok(std::string body) { return {200, std::move(body), ""}; }
+using test::Ok;
+using test::ScriptedFetcher;
 
 std::string SearchPage(const std::vector<std::string>& ids, const std::string& next) {
     std::string items;

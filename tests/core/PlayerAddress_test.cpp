@@ -109,6 +109,39 @@ TEST(PlayerAddress, EachSourcePlaysAndLinksByItsOwnRule) {
     EXPECT_FALSE(std::filesystem::exists(none.Path())) << "nothing is written";
 }
 
+// Dailymotion plays from its Embed start and links to its Watch start, as
+// the settings give them (their defaults when they give none, or give
+// something that is no web address); neither is written.
+TEST(PlayerAddress, DailymotionPlaysAndLinksFromItsSettings) {
+    test::TempFolder folder;
+    const std::string text =
+        "[DAILYMOTION]\r\nEmbed=http://h:1/embed/video/\r\nWatch=http://h:1/video/\r\n";
+    const IniFile mine(folder / "mine.Ini");
+    test::WriteFileBytes(mine.Path(), text);
+    const IniFile odd(folder / "odd.Ini");
+    test::WriteFileBytes(odd.Path(), "[DAILYMOTION]\r\nEmbed=file:///e/\r\nWatch=javascript:x\r\n");
+    const IniFile none(folder / "none.Ini");
+    const std::string page = "http://m/Pelorin/player.asp";
+    const struct {
+        const IniFile& settings;
+        std::string played, watch;
+    } cases[] = {
+        {mine, "http://h:1/embed/video/x8a?autoplay=1", "http://h:1/video/x8a"},
+        {odd, "https://www.dailymotion.com/embed/video/x8a?autoplay=1",
+         "https://www.dailymotion.com/video/x8a"},
+        {none, "https://www.dailymotion.com/embed/video/x8a?autoplay=1",
+         "https://www.dailymotion.com/video/x8a"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings.Path().filename().string());
+        const std::string played = VideoPlayerAddress(c.settings, page, "x8a", "Dailymotion", "t");
+        EXPECT_EQ(played, c.played);
+        EXPECT_EQ(WatchAddress(played, c.settings), c.watch);
+    }
+    EXPECT_EQ(test::ReadFileBytes(mine.Path()), text);
+    EXPECT_FALSE(std::filesystem::exists(none.Path())) << "nothing is written";
+}
+
 TEST(PlayerAddress, ValuesReachThePageWhole) {
     const struct {
         std::string id, source, title;

@@ -19,6 +19,8 @@ TEST(Sources, LookupsFindExactNamesOnly) {
         {"Milliyet", true, SourceKind::ResultPages},
         {"Google", true, SourceKind::ResultPages},
         {"YoutubeLive", true, SourceKind::Api},
+        {"Dailymotion", true, SourceKind::Api},
+        {"AllLive", true, SourceKind::Api},
         {"youtube", false, {}},
         {"Youtube ", false, {}},
         {"", false, {}},
@@ -44,6 +46,8 @@ TEST(Sources, EveryEntryHasTheClientItsKindNeeds) {
             EXPECT_NE(source.pages->parse, nullptr);
         } else {
             EXPECT_NE(source.api, nullptr);
+            // Every live source can also run beside the others.
+            EXPECT_EQ(source.steps != nullptr, !source.aggregate);
         }
     }
 }

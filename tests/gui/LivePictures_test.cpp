@@ -99,6 +99,29 @@ TEST(LivePictures, BytesBecomeAJpegOf120By90) {
     EXPECT_EQ(LivePictures::RowPicture(""), "");
 }
 
+// A wider picture (Dailymotion's 213 x 120) fills the height and loses its
+// sides: a band across its middle stays whole, the side bands go.
+TEST(LivePictures, AWiderPictureKeepsItsMiddle) {
+    QImage wide(213, 120, QImage::Format_RGB32);
+    wide.fill(Qt::red);
+    for (int y = 0; y < 120; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            wide.setPixel(x, y, qRgb(0, 0, 255));
+            wide.setPixel(212 - x, y, qRgb(0, 0, 255));
+        }
+    }
+    const QImage back = DecodeJpeg(LivePictures::RowPicture(Encoded(wide, "png")));
+    ASSERT_EQ(back.size(), QSize(120, 90));
+    // Scaled by 0.75 to 160 x 90: 20 columns go each side, 10 blue remain.
+    for (const int x : {2, 60, 117}) {
+        SCOPED_TRACE(x);
+        const bool side = x < 8 || x > 111;
+        EXPECT_EQ(qBlue(back.pixel(x, 45)) > 200, side);
+        EXPECT_EQ(qRed(back.pixel(x, 45)) > 200, !side);
+    }
+    for (const int y : {1, 88}) EXPECT_GT(qRed(back.pixel(60, y)), 200) << y;
+}
+
 // Of the formats Qt reads, a remote picture may only be JPEG, PNG or WebP,
 // told by their first bytes; any other is no picture, whatever Qt makes of it.
 TEST(LivePictures, OnlyJpegPngAndWebpAreDecoded) {

@@ -105,6 +105,57 @@ class ProgramTest : public ::testing::Test {
 
     int PicturePageLoads() const { return Occurrences(server.Log(), "GET /resim.asp?"); }
 
+    // A search from a live source with pictures: every row its source's, with
+    // a 120 x 90 picture fetched straight from its address (`pictureRequest`
+    // in the demo server's log), and no picture page.
+    void SearchWithDirectPictures(const std::string& source, const std::string& pictureRequest) {
+        Search(kFewResults, true);
+        ASSERT_TRUE(WaitUntil([&] { return !Main().Session().PicturesPending(); }, 60000));
+        const ResultTable& tv = Main().Session().Results();
+        ASSERT_GE(tv.RowCount(), 2);
+        for (int r = 0; r < tv.RowCount(); ++r) {
+            EXPECT_EQ(tv.Row(r).SOURCE, source);
+            const QImage picture = DecodeJpeg(tv.Row(r).IMG);
+            EXPECT_EQ(picture.size(), QSize(120, 90)) << "row " << r;
+            EXPECT_GT(Colours(picture), 20) << "row " << r << " looks blank";
+        }
+        EXPECT_EQ(PicturePageLoads(), 0);
+        EXPECT_EQ(Occurrences(server.Log(), pictureRequest), tv.RowCount());
+    }
+
+    // The second row kept as a favourite, with its source, picture and views,
+    // and played from the favourites the same way as from the results.
+    void KeepAndPlayAFavourite(const std::string& embed) {
+        FocusResult(1);
+        const ResultRow chosen = Main().Session().Results().Row(1);
+        Click("cxButton4");
+        const Favorite& stored = program->fMain().Favourites().Store().Row(0);
+        EXPECT_EQ(stored.source, chosen.SOURCE);
+        EXPECT_EQ(stored.img, chosen.IMG);
+        EXPECT_EQ(stored.views, chosen.HIT);
+        auto* tree = Find<QTreeWidget>("Tree1");
+        ClickNode(tree, tree->topLevelItem(1));
+        QTreeView* cxFav = program->fMain().Favourites().Grid();
+        const QModelIndex favourite = program->fMain().Favourites().Model()->IndexOfStoreRow(0);
+        DoubleClick(cxFav->viewport(), cxFav->visualRect(favourite).center());
+        EXPECT_TRUE(WaitForAddress(Main().Web2(), embed + chosen.VIDEO + "?autoplay=1"));
+    }
+
+    // A double-click on the first row plays it in the inner page from `embed`
+    // + its id + "?autoplay=1"; the link under the player opens `watch` + id.
+    void PlayFromTheEmbedAddress(const std::string& embed, const std::string& watch) {
+        const std::string id = Main().Session().Results().Row(0).VIDEO;
+        Main().Ch2()->setChecked(true);
+        ResultGrid* grid = Main().Grid();
+        DoubleClick(grid->viewport(), grid->visualRect(Main().ListModel()->index(0, 0)).center());
+        EXPECT_TRUE(WaitForAddress(Main().Web2(), embed + id + "?autoplay=1"))
+            << Main().Web2()->LocationURL();
+        QTest::mouseClick(Find<ClickLabel>("Label4"), Qt::LeftButton);
+        ASSERT_FALSE(recorder.Urls().empty());
+        EXPECT_EQ(recorder.Urls().back(), watch + id);
+        EXPECT_TRUE(dialogs.boxes.empty());
+    }
+
     // The player address of a row, as the browser shows it once loaded.
     std::string PlayerAddressOf(const ResultRow& row) const {
         return PlayerAddress(Main().Session().Texts().PlayerPageURL(), row.VIDEO, row.SOURCE,
@@ -345,45 +396,60 @@ TEST_F(ProgramTest, TheLiveSourceFromItsNode) {
     EXPECT_EQ(Main().Page1()->currentWidget(), Main().Tab(1));
     EXPECT_TRUE(Main().Ch1()->isVisible());
 
+    SearchWithDirectPictures("YoutubeLive", "GET /vi/");
+    PlayFromTheEmbedAddress(server.Url("/embed/"), server.Url("/watch?v="));
+    KeepAndPlayAFavourite(server.Url("/embed/"));
+}
+
+// Dailymotion from its node: its name in every language, Ch1 offered, rows
+// with the 213 x 120 pictures filled into 120 x 90, fetched straight from
+// their addresses, a play from its embed address with the link under the
+// player opening the video's page, and a favourite that plays the same way.
+TEST_F(ProgramTest, TheDailymotionSourceFromItsNode) {
+    MakeFavouritesFile();
+    Start();
+    auto* tree = Find<QTreeWidget>("Tree1");
+    EXPECT_EQ(NodeAt(tree, 5)->text(0), QStringLiteral("Dailymotion"));
+    EXPECT_EQ(NodeAt(tree, 6)->text(0), QStringLiteral("Tüm canlı kaynaklar"));
+    ClickNode(tree, NodeAt(tree, 2));
+    ClickNode(tree, NodeAt(tree, 5));
+    EXPECT_EQ(Main().Session().SearchSource(), "Dailymotion");
+    EXPECT_TRUE(Main().Ch1()->isVisible());
+
+    SearchWithDirectPictures("Dailymotion", "GET /dm/thumb/");
+    PlayFromTheEmbedAddress(server.Url("/embed/video/"), server.Url("/video/"));
+    KeepAndPlayAFavourite(server.Url("/embed/video/"));
+}
+
+// All live sources: rows of both in the one grid with their pictures; a
+// source that fails leaves the other's rows, and its error comes in one
+// box, named by its source, once the search has ended.
+TEST_F(ProgramTest, AllLiveSourcesFromTheirNode) {
+    MakeFavouritesFile();
+    Start();
+    auto* tree = Find<QTreeWidget>("Tree1");
+    ClickNode(tree, NodeAt(tree, 6));
+    EXPECT_EQ(Main().Session().SearchSource(), "AllLive");
+    EXPECT_TRUE(Main().Ch1()->isVisible());
     Search(kFewResults, true);
     ASSERT_TRUE(WaitUntil([&] { return !Main().Session().PicturesPending(); }, 60000));
     const ResultTable& tv = Main().Session().Results();
-    ASSERT_GE(tv.RowCount(), 2);
+    int dailymotion = 0;
     for (int r = 0; r < tv.RowCount(); ++r) {
-        EXPECT_EQ(tv.Row(r).SOURCE, "YoutubeLive");
-        const QImage picture = DecodeJpeg(tv.Row(r).IMG);
-        EXPECT_EQ(picture.size(), QSize(120, 90)) << "row " << r;
-        EXPECT_GT(Colours(picture), 20) << "row " << r << " looks blank";
+        dailymotion += tv.Row(r).SOURCE == "Dailymotion" ? 1 : 0;
+        EXPECT_EQ(DecodeJpeg(tv.Row(r).IMG).size(), QSize(120, 90)) << "row " << r;
     }
-    EXPECT_EQ(PicturePageLoads(), 0);
-    EXPECT_EQ(Occurrences(server.Log(), "GET /vi/"), tv.RowCount());
-
-    Main().Ch2()->setChecked(true);
-    ResultGrid* grid = Main().Grid();
-    DoubleClick(grid->viewport(), grid->visualRect(Main().ListModel()->index(0, 0)).center());
-    const std::string embedded =
-        "http://" + server.HostPort() + "/embed/" + tv.Row(0).VIDEO + "?autoplay=1";
-    EXPECT_TRUE(WaitForAddress(Main().Web2(), embedded)) << Main().Web2()->LocationURL();
-    QTest::mouseClick(Find<ClickLabel>("Label4"), Qt::LeftButton);
-    ASSERT_FALSE(recorder.Urls().empty());
-    EXPECT_EQ(recorder.Urls().back(), server.Url("/watch?v=") + tv.Row(0).VIDEO)
-        << "the watch page the settings give";
+    EXPECT_GE(dailymotion, 1);
+    EXPECT_EQ(tv.RowCount(), 2 * dailymotion) << "as many of each";
     EXPECT_TRUE(dialogs.boxes.empty());
 
-    // Kept as a favourite, with its picture, and played from there the same way.
-    FocusResult(1);
-    const ResultRow chosen = tv.Row(1);
-    Click("cxButton4");
-    const Favorite& stored = program->fMain().Favourites().Store().Row(0);
-    EXPECT_EQ(stored.source, "YoutubeLive");
-    EXPECT_EQ(stored.img, chosen.IMG);
-    EXPECT_EQ(stored.views, chosen.HIT);
-    ClickNode(tree, tree->topLevelItem(1));
-    QTreeView* cxFav = program->fMain().Favourites().Grid();
-    const QModelIndex favourite = program->fMain().Favourites().Model()->IndexOfStoreRow(0);
-    DoubleClick(cxFav->viewport(), cxFav->visualRect(favourite).center());
-    EXPECT_TRUE(WaitForAddress(
-        Main().Web2(), "http://" + server.HostPort() + "/embed/" + chosen.VIDEO + "?autoplay=1"));
+    IniFile(exe / "pelorin.Ini").WriteIni("YOUTUBEAPI", "Key", "quota");
+    Search(kFewResults, false);
+    EXPECT_EQ(tv.RowCount(), dailymotion);
+    ASSERT_EQ(dialogs.Errors().size(), 1);
+    EXPECT_EQ(dialogs.Errors()[0],
+              QStringLiteral("YoutubeLive: YouTube API'nin günlük kotası doldu."));
+    EXPECT_TRUE(Main().Session().StatusText().ends_with(LangDefault("Stop")));
 }
 
 // The tree and the FLV player drive one and the same Web4.

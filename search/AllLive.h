@@ -1,0 +1,23 @@
+#pragma once
+// All live sources in one search: every live source that can search with
+// its settings runs at the same time, each with its own pages, its rows
+// into the one table as they come (each keeping its own SOURCE). One
+// source's error ends that source alone.
+#include <string_view>
+
+namespace pelorin {
+
+class ApiFetcher;
+class IniFile;
+class SearchContext;
+
+inline constexpr std::string_view kAllLiveSource = "AllLive";
+
+// The sources' table's live sources for `text` (code page 1254). A source
+// that is not ready (no key) is left out, and the status text says so once,
+// before the counts. When all have ended, throws SourceErrors when any
+// failed; a stop ends them all.
+void SearchAllLive(SearchContext& context, const IniFile& settings, std::string_view text,
+                   ApiFetcher& fetcher);
+
+}  // namespace pelorin
