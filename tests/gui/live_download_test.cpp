@@ -56,9 +56,9 @@ class LiveDownloadTest : public ::testing::Test {
     }
     void TearDown() override { program.reset(); }
 
-    // The watch pages' start, as [YOUTUBEAPI] Watch.
-    void SetWatch(const std::string& path) {
-        IniFile(exe / "pelorin.Ini").WriteIni("YOUTUBEAPI", "Watch", server.Url(path));
+    // The watch pages' start, as Watch of the source's section.
+    void SetWatch(const std::string& path, const char* section = "YOUTUBEAPI") {
+        IniFile(exe / "pelorin.Ini").WriteIni(section, "Watch", server.Url(path));
     }
 
     TfMain& Main() const { return program->fMain(); }
@@ -68,11 +68,11 @@ class LiveDownloadTest : public ::testing::Test {
 
     // The program started, the live node chosen, a search run and its first
     // row focused; that row.
-    ResultRow StartWithALiveRow() {
+    ResultRow StartWithALiveRow(int node = 4, const char* source = "YoutubeLive") {
         program = StartProgram(exe.Path(), dialogs, launcher, desktop);
         Panel().SetDownloadClearDelay(300ms);
-        ClickNode(Tree(), NodeAt(Tree(), 4));
-        EXPECT_EQ(Main().Session().SearchSource(), "YoutubeLive");
+        ClickNode(Tree(), NodeAt(Tree(), node));
+        EXPECT_EQ(Main().Session().SearchSource(), source);
         auto* edit = FindWidget<QLineEdit>(&Main(), "Edit1");
         edit->setFocus();
         QTest::keyClicks(edit, kFewResults);
@@ -157,6 +157,21 @@ TEST_F(LiveDownloadTest, ALiveResultIsSavedByTheTool) {
     EXPECT_EQ(Panel().DownloadText(), QStringLiteral("Video kaydedildi: ") + dialogs.nextFileName);
     EXPECT_TRUE(WaitUntil([&] { return Panel().DownloadText().isEmpty(); }))
         << "the panel clears after the delay";
+    EXPECT_TRUE(dialogs.Errors().isEmpty());
+}
+
+// A Dailymotion row goes the same way, from its own watch page.
+TEST_F(LiveDownloadTest, ADailymotionResultIsSavedByTheTool) {
+    SetWatch("/video/", "DAILYMOTION");
+    const ResultRow row = StartWithALiveRow(5, "Dailymotion");
+    ASSERT_FALSE(row.VIDEO.empty());
+    const fs::path target = saves / "dailymotion.mp4";
+    dialogs.nextFileName = QString::fromStdString(target.string());
+    QSignalSpy done(&Downloads(), &DownloadController::downloadDone);
+    Click("cxButton1");
+    ASSERT_EQ(DownloadEnd(done), dialogs.nextFileName);
+    EXPECT_EQ(ReadFileBytes(target), DemoFile(row.VIDEO));
+    EXPECT_EQ(EntriesIn(saves.Path()), 1) << "no temporary folder is left";
     EXPECT_TRUE(dialogs.Errors().isEmpty());
 }
 
