@@ -88,6 +88,13 @@ ApiReply CurlApiFetcher::Get(const std::string& address) {
     return reply;
 }
 
+void CheckApiKey(SearchContext& context, const YoutubeApiSettings& api, ApiFetcher& fetcher) {
+    if (api.key.empty()) Fail(Text(context, "apinokey"));
+    const ApiReply reply = fetcher.Get(KeyCheckAddress(api));
+    if (reply.stopped) return;
+    if (!ReadSearchAnswer(Checked(context, reply))) Fail(Text(context, "apiunreadable"));
+}
+
 int RunLiveSearch(SearchContext& context, const YoutubeApiSettings& api, std::string_view text,
                   ApiFetcher& fetcher) {
     if (api.key.empty()) Fail(Text(context, "apinokey"));

@@ -62,4 +62,9 @@ class CurlApiFetcher : public ApiFetcher {
 int RunLiveSearch(SearchContext& context, const YoutubeApiSettings& api, std::string_view text,
                   ApiFetcher& fetcher);
 
+// One search request of one result with api.key, to tell whether the key
+// works. Returns normally when it does; throws PelorinError with the text a
+// search would end with otherwise (a stop throws nothing).
+void CheckApiKey(SearchContext& context, const YoutubeApiSettings& api, ApiFetcher& fetcher);
+
 }  // namespace pelorin
