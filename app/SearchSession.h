@@ -62,6 +62,9 @@ class SearchSession : public BasicSearchContext {
 
     // Start-up: the hosts and the loader's limits from the settings file.
     void ReadHostsAndLimits();
+    // The settings page changed the file: the hosts and limits are read
+    // again, for the next search (at once when none runs, else when it ends).
+    void SettingsChanged();
     // The texts on the maker's web server.
     RemoteTexts& Texts() { return texts_; }
 
@@ -150,6 +153,7 @@ class SearchSession : public BasicSearchContext {
     std::optional<PageLoaderLimits> limits_;
     std::atomic<bool> closing_{false};
     bool searching_ = false;  // a run lists rows
+    bool reread_ = false;     // the settings changed during a run
     RemoteTexts texts_;
 
     std::optional<PageLoader> loader_;  // made with the limits of the settings file

@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 
 #include "app/CaptionBar.h"
+#include "app/SettingsPage.h"
 #include "app/WindowStyle.h"
 #include "library/qt/FavoritesPage.h"
 #include "library/qt/TfBrowser.h"
@@ -34,7 +35,9 @@ TfMain::TfMain(const ProgramSeams& seams, const SessionMaker& makeSession)
       modules_(seams.files.modulesFolder),
       dialogs_(seams.dialogs),
       qtTexts_(seams.qtTranslations),
-      browser_(seams.desktop, seams.launcher) {
+      browser_(seams.desktop, seams.launcher),
+      demoAddress_(seams.demoAddress.empty() ? std::string(Hosts::kDemoDefault)
+                                             : seams.demoAddress) {
     setObjectName(QStringLiteral("fMain"));
     setWindowTitle(QStringLiteral("Pelorin"));
     setStyleSheet(WindowStyle());
@@ -70,6 +73,7 @@ void TfMain::ConnectHandlers() {
     On(cxButton1_, &QPushButton::clicked, &TfMain::cxButton1Click);
     On(cxlist_, &ResultGrid::doubleClicked, &TfMain::cxlistCellDblClick);
     On(label4_, &ClickLabel::clicked, &TfMain::Label4Click);
+    On(keyBarButton_, &QPushButton::clicked, &TfMain::ShowKeySetting);
     On(favourites_, &FavoritesPage::downloadRequested, &TfMain::cxButton12Click);
     On(favourites_, &FavoritesPage::playRequested, &TfMain::cxFavCellDblClick);
     connect(cxlist_, &ResultGrid::focusedRowChanged, this, &TfMain::ShowDescription);
@@ -86,6 +90,8 @@ void TfMain::Browse(const std::string& url) { browser_.Open(url); }
 // Closing during a run or a wait: the waits see the flags and return, and
 // the window object itself lives on until the event loop has unwound them.
 void TfMain::closeEvent(QCloseEvent* event) {
+    SaveState();
+    settings_->Close();
     session_->Close();
     QWidget::closeEvent(event);
     if (fBrowser_) fBrowser_->hide();  // made with the browser engine

@@ -1,6 +1,7 @@
 #include "search/LiveSearch.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -19,6 +20,14 @@ std::string Text(const SearchContext& context, std::string_view key) {
 }
 
 [[noreturn]] void Fail(const std::string& text) { throw PelorinError(text); }
+
+// The text says where the key goes, ending with the settings file's full path.
+[[noreturn]] void FailWithoutKey(const SearchContext& context) {
+    std::error_code ec;
+    const std::filesystem::path path = std::filesystem::absolute(context.Settings().Path(), ec);
+    Fail(Text(context, "apinokey") +
+         codec::Cp1254FromUtf8((ec ? context.Settings().Path() : path).string()));
+}
 
 // The answer's body when it is a 200; else the failure in the user's words.
 std::string Checked(const SearchContext& context, const ApiReply& reply) {
@@ -89,7 +98,7 @@ ApiReply CurlApiFetcher::Get(const std::string& address) {
 }
 
 void CheckApiKey(SearchContext& context, const YoutubeApiSettings& api, ApiFetcher& fetcher) {
-    if (api.key.empty()) Fail(Text(context, "apinokey"));
+    if (api.key.empty()) FailWithoutKey(context);
     const ApiReply reply = fetcher.Get(KeyCheckAddress(api));
     if (reply.stopped) return;
     if (!ReadSearchAnswer(Checked(context, reply))) Fail(Text(context, "apiunreadable"));
@@ -97,7 +106,7 @@ void CheckApiKey(SearchContext& context, const YoutubeApiSettings& api, ApiFetch
 
 int RunLiveSearch(SearchContext& context, const YoutubeApiSettings& api, std::string_view text,
                   ApiFetcher& fetcher) {
-    if (api.key.empty()) Fail(Text(context, "apinokey"));
+    if (api.key.empty()) FailWithoutKey(context);
     std::string token;
     int pages = 0;
     std::unordered_set<std::string> listed;  // an id gives one row a search

@@ -124,7 +124,8 @@ void DownloadController::TakeRequest(QWebEngineDownloadRequest* request) {
     }
     auto* saver = new DownloadSaver(request, FileNameFor(requested->video),
                                     DownloadTexts::For(context_.langCode()), *context_.dialogs,
-                                    context_.dialogParent, context_.status);
+                                    context_.dialogParent, context_.status,
+                                    ToQString(context_.settings->Lookup("DOWNLOAD", "Folder")));
     connect(saver, &DownloadSaver::done, this, &DownloadController::downloadDone);
     connect(saver, &DownloadSaver::playRequested, this, &DownloadController::playRequested);
 }

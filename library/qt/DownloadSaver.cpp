@@ -37,7 +37,7 @@ DownloadTexts DownloadTexts::For(const std::string& langCode) {
 
 DownloadSaver::DownloadSaver(QWebEngineDownloadRequest* request, const QString& proposedName,
                              DownloadTexts texts, Dialogs& dialogs, QWidget* dialogParent,
-                             StatusSink status)
+                             StatusSink status, QString startFolder)
     : QObject(request),  // goes with the request, should the profile end first
       request_(request),
       proposedName_(proposedName),
@@ -45,6 +45,7 @@ DownloadSaver::DownloadSaver(QWebEngineDownloadRequest* request, const QString& 
       dialogs_(dialogs),
       dialogParent_(dialogParent),
       status_(std::move(status)),
+      startFolder_(std::move(startFolder)),
       scratch_(QDir::tempPath() + QStringLiteral("/pelorin-download-XXXXXX")) {
     if (!scratch_.isValid()) {
         request_->cancel();
@@ -66,7 +67,9 @@ DownloadSaver::DownloadSaver(QWebEngineDownloadRequest* request, const QString& 
 }
 
 void DownloadSaver::AskTarget() {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    QString folder = startFolder_;
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     // Without a Downloads folder the dialogue would open in the current folder.
     if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::homePath();
     const QString path =

@@ -39,10 +39,12 @@ class DownloadSaver : public QObject {
   public:
     using StatusSink = std::function<void(const QString&)>;
 
-    // Takes `request` (still Requested) and proposes `proposedName` in the
-    // user's Downloads folder. `status` receives progress texts.
+    // Takes `request` (still Requested) and proposes `proposedName` in
+    // `startFolder`, or in the user's Downloads folder when that is empty or
+    // no folder. `status` receives progress texts.
     DownloadSaver(QWebEngineDownloadRequest* request, const QString& proposedName,
-                  DownloadTexts texts, Dialogs& dialogs, QWidget* dialogParent, StatusSink status);
+                  DownloadTexts texts, Dialogs& dialogs, QWidget* dialogParent, StatusSink status,
+                  QString startFolder = {});
 
   signals:
     // At the end: the saved file's path, or empty when nothing was saved.
@@ -64,6 +66,7 @@ class DownloadSaver : public QObject {
     Dialogs& dialogs_;
     QWidget* dialogParent_;
     StatusSink status_;
+    QString startFolder_;
     QTemporaryDir scratch_;
     QString target_;
     bool asked_ = false;
