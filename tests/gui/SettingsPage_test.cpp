@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTimer>
 
 #include "app/StatusBar.h"
 #include "library/qt/FlvPlayerPage.h"
@@ -21,6 +22,7 @@
 #include "settings/IniFile.h"
 #include "settings/qt/ClickLabel.h"
 #include "settings/qt/QtText.h"
+#include "tests/core/BadServer.h"
 #include "tests/core/DemoServer.h"
 #include "tests/gui/GuiTestKit.h"
 
@@ -186,6 +188,25 @@ TEST_F(SettingsPageTest, TryAsksTheServiceOnceWithTheKeyAsTyped) {
     }
     EXPECT_NE(server.Log().find("maxResults=1&"), std::string::npos);
     EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+// A service that never answers: the window goes on while the key is tried,
+// and closing it ends the try at once.
+TEST_F(SettingsPageTest, TryingKeepsTheWindowGoingAndEndsWithIt) {
+    BadServer silent("", BadServer::Fault::HeadersThenNothing);
+    WriteSettings(ShippedSettings(server.HostPort()));
+    IniFile(SettingsPath()).WriteIni("YOUTUBEAPI", "Host", "http://" + silent.HostPort());
+    Open();
+    OpenSettings();
+    bool sawWaiting = false;
+    QTimer::singleShot(0, window, [&] {  // runs only while the try waits
+        sawWaiting = !Find<QPushButton>("setTryKey")->isEnabled() &&
+                     Find<QLabel>("setKeyResult")->text() == QStringLiteral("Deneniyor...");
+        window->close();
+    });
+    Click("setTryKey");  // returns once the window is closed
+    EXPECT_TRUE(sawWaiting);
+    EXPECT_NE(Find<QLabel>("setKeyResult")->text(), QStringLiteral("Anahtar çalışıyor."));
 }
 
 TEST_F(SettingsPageTest, TheKeyIsMaskedUnlessShownAndTheHelpLinkOpensTheKeyPage) {
