@@ -277,12 +277,9 @@ void SettingsPage::SetTexts() {
 
 void SettingsPage::Reload() {
     const IniFile& settings = *context_.settings;
-    const std::vector<const QObject*> fields = {key_,       livePages_, dmPages_,
-                                                timeLimit_, sizeLimit_, folder_};
-    std::vector<std::unique_ptr<QSignalBlocker>> blocked;
-    for (const QObject* field : fields) {
-        blocked.push_back(std::make_unique<QSignalBlocker>(const_cast<QObject*>(field)));
-    }
+    // Filling the fields is no change of the user's: nothing is written.
+    const QSignalBlocker keyBlocked(key_), livePagesBlocked(livePages_), dmPagesBlocked(dmPages_),
+        timeBlocked(timeLimit_), sizeBlocked(sizeLimit_), folderBlocked(folder_);
     key_->setText(ToQString(settings.Lookup("YOUTUBEAPI", "Key")));
     livePages_->setValue(StoredNumber(settings, "YOUTUBEAPI", "Pages", 2, 1, 10));
     dmPages_->setValue(StoredNumber(settings, "DAILYMOTION", "Pages", 2, 1, 10));
