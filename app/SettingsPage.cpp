@@ -13,6 +13,7 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <charconv>
 
 #include "search/LiveSearch.h"
@@ -59,6 +60,14 @@ Widget* Named(Widget* widget, const QString& name) {
     return widget;
 }
 
+// A wrapped label in a scroll area is not given the height its lines need
+// by the layout; it is told, for the width it has.
+void ShowProblem(QLabel* label, const QString& text, int width) {
+    label->setText(text);
+    label->setMinimumHeight(label->heightForWidth(std::max(width, 100)));
+    label->show();
+}
+
 QLabel* Problem(QWidget* parent, const QString& name) {
     auto* label = Named(new QLabel(parent), name);
     label->setStyleSheet(QLatin1String(kRed));
@@ -85,6 +94,7 @@ SettingsPage::SettingsPage(Context context, QWidget* parent)
     column->addStretch(1);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // the fields take the width
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(inner);
     auto* layout = new QVBoxLayout(this);
@@ -106,6 +116,7 @@ QWidget* SettingsPage::BuildLiveGroup() {
     keyResult_ = Named(new QLabel(liveGroup_), QStringLiteral("setKeyResult"));
     keyResult_->setWordWrap(true);
     keyResult_->setTextFormat(Qt::PlainText);  // an error text from the service is outside input
+    keyResult_->hide();                        // until a key is tried
     keyHelp_ = Named(new ClickLabel(liveGroup_), QStringLiteral("setKeyHelp"));
     keyHelp_->setStyleSheet(QStringLiteral("color: #0000FF; text-decoration: underline;"));
     livePagesCaption_ = new QLabel(liveGroup_);
@@ -321,8 +332,8 @@ void SettingsPage::WriteAddress(AddressRow& row) {
     const std::string value(TrimControls(FromQString(row.edit->text())));
     const std::string_view problem = AddressProblem(row.entry->kind, value);
     if (!problem.empty()) {
-        row.problem->setText(Text(std::string(problem).c_str()));
-        row.problem->show();
+        ShowProblem(row.problem, Text(std::string(problem).c_str()),
+                    row.reset->geometry().right() - row.edit->geometry().left());
         return;
     }
     row.problem->hide();
@@ -332,17 +343,17 @@ void SettingsPage::WriteAddress(AddressRow& row) {
 void SettingsPage::WriteFolder() {
     const QString folder = folder_->text().trimmed();
     if (!folder.isEmpty() && !(QDir::isAbsolutePath(folder) && QDir(folder).exists())) {
-        folderProblem_->setText(Text("setnofolder"));
-        folderProblem_->show();
+        ShowProblem(folderProblem_, Text("setnofolder"),
+                    folderReset_->geometry().right() - folder_->geometry().left());
         return;
     }
     folderProblem_->hide();
     Write("DOWNLOAD", "Folder", FromQString(folder));
 }
 
-void SettingsPage::ShowKeyResult(const QString& text, bool good) {
-    keyResult_->setText(text);
-    keyResult_->setStyleSheet(QLatin1String(good ? kGreen : kRed));
+void SettingsPage::ShowKeyResult(const QString& text, const char* style) {
+    keyResult_->setStyleSheet(QLatin1String(style));
+    ShowProblem(keyResult_, text, tryKey_->geometry().right() - key_->geometry().left());
 }
 
 // One search request of one result with the key as typed, on the host the
@@ -351,8 +362,7 @@ void SettingsPage::TryKey() {
     if (trying_) return;
     trying_ = true;
     tryKey_->setEnabled(false);
-    keyResult_->setStyleSheet({});
-    keyResult_->setText(Text("settrying"));
+    ShowKeyResult(Text("settrying"), "");
     std::string outcome;
     bool works = false;
     const QPointer<SettingsPage> alive(this);
@@ -372,7 +382,7 @@ void SettingsPage::TryKey() {
     if (!alive || stop_) return;
     trying_ = false;
     tryKey_->setEnabled(true);
-    ShowKeyResult(works ? Text("setkeyworks") : ToQString(outcome), works);
+    ShowKeyResult(works ? Text("setkeyworks") : ToQString(outcome), works ? kGreen : kRed);
 }
 
 }  // namespace pelorin

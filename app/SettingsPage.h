@@ -68,7 +68,7 @@ class SettingsPage : public QWidget {
     void Write(std::string_view section, std::string_view key, const std::string& value);
     void WriteAddress(AddressRow& row);
     void WriteFolder();
-    void ShowKeyResult(const QString& text, bool good);
+    void ShowKeyResult(const QString& text, const char* style);
 
     Context context_;
     std::atomic<bool> stop_{false};
