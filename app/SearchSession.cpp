@@ -125,6 +125,18 @@ void SearchSession::ReadHostsAndLimits() {
     loader_.emplace(*limits_);
 }
 
+void SearchSession::SettingsChanged() {
+    // The run holds the hosts and the loader it was made with.
+    if (searching_) {
+        reread_ = true;
+        return;
+    }
+    reread_ = false;
+    run_.reset();
+    loader_.reset();
+    ReadHostsAndLimits();
+}
+
 // The hosts are read at start-up; when start-up stopped before that, the
 // first run reads them (and shows the write error, if any, as its own).
 SearchRun& SearchSession::Run() {
@@ -139,10 +151,12 @@ void SearchSession::StartSearch() {
     } catch (...) {
         searching_ = false;
         if (pictures_) pictures_->capture->Wake();
+        if (reread_) SettingsChanged();
         throw;
     }
     searching_ = false;
     if (pictures_) pictures_->capture->Wake();
+    if (reread_) SettingsChanged();
 }
 
 void SearchSession::PlayResult(bool inner) {

@@ -66,6 +66,9 @@ class SearchSession : public BasicSearchContext {
 
     // Start-up: the hosts and the loader's limits from the settings file.
     void ReadHostsAndLimits();
+    // The settings page changed the file: the hosts and limits are read
+    // again, for the next search (at once when none runs, else when it ends).
+    void SettingsChanged();
     // The texts on the maker's web server.
     RemoteTexts& Texts() { return texts_; }
 
@@ -161,6 +164,7 @@ class SearchSession : public BasicSearchContext {
     std::optional<PageLoaderLimits> limits_;
     std::atomic<bool> closing_{false};
     bool searching_ = false;            // a run lists rows
+    bool reread_ = false;               // the settings changed during a run
     std::optional<RunState> runState_;  // none: a text of its own is shown
     RemoteTexts texts_;
 

@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 
 #include "app/CaptionBar.h"
+#include "app/SettingsPage.h"
 #include "app/StatusBar.h"
 #include "app/WindowStyle.h"
 #include "library/qt/FavoritesPage.h"
@@ -37,6 +38,8 @@ TfMain::TfMain(const ProgramSeams& seams, const SessionMaker& makeSession)
       dialogs_(seams.dialogs),
       qtTexts_(seams.qtTranslations),
       browser_(seams.desktop, seams.launcher),
+      demoAddress_(seams.demoAddress.empty() ? std::string(Hosts::kDemoDefault)
+                                             : seams.demoAddress),
       clock_(seams.clock) {
     setObjectName(QStringLiteral("fMain"));
     setWindowTitle(QStringLiteral("Pelorin"));
@@ -75,6 +78,7 @@ void TfMain::ConnectHandlers() {
     On(cxlist_, &ResultGrid::playRequested, &TfMain::cxlistCellDblClick);
     connect(ch1_, &QCheckBox::toggled, this, &TfMain::ShowPictureColumn);
     On(label4_, &ClickLabel::clicked, &TfMain::Label4Click);
+    On(keyBarButton_, &QPushButton::clicked, &TfMain::ShowKeySetting);
     On(favourites_, &FavoritesPage::downloadRequested, &TfMain::cxButton12Click);
     On(favourites_, &FavoritesPage::playRequested, &TfMain::cxFavCellDblClick);
     connect(cxlist_, &ResultGrid::focusedRowChanged, this, &TfMain::ShowDescription);
@@ -97,6 +101,8 @@ void TfMain::Browse(const std::string& url, QWidget* parent) {
 // Closing during a run or a wait: the waits see the flags and return, and
 // the window object itself lives on until the event loop has unwound them.
 void TfMain::closeEvent(QCloseEvent* event) {
+    SaveState();
+    settings_->Close();
     session_->Close();
     QWidget::closeEvent(event);
     if (fBrowser_) fBrowser_->hide();  // made with the browser engine

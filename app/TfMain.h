@@ -35,6 +35,7 @@ class FavoritesPage;
 class FlvPlayerPage;
 class ResultGrid;
 class ResultModel;
+class SettingsPage;
 class StatusBar;
 class TfBrowser;
 
@@ -89,7 +90,9 @@ class TfMain : public QWidget, public SessionView {
     WebView* Web5() const { return web5_; }
     WebView* Web6() const { return web6_; }
     QTabWidget* Page1() const { return page1_; }
-    QWidget* Tab(int number) const { return tabs_.at(number - 1); }  // 1..5
+    QWidget* Tab(int number) const { return tabs_.at(number - 1); }  // 1..6
+    SettingsPage* SettingsTab() const { return settings_; }          // on Tab6
+    QWidget* KeyBar() const { return keyBar_; }  // "a key is needed", above the grid
     ResultModel* ListModel() const { return model_; }
     ResultGrid* Grid() const { return cxlist_; }
     StatusBar* Status1() const { return status_; }
@@ -132,6 +135,8 @@ class TfMain : public QWidget, public SessionView {
     QWidget* BuildFavouritesPage();
     QWidget* BuildFlvPage();
     QWidget* BuildHelpPage();
+    QWidget* BuildSettingsPage();
+    QWidget* BuildKeyBar(QWidget* page);
     void BuildTree();
     void BuildTabOrder();
     void ConnectHandlers();
@@ -144,6 +149,7 @@ class TfMain : public QWidget, public SessionView {
     // A node's source's name (Qt::UserRole holds the picture number); the
     // group node holds the default source's.
     static constexpr int kSourceRole = Qt::UserRole + 1;
+    static constexpr int kSettingsPicture = 10;  // the settings node's picture number
     void ShowPage(QWidget* tab);
     void ShowDescription(int row);
     void ShowPictureColumn();  // while Ch1 is offered and ticked
@@ -152,6 +158,21 @@ class TfMain : public QWidget, public SessionView {
     // `parent` (this window when null) gives the address to copy.
     void Browse(const std::string& url, QWidget* parent = nullptr);
     void NavigateStartupPages();  // start-up steps 6 to 8
+    // The page and source a node stands for, without the navigations of a click.
+    void PickNode(QTreeWidgetItem* node);
+    // A node's name in [STATE]: its source's name, or "#" and its picture number.
+    QString NodeName(QTreeWidgetItem* node) const;
+    QTreeWidgetItem* NodeNamed(const QString& name) const;
+    // The key bar shows while the chosen source needs a secret it lacks.
+    void UpdateKeyBar();
+    void ShowKeySetting();  // the key bar's button
+    void SettingsChanged();
+    // A settings file saved as UTF-8 is turned back into code page 1254.
+    void ConvertSettingsFromUtf8();
+    // [STATE]: saved when the window closes, put back after start-up.
+    void SaveState();
+    void RestoreState();
+    void RestoreFlvFolder();  // when the FLV page is made
 
     SearchSession* const session_;  // the program's, never null
     std::function<QWebEngineProfile*()> profile_;
@@ -160,6 +181,7 @@ class TfMain : public QWidget, public SessionView {
     Dialogs& dialogs_;
     QtTranslations qtTexts_;  // Qt's own texts follow the language buttons
     DefaultBrowser browser_;
+    std::string demoAddress_;  // where "every address at the demo server" points
     std::string browserLinkCaption_;
     bool startupCompleted_ = false;
     bool startupNavigations_ = false;  // start-up reached steps 6 to 8
@@ -184,7 +206,12 @@ class TfMain : public QWidget, public SessionView {
     QPushButton* cxButton5_ = nullptr;
     QPushButton* cxButton22_ = nullptr;
     QTabWidget* page1_ = nullptr;
-    std::array<QWidget*, 5> tabs_{};
+    std::array<QWidget*, 6> tabs_{};
+    SettingsPage* settings_ = nullptr;
+    QWidget* keyBar_ = nullptr;
+    QLabel* keyBarText_ = nullptr;
+    QPushButton* keyBarButton_ = nullptr;
+    QString savedFlvFolder_;  // put back when the FLV page is made
     QLabel* label1_ = nullptr;
     QLineEdit* edit1_ = nullptr;
     QToolButton* btnara_ = nullptr;

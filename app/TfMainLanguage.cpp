@@ -6,6 +6,7 @@
 #include <QTreeWidget>
 #include <functional>
 
+#include "app/SettingsPage.h"
 #include "app/StatusBar.h"
 #include "app/TfMain.h"
 #include "library/qt/FavoritesPage.h"
@@ -85,6 +86,15 @@ void TfMain::dilYukle() {
         node(1 + static_cast<int>(i))(
             ToQString(PeekLangText(session.Settings(), session.LangCode(), key)));
     }
+    // The settings node, its page and the key bar, as the sources' nodes.
+    const auto peek = [&](const char* key) {
+        return ToQString(PeekLangText(session.Settings(), session.LangCode(), key));
+    };
+    node(pages + 3)(peek("SettingsNode"));
+    page1_->setTabText(5, peek("SettingsNode"));
+    keyBarText_->setText(peek("setneedkey"));
+    keyBarButton_->setText(peek("setopenkey"));
+    settings_->SetTexts();
     ShowGridTexts();
     status_->Rerender();
 }

@@ -1,5 +1,6 @@
 // The main window's controls and their places.
 #include <QCheckBox>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -15,6 +16,7 @@
 
 #include "app/CaptionBar.h"
 #include "app/Pictures.h"
+#include "app/SettingsPage.h"
 #include "app/StatusBar.h"
 #include "app/TextFit.h"
 #include "app/TfMain.h"
@@ -156,7 +158,10 @@ void TfMain::BuildTree() {
     page(nullptr, "Favoriler", 1);
     page(nullptr, "FLV Player", 2);
     page(nullptr, "Yardım", 8);
-    const int nodes = 4 + static_cast<int>(Sources().size());
+    QTreeWidgetItem* settings = page(nullptr, "Ayarlar", kSettingsPicture);
+    settings->setIcon(0, pictures::Icon(QStringLiteral("menu10-settings")));
+    settings->setText(0, ToQString(LangDefault("SettingsNode")));
+    const int nodes = 5 + static_cast<int>(Sources().size());
     tree1_->setFixedHeight(nodes * 23 + 10);
     tree1_->expandAll();
 
@@ -176,14 +181,15 @@ QWidget* TfMain::BuildPages() {
     // The tree chooses the pages; the hidden tab bar takes no focus.
     page1_->setFocusPolicy(Qt::NoFocus);
     page1_->tabBar()->setFocusPolicy(Qt::NoFocus);
-    const std::array<std::pair<QWidget*, QString>, 5> pages = {{
+    const std::array<std::pair<QWidget*, QString>, 6> pages = {{
         {BuildSearchPage(), QStringLiteral("Video Arama")},
         {BuildPlayerPage(), QStringLiteral("Video İzle")},
         {BuildFavouritesPage(), QStringLiteral("Favoriler")},
         {BuildFlvPage(), QStringLiteral("FLV Player")},
         {BuildHelpPage(), QStringLiteral("Yardım")},
+        {BuildSettingsPage(), QStringLiteral("Ayarlar")},
     }};
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 6; ++i) {
         tabs_[i] = pages[i].first;
         tabs_[i]->setObjectName(QStringLiteral("Tab%1").arg(i + 1));
         page1_->addTab(tabs_[i], pages[i].second);
@@ -229,6 +235,8 @@ QWidget* TfMain::BuildSearchPage() {
     options->addWidget(ch2_);
     options->addStretch(1);
     layout->addLayout(options);
+
+    layout->addWidget(BuildKeyBar(page));
 
     model_ = new ResultModel(session_->Results(), this);
     cxlist_ = Named(new ResultGrid(model_, page), QStringLiteral("cxlist"));
@@ -307,6 +315,40 @@ QWidget* TfMain::BuildFlvPage() {
     return page;
 }
 
+// One line over the grid while the chosen source lacks its key, with a
+// button to the key's field on the settings page.
+QWidget* TfMain::BuildKeyBar(QWidget* page) {
+    keyBar_ = Named(new QFrame(page), QStringLiteral("KeyBar"));
+    keyBar_->setStyleSheet(QStringLiteral("#KeyBar { background: #FFF4CE; }"));
+    auto* row = new QHBoxLayout(keyBar_);
+    row->setContentsMargins(6, 3, 6, 3);
+    keyBarText_ = Named(new QLabel(ToQString(LangDefault("setneedkey")), keyBar_),
+                        QStringLiteral("KeyBarText"));
+    keyBarButton_ = Named(new QPushButton(ToQString(LangDefault("setopenkey")), keyBar_),
+                          QStringLiteral("KeyBarButton"));
+    row->addWidget(keyBarText_, 1);
+    row->addWidget(keyBarButton_);
+    keyBar_->hide();
+    return keyBar_;
+}
+
+QWidget* TfMain::BuildSettingsPage() {
+    auto* page = new QWidget;
+    auto* layout = Column(page, 0, 0);
+    settings_ =
+        new SettingsPage(SettingsPage::Context{
+                             &session_->Settings(),
+                             [this] { return session_->LangCode(); },
+                             this,
+                             [this](const std::string& address) { Browse(address); },
+                             [this] { Guarded(dialogs_, this, [this] { SettingsChanged(); }); },
+                             demoAddress_,
+                         },
+                         page);
+    layout->addWidget(settings_);
+    return page;
+}
+
 QWidget* TfMain::BuildHelpPage() {
     auto* page = new QWidget;
     auto* layout = Column(page, 0, 0);
@@ -348,6 +390,7 @@ void TfMain::StartEngine() {
     web4_ = view("Web4");
     flv_ = Replace(flvSlot_, new FlvPlayerPage(web4_, filesDir_, modules_, dialogs_));
     flv_->SetLanguage(session_->LangCode());
+    RestoreFlvFolder();
     session_->Web3();  // and the parts that use it
     // A saved video that the user chose to play now: the FLV Player page on it.
     connect(&session_->Downloads(), &DownloadController::playRequested, this,

@@ -5,10 +5,12 @@
 #include <QTreeWidget>
 
 #include "app/CaptionBar.h"
+#include "app/SettingsPage.h"
 #include "app/TfMain.h"
 #include "library/qt/FavoritesPage.h"
 #include "search/Sources.h"
 #include "settings/PageLoaderSettings.h"
+#include "settings/Text.h"
 #include "settings/qt/ClickLabel.h"
 #include "settings/qt/Guarded.h"
 #include "settings/qt/QtText.h"
@@ -27,6 +29,7 @@ namespace pelorin {
 void TfMain::FormCreate() {
     Guarded(dialogs_, this, [this] {
         SearchSession& session = *session_;
+        ConvertSettingsFromUtf8();        // before anything reads a text
         dilYukle();                       // 1
         session.Pages().Clear();          // 2
         session.StopRequested() = false;  // 3
@@ -41,6 +44,7 @@ void TfMain::FormCreate() {
         ch1_->setVisible(true);
         session.Favourites().Store().Open(filesDir_ / "Tarvesk.sys");  // 13
         startupCompleted_ = true;
+        RestoreState();
     });
 }
 
@@ -79,15 +83,22 @@ void TfMain::Tree1Click() {
     } else {
         ++treeClicks_;
     }
+    PickNode(node);
+    if (source && emptiesPlayers) {
+        web2_->Navigate(FilesFolderFile("Bos.htm"));
+        web4_->Navigate(FilesFolderFile("Bos.htm"));
+    }
+}
+
+void TfMain::PickNode(QTreeWidgetItem* node) {
+    const Source* source =
+        node ? FindSource(FromQString(node->data(0, kSourceRole).toString())) : nullptr;
     if (source) {
         ShowPage(Tab(1));
         session_->SetSearchSource(std::string(source->name));
         ch1_->setVisible(source->node.pictureOption);
         ShowPictureColumn();
-        if (emptiesPlayers) {
-            web2_->Navigate(FilesFolderFile("Bos.htm"));
-            web4_->Navigate(FilesFolderFile("Bos.htm"));
-        }
+        UpdateKeyBar();
         return;
     }
     switch (node ? node->data(0, Qt::UserRole).toInt() : -1) {
@@ -100,9 +111,54 @@ void TfMain::Tree1Click() {
         case 8:
             ShowPage(Tab(5));
             break;
+        case kSettingsPicture:
+            settings_->Reload();
+            ShowPage(Tab(6));
+            break;
         default:
             break;
     }
+}
+
+QString TfMain::NodeName(QTreeWidgetItem* node) const {
+    if (!node) return {};
+    if (node->parent()) return node->data(0, kSourceRole).toString();
+    return QStringLiteral("#%1").arg(node->data(0, Qt::UserRole).toInt());
+}
+
+QTreeWidgetItem* TfMain::NodeNamed(const QString& name) const {
+    if (name.isEmpty()) return nullptr;
+    for (QTreeWidgetItemIterator it(tree1_); *it; ++it) {
+        if (NodeName(*it) == name) return *it;
+    }
+    return nullptr;
+}
+
+// A source whose section holds a secret entry needs it; "nothing asked
+// without a key" is the source's own rule, this only says so beforehand.
+void TfMain::UpdateKeyBar() {
+    const Source* source = FindSource(session_->SearchSource());
+    bool lacking = false;
+    for (const SecretEntry& secret : kSecretEntries) {
+        if (source && source->section == secret.section &&
+            TrimControls(session_->Settings().Lookup(secret.section, secret.key)).empty()) {
+            lacking = true;
+        }
+    }
+    keyBar_->setVisible(lacking);
+}
+
+void TfMain::ShowKeySetting() {
+    if (QTreeWidgetItem* node = NodeNamed(QStringLiteral("#%1").arg(kSettingsPicture))) {
+        tree1_->setCurrentItem(node);
+        PickNode(node);
+    }
+    settings_->FocusKey();
+}
+
+void TfMain::SettingsChanged() {
+    session_->SettingsChanged();
+    UpdateKeyBar();
 }
 
 // The first line of the version text against the caption of Versiyon. A

@@ -49,6 +49,31 @@ version=$(grep -m1 -o 'project(Pelorin VERSION [0-9.]*' CMakeLists.txt | awk '{p
 [ "$(env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/pelorin" --version)" = "pelorin $version" ] \
   || fail "pelorin --version"
 
+# The value of KEY in [SECTION] of an INI file (CRLF or LF), exactly as stored.
+ini_value() {
+  awk -v section="$2" -v key="$3" '
+    { sub(/\r$/, "") }
+    /^\[/ { current = substr($0, 2, index($0, "]") - 2); next }
+    current == section && index($0, key "=") == 1 { print substr($0, length(key) + 2); exit }
+  ' "$1"
+}
+# Installed settings: the live sources on their real services, with no key;
+# the maker's server and the result-page sites on the demo server.
+installed_settings_check() {
+  local file=$1
+  for expected in "YOUTUBEAPI Host https://www.googleapis.com" \
+    "YOUTUBEAPI Embed https://www.youtube-nocookie.com/embed/" \
+    "DAILYMOTION Host https://api.dailymotion.com" \
+    "DAILYMOTION Embed https://www.dailymotion.com/embed/video/" \
+    "HOSTS Maker 127.0.0.1:8461" "HOSTS Youtube 127.0.0.1:8461"; do
+    read -r section key value <<<"$expected"
+    [ "$(ini_value "$file" "$section" "$key")" = "$value" ] \
+      || fail "$file: [$section] $key is '$(ini_value "$file" "$section" "$key")', not $value"
+  done
+  [ -z "$(ini_value "$file" YOUTUBEAPI Key)" ] || fail "$file: the installed settings hold a key"
+}
+installed_settings_check "$root/usr/share/pelorin/pelorin.Ini"
+
 # Installed in a folder that may not be written, the tool takes the user's
 # settings, made from the unpacked defaults through the built-in relative path.
 chmod 0555 "$root/usr/bin"
@@ -58,6 +83,7 @@ XDG_CONFIG_HOME="$root/config" XDG_DATA_HOME="$root/data" \
 for file in config/pelorin/pelorin.Ini data/pelorin/Bos.htm data/pelorin/Tarvesk.sys; do
   [ -f "$root/$file" ] || fail "the installed tool did not make $file"
 done
+installed_settings_check "$root/config/pelorin/pelorin.Ini"
 chmod 0755 "$root/usr/bin"
 
 # The demo server from the unpacked tree, on a free port; the search goes

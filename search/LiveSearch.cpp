@@ -1,6 +1,7 @@
 #include "search/LiveSearch.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -18,6 +19,16 @@ std::string Text(const SearchContext& context, std::string_view key) {
 }
 
 [[noreturn]] void Fail(const std::string& text) { throw PelorinError(text); }
+
+// The text says where the key goes, ending with the settings file's full path.
+std::string NoKeyText(const SearchContext& context) {
+    std::error_code ec;
+    const std::filesystem::path path = std::filesystem::absolute(context.Settings().Path(), ec);
+    return Text(context, "apinokey") +
+           codec::Cp1254FromUtf8((ec ? context.Settings().Path() : path).string());
+}
+
+[[noreturn]] void FailWithoutKey(const SearchContext& context) { Fail(NoKeyText(context)); }
 
 // The answer's body when it is a 200; else the failure in the user's words.
 std::string Checked(const SearchContext& context, const ApiReply& reply) {
@@ -42,7 +53,7 @@ class YoutubeSteps : public ApiSteps {
   public:
     YoutubeSteps(SearchContext& context, const YoutubeApiSettings& api, std::string_view text)
         : context_(context), api_(api), text_(text) {
-        if (api_.key.empty()) throw SourceNotReady(Text(context, "apinokey"));
+        if (api_.key.empty()) throw SourceNotReady(NoKeyText(context));
     }
 
     std::optional<std::string> Next() override {
@@ -229,6 +240,13 @@ void CurlApiFetcher::RunTogether(std::span<ApiSteps* const> searches,
 std::unique_ptr<ApiSteps> YoutubeSearch(SearchContext& context, const YoutubeApiSettings& api,
                                         std::string_view text) {
     return std::make_unique<YoutubeSteps>(context, api, text);
+}
+
+void CheckApiKey(SearchContext& context, const YoutubeApiSettings& api, ApiFetcher& fetcher) {
+    if (api.key.empty()) FailWithoutKey(context);
+    const ApiReply reply = fetcher.Get(KeyCheckAddress(api));
+    if (reply.stopped) return;
+    if (!ReadSearchAnswer(Checked(context, reply))) Fail(Text(context, "apiunreadable"));
 }
 
 void RunSteps(ApiSteps& search, SearchContext& context, ApiFetcher& fetcher) {

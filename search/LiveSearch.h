@@ -133,4 +133,9 @@ std::unique_ptr<ApiSteps> YoutubeSearch(SearchContext& context, const YoutubeApi
 int RunLiveSearch(SearchContext& context, const YoutubeApiSettings& api, std::string_view text,
                   ApiFetcher& fetcher);
 
+// One search request of one result with api.key, to tell whether the key
+// works. Returns normally when it does; throws PelorinError with the text a
+// search would end with otherwise (a stop throws nothing).
+void CheckApiKey(SearchContext& context, const YoutubeApiSettings& api, ApiFetcher& fetcher);
+
 }  // namespace pelorin

@@ -64,6 +64,15 @@ std::string SearchAddress(const YoutubeApiSettings& api, std::string_view text,
     return address;
 }
 
+std::string KeyCheckAddress(const YoutubeApiSettings& api) {
+    return api.host + "/youtube/v3/search" +
+           ApiQuery({{"part", "id"},
+                     {"type", "video"},
+                     {"maxResults", "1"},
+                     {"q", "video"},
+                     {"key", api.key}});
+}
+
 std::string VideosAddress(const YoutubeApiSettings& api, const std::vector<std::string>& ids) {
     std::string joined;
     for (const std::string& id : ids) joined += (joined.empty() ? "" : ",") + id;

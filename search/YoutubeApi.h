@@ -37,6 +37,9 @@ struct YoutubeApiSettings {
 // The two requests' addresses; `text` is code page 1254 and is sent as UTF-8.
 std::string SearchAddress(const YoutubeApiSettings& api, std::string_view text,
                           std::string_view pageToken);
+// A search of one result, asking for nothing but its id: what a check of
+// the key costs least.
+std::string KeyCheckAddress(const YoutubeApiSettings& api);
 std::string VideosAddress(const YoutubeApiSettings& api, const std::vector<std::string>& ids);
 
 // An ISO 8601 duration as m:ss below an hour and h:mm:ss from an hour up;

@@ -369,13 +369,18 @@ std::string IniFile::ReadIni(std::string_view section, std::string_view key,
 
 void IniFile::WriteIni(std::string_view section, std::string_view key,
                        std::string_view value) const {
+    WriteIni(section, {{std::string(key), std::string(value)}});
+}
+
+void IniFile::WriteIni(std::string_view section, const Entries& entries) const {
     std::string data;
     // Rewriting a file that exists but cannot be read would lose its lines.
     const bool readable = ReadWhole(path_, data);
     std::error_code ec;
     const bool exists = std::filesystem::exists(path_, ec);
     if (readable) {
-        const std::string updated = Updated(data, section, key, value);
+        std::string updated = data;
+        for (const auto& [key, value] : entries) updated = Updated(updated, section, key, value);
         if (exists && updated == data) return;
         const std::optional<std::filesystem::path> target = WriteTarget(path_);
         if (target && MayReplace(*target) && Replace(*target, updated)) return;
@@ -390,6 +395,34 @@ bool IniFile::KeepSecretsPrivate() const {
     if (::stat(path_.c_str(), &st) != 0) return false;
     const mode_t mode = st.st_mode & 07777;
     return PrivateMode(mode) == mode || ::chmod(path_.c_str(), PrivateMode(mode)) == 0;
+}
+
+bool LooksLikeUtf8(std::string_view data) {
+    if (data.starts_with("\xEF\xBB\xBF")) return true;
+    bool multiByte = false;
+    for (std::size_t at = 0; at < data.size();) {
+        if (static_cast<unsigned char>(data[at]) < 0x80) {
+            ++at;
+            continue;
+        }
+        const codec::Utf8Char c = codec::ReadUtf8(data, at);
+        if (!c.valid) return false;
+        multiByte = true;
+        at += c.length;
+    }
+    return multiByte;
+}
+
+Utf8Conversion ConvertFromUtf8(const std::filesystem::path& path) {
+    std::string data;
+    if (!ReadWhole(path, data) || !LooksLikeUtf8(data)) return Utf8Conversion::kNone;
+    std::string_view text = data;
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    const std::optional<std::filesystem::path> target = WriteTarget(path);
+    if (target && MayReplace(*target) && Replace(*target, codec::Cp1254FromUtf8(text))) {
+        return Utf8Conversion::kConverted;
+    }
+    return Utf8Conversion::kFailed;
 }
 
 std::filesystem::path IniPathForExecutable(const std::filesystem::path& executable) {

@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace pelorin {
 
@@ -39,6 +41,11 @@ class IniFile {
     // Throws PelorinError("Unable to write to <path>") on failure.
     void WriteIni(std::string_view section, std::string_view key, std::string_view value) const;
 
+    // Several keys of one section in one replacement of the file: a reader
+    // sees all of them changed or none. Throws as WriteIni does.
+    using Entries = std::vector<std::pair<std::string, std::string>>;
+    void WriteIni(std::string_view section, const Entries& entries) const;
+
     const std::filesystem::path& Path() const { return path_; }
 
     // The key's value as stored (empty when missing); nothing is written.
@@ -55,6 +62,24 @@ class IniFile {
     std::filesystem::path path_;
     std::shared_ptr<Cache> cache_;  // shared by copies: they name the same file
 };
+
+// What ConvertFromUtf8 did with a settings file.
+enum class Utf8Conversion {
+    kNone,       // missing, unreadable, or not UTF-8 text: read as it is
+    kConverted,  // it was UTF-8 and is code page 1254 now
+    kFailed,     // it was UTF-8 but could not be replaced
+};
+
+// Whether `data` is a UTF-8 text that is not code page 1254: it starts with
+// the UTF-8 byte order mark, or it is well-formed UTF-8 holding at least one
+// sequence of more than one byte.
+bool LooksLikeUtf8(std::string_view data);
+
+// A settings file saved as UTF-8 (LooksLikeUtf8) is rewritten as code page
+// 1254, '?' for a character it lacks, without the byte order mark; atomically,
+// with its permission bits (narrowed when it holds a secret) and through a
+// symbolic link as WriteIni writes. Any other file is left as it is.
+Utf8Conversion ConvertFromUtf8(const std::filesystem::path& path);
 
 // The executable's path with the extension of its file name replaced by
 // ".Ini" (appended when the name has no "."): /opt/x/pelorin -> /opt/x/pelorin.Ini.

@@ -7,7 +7,7 @@ namespace pelorin {
 
 // Clang-format would re-flow the long Turkish texts; keep one row per line.
 // clang-format off
-const std::array<LangText, 50> kLangTexts = {{
+const std::array<LangText, 78> kLangTexts = {{
     {"Search", "Video Ara"},
     {"Favori", "Favoriler"},
     {"Player", "FLV Player"},
@@ -37,6 +37,8 @@ const std::array<LangText, 50> kLangTexts = {{
     {"onlyyoutube", "Sadece Youtube Videoları İndirilebilir"},
     {"LiveNode", "YouTube (canlı)"},
     {"apinokey", "YouTube API anahtarı yok. Anahtarı pelorin.Ini dosyasının [YOUTUBEAPI] bölümüne Key= olarak yazın; anahtarı Google Cloud Console'dan (console.cloud.google.com, YouTube Data API v3) alabilirsiniz."},
+    {"livedownload", "YouTube (canlı) videoları indirilemez; izlemek için çift tıklayın."},
+    {"apinokey", "YouTube API anahtarı yok. Anahtarı Ayarlar sayfasında girin (Google Cloud Console'dan, console.cloud.google.com, YouTube Data API v3) ya da ayar dosyasının [YOUTUBEAPI] bölümüne Key= olarak yazın: "},
     {"apikeyinvalid", "YouTube API anahtarı geçersiz."},
     {"apiquota", "YouTube API'nin günlük kotası doldu."},
     {"apierror", "YouTube API hatası "},
@@ -58,6 +60,32 @@ const std::array<LangText, 50> kLangTexts = {{
     {"dmerror", "Dailymotion hatası "},
     {"dmunreachable", "Dailymotion'a ulaşılamadı: "},
     {"dmunreadable", "Dailymotion'dan anlaşılmayan yanıt."},
+    {"SettingsNode", "Ayarlar"},
+    {"setkey", "API anahtarı"},
+    {"setshow", "Göster"},
+    {"settry", "Dene"},
+    {"settrying", "Deneniyor..."},
+    {"setkeyworks", "Anahtar çalışıyor."},
+    {"setkeyhow", "Anahtar nasıl alınır?"},
+    {"setkeysteps", "1. console.cloud.google.com adresinde Google hesabınızla bir proje oluşturun. 2. \"API'ler ve Hizmetler\" altında \"YouTube Data API v3\"ü etkinleştirin. 3. \"Kimlik bilgileri\" altında bir API anahtarı oluşturun. 4. Anahtarı buraya yapıştırın ve Dene'ye tıklayın."},
+    {"setpages", "Sayfa sayısı (1-10)"},
+    {"setaddresses", "Adresler"},
+    {"setdefault", "Varsayılan"},
+    {"setloading", "Yükleme"},
+    {"settimelimit", "Süre sınırı (saniye)"},
+    {"setsizelimit", "Boyut sınırı (MiB)"},
+    {"setdownloads", "İndirmeler"},
+    {"setfolder", "Kayıt penceresinin açıldığı klasör (boş: İndirilenler)"},
+    {"setnofolder", "Böyle bir klasör yok."},
+    {"setalldemo", "Tüm adresleri demo sunucusuna çevir"},
+    {"setreal", "Gerçek servisler"},
+    {"badapihost", "Reddedildi: https:// ile başlayan bir adres olmalı (bu makinedeki bir sunucu için http://), yolu olmadan."},
+    {"badembed", "Reddedildi: http:// ya da https:// ile başlayan bir adres olmalı."},
+    {"badhostport", "Reddedildi: bir ana makine ya da ana makine:port olmalı (örneğin 127.0.0.1:8461)."},
+    {"setneedkey", "YouTube (canlı) için bir API anahtarı gerekiyor."},
+    {"setopenkey", "Anahtarı gir"},
+    {"utf8converted", "Ayar dosyası UTF-8 olarak kaydedilmişti; 1254 kod sayfasına çevrildi: "},
+    {"utf8failed", "Ayar dosyası UTF-8 olarak kaydedilmiş ama çevrilemedi: "},
 }};
 // clang-format on
 

@@ -89,6 +89,10 @@ void DownloadController::Start(const DownloadRow& row) {
 }
 
 // Nothing runs until the tool is found and the user has chosen the file.
+QString DownloadController::StartFolder() const {
+    return DownloadStartFolder(ToQString(context_.settings->Lookup("DOWNLOAD", "Folder")));
+}
+
 void DownloadController::StartTool(const Source& source, const DownloadRow& row) {
     const std::string lang = context_.langCode();
     const auto say = [&](const QString& text) {
@@ -104,8 +108,7 @@ void DownloadController::StartTool(const Source& source, const DownloadRow& row)
     if (!WatchAddressAllowed(address)) return say(texts.failed.arg(ToQString(address)));
 
     toolBusy_ = true;
-    const std::filesystem::path proposed =
-        VideoFilePath(DownloadStartFolder().toStdString(), row.title);
+    const std::filesystem::path proposed = VideoFilePath(StartFolder().toStdString(), row.title);
     const QString target =
         AskSaveTarget(*context_.dialogs, context_.dialogParent, texts,
                       QString::fromStdString(proposed.string()), QStringLiteral("MP4 (*.mp4)"));
@@ -232,7 +235,7 @@ void DownloadController::TakeRequest(QWebEngineDownloadRequest* request) {
     }
     auto* saver = new DownloadSaver(request, FileNameFor(requested->video),
                                     DownloadTexts::For(context_.langCode()), *context_.dialogs,
-                                    context_.dialogParent, *context_.panel);
+                                    context_.dialogParent, *context_.panel, StartFolder());
     connect(saver, &DownloadSaver::done, this, &DownloadController::downloadDone);
     connect(saver, &DownloadSaver::playRequested, this, &DownloadController::playRequested);
 }

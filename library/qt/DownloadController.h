@@ -91,6 +91,7 @@ class DownloadController : public QObject {
         int navigation;  // Web3's navigation that asked for it
     };
 
+    QString StartFolder() const;  // where the save dialogue opens
     void StartTool(const Source& source, const DownloadRow& row);
     void ToolProgressed();
     void ToolFinished();

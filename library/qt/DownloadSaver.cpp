@@ -40,7 +40,8 @@ DownloadTexts DownloadTexts::For(const std::string& langCode) {
             QStringLiteral("indirme programı başarısız oldu")};
 }
 
-QString DownloadStartFolder() {
+QString DownloadStartFolder(const QString& chosen) {
+    if (!chosen.isEmpty() && QDir(chosen).exists()) return chosen;
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     // Without a Downloads folder the dialogue would open in the current folder.
     if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::homePath();
@@ -59,7 +60,7 @@ QString AskSaveTarget(Dialogs& dialogs, QWidget* parent, const DownloadTexts& te
 
 DownloadSaver::DownloadSaver(QWebEngineDownloadRequest* request, const QString& proposedName,
                              DownloadTexts texts, Dialogs& dialogs, QWidget* dialogParent,
-                             DownloadPanel& panel)
+                             DownloadPanel& panel, QString startFolder)
     : QObject(request),  // goes with the request, should the profile end first
       request_(request),
       proposedName_(proposedName),
@@ -67,6 +68,7 @@ DownloadSaver::DownloadSaver(QWebEngineDownloadRequest* request, const QString& 
       dialogs_(dialogs),
       dialogParent_(dialogParent),
       panel_(panel),
+      startFolder_(std::move(startFolder)),
       scratch_(QDir::tempPath() + QStringLiteral("/pelorin-download-XXXXXX")) {
     if (!scratch_.isValid()) {
         request_->cancel();
@@ -88,9 +90,9 @@ DownloadSaver::DownloadSaver(QWebEngineDownloadRequest* request, const QString& 
 }
 
 void DownloadSaver::AskTarget() {
-    const QString path = AskSaveTarget(dialogs_, dialogParent_, texts_,
-                                       QDir(DownloadStartFolder()).filePath(proposedName_),
-                                       QStringLiteral("FLV (*.flv)"));
+    const QString path =
+        AskSaveTarget(dialogs_, dialogParent_, texts_, QDir(startFolder_).filePath(proposedName_),
+                      QStringLiteral("FLV (*.flv)"));
     if (ended_) return;
     if (path.isEmpty()) return Cancel();
     target_ = path;

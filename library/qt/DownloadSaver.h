@@ -37,9 +37,10 @@ struct DownloadTexts {
     static DownloadTexts For(const std::string& langCode);
 };
 
-// The folder the save dialogue starts in: the user's Downloads folder, or
-// the home folder when there is none.
-QString DownloadStartFolder();
+// The folder the save dialogue starts in: `chosen` (the setting [DOWNLOAD]
+// Folder) when it names a folder, else the user's Downloads folder, else the
+// home folder.
+QString DownloadStartFolder(const QString& chosen);
 
 // The save dialogue on `proposed` (a path); an existing file chosen is
 // replaced only when the user says so, and "no" opens the dialogue again.
@@ -51,10 +52,11 @@ class DownloadSaver : public QObject {
     Q_OBJECT
   public:
     // Takes `request` (still Requested) and proposes `proposedName` in
-    // DownloadStartFolder(). The panel shows its progress and outcome.
+    // `startFolder` (as DownloadStartFolder gives it). The panel shows its
+    // progress and outcome.
     DownloadSaver(QWebEngineDownloadRequest* request, const QString& proposedName,
                   DownloadTexts texts, Dialogs& dialogs, QWidget* dialogParent,
-                  DownloadPanel& panel);
+                  DownloadPanel& panel, QString startFolder);
 
   signals:
     // At the end: the saved file's path, or empty when nothing was saved.
@@ -76,6 +78,7 @@ class DownloadSaver : public QObject {
     Dialogs& dialogs_;
     QWidget* dialogParent_;
     DownloadPanel& panel_;
+    QString startFolder_;
     QTemporaryDir scratch_;
     QString target_;
     bool asked_ = false;

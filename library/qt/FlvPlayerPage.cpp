@@ -206,6 +206,11 @@ void FlvPlayerPage::ClosePlayer() {
     web4_->show();
 }
 
+void FlvPlayerPage::ShowFolder(const QString& folder) {
+    path1_->SetDirectory(folder);
+    Path1Change();
+}
+
 void FlvPlayerPage::PlayFile(const QString& file) {
     const QFileInfo info(file);
     path1_->SetDirectory(info.absolutePath());

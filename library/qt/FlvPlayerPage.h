@@ -46,6 +46,10 @@ class FlvPlayerPage : public QWidget {
     // File1's FileName: its folder and the selected file's name, or empty.
     std::string FileName() const;  // code page 1254
 
+    // The folder File1 lists; ShowFolder lists another (as picking it in Path1).
+    QString Folder() const { return fileFolder_; }
+    void ShowFolder(const QString& folder);
+
     // Lists `file`'s folder, selects the file and double-clicks it.
     void PlayFile(const QString& file);
     // The player's texts and File1's order in the interface language.

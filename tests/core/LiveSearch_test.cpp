@@ -309,6 +309,34 @@ TEST_F(LiveSearchTest, NoKeyAsksNothingAndSaysWhereToPutOne) {
     EXPECT_NE(text.find("[YOUTUBEAPI]"), std::string::npos) << text;
     EXPECT_NE(text.find("Key="), std::string::npos);
     EXPECT_NE(text.find("console.cloud.google.com"), std::string::npos);
+    // It names the settings file, with its full path.
+    const std::string path = std::filesystem::absolute(context.Settings().Path()).string();
+    EXPECT_TRUE(text.ends_with(codec::Cp1254FromUtf8(path))) << text;
+}
+
+// The key check: one search of one result, and the run's own texts when it fails.
+TEST_F(LiveSearchTest, TheKeyCheckAsksOneResultAndSaysWhatASearchWouldSay) {
+    const auto check = [&] {
+        try {
+            CheckApiKey(context, api, fetcher);
+        } catch (const PelorinError& e) {
+            return std::string(e.what());
+        }
+        return std::string();
+    };
+    fetcher.replies = {Ok(SearchPage({"aaaaaaaaaaa"}, "N"))};
+    EXPECT_EQ(check(), "");
+    ASSERT_EQ(fetcher.asked.size(), 1u);
+    EXPECT_NE(fetcher.asked[0].find("maxResults=1&"), std::string::npos) << fetcher.asked[0];
+    EXPECT_NE(fetcher.asked[0].find(std::string("key=") + kKey), std::string::npos);
+
+    fetcher.replies = {{400, R"({"error":{"code":400,"errors":[{"reason":"keyInvalid"}]}})", ""}};
+    EXPECT_EQ(check(), T("YouTube API anahtarı geçersiz."));
+    fetcher.replies = {Ok("<html>")};
+    EXPECT_EQ(check(), T("YouTube API'den anlaşılmayan yanıt."));
+    api.key = "";
+    EXPECT_NE(check().find("[YOUTUBEAPI]"), std::string::npos);
+    EXPECT_EQ(fetcher.asked.size(), 3u);  // nothing asked without a key
 }
 
 // The stop flag is looked at before every request.

@@ -1,0 +1,107 @@
+#pragma once
+// The settings page "Ayarlar": the live sources' key and pages, the web
+// addresses, the loader's limits, the downloads' folder and the two demo
+// buttons. Each change is written to the settings file at once; an address
+// the rules refuse is shown red with the reason and not written. The page
+// reads and writes the file only: what the session keeps of it is renewed
+// through `changed`.
+#include <QWidget>
+#include <atomic>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "search/AddressSettings.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+
+namespace pelorin {
+
+class ClickLabel;
+class IniFile;
+class MessagePump;
+
+class SettingsPage : public QWidget {
+    Q_OBJECT
+  public:
+    struct Context {
+        const IniFile* settings;
+        std::function<std::string()> langCode;
+        MessagePump* pump;  // keeps the window going while the key is tried
+        std::function<void(const std::string&)> browse;  // the default browser
+        std::function<void()> changed;                   // after every write
+        std::string demoAddress;                         // "host:port"
+    };
+    // The page where the service gives its API keys.
+    static constexpr const char* kKeyPage = "https://console.cloud.google.com/apis/credentials";
+
+    SettingsPage(Context context, QWidget* parent = nullptr);
+
+    void SetTexts();  // in the interface's language
+    void Reload();    // every field from the file
+    void FocusKey();  // the key field, with the focus
+    void Close();     // a key being tried stops at once
+
+    void TryKey();  // "Dene"
+
+  private:
+    struct AddressRow {
+        const AddressEntry* entry;
+        QLabel* caption;
+        QLineEdit* edit;
+        QPushButton* reset;
+        QLabel* problem;
+    };
+    QWidget* BuildLiveGroup();
+    QWidget* BuildDailymotionGroup();
+    QWidget* BuildAddressGroup();
+    QWidget* BuildLoadingGroup();
+    QWidget* BuildDownloadGroup();
+    QWidget* BuildDemoGroup();
+    QString Text(const char* key) const;
+    // Writes, then tells the session; a failed write is said on the page.
+    void Write(std::string_view section, std::string_view key, const std::string& value);
+    void WriteAddress(AddressRow& row);
+    void WriteFolder();
+    void ShowKeyResult(const QString& text, const char* style);
+
+    Context context_;
+    std::atomic<bool> stop_{false};
+    bool trying_ = false;
+
+    QGroupBox* liveGroup_ = nullptr;
+    QLabel* keyCaption_ = nullptr;
+    QLineEdit* key_ = nullptr;
+    QCheckBox* showKey_ = nullptr;
+    QPushButton* tryKey_ = nullptr;
+    QLabel* keyResult_ = nullptr;
+    ClickLabel* keyHelp_ = nullptr;
+    QLabel* livePagesCaption_ = nullptr;
+    QSpinBox* livePages_ = nullptr;
+    QGroupBox* dailymotionGroup_ = nullptr;
+    QLabel* dmPagesCaption_ = nullptr;
+    QSpinBox* dmPages_ = nullptr;
+    QGroupBox* addressGroup_ = nullptr;
+    std::vector<AddressRow> addresses_;
+    QGroupBox* loadingGroup_ = nullptr;
+    QLabel* timeCaption_ = nullptr;
+    QSpinBox* timeLimit_ = nullptr;
+    QLabel* sizeCaption_ = nullptr;
+    QSpinBox* sizeLimit_ = nullptr;
+    QGroupBox* downloadGroup_ = nullptr;
+    QLabel* folderCaption_ = nullptr;
+    QLineEdit* folder_ = nullptr;
+    QPushButton* folderReset_ = nullptr;
+    QLabel* folderProblem_ = nullptr;
+    QGroupBox* demoGroup_ = nullptr;
+    QPushButton* allDemo_ = nullptr;
+    QPushButton* real_ = nullptr;
+    QLabel* writeError_ = nullptr;
+};
+
+}  // namespace pelorin
