@@ -109,13 +109,13 @@ void TfMain::ShowGridTexts() {
     model_->SetCaption(ResultModel::SURE, text("Duration"));
     model_->SetCaption(ResultModel::SOURCE, text("Source"));
     model_->SetLanguage(session.LangCode());
+    const auto peek = [&](std::string_view key) {
+        return PeekLangText(session.Settings(), session.LangCode(), key);
+    };
     QHash<QString, QString> captions;
     for (const Source& source : Sources()) {
-        const TreeNode& node = source.node;
         captions.insert(QString::fromUtf8(source.name.data(), qsizetype(source.name.size())),
-                        node.captionKey.empty()
-                            ? QString::fromUtf8(node.caption.data(), qsizetype(node.caption.size()))
-                            : text(node.captionKey));
+                        ToQString(NodeCaption(source, peek)));
     }
     model_->SetSourceCaptions(captions);
 }

@@ -147,12 +147,10 @@ void TfMain::BuildTree() {
     };
     search->setData(0, kSourceRole, utf8(DefaultSource().name));
     for (const Source& source : Sources()) {
-        const TreeNode& node = source.node;
         // A caption that follows the language shows its default until the
         // interface texts are read.
-        const QString caption =
-            node.captionKey.empty() ? utf8(node.caption) : ToQString(LangDefault(node.captionKey));
-        QTreeWidgetItem* item = add(search, caption, pictures::Icon(utf8(node.icon)));
+        const QString caption = ToQString(NodeCaption(source, &LangDefault));
+        QTreeWidgetItem* item = add(search, caption, pictures::Icon(utf8(source.node.icon)));
         item->setData(0, kSourceRole, utf8(source.name));
     }
     page(nullptr, "Favoriler", 1);

@@ -10,6 +10,7 @@
 #include "search/LiveSearch.h"
 #include "search/Parsers.h"
 #include "search/YoutubeApi.h"
+#include "settings/Codec.h"
 #include "settings/Text.h"
 
 namespace pelorin {
@@ -240,6 +241,12 @@ const Source* FindSource(std::string_view name) {
     const auto found = std::find_if(std::begin(kSources), std::end(kSources),
                                     [&](const Source& source) { return source.name == name; });
     return found == std::end(kSources) ? nullptr : &*found;
+}
+
+std::string NodeCaption(const Source& source,
+                        const std::function<std::string(std::string_view key)>& text) {
+    const TreeNode& node = source.node;
+    return node.captionKey.empty() ? codec::Cp1254FromUtf8(node.caption) : text(node.captionKey);
 }
 
 }  // namespace pelorin

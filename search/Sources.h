@@ -5,6 +5,7 @@
 // and none of them compares source names itself. A source is one entry plus
 // its client: a result-page parser with its page addresses, or an API client.
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -99,9 +100,9 @@ struct Source {
     // that names its host. A result-page source's host is "host:port" in
     // section HOSTS (a missing one reads as the demo address); an API
     // source's is an address with its scheme.
-    std::string_view section;
-    std::span<const std::string_view> keys;
-    std::string_view hostKey;
+    std::string_view section = {};
+    std::span<const std::string_view> keys = {};
+    std::string_view hostKey = {};
     TreeNode node;
     PictureRoute pictures;
     const EmbedPlayer* player = nullptr;  // null: the maker's player page
@@ -122,5 +123,9 @@ std::span<const Source> Sources();
 const Source& DefaultSource();
 // The entry named exactly `name`; null for a name the table does not know.
 const Source* FindSource(std::string_view name);
+// The source's caption as the tree shows it, in code page 1254: the text of
+// its caption's key as `text` reads it, or its fixed caption.
+std::string NodeCaption(const Source& source,
+                        const std::function<std::string(std::string_view key)>& text);
 
 }  // namespace pelorin

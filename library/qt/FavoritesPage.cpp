@@ -24,9 +24,7 @@ constexpr int kDeleteWidth = 155;
 QString TreeCaption(const FavoritesPage::Texts& texts, const QString& name) {
     const Source* source = FindSource(FromQString(name));
     if (!source) return name;
-    const TreeNode& node = source->node;
-    if (!node.captionKey.empty()) return ToQString(texts(node.captionKey));
-    return QString::fromUtf8(node.caption.data(), static_cast<qsizetype>(node.caption.size()));
+    return ToQString(NodeCaption(*source, texts));
 }
 
 }  // namespace
