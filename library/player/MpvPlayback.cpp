@@ -279,3 +279,9 @@ bool MpvPlayback::Render(void* pixels, int width, int height, std::size_t stride
 }
 
 }  // namespace pelorin
+
+// The module's entry point (see PlaybackEngine.h).
+extern "C" __attribute__((visibility("default"))) pelorin::PlaybackEngine*
+pelorin_start_playback_engine(std::function<void()> wake, std::string* error) {
+    return pelorin::MpvPlayback::Start(std::move(wake), error).release();
+}

@@ -176,13 +176,10 @@ void FlvPlayerPage::File1DblClick() {
     if (item && item->isSelected()) Play(QDir(fileFolder_).filePath(item->text()));
 }
 
-// The player module is loaded with the first file played.
+// The player is made with the first file played.
 void FlvPlayerPage::Play(const QString& file) {
     if (!player_) {
-        QString error;
-        player_ = NewLocalPlayer(modules_, right_, &error);
-        if (!player_)
-            throw PelorinError("The video player cannot be loaded: " + FromQString(error));
+        player_ = NewLocalPlayer(modules_, right_);
         player_->hide();
         player_->SetTexts(PlayerTexts::For(langCode_));
         player_->onClose = [this] { ClosePlayer(); };

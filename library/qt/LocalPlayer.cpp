@@ -1,7 +1,5 @@
 #include "library/qt/LocalPlayer.h"
 
-#include <QLibrary>
-
 namespace pelorin {
 
 PlayerTexts PlayerTexts::For(const std::string& langCode) {
@@ -39,23 +37,6 @@ PlayerTexts PlayerTexts::For(const std::string& langCode) {
     }
     t.unknownLength = QStringLiteral("--:--");
     return t;
-}
-
-LocalPlayer* NewLocalPlayer(const std::filesystem::path& folder, QWidget* parent, QString* error) {
-    // The module stays loaded when this object goes (it is never unloaded):
-    // the player's code must stay while any player lives.
-    QLibrary module(QString::fromStdString((folder / "libpelorin-player.so").string()));
-    if (!module.load()) {
-        if (error) *error = module.errorString();
-        return nullptr;
-    }
-    using Make = LocalPlayer* (*)(QWidget*);
-    const auto make = reinterpret_cast<Make>(module.resolve("pelorin_new_player"));
-    if (!make) {
-        if (error) *error = module.errorString();
-        return nullptr;
-    }
-    return make(parent);
 }
 
 }  // namespace pelorin

@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
@@ -545,34 +546,52 @@ TEST_F(NativePlayerTest, AFileCutShortSaysItEndedEarly) {
         << player->Notice().toStdString();
 }
 
-// "Kapat" frees the decoder with all it holds: after the first file (which
-// loads the player's module and libmpv, whose library pages then stay
-// mapped), the process's memory comes back to within 20 MB of that, however
-// many files play. A 1080p file, so that kept pictures would show.
+// Whether libmpv is mapped into this process.
+bool EngineLoaded() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/libmpv.so");
+}
+
+// This process's resident memory in kB.
+qint64 Resident() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ')[0].toLongLong();
+    }
+    return -1;
+}
+
+// "Kapat" frees the decoder with all it holds and unloads libmpv with the
+// libraries it brought: the process's memory comes back to within 20 MB of
+// what it was before the first play, however many files play, and the next
+// file plays all the same. A 1080p file, so that kept pictures would show.
 TEST_F(NativePlayerTest, MemoryComesBackAfterClose) {
     Put(media::Make("1080p.mp4",
                     "-f lavfi -i testsrc2=size=1920x1080:rate=30:duration=2 "
                     "-c:v libx264 -preset ultrafast -pix_fmt yuv420p"),
         "clip.mp4");
-    const auto resident = [] {
-        QFile status(QStringLiteral("/proc/self/status"));
-        if (!status.open(QIODevice::ReadOnly)) return qint64(-1);
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ')[0].toLongLong();
-        }
-        return qint64(-1);
-    };
-    qint64 before = 0;
+    ShowFolder(videos);
+    // Web4 has shown a page before, as the program's always has (the tree
+    // sends it to the page's welcome text): the browser's first load is not
+    // the player's.
+    page->File1()->clearSelection();
+    page->File1DblClick();
+    ASSERT_TRUE(test::WaitForAddress(Web4(), PageUrl()));
+    ASSERT_FALSE(EngineLoaded());
+    const qint64 before = Resident();
     for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
         LocalPlayer* player = Play(QStringLiteral("clip.mp4"));
         ASSERT_NE(player, nullptr);
         ASSERT_TRUE(NextPictures(player, 20));
+        EXPECT_TRUE(EngineLoaded());
         QTest::mouseClick(Control(player, "PlayerClose"), Qt::LeftButton);
         EXPECT_FALSE(player->Playing());
         EXPECT_EQ(player->Length(), 0);
-        if (round == 0) before = resident();
+        EXPECT_FALSE(EngineLoaded());
     }
-    EXPECT_LT(resident() - before, 20 * 1024) << before << " kB after the first file";
+    EXPECT_LT(Resident() - before, 20 * 1024) << before << " kB before the first file";
 }
 
 // Another page of the tree hides the page: playback ends there.
@@ -584,6 +603,7 @@ TEST_F(NativePlayerTest, LeavingThePageStops) {
     page->hide();
     EXPECT_FALSE(player->Playing());
     EXPECT_EQ(player->Length(), 0);
+    EXPECT_FALSE(EngineLoaded());
     page->show();
     EXPECT_TRUE(Web4()->isVisible());
     EXPECT_FALSE(player->isVisible());

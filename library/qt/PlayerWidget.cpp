@@ -8,7 +8,8 @@
 // Shift 30 s, Home goes to the start, Up and Down set the volume, F toggles
 // full screen and Escape leaves it; a double-click on the picture toggles
 // full screen. A file that cannot be played shows its name and the reason
-// instead of the picture. Built as a module of its own (see LocalPlayer.h).
+// instead of the picture. The media engine is loaded for a file and goes,
+// with its module, when playback ends (see EngineModule.h).
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -20,13 +21,14 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <filesystem>
 #include <memory>
 
 #include "library/LocalPlayback.h"
-#include "library/player/MpvPlayback.h"
-#include "library/player/PlayerPicture.h"
-#include "library/player/SeekBar.h"
+#include "library/qt/EngineModule.h"
 #include "library/qt/LocalPlayer.h"
+#include "library/qt/PlayerPicture.h"
+#include "library/qt/SeekBar.h"
 
 namespace pelorin {
 namespace {
@@ -44,7 +46,8 @@ QLabel* TextLine(QWidget* parent, const char* name) {
 
 class PlayerWidget : public LocalPlayer {
   public:
-    explicit PlayerWidget(QWidget* parent) : LocalPlayer(parent) {
+    PlayerWidget(std::filesystem::path module, QWidget* parent)
+        : LocalPlayer(parent), module_(std::move(module)) {
         setObjectName(QStringLiteral("LocalPlayer"));
         setFocusPolicy(Qt::StrongFocus);
         name_ = TextLine(this, "PlayerFile");
@@ -89,7 +92,8 @@ class PlayerWidget : public LocalPlayer {
         if (info.size() == 0) return Fail(texts_.empty);
         if (!playback_) {
             std::string error;
-            playback_ = MpvPlayback::Start([this] { Wake(); }, &error);
+            playback_ = StartEngine(
+                module_, [this] { Wake(); }, &error);
             if (!playback_)
                 return Fail(texts_.undecodable +
                             QStringLiteral(" (libmpv: %1)").arg(QString::fromStdString(error)));
@@ -250,14 +254,14 @@ class PlayerWidget : public LocalPlayer {
 
     void Pump() {
         if (!playback_) return;
-        const MpvPlayback::News news = playback_->Pump();
+        const PlaybackEngine::News news = playback_->Pump();
         if (news.failure) return Fail(ReasonFor(*news.failure));
         if (news.picture) {
             if (Current()) ++picturesOfFile_;  // not the file before's last
             DrawPicture();
         }
         if (news.ended) {
-            const MpvPlayback::State& now = playback_->Now();
+            const PlaybackEngine::State& now = playback_->Now();
             // Streams announced, but not a picture or a moment of sound in them.
             if (picturesOfFile_ == 0 && now.position <= 0) return Fail(texts_.noStreams);
             if (EndedEarly(now.position, now.length)) {
@@ -277,15 +281,15 @@ class PlayerWidget : public LocalPlayer {
         }
     }
 
-    QString ReasonFor(MpvPlayback::Failure failure) const {
+    QString ReasonFor(PlaybackEngine::Failure failure) const {
         switch (failure) {
-            case MpvPlayback::Failure::NotAFormat:
+            case PlaybackEngine::Failure::NotAFormat:
                 return texts_.notAFormat;
-            case MpvPlayback::Failure::NoStreams:
+            case PlaybackEngine::Failure::NoStreams:
                 return texts_.noStreams;
-            case MpvPlayback::Failure::Unreadable:
+            case PlaybackEngine::Failure::Unreadable:
                 return texts_.unreadable;
-            case MpvPlayback::Failure::Undecodable:
+            case PlaybackEngine::Failure::Undecodable:
                 break;
         }
         return texts_.undecodable;
@@ -413,12 +417,14 @@ class PlayerWidget : public LocalPlayer {
     QWidget* home_ = nullptr;
     int homeLayout_ = -1;
     std::atomic<bool> wakePending_ = false;
-    std::unique_ptr<MpvPlayback> playback_;  // while a file is open
+    const std::filesystem::path module_;
+    EngineHandle playback_;  // while a file is open
 };
 
 }  // namespace
-}  // namespace pelorin
 
-extern "C" Q_DECL_EXPORT pelorin::LocalPlayer* pelorin_new_player(QWidget* parent) {
-    return new pelorin::PlayerWidget(parent);
+LocalPlayer* NewLocalPlayer(const std::filesystem::path& modules, QWidget* parent) {
+    return new PlayerWidget(modules / "libpelorin-player.so", parent);
 }
+
+}  // namespace pelorin
