@@ -170,6 +170,9 @@ void FlvPlayerPage::File1DblClick() {
     memo1_->setPlainText(ToQString(page));
     const std::filesystem::path file = exeDir_ / "Tarvesk.htm";
     WriteFlvPage(file, page);
+    // What Web4 showed before the page's own page (the page's welcome text,
+    // where the tree sent it) comes back when the player is closed.
+    if (web4_->Navigations() != ownNavigation_) welcome_ = web4_->LocationURL();
     web4_->Navigate(codec::Cp1254FromUtf8(file.string()));
     ownNavigation_ = web4_->Navigations();
     const QListWidgetItem* item = file1_->currentItem();
@@ -182,7 +185,7 @@ void FlvPlayerPage::Play(const QString& file) {
         player_ = NewLocalPlayer(modules_, right_);
         player_->hide();
         player_->SetTexts(PlayerTexts::For(langCode_));
-        player_->onClose = [this] { ClosePlayer(); };
+        player_->onClose = [this] { CloseByUser(); };
         static_cast<QVBoxLayout*>(right_->layout())->addWidget(player_, 1);
     }
     web4_->hide();
@@ -201,6 +204,13 @@ void FlvPlayerPage::ClosePlayer() {
     player_->Stop();
     player_->hide();
     web4_->show();
+}
+
+// "Kapat": the page written for the file is a black box without the flash
+// player, so Web4 shows again what it showed before it.
+void FlvPlayerPage::CloseByUser() {
+    ClosePlayer();
+    if (!welcome_.empty() && web4_->Navigations() == ownNavigation_) web4_->Navigate(welcome_);
 }
 
 void FlvPlayerPage::PlayFile(const QString& file) {

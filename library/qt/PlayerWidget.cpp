@@ -25,6 +25,7 @@
 #include <memory>
 
 #include "library/LocalPlayback.h"
+#include "library/qt/ElidedLabel.h"
 #include "library/qt/EngineModule.h"
 #include "library/qt/LocalPlayer.h"
 #include "library/qt/PlayerPicture.h"
@@ -44,22 +45,41 @@ QLabel* TextLine(QWidget* parent, const char* name) {
     return label;
 }
 
+// Lines that wrap within the width the player has and ask for none: a word
+// longer than that (a long file name) is cut at the edge, and the whole text
+// is in the tooltip.
+QLabel* WrappedLines(QWidget* parent, const char* name) {
+    QLabel* label = TextLine(parent, name);
+    label->setWordWrap(true);
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    label->setSizePolicy(policy);
+    return label;
+}
+
+void SetLines(QLabel* label, const QString& text) {
+    label->setText(text);
+    label->setToolTip(text);
+}
+
 class PlayerWidget : public LocalPlayer {
   public:
     PlayerWidget(std::filesystem::path module, QWidget* parent)
         : LocalPlayer(parent), module_(std::move(module)) {
         setObjectName(QStringLiteral("LocalPlayer"));
         setFocusPolicy(Qt::StrongFocus);
-        name_ = TextLine(this, "PlayerFile");
+        // No text of the player's sets its width or the window's: it takes
+        // the width its page gives it.
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        name_ = new ElidedLabel(this);
+        name_->setObjectName(QStringLiteral("PlayerFile"));
         picture_ = new PlayerPicture(this);
         picture_->onDoubleClick = [this] { ToggleFullScreen(); };
         picture_->onResized = [this] { DrawPicture(); };
-        message_ = TextLine(this, "PlayerMessage");
-        message_->setWordWrap(true);
+        message_ = WrappedLines(this, "PlayerMessage");
         message_->setAlignment(Qt::AlignCenter);
         message_->hide();
-        notice_ = TextLine(this, "PlayerNotice");
-        notice_->setWordWrap(true);
+        notice_ = WrappedLines(this, "PlayerNotice");
         notice_->hide();
 
         auto* layout = new QVBoxLayout(this);
@@ -80,7 +100,7 @@ class PlayerWidget : public LocalPlayer {
         message_->hide();
         picture_->show();
         picture_->Clear();
-        name_->setText(QFileInfo(file).fileName());
+        name_->SetFullText(QFileInfo(file).fileName());
         lastNotice_.clear();
         picturesOfFile_ = 0;
         seek_->setValue(0);
@@ -187,12 +207,16 @@ class PlayerWidget : public LocalPlayer {
         seek_ = new SeekBar(this);
         seek_->onSeek = [this](int ms) { Seek(ms); };
         time_ = TextLine(this, "PlayerTime");
+        // As wide as the longest time, whatever time it shows.
+        time_->setFixedWidth(
+            time_->fontMetrics().horizontalAdvance(QStringLiteral("0:00:00 / 0:00:00")));
+        time_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         mute_ = Button("PlayerMute");
         volume_ = new QSlider(Qt::Horizontal, this);
         volume_->setObjectName(QStringLiteral("PlayerVolume"));
         volume_->setRange(0, 100);
         volume_->setValue(80);
-        volume_->setFixedWidth(80);
+        volume_->setFixedWidth(56);
         volume_->setFocusPolicy(Qt::NoFocus);  // Up and Down set it from anywhere
         full_ = Button("PlayerFullScreen");
         close_ = Button("PlayerClose");
@@ -216,7 +240,9 @@ class PlayerWidget : public LocalPlayer {
         auto* seekRow = new QHBoxLayout;
         seekRow->addWidget(seek_, 1);
         seekRow->addWidget(time_);
+        // Room for the buttons in either language at the program's own size.
         auto* buttons = new QHBoxLayout;
+        buttons->setSpacing(2);
         buttons->addWidget(play_);
         buttons->addWidget(mute_);
         buttons->addWidget(volume_);
@@ -352,7 +378,7 @@ class PlayerWidget : public LocalPlayer {
         QStringList lines;
         if (Current() && playback_->Now().silent) lines << texts_.noSound;
         if (!lastNotice_.isEmpty()) lines << lastNotice_;
-        notice_->setText(lines.join(u'\n'));
+        SetLines(notice_, lines.join(u'\n'));
         notice_->setVisible(!lines.isEmpty() && message_->isHidden());
     }
 
@@ -362,7 +388,7 @@ class PlayerWidget : public LocalPlayer {
         picture_->hide();
         lastNotice_.clear();
         const QString message = texts_.cannotPlay.arg(QFileInfo(file_).fileName(), reason);
-        message_->setText(message);
+        SetLines(message_, message);
         message_->show();
         ShowState();
         if (onFailed) onFailed(message);
@@ -400,7 +426,7 @@ class PlayerWidget : public LocalPlayer {
     PlayerTexts texts_;
     QString file_;
     QString lastNotice_;  // about the file's end
-    QLabel* name_;
+    ElidedLabel* name_;
     PlayerPicture* picture_;
     QLabel* message_;
     QLabel* notice_;

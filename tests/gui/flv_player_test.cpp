@@ -8,12 +8,15 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
+#include <QPushButton>
 #include <QSlider>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QUrl>
 #include <cstdint>
 #include <functional>
 
+#include "app/TfMain.h"
 #include "demo/Download.h"
 #include "library/FlvPage.h"
 #include "library/LocalPlayback.h"
@@ -22,6 +25,7 @@
 #include "library/qt/LocalDrives.h"
 #include "library/qt/LocalPlayer.h"
 #include "settings/Codec.h"
+#include "tests/core/DemoServer.h"
 #include "tests/core/TempFolder.h"
 #include "tests/gui/GuiTestKit.h"
 #include "tests/gui/LibraryTestKit.h"
@@ -643,6 +647,95 @@ TEST_F(NativePlayerTest, FullScreenAndTexts) {
     EXPECT_EQ(player->findChild<QToolButton*>(QStringLiteral("PlayerClose"))->text(), u"Close");
     page.reset();
     EXPECT_TRUE(alive.isNull());
+}
+
+// The FLV Player page in the whole program, with the demo server's pages.
+class FlvPageInProgramTest : public test::MainWindowTest {
+  protected:
+    void SetUp() override {
+        WriteSettings(test::ShippedSettings(server.HostPort()));
+        Open();
+        fs::create_directories(videos);
+        auto* tree = Find<QTreeWidget>("Tree1");
+        test::ClickNode(tree, tree->topLevelItem(2));  // FLV Player
+        ASSERT_EQ(window->Page1()->currentWidget(), window->Tab(4));
+        ASSERT_TRUE(test::WaitForAddress(window->Web4(), Welcome()));
+    }
+
+    std::string Welcome() const {
+        return window->Session().Texts().PlayerPageURL() + "?YER=PLAYER";
+    }
+    FlvPlayerPage& Page() const { return window->FlvPlayer(); }
+
+    // Plays `name`, a copy of the made file, from `videos`.
+    LocalPlayer* Play(const std::string& name, const fs::path& made) {
+        if (!made.empty()) fs::copy_file(made, videos / name);
+        Page().PlayFile(Q(videos / name));
+        return Page().Player();
+    }
+
+    test::DemoServer server;
+    test::TempFolder disk;
+    fs::path videos = disk / "videos";
+};
+
+// "Kapat" gives the page its welcome text back, not the black box of the
+// page written for the file; the next double-click plays as before.
+TEST_F(FlvPageInProgramTest, CloseShowsTheWelcomeTextAgain) {
+    const fs::path made = media::Make("screen.flv", media::kScreen);
+    LocalPlayer* player = Play("clip.flv", made);
+    ASSERT_NE(player, nullptr);
+    EXPECT_FALSE(window->Web4()->isVisible());
+    QTest::mouseClick(test::FindWidget<QWidget>(player, "PlayerClose"), Qt::LeftButton);
+    EXPECT_TRUE(window->Web4()->isVisible());
+    EXPECT_TRUE(test::WaitForAddress(window->Web4(), Welcome()));
+
+    Play("clip.flv", {});
+    EXPECT_TRUE(player->isVisible());
+    EXPECT_EQ(player->File(), Q(videos / "clip.flv"));
+    EXPECT_NE(test::ReadFileBytes(exe / "Tarvesk.htm").find("clip.flv"), std::string::npos);
+    QTest::mouseClick(test::FindWidget<QWidget>(player, "PlayerClose"), Qt::LeftButton);
+    EXPECT_TRUE(test::WaitForAddress(window->Web4(), Welcome()));
+    EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+// No text of the player or the page changes the window's width or its
+// minimum width, in either language: a long name is cut with "…" and whole
+// in the tooltip; a long message wraps. At the program's own size every
+// control of the player has the room it asks for.
+TEST_F(FlvPageInProgramTest, LongTextsNeverWidenTheWindow) {
+    const int width = window->width();
+    const int minimum = window->minimumSizeHint().width();
+    LocalPlayer* player = nullptr;
+    const auto unchanged = [&](const char* step) {
+        SCOPED_TRACE(step);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window->width(), width);
+        EXPECT_EQ(window->minimumSizeHint().width(), minimum);
+        EXPECT_LE(window->minimumWidth(), width);
+        EXPECT_LE(player->minimumSizeHint().width(), player->width());
+    };
+    const QString longName =
+        QStringLiteral("Çok uzun adlı bir video dosyası, ") + QString(120, u'x') + ".flv";
+    player = Play(longName.toStdString(), media::Make("sorenson-mp3.flv", media::kSorensonMp3));
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(test::WaitUntil([&] { return player->Length() > 0; }));
+    ASSERT_TRUE(test::WaitUntil([&] { return !player->Notice().isEmpty(); }));
+    unchanged("playing");
+    auto* name = test::FindWidget<QLabel>(player, "PlayerFile");
+    EXPECT_EQ(name->toolTip(), longName);
+    EXPECT_LE(name->width(), player->width());
+
+    QTest::mouseClick(Find<QPushButton>("cxButton22"), Qt::LeftButton);  // English
+    QTest::keyClick(player, Qt::Key_Space);
+    unchanged("paused, in English");
+
+    test::WriteFileBytes(videos / (QString(150, u'y') + ".mp4").toStdString(), "not a video");
+    Play((QString(150, u'y') + ".mp4").toStdString(), {});
+    ASSERT_TRUE(test::WaitUntil([&] { return !player->Message().isEmpty(); }));
+    unchanged("a long message");
+    QTest::mouseClick(Find<QPushButton>("cxButton5"), Qt::LeftButton);  // Turkish
+    unchanged("the message in Turkish");
 }
 
 TEST(LocalDrives, PseudoFileSystemsAreLeftOut) {
