@@ -22,6 +22,7 @@
 #include <atomic>
 #include <climits>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "library/LocalPlayback.h"
@@ -101,22 +102,23 @@ class PlayerWidget : public LocalPlayer {
         picture_->show();
         picture_->Clear();
         name_->SetFullText(QFileInfo(file).fileName());
-        lastNotice_.clear();
+        endedEarly_ = false;
         picturesOfFile_ = 0;
         seek_->setValue(0);
         const QFileInfo info(file);
         // A plain file first: opening a named pipe would wait for a writer.
         if (!info.isFile() || !QFile(file).open(QIODevice::ReadOnly)) {
-            return Fail(texts_.unreadable);
+            return Fail([this] { return texts_.unreadable; });
         }
-        if (info.size() == 0) return Fail(texts_.empty);
+        if (info.size() == 0) return Fail([this] { return texts_.empty; });
         if (!playback_) {
             std::string error;
             playback_ = StartEngine(
                 module_, [this] { Wake(); }, &error);
             if (!playback_)
-                return Fail(texts_.undecodable +
-                            QStringLiteral(" (libmpv: %1)").arg(QString::fromStdString(error)));
+                return Fail([this, why = QString::fromStdString(error)] {
+                    return texts_.undecodable + QStringLiteral(" (libmpv: %1)").arg(why);
+                });
             playback_->SetVolume(volume_->value());
             playback_->SetMuted(muted_);
         }
@@ -129,6 +131,7 @@ class PlayerWidget : public LocalPlayer {
         texts_ = texts;
         full_->setText(texts_.fullScreen);
         close_->setText(texts_.close);
+        if (!message_->isHidden()) ShowFailure();
         ShowState();
     }
 
@@ -140,7 +143,7 @@ class PlayerWidget : public LocalPlayer {
         }
         if (!playback_->Current()) return;
         if (playback_->Now().atEnd) {
-            lastNotice_.clear();
+            endedEarly_ = false;
             playback_->Seek(0);
             playback_->SetPaused(false);
         } else {
@@ -281,7 +284,7 @@ class PlayerWidget : public LocalPlayer {
     void Pump() {
         if (!playback_) return;
         const PlaybackEngine::News news = playback_->Pump();
-        if (news.failure) return Fail(ReasonFor(*news.failure));
+        if (news.failure) return Fail([this, f = *news.failure] { return ReasonFor(f); });
         if (news.picture) {
             if (Current()) ++picturesOfFile_;  // not the file before's last
             DrawPicture();
@@ -289,9 +292,11 @@ class PlayerWidget : public LocalPlayer {
         if (news.ended) {
             const PlaybackEngine::State& now = playback_->Now();
             // Streams announced, but not a picture or a moment of sound in them.
-            if (picturesOfFile_ == 0 && now.position <= 0) return Fail(texts_.noStreams);
+            if (picturesOfFile_ == 0 && now.position <= 0) {
+                return Fail([this] { return texts_.noStreams; });
+            }
             if (EndedEarly(now.position, now.length)) {
-                lastNotice_ = texts_.endedEarly.arg(QFileInfo(file_).fileName());
+                endedEarly_ = true;
             }
         }
         if (news.changed || news.ended) ShowState();
@@ -377,21 +382,26 @@ class PlayerWidget : public LocalPlayer {
             (length > 0 ? QString::fromStdString(PlaybackClock(length)) : texts_.unknownLength));
         QStringList lines;
         if (Current() && playback_->Now().silent) lines << texts_.noSound;
-        if (!lastNotice_.isEmpty()) lines << lastNotice_;
+        if (endedEarly_) lines << texts_.endedEarly.arg(QFileInfo(file_).fileName());
         SetLines(notice_, lines.join(u'\n'));
         notice_->setVisible(!lines.isEmpty() && message_->isHidden());
     }
 
-    void Fail(const QString& reason) {
+    // `reason` gives the reason in the interface language of the moment.
+    void Fail(std::function<QString()> reason) {
         Release();
         picture_->Clear();
         picture_->hide();
-        lastNotice_.clear();
-        const QString message = texts_.cannotPlay.arg(QFileInfo(file_).fileName(), reason);
-        SetLines(message_, message);
+        endedEarly_ = false;
+        failure_ = std::move(reason);
+        ShowFailure();
         message_->show();
         ShowState();
-        if (onFailed) onFailed(message);
+        if (onFailed) onFailed(message_->text());
+    }
+
+    void ShowFailure() {
+        SetLines(message_, texts_.cannotPlay.arg(QFileInfo(file_).fileName(), failure_()));
     }
 
     // The decoder and all it holds go; the next Play starts libmpv again.
@@ -425,7 +435,8 @@ class PlayerWidget : public LocalPlayer {
 
     PlayerTexts texts_;
     QString file_;
-    QString lastNotice_;  // about the file's end
+    bool endedEarly_ = false;           // the file's end came before its length
+    std::function<QString()> failure_;  // the reason of the message shown
     ElidedLabel* name_;
     PlayerPicture* picture_;
     QLabel* message_;

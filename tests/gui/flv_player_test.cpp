@@ -430,6 +430,38 @@ TEST_F(NativePlayerTest, KeysFromAnyControl) {
     EXPECT_LT(player->Position(), 1000);
 }
 
+// An arrow steps 5 s, with Shift 30 s, never before the start; Home goes to
+// the start. Paused, so that the time is where the keys put it, and each
+// seek shows the picture of its time.
+TEST_F(NativePlayerTest, StepsOfFiveAndThirtySeconds) {
+    Put(media::Make("long.mkv",
+                    "-f lavfi -i testsrc2=size=160x120:rate=5:duration=70 -c:v mpeg4 -g 10"),
+        "long.mkv");
+    LocalPlayer* player = Play(QStringLiteral("long.mkv"));
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(NextPicture(player));
+    ASSERT_NEAR(player->Length(), 70000, 500);
+    QTest::keyClick(player, Qt::Key_Space);
+    ASSERT_FALSE(player->Playing());
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        qint64 at;
+    } steps[] = {
+        {Qt::Key_Right, Qt::ShiftModifier, 30000}, {Qt::Key_Right, Qt::ShiftModifier, 60000},
+        {Qt::Key_Left, Qt::NoModifier, 55000},     {Qt::Key_Left, Qt::ShiftModifier, 25000},
+        {Qt::Key_Right, Qt::NoModifier, 30000},    {Qt::Key_Home, Qt::NoModifier, 0},
+        {Qt::Key_Right, Qt::NoModifier, 5000},     {Qt::Key_Left, Qt::ShiftModifier, 0},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.at);
+        QTest::keyClick(player, step.key, step.modifiers);
+        EXPECT_TRUE(NextPicture(player));
+        EXPECT_NEAR(player->Position(), step.at, 1000);
+    }
+    EXPECT_FALSE(player->Playing());
+}
+
 // At the end: Space, "Oynat" or the same file picked again plays it from the
 // start; so does the file picked again after "Kapat".
 TEST_F(NativePlayerTest, PlaysAgainAfterTheEnd) {
@@ -491,7 +523,8 @@ TEST_F(NativePlayerTest, NoSoundDeviceIsSaid) {
 }
 
 // A file that cannot be played says why, with its name, in place of the
-// picture; nothing crashes, and the next good file plays.
+// picture, in the interface language (also when it changes while the message
+// shows); nothing crashes, and the next good file plays.
 TEST_F(NativePlayerTest, FilesThatCannotBePlayed) {
     const std::string flv =
         test::ReadFileBytes(media::Make("sorenson-mp3.flv", media::kSorensonMp3));
@@ -507,12 +540,19 @@ TEST_F(NativePlayerTest, FilesThatCannotBePlayed) {
     const struct {
         const char* name;
         const char* message;
+        const char* english;
     } cases[] = {
-        {"empty.flv", "empty.flv oynatılamıyor: dosya boş."},
-        {"notes.mp4", "notes.mp4 oynatılamıyor: bu bir video dosyası değil."},
-        {"header.flv", "header.flv oynatılamıyor: bu bir video dosyası değil."},
-        {"no frames.mkv", "no frames.mkv oynatılamıyor: içinde görüntü de ses de yok."},
-        {"gone.flv", "gone.flv oynatılamıyor: dosya okunamıyor."},  // deleted since listed
+        {"empty.flv", "empty.flv oynatılamıyor: dosya boş.",
+         "empty.flv cannot be played: the file is empty."},
+        {"notes.mp4", "notes.mp4 oynatılamıyor: bu bir video dosyası değil.",
+         "notes.mp4 cannot be played: it is not a video file."},
+        {"header.flv", "header.flv oynatılamıyor: bu bir video dosyası değil.",
+         "header.flv cannot be played: it is not a video file."},
+        {"no frames.mkv", "no frames.mkv oynatılamıyor: içinde görüntü de ses de yok.",
+         "no frames.mkv cannot be played: there is no picture or sound in it."},
+        // deleted since listed
+        {"gone.flv", "gone.flv oynatılamıyor: dosya okunamıyor.",
+         "gone.flv cannot be played: the file cannot be read."},
     };
     ShowFolder(videos);
     for (const auto& c : cases) {
@@ -529,6 +569,9 @@ TEST_F(NativePlayerTest, FilesThatCannotBePlayed) {
         EXPECT_EQ(player->Message(), QString::fromUtf8(c.message));
         EXPECT_TRUE(Control(player, "PlayerMessage")->isVisible());
         EXPECT_FALSE(Control(player, "PlayerPicture")->isVisible());
+        page->SetLanguage("ENG");
+        EXPECT_EQ(player->Message(), QString::fromUtf8(c.english));
+        page->SetLanguage("TR");
     }
     LocalPlayer* player = Play(QStringLiteral("good.flv"));
     EXPECT_TRUE(NextPicture(player));
@@ -547,6 +590,9 @@ TEST_F(NativePlayerTest, AFileCutShortSaysItEndedEarly) {
     EXPECT_TRUE(failed.isEmpty()) << failed.toStdString();
     EXPECT_GT(player->FramesPainted(), 0);
     EXPECT_TRUE(player->Notice().contains(u"cut.flv erken bitti: dosyanın geri kalanı eksik."))
+        << player->Notice().toStdString();
+    page->SetLanguage("ENG");
+    EXPECT_TRUE(player->Notice().contains(u"cut.flv ended early: the rest of the file is missing."))
         << player->Notice().toStdString();
 }
 
