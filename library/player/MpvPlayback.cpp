@@ -1,5 +1,6 @@
 #include "library/player/MpvPlayback.h"
 
+#include <dlfcn.h>
 #include <malloc.h>
 #include <mpv/client.h>
 #include <mpv/render.h>
@@ -74,6 +75,20 @@ bool Flag(const mpv_event_property& property) {
     return property.format == MPV_FORMAT_FLAG && *static_cast<int*>(property.data) != 0;
 }
 
+// ALSA reads its configuration into a global tree of its own, which goes
+// neither with the audio output nor when the library is unloaded after
+// playback: each play left about 1 MB behind. Only libmpv's audio outputs use
+// ALSA in this process, and they have ended when this runs.
+void FreeSoundConfiguration() {
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_NOLOAD);
+    if (!alsa) return;
+    using Free = int (*)();
+    if (const auto free = reinterpret_cast<Free>(dlsym(alsa, "snd_config_update_free_global"))) {
+        free();
+    }
+    dlclose(alsa);
+}
+
 // "12.345" without the locale's say.
 std::string Seconds(std::int64_t ms) {
     char text[32];
@@ -141,6 +156,7 @@ MpvPlayback::~MpvPlayback() {
         mpv_render_context_free(render_);
     }
     mpv_terminate_destroy(mpv_);
+    FreeSoundConfiguration();
     // What the decoders freed on this thread's heap goes back too.
     malloc_trim(0);
 }

@@ -615,11 +615,13 @@ qint64 Resident() {
 // "Kapat" frees the decoder with all it holds and unloads libmpv with the
 // libraries it brought: the process's memory comes back to within 20 MB of
 // what it was before the first play, however many files play, and the next
-// file plays all the same. A 1080p file, so that kept pictures would show.
+// file plays all the same. A 1080p file, so that kept pictures would show,
+// with sound, so that the audio outputs are tried.
 TEST_F(NativePlayerTest, MemoryComesBackAfterClose) {
     Put(media::Make("1080p.mp4",
                     "-f lavfi -i testsrc2=size=1920x1080:rate=30:duration=2 "
-                    "-c:v libx264 -preset ultrafast -pix_fmt yuv420p"),
+                    "-f lavfi -i sine=frequency=440:duration=2 "
+                    "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -b:a 32k"),
         "clip.mp4");
     ShowFolder(videos);
     // Web4 has shown a page before, as the program's always has (the tree
