@@ -18,7 +18,6 @@
 #include "library/qt/LocalDrives.h"
 #include "library/qt/LocalPlayer.h"
 #include "settings/Codec.h"
-#include "settings/Error.h"
 #include "settings/qt/Guarded.h"
 #include "settings/qt/QtText.h"
 #include "settings/qt/WebView.h"

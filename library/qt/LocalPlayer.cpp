@@ -17,6 +17,7 @@ PlayerTexts PlayerTexts::For(const std::string& langCode) {
         t.unreadable = QStringLiteral("the file cannot be read");
         t.empty = QStringLiteral("the file is empty");
         t.undecodable = QStringLiteral("nothing in it could be decoded");
+        t.noEngine = QStringLiteral("the video player cannot be loaded (%1)");
         t.endedEarly = QStringLiteral("%1 ended early: the rest of the file is missing.");
         t.noSound = QStringLiteral("No sound device: playing without sound.");
     } else {
@@ -32,6 +33,7 @@ PlayerTexts PlayerTexts::For(const std::string& langCode) {
         t.unreadable = QStringLiteral("dosya okunamıyor");
         t.empty = QStringLiteral("dosya boş");
         t.undecodable = QStringLiteral("içindeki hiçbir şey çözülemedi");
+        t.noEngine = QStringLiteral("video oynatıcısı yüklenemiyor (%1)");
         t.endedEarly = QStringLiteral("%1 erken bitti: dosyanın geri kalanı eksik.");
         t.noSound = QStringLiteral("Ses aygıtı bulunamadı: ses çalınmıyor.");
     }

@@ -15,8 +15,9 @@ namespace pelorin {
 // The player's texts in the interface language.
 struct PlayerTexts {
     QString play, pause, mute, unmute, fullScreen, close;
-    QString cannotPlay;  // %1: the file's name, %2: the reason, one of the five below
+    QString cannotPlay;  // %1: the file's name, %2: the reason, one of the six below
     QString notAFormat, noStreams, unreadable, empty, undecodable;
+    QString noEngine;    // %1: why the media engine cannot be loaded
     QString endedEarly;  // %1: the file's name
     QString noSound;
     QString unknownLength;

@@ -117,7 +117,7 @@ class PlayerWidget : public LocalPlayer {
                 module_, [this] { Wake(); }, &error);
             if (!playback_)
                 return Fail([this, why = QString::fromStdString(error)] {
-                    return texts_.undecodable + QStringLiteral(" (libmpv: %1)").arg(why);
+                    return texts_.noEngine.arg(why);
                 });
             playback_->SetVolume(volume_->value());
             playback_->SetMuted(muted_);

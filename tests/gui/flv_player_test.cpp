@@ -579,6 +579,23 @@ TEST_F(NativePlayerTest, FilesThatCannotBePlayed) {
     EXPECT_TRUE(dialogs.boxes.empty());
 }
 
+// Without its engine's module (a broken installation) the player says so in
+// place of the picture, and the page goes on working.
+TEST_F(FlvPlayerTest, AMissingEngineModuleIsSaid) {
+    test::TempFolder modules;
+    page = std::make_unique<FlvPlayerPage>(new WebView(test::SharedProfile()), exe.Path(),
+                                           modules.Path(), dialogs);
+    test::WriteFileBytes(videos / "clip.flv", demo::FlvVideo("clip"));
+    ShowFolder(videos);
+    DoubleClickFile(QStringLiteral("clip.flv"));
+    ASSERT_NE(page->Player(), nullptr);
+    const QString message = page->Player()->Message();
+    EXPECT_TRUE(message.startsWith(u"clip.flv oynatılamıyor: video oynatıcısı yüklenemiyor ("))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(u"libpelorin-player.so")) << message.toStdString();
+    EXPECT_TRUE(dialogs.boxes.empty());
+}
+
 // A file cut short plays what it holds, then says it ended early.
 TEST_F(NativePlayerTest, AFileCutShortSaysItEndedEarly) {
     const std::string flv =
