@@ -2,11 +2,10 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QResizeEvent>
 #include <QToolButton>
 
 #include "app/Pictures.h"
-#include "settings/qt/QtText.h"
+#include "library/qt/ElidedLabel.h"
 
 namespace pelorin {
 namespace {
@@ -18,50 +17,15 @@ constexpr std::chrono::milliseconds kDownloadClearDelay{10000};
 
 }  // namespace
 
-// A one-line label whose text never sets its width: it shows as much of the
-// whole text as fits, elided, with the whole text as its tooltip.
-class ElidedLabel : public QLabel {
-  public:
-    explicit ElidedLabel(QWidget* parent) : QLabel(parent) {
-        setTextFormat(Qt::PlainText);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    }
-
-    void SetWhole(const QString& text) {
-        whole_ = text;
-        Elide();
-    }
-    const QString& Whole() const { return whole_; }
-
-    QSize sizeHint() const override { return {0, fontMetrics().height()}; }
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-  protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QLabel::resizeEvent(event);
-        Elide();
-    }
-
-  private:
-    void Elide() {
-        const QString shown =
-            fontMetrics().elidedText(whole_, Qt::ElideRight, contentsRect().width());
-        if (shown != text()) setText(shown);
-        setToolTip(shown == whole_ ? QString() : PlainToolTip(whole_));
-    }
-
-    QString whole_;
-};
-
 StatusBar::StatusBar(QWidget* parent) : QFrame(parent) {
     panel0_ = new QLabel(this);
     panel0_->setObjectName(QStringLiteral("Panel0"));
     panel0_->setFixedWidth(40);
     panel0_->setAlignment(Qt::AlignCenter);
-    panel1_ = new ElidedLabel(this);
+    panel1_ = new ElidedLabel(this, Qt::ElideRight);
     panel1_->setObjectName(QStringLiteral("Panel1"));
     panel1_->setMinimumWidth(kSearchPanelWidth);
-    downloads_ = new ElidedLabel(this);
+    downloads_ = new ElidedLabel(this, Qt::ElideRight);
     downloads_->setObjectName(QStringLiteral("Downloads"));
     downloads_->hide();
     cancel_ = new QToolButton(this);
@@ -112,14 +76,14 @@ QLabel* StatusBar::Downloads() const { return downloads_; }
 
 void StatusBar::ShowSearch(Wording wording) {
     search_ = std::move(wording);
-    panel1_->SetWhole(search_ ? search_() : QString());
+    panel1_->SetFullText(search_ ? search_() : QString());
 }
 
 void StatusBar::SetText(const QString& text) {
     ShowSearch([text] { return text; });
 }
 
-QString StatusBar::Text() const { return panel1_->Whole(); }
+QString StatusBar::Text() const { return panel1_->FullText(); }
 
 void StatusBar::ShowDownload(Wording wording) {
     clearDownloads_.stop();
@@ -137,7 +101,7 @@ void StatusBar::ShowDownload(const QString& text) {
 
 void StatusBar::ClearDownload() { ShowDownload(Wording()); }
 
-QString StatusBar::DownloadText() const { return downloads_->Whole(); }
+QString StatusBar::DownloadText() const { return downloads_->FullText(); }
 
 void StatusBar::OfferDownloadCancel(bool offered) { cancel_->setVisible(offered); }
 
@@ -152,8 +116,8 @@ void StatusBar::SetDownloadClearDelay(std::chrono::milliseconds delay) {
 // Panel 1 keeps its 400 pixels beside a download's text, and has the whole
 // width after panel 0 while there is none.
 void StatusBar::ShowDownloadPanel() {
-    downloads_->SetWhole(download_ ? download_() : QString());
-    const bool shown = !downloads_->Whole().isEmpty();
+    downloads_->SetFullText(download_ ? download_() : QString());
+    const bool shown = !downloads_->FullText().isEmpty();
     panel1_->setMaximumWidth(shown ? kSearchPanelWidth : QWIDGETSIZE_MAX);
     downloads_->setVisible(shown);
 }

@@ -83,12 +83,33 @@ long Kb(const char* file, const char* key) {
     return -1;
 }
 
+// How many files of the media engine's libraries are mapped: its module,
+// libmpv and FFmpeg's.
+int EngineFilesMapped() {
+    std::ifstream in("/proc/self/maps");
+    std::string line, last;
+    int files = 0;
+    while (std::getline(in, line)) {
+        const auto slash = line.find('/');
+        if (slash == std::string::npos) continue;
+        const std::string file = line.substr(slash);
+        if (file == last) continue;
+        last = file;
+        for (const char* name : {"libpelorin-player", "libmpv", "libavcodec", "libavformat"}) {
+            if (file.find(name) != std::string::npos) ++files;
+        }
+    }
+    return files;
+}
+
 std::string Memory() {
-    char text[160];
+    char text[200];
     std::snprintf(
-        text, sizeof text, "resident %ld MB (anonymous %ld, files %ld), PSS %ld MB",
+        text, sizeof text,
+        "resident %ld MB (anonymous %ld, files %ld), PSS %ld MB, %d of 4 engine libraries mapped",
         Kb("/proc/self/status", "VmRSS:") / 1024, Kb("/proc/self/status", "RssAnon:") / 1024,
-        Kb("/proc/self/status", "RssFile:") / 1024, Kb("/proc/self/smaps_rollup", "Pss:") / 1024);
+        Kb("/proc/self/status", "RssFile:") / 1024, Kb("/proc/self/smaps_rollup", "Pss:") / 1024,
+        EngineFilesMapped());
     return text;
 }
 

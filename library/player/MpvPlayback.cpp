@@ -1,5 +1,6 @@
 #include "library/player/MpvPlayback.h"
 
+#include <dlfcn.h>
 #include <malloc.h>
 #include <mpv/client.h>
 #include <mpv/render.h>
@@ -20,7 +21,11 @@ enum Property : std::uint64_t { kLength = 1, kPosition, kPaused, kAtEnd, kAudioO
 // picture, no files or addresses that a video or playlist refers to, and no
 // downloader. keep-open holds the last picture at the end, so that the file
 // can be sought and played again. With no sound device the sound goes
-// nowhere and the picture plays on. A picture is handed over when it is due,
+// nowhere and the picture plays on. Four decoding threads are ample for
+// 1080p, and the first picture comes sooner than with one a core: each
+// frame thread holds back a picture before the first comes out (60 ms to the
+// first 1080p picture with 16 threads, 30 with 4), and holds its own
+// pictures. A picture is handed over when it is due,
 // not ahead of its time: drawing it then never waits (the renderer would
 // otherwise wait for its time on the thread that draws, the interface's).
 constexpr const char* kOptions[][2] = {
@@ -42,6 +47,7 @@ constexpr const char* kOptions[][2] = {
     {"keep-open", "yes"},
     {"video-timing-offset", "0"},
     {"hwdec", "no"},
+    {"vd-lavc-threads", "4"},
     {"ao", "pipewire,pulse,alsa"},
     {"audio-fallback-to-null", "yes"},
     {"audio-client-name", "Pelorin"},
@@ -67,6 +73,20 @@ std::int64_t Milliseconds(const mpv_event_property& property) {
 
 bool Flag(const mpv_event_property& property) {
     return property.format == MPV_FORMAT_FLAG && *static_cast<int*>(property.data) != 0;
+}
+
+// ALSA reads its configuration into a global tree of its own, which goes
+// neither with the audio output nor when the library is unloaded after
+// playback: each play left about 1 MB behind. Only libmpv's audio outputs use
+// ALSA in this process, and they have ended when this runs.
+void FreeSoundConfiguration() {
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_NOLOAD);
+    if (!alsa) return;
+    using Free = int (*)();
+    if (const auto free = reinterpret_cast<Free>(dlsym(alsa, "snd_config_update_free_global"))) {
+        free();
+    }
+    dlclose(alsa);
 }
 
 // "12.345" without the locale's say.
@@ -136,6 +156,7 @@ MpvPlayback::~MpvPlayback() {
         mpv_render_context_free(render_);
     }
     mpv_terminate_destroy(mpv_);
+    FreeSoundConfiguration();
     // What the decoders freed on this thread's heap goes back too.
     malloc_trim(0);
 }
@@ -279,3 +300,9 @@ bool MpvPlayback::Render(void* pixels, int width, int height, std::size_t stride
 }
 
 }  // namespace pelorin
+
+// The module's entry point (see PlaybackEngine.h).
+extern "C" __attribute__((visibility("default"))) pelorin::PlaybackEngine*
+pelorin_start_playback_engine(std::function<void()> wake, std::string* error) {
+    return pelorin::MpvPlayback::Start(std::move(wake), error).release();
+}

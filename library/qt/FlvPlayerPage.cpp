@@ -18,7 +18,6 @@
 #include "library/qt/LocalDrives.h"
 #include "library/qt/LocalPlayer.h"
 #include "settings/Codec.h"
-#include "settings/Error.h"
 #include "settings/qt/Guarded.h"
 #include "settings/qt/QtText.h"
 #include "settings/qt/WebView.h"
@@ -170,22 +169,22 @@ void FlvPlayerPage::File1DblClick() {
     memo1_->setPlainText(ToQString(page));
     const std::filesystem::path file = exeDir_ / "Tarvesk.htm";
     WriteFlvPage(file, page);
+    // What Web4 showed before the page's own page (the page's welcome text,
+    // where the tree sent it) comes back when the player is closed.
+    if (web4_->Navigations() != ownNavigation_) welcome_ = web4_->LocationURL();
     web4_->Navigate(codec::Cp1254FromUtf8(file.string()));
     ownNavigation_ = web4_->Navigations();
     const QListWidgetItem* item = file1_->currentItem();
     if (item && item->isSelected()) Play(QDir(fileFolder_).filePath(item->text()));
 }
 
-// The player module is loaded with the first file played.
+// The player is made with the first file played.
 void FlvPlayerPage::Play(const QString& file) {
     if (!player_) {
-        QString error;
-        player_ = NewLocalPlayer(modules_, right_, &error);
-        if (!player_)
-            throw PelorinError("The video player cannot be loaded: " + FromQString(error));
+        player_ = NewLocalPlayer(modules_, right_);
         player_->hide();
         player_->SetTexts(PlayerTexts::For(langCode_));
-        player_->onClose = [this] { ClosePlayer(); };
+        player_->onClose = [this] { CloseByUser(); };
         static_cast<QVBoxLayout*>(right_->layout())->addWidget(player_, 1);
     }
     web4_->hide();
@@ -209,6 +208,13 @@ void FlvPlayerPage::ClosePlayer() {
 void FlvPlayerPage::ShowFolder(const QString& folder) {
     path1_->SetDirectory(folder);
     Path1Change();
+}
+
+// "Kapat": the page written for the file is a black box without the flash
+// player, so Web4 shows again what it showed before it.
+void FlvPlayerPage::CloseByUser() {
+    ClosePlayer();
+    if (!welcome_.empty() && web4_->Navigations() == ownNavigation_) web4_->Navigate(welcome_);
 }
 
 void FlvPlayerPage::PlayFile(const QString& file) {

@@ -6,7 +6,9 @@
 // writes the player page "Tarvesk.htm" beside the executable for the chosen
 // file and shows it in Web4; then the file plays in the native player, which
 // takes Web4's place until it is closed, Web4 is sent elsewhere or the page
-// is left. `Memo1`, never visible, holds the page's text.
+// is left. Closed with its "Kapat", Web4 shows again what it showed before
+// the page's own page (the welcome text the tree sent it to). `Memo1`, never visible, holds the
+// page's text.
 #include <QWidget>
 #include <filesystem>
 #include <string>
@@ -70,12 +72,14 @@ class FlvPlayerPage : public QWidget {
     void ListFiles();  // File1 anew from fileFolder_, the selection kept
 
     void Play(const QString& file);
+    void CloseByUser();  // the player's "Kapat"
 
     WebView* web4_;
     LocalPlayer* player_ = nullptr;
     QWidget* right_ = nullptr;  // the right column
     std::string langCode_ = "TR";
     int ownNavigation_ = -1;  // Web4's navigation to the page written here
+    std::string welcome_;     // what Web4 showed before that page
     Dialogs& dialogs_;
     std::filesystem::path exeDir_;
     std::filesystem::path modules_;

@@ -1,7 +1,5 @@
 #include "library/qt/LocalPlayer.h"
 
-#include <QLibrary>
-
 namespace pelorin {
 
 PlayerTexts PlayerTexts::For(const std::string& langCode) {
@@ -19,6 +17,7 @@ PlayerTexts PlayerTexts::For(const std::string& langCode) {
         t.unreadable = QStringLiteral("the file cannot be read");
         t.empty = QStringLiteral("the file is empty");
         t.undecodable = QStringLiteral("nothing in it could be decoded");
+        t.noEngine = QStringLiteral("the video player cannot be loaded (%1)");
         t.endedEarly = QStringLiteral("%1 ended early: the rest of the file is missing.");
         t.noSound = QStringLiteral("No sound device: playing without sound.");
     } else {
@@ -34,28 +33,12 @@ PlayerTexts PlayerTexts::For(const std::string& langCode) {
         t.unreadable = QStringLiteral("dosya okunamıyor");
         t.empty = QStringLiteral("dosya boş");
         t.undecodable = QStringLiteral("içindeki hiçbir şey çözülemedi");
+        t.noEngine = QStringLiteral("video oynatıcısı yüklenemiyor (%1)");
         t.endedEarly = QStringLiteral("%1 erken bitti: dosyanın geri kalanı eksik.");
         t.noSound = QStringLiteral("Ses aygıtı bulunamadı: ses çalınmıyor.");
     }
     t.unknownLength = QStringLiteral("--:--");
     return t;
-}
-
-LocalPlayer* NewLocalPlayer(const std::filesystem::path& folder, QWidget* parent, QString* error) {
-    // The module stays loaded when this object goes (it is never unloaded):
-    // the player's code must stay while any player lives.
-    QLibrary module(QString::fromStdString((folder / "libpelorin-player.so").string()));
-    if (!module.load()) {
-        if (error) *error = module.errorString();
-        return nullptr;
-    }
-    using Make = LocalPlayer* (*)(QWidget*);
-    const auto make = reinterpret_cast<Make>(module.resolve("pelorin_new_player"));
-    if (!make) {
-        if (error) *error = module.errorString();
-        return nullptr;
-    }
-    return make(parent);
 }
 
 }  // namespace pelorin

@@ -1,8 +1,9 @@
 #pragma once
-// The player of local video files in the FLV Player page. It lives in a
-// module of its own (libpelorin-player.so beside the program, on libmpv),
-// loaded when the page first plays something: the media libraries then cost
-// neither start-up time nor memory until a video is played.
+// The player of local video files in the FLV Player page. Its media engine
+// lives in a module of its own (libpelorin-player.so beside the program, on
+// libmpv), loaded while a file plays: the media libraries cost neither
+// start-up time nor memory until a video is played, and go again when
+// playback ends.
 #include <QString>
 #include <QWidget>
 #include <filesystem>
@@ -14,8 +15,9 @@ namespace pelorin {
 // The player's texts in the interface language.
 struct PlayerTexts {
     QString play, pause, mute, unmute, fullScreen, close;
-    QString cannotPlay;  // %1: the file's name, %2: the reason, one of the five below
+    QString cannotPlay;  // %1: the file's name, %2: the reason, one of the six below
     QString notAFormat, noStreams, unreadable, empty, undecodable;
+    QString noEngine;    // %1: why the media engine cannot be loaded
     QString endedEarly;  // %1: the file's name
     QString noSound;
     QString unknownLength;
@@ -23,8 +25,7 @@ struct PlayerTexts {
     static PlayerTexts For(const std::string& langCode);
 };
 
-// Everything here is inline, so that the module needs nothing of the
-// program but Qt: it tells what happens through the callbacks.
+// It tells what happens through the callbacks.
 class LocalPlayer : public QWidget {
   public:
     using QWidget::QWidget;
@@ -58,8 +59,8 @@ class LocalPlayer : public QWidget {
     std::function<void(const QString& message)> onFailed;
 };
 
-// The player from the module in `folder`; null, with `error` set, when the
-// module cannot be loaded.
-LocalPlayer* NewLocalPlayer(const std::filesystem::path& folder, QWidget* parent, QString* error);
+// A player whose engine's module is in the folder `modules`. A module that
+// cannot be loaded is said in the player, as a file that cannot be played.
+LocalPlayer* NewLocalPlayer(const std::filesystem::path& modules, QWidget* parent);
 
 }  // namespace pelorin

@@ -4,15 +4,19 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
+#include <QPushButton>
 #include <QSlider>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QUrl>
 #include <cstdint>
 #include <functional>
 
+#include "app/TfMain.h"
 #include "demo/Download.h"
 #include "library/FlvPage.h"
 #include "library/LocalPlayback.h"
@@ -21,6 +25,8 @@
 #include "library/qt/LocalDrives.h"
 #include "library/qt/LocalPlayer.h"
 #include "settings/Codec.h"
+#include "settings/qt/QtText.h"
+#include "tests/core/DemoServer.h"
 #include "tests/core/TempFolder.h"
 #include "tests/gui/GuiTestKit.h"
 #include "tests/gui/LibraryTestKit.h"
@@ -425,6 +431,38 @@ TEST_F(NativePlayerTest, KeysFromAnyControl) {
     EXPECT_LT(player->Position(), 1000);
 }
 
+// An arrow steps 5 s, with Shift 30 s, never before the start; Home goes to
+// the start. Paused, so that the time is where the keys put it, and each
+// seek shows the picture of its time.
+TEST_F(NativePlayerTest, StepsOfFiveAndThirtySeconds) {
+    Put(media::Make("long.mkv",
+                    "-f lavfi -i testsrc2=size=160x120:rate=5:duration=70 -c:v mpeg4 -g 10"),
+        "long.mkv");
+    LocalPlayer* player = Play(QStringLiteral("long.mkv"));
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(NextPicture(player));
+    ASSERT_NEAR(player->Length(), 70000, 500);
+    QTest::keyClick(player, Qt::Key_Space);
+    ASSERT_FALSE(player->Playing());
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        qint64 at;
+    } steps[] = {
+        {Qt::Key_Right, Qt::ShiftModifier, 30000}, {Qt::Key_Right, Qt::ShiftModifier, 60000},
+        {Qt::Key_Left, Qt::NoModifier, 55000},     {Qt::Key_Left, Qt::ShiftModifier, 25000},
+        {Qt::Key_Right, Qt::NoModifier, 30000},    {Qt::Key_Home, Qt::NoModifier, 0},
+        {Qt::Key_Right, Qt::NoModifier, 5000},     {Qt::Key_Left, Qt::ShiftModifier, 0},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.at);
+        QTest::keyClick(player, step.key, step.modifiers);
+        EXPECT_TRUE(NextPicture(player));
+        EXPECT_NEAR(player->Position(), step.at, 1000);
+    }
+    EXPECT_FALSE(player->Playing());
+}
+
 // At the end: Space, "Oynat" or the same file picked again plays it from the
 // start; so does the file picked again after "Kapat".
 TEST_F(NativePlayerTest, PlaysAgainAfterTheEnd) {
@@ -486,7 +524,8 @@ TEST_F(NativePlayerTest, NoSoundDeviceIsSaid) {
 }
 
 // A file that cannot be played says why, with its name, in place of the
-// picture; nothing crashes, and the next good file plays.
+// picture, in the interface language (also when it changes while the message
+// shows); nothing crashes, and the next good file plays.
 TEST_F(NativePlayerTest, FilesThatCannotBePlayed) {
     const std::string flv =
         test::ReadFileBytes(media::Make("sorenson-mp3.flv", media::kSorensonMp3));
@@ -502,12 +541,19 @@ TEST_F(NativePlayerTest, FilesThatCannotBePlayed) {
     const struct {
         const char* name;
         const char* message;
+        const char* english;
     } cases[] = {
-        {"empty.flv", "empty.flv oynatılamıyor: dosya boş."},
-        {"notes.mp4", "notes.mp4 oynatılamıyor: bu bir video dosyası değil."},
-        {"header.flv", "header.flv oynatılamıyor: bu bir video dosyası değil."},
-        {"no frames.mkv", "no frames.mkv oynatılamıyor: içinde görüntü de ses de yok."},
-        {"gone.flv", "gone.flv oynatılamıyor: dosya okunamıyor."},  // deleted since listed
+        {"empty.flv", "empty.flv oynatılamıyor: dosya boş.",
+         "empty.flv cannot be played: the file is empty."},
+        {"notes.mp4", "notes.mp4 oynatılamıyor: bu bir video dosyası değil.",
+         "notes.mp4 cannot be played: it is not a video file."},
+        {"header.flv", "header.flv oynatılamıyor: bu bir video dosyası değil.",
+         "header.flv cannot be played: it is not a video file."},
+        {"no frames.mkv", "no frames.mkv oynatılamıyor: içinde görüntü de ses de yok.",
+         "no frames.mkv cannot be played: there is no picture or sound in it."},
+        // deleted since listed
+        {"gone.flv", "gone.flv oynatılamıyor: dosya okunamıyor.",
+         "gone.flv cannot be played: the file cannot be read."},
     };
     ShowFolder(videos);
     for (const auto& c : cases) {
@@ -524,10 +570,30 @@ TEST_F(NativePlayerTest, FilesThatCannotBePlayed) {
         EXPECT_EQ(player->Message(), QString::fromUtf8(c.message));
         EXPECT_TRUE(Control(player, "PlayerMessage")->isVisible());
         EXPECT_FALSE(Control(player, "PlayerPicture")->isVisible());
+        page->SetLanguage("ENG");
+        EXPECT_EQ(player->Message(), QString::fromUtf8(c.english));
+        page->SetLanguage("TR");
     }
     LocalPlayer* player = Play(QStringLiteral("good.flv"));
     EXPECT_TRUE(NextPicture(player));
     EXPECT_TRUE(player->Message().isEmpty());
+    EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+// Without its engine's module (a broken installation) the player says so in
+// place of the picture, and the page goes on working.
+TEST_F(FlvPlayerTest, AMissingEngineModuleIsSaid) {
+    test::TempFolder modules;
+    page = std::make_unique<FlvPlayerPage>(new WebView(test::SharedProfile()), exe.Path(),
+                                           modules.Path(), dialogs);
+    test::WriteFileBytes(videos / "clip.flv", demo::FlvVideo("clip"));
+    ShowFolder(videos);
+    DoubleClickFile(QStringLiteral("clip.flv"));
+    ASSERT_NE(page->Player(), nullptr);
+    const QString message = page->Player()->Message();
+    EXPECT_TRUE(message.startsWith(u"clip.flv oynatılamıyor: video oynatıcısı yüklenemiyor ("))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(u"libpelorin-player.so")) << message.toStdString();
     EXPECT_TRUE(dialogs.boxes.empty());
 }
 
@@ -543,36 +609,59 @@ TEST_F(NativePlayerTest, AFileCutShortSaysItEndedEarly) {
     EXPECT_GT(player->FramesPainted(), 0);
     EXPECT_TRUE(player->Notice().contains(u"cut.flv erken bitti: dosyanın geri kalanı eksik."))
         << player->Notice().toStdString();
+    page->SetLanguage("ENG");
+    EXPECT_TRUE(player->Notice().contains(u"cut.flv ended early: the rest of the file is missing."))
+        << player->Notice().toStdString();
 }
 
-// "Kapat" frees the decoder with all it holds: after the first file (which
-// loads the player's module and libmpv, whose library pages then stay
-// mapped), the process's memory comes back to within 20 MB of that, however
-// many files play. A 1080p file, so that kept pictures would show.
+// Whether libmpv is mapped into this process.
+bool EngineLoaded() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/libmpv.so");
+}
+
+// This process's resident memory in kB.
+qint64 Resident() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ')[0].toLongLong();
+    }
+    return -1;
+}
+
+// "Kapat" frees the decoder with all it holds and unloads libmpv with the
+// libraries it brought: the process's memory comes back to within 20 MB of
+// what it was before the first play, however many files play, and the next
+// file plays all the same. A 1080p file, so that kept pictures would show,
+// with sound, so that the audio outputs are tried.
 TEST_F(NativePlayerTest, MemoryComesBackAfterClose) {
     Put(media::Make("1080p.mp4",
                     "-f lavfi -i testsrc2=size=1920x1080:rate=30:duration=2 "
-                    "-c:v libx264 -preset ultrafast -pix_fmt yuv420p"),
+                    "-f lavfi -i sine=frequency=440:duration=2 "
+                    "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -b:a 32k"),
         "clip.mp4");
-    const auto resident = [] {
-        QFile status(QStringLiteral("/proc/self/status"));
-        if (!status.open(QIODevice::ReadOnly)) return qint64(-1);
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ')[0].toLongLong();
-        }
-        return qint64(-1);
-    };
-    qint64 before = 0;
+    ShowFolder(videos);
+    // Web4 has shown a page before, as the program's always has (the tree
+    // sends it to the page's welcome text): the browser's first load is not
+    // the player's.
+    page->File1()->clearSelection();
+    page->File1DblClick();
+    ASSERT_TRUE(test::WaitForAddress(Web4(), PageUrl()));
+    ASSERT_FALSE(EngineLoaded());
+    const qint64 before = Resident();
     for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
         LocalPlayer* player = Play(QStringLiteral("clip.mp4"));
         ASSERT_NE(player, nullptr);
         ASSERT_TRUE(NextPictures(player, 20));
+        EXPECT_TRUE(EngineLoaded());
         QTest::mouseClick(Control(player, "PlayerClose"), Qt::LeftButton);
         EXPECT_FALSE(player->Playing());
         EXPECT_EQ(player->Length(), 0);
-        if (round == 0) before = resident();
+        EXPECT_FALSE(EngineLoaded());
     }
-    EXPECT_LT(resident() - before, 20 * 1024) << before << " kB after the first file";
+    EXPECT_LT(Resident() - before, 20 * 1024) << before << " kB before the first file";
 }
 
 // Another page of the tree hides the page: playback ends there.
@@ -584,6 +673,7 @@ TEST_F(NativePlayerTest, LeavingThePageStops) {
     page->hide();
     EXPECT_FALSE(player->Playing());
     EXPECT_EQ(player->Length(), 0);
+    EXPECT_FALSE(EngineLoaded());
     page->show();
     EXPECT_TRUE(Web4()->isVisible());
     EXPECT_FALSE(player->isVisible());
@@ -623,6 +713,95 @@ TEST_F(NativePlayerTest, FullScreenAndTexts) {
     EXPECT_EQ(player->findChild<QToolButton*>(QStringLiteral("PlayerClose"))->text(), u"Close");
     page.reset();
     EXPECT_TRUE(alive.isNull());
+}
+
+// The FLV Player page in the whole program, with the demo server's pages.
+class FlvPageInProgramTest : public test::MainWindowTest {
+  protected:
+    void SetUp() override {
+        WriteSettings(test::ShippedSettings(server.HostPort()));
+        Open();
+        fs::create_directories(videos);
+        auto* tree = Find<QTreeWidget>("Tree1");
+        test::ClickNode(tree, tree->topLevelItem(2));  // FLV Player
+        ASSERT_EQ(window->Page1()->currentWidget(), window->Tab(4));
+        ASSERT_TRUE(test::WaitForAddress(window->Web4(), Welcome()));
+    }
+
+    std::string Welcome() const {
+        return window->Session().Texts().PlayerPageURL() + "?YER=PLAYER";
+    }
+    FlvPlayerPage& Page() const { return window->FlvPlayer(); }
+
+    // Plays `name`, a copy of the made file, from `videos`.
+    LocalPlayer* Play(const std::string& name, const fs::path& made) {
+        if (!made.empty()) fs::copy_file(made, videos / name);
+        Page().PlayFile(Q(videos / name));
+        return Page().Player();
+    }
+
+    test::DemoServer server;
+    test::TempFolder disk;
+    fs::path videos = disk / "videos";
+};
+
+// "Kapat" gives the page its welcome text back, not the black box of the
+// page written for the file; the next double-click plays as before.
+TEST_F(FlvPageInProgramTest, CloseShowsTheWelcomeTextAgain) {
+    const fs::path made = media::Make("screen.flv", media::kScreen);
+    LocalPlayer* player = Play("clip.flv", made);
+    ASSERT_NE(player, nullptr);
+    EXPECT_FALSE(window->Web4()->isVisible());
+    QTest::mouseClick(test::FindWidget<QWidget>(player, "PlayerClose"), Qt::LeftButton);
+    EXPECT_TRUE(window->Web4()->isVisible());
+    EXPECT_TRUE(test::WaitForAddress(window->Web4(), Welcome()));
+
+    Play("clip.flv", {});
+    EXPECT_TRUE(player->isVisible());
+    EXPECT_EQ(player->File(), Q(videos / "clip.flv"));
+    EXPECT_NE(test::ReadFileBytes(exe / "Tarvesk.htm").find("clip.flv"), std::string::npos);
+    QTest::mouseClick(test::FindWidget<QWidget>(player, "PlayerClose"), Qt::LeftButton);
+    EXPECT_TRUE(test::WaitForAddress(window->Web4(), Welcome()));
+    EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+// No text of the player or the page changes the window's width or its
+// minimum width, in either language: a long name is cut with "…" and whole
+// in the tooltip; a long message wraps. At the program's own size every
+// control of the player has the room it asks for.
+TEST_F(FlvPageInProgramTest, LongTextsNeverWidenTheWindow) {
+    const int width = window->width();
+    const int minimum = window->minimumSizeHint().width();
+    LocalPlayer* player = nullptr;
+    const auto unchanged = [&](const char* step) {
+        SCOPED_TRACE(step);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window->width(), width);
+        EXPECT_EQ(window->minimumSizeHint().width(), minimum);
+        EXPECT_LE(window->minimumWidth(), width);
+        EXPECT_LE(player->minimumSizeHint().width(), player->width());
+    };
+    const QString longName =
+        QStringLiteral("Çok uzun adlı bir video dosyası, ") + QString(120, u'x') + ".flv";
+    player = Play(longName.toStdString(), media::Make("sorenson-mp3.flv", media::kSorensonMp3));
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(test::WaitUntil([&] { return player->Length() > 0; }));
+    ASSERT_TRUE(test::WaitUntil([&] { return !player->Notice().isEmpty(); }));
+    unchanged("playing");
+    auto* name = test::FindWidget<QLabel>(player, "PlayerFile");
+    EXPECT_EQ(name->toolTip(), PlainToolTip(longName));  // the whole name, as plain text
+    EXPECT_LE(name->width(), player->width());
+
+    QTest::mouseClick(Find<QPushButton>("cxButton22"), Qt::LeftButton);  // English
+    QTest::keyClick(player, Qt::Key_Space);
+    unchanged("paused, in English");
+
+    test::WriteFileBytes(videos / (QString(150, u'y') + ".mp4").toStdString(), "not a video");
+    Play((QString(150, u'y') + ".mp4").toStdString(), {});
+    ASSERT_TRUE(test::WaitUntil([&] { return !player->Message().isEmpty(); }));
+    unchanged("a long message");
+    QTest::mouseClick(Find<QPushButton>("cxButton5"), Qt::LeftButton);  // Turkish
+    unchanged("the message in Turkish");
 }
 
 TEST(LocalDrives, PseudoFileSystemsAreLeftOut) {

@@ -8,7 +8,8 @@
 // Shift 30 s, Home goes to the start, Up and Down set the volume, F toggles
 // full screen and Escape leaves it; a double-click on the picture toggles
 // full screen. A file that cannot be played shows its name and the reason
-// instead of the picture. Built as a module of its own (see LocalPlayer.h).
+// instead of the picture. The media engine is loaded for a file and goes,
+// with its module, when playback ends (see EngineModule.h).
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -20,13 +21,16 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "library/LocalPlayback.h"
-#include "library/player/MpvPlayback.h"
-#include "library/player/PlayerPicture.h"
-#include "library/player/SeekBar.h"
+#include "library/qt/ElidedLabel.h"
+#include "library/qt/EngineModule.h"
 #include "library/qt/LocalPlayer.h"
+#include "library/qt/PlayerPicture.h"
+#include "library/qt/SeekBar.h"
 
 namespace pelorin {
 namespace {
@@ -42,21 +46,41 @@ QLabel* TextLine(QWidget* parent, const char* name) {
     return label;
 }
 
+// Lines that wrap within the width the player has and ask for none: a word
+// longer than that (a long file name) is cut at the edge, and the whole text
+// is in the tooltip.
+QLabel* WrappedLines(QWidget* parent, const char* name) {
+    QLabel* label = TextLine(parent, name);
+    label->setWordWrap(true);
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    label->setSizePolicy(policy);
+    return label;
+}
+
+void SetLines(QLabel* label, const QString& text) {
+    label->setText(text);
+    label->setToolTip(text);
+}
+
 class PlayerWidget : public LocalPlayer {
   public:
-    explicit PlayerWidget(QWidget* parent) : LocalPlayer(parent) {
+    PlayerWidget(std::filesystem::path module, QWidget* parent)
+        : LocalPlayer(parent), module_(std::move(module)) {
         setObjectName(QStringLiteral("LocalPlayer"));
         setFocusPolicy(Qt::StrongFocus);
-        name_ = TextLine(this, "PlayerFile");
+        // No text of the player's sets its width or the window's: it takes
+        // the width its page gives it.
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        name_ = new ElidedLabel(this);
+        name_->setObjectName(QStringLiteral("PlayerFile"));
         picture_ = new PlayerPicture(this);
         picture_->onDoubleClick = [this] { ToggleFullScreen(); };
         picture_->onResized = [this] { DrawPicture(); };
-        message_ = TextLine(this, "PlayerMessage");
-        message_->setWordWrap(true);
+        message_ = WrappedLines(this, "PlayerMessage");
         message_->setAlignment(Qt::AlignCenter);
         message_->hide();
-        notice_ = TextLine(this, "PlayerNotice");
-        notice_->setWordWrap(true);
+        notice_ = WrappedLines(this, "PlayerNotice");
         notice_->hide();
 
         auto* layout = new QVBoxLayout(this);
@@ -77,22 +101,24 @@ class PlayerWidget : public LocalPlayer {
         message_->hide();
         picture_->show();
         picture_->Clear();
-        name_->setText(QFileInfo(file).fileName());
-        lastNotice_.clear();
+        name_->SetFullText(QFileInfo(file).fileName());
+        endedEarly_ = false;
         picturesOfFile_ = 0;
         seek_->setValue(0);
         const QFileInfo info(file);
         // A plain file first: opening a named pipe would wait for a writer.
         if (!info.isFile() || !QFile(file).open(QIODevice::ReadOnly)) {
-            return Fail(texts_.unreadable);
+            return Fail([this] { return texts_.unreadable; });
         }
-        if (info.size() == 0) return Fail(texts_.empty);
+        if (info.size() == 0) return Fail([this] { return texts_.empty; });
         if (!playback_) {
             std::string error;
-            playback_ = MpvPlayback::Start([this] { Wake(); }, &error);
+            playback_ = StartEngine(
+                module_, [this] { Wake(); }, &error);
             if (!playback_)
-                return Fail(texts_.undecodable +
-                            QStringLiteral(" (libmpv: %1)").arg(QString::fromStdString(error)));
+                return Fail([this, why = QString::fromStdString(error)] {
+                    return texts_.noEngine.arg(why);
+                });
             playback_->SetVolume(volume_->value());
             playback_->SetMuted(muted_);
         }
@@ -105,6 +131,7 @@ class PlayerWidget : public LocalPlayer {
         texts_ = texts;
         full_->setText(texts_.fullScreen);
         close_->setText(texts_.close);
+        if (!message_->isHidden()) ShowFailure();
         ShowState();
     }
 
@@ -116,7 +143,7 @@ class PlayerWidget : public LocalPlayer {
         }
         if (!playback_->Current()) return;
         if (playback_->Now().atEnd) {
-            lastNotice_.clear();
+            endedEarly_ = false;
             playback_->Seek(0);
             playback_->SetPaused(false);
         } else {
@@ -183,12 +210,16 @@ class PlayerWidget : public LocalPlayer {
         seek_ = new SeekBar(this);
         seek_->onSeek = [this](int ms) { Seek(ms); };
         time_ = TextLine(this, "PlayerTime");
+        // As wide as the longest time, whatever time it shows.
+        time_->setFixedWidth(
+            time_->fontMetrics().horizontalAdvance(QStringLiteral("0:00:00 / 0:00:00")));
+        time_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         mute_ = Button("PlayerMute");
         volume_ = new QSlider(Qt::Horizontal, this);
         volume_->setObjectName(QStringLiteral("PlayerVolume"));
         volume_->setRange(0, 100);
         volume_->setValue(80);
-        volume_->setFixedWidth(80);
+        volume_->setFixedWidth(56);
         volume_->setFocusPolicy(Qt::NoFocus);  // Up and Down set it from anywhere
         full_ = Button("PlayerFullScreen");
         close_ = Button("PlayerClose");
@@ -212,7 +243,9 @@ class PlayerWidget : public LocalPlayer {
         auto* seekRow = new QHBoxLayout;
         seekRow->addWidget(seek_, 1);
         seekRow->addWidget(time_);
+        // Room for the buttons in either language at the program's own size.
         auto* buttons = new QHBoxLayout;
+        buttons->setSpacing(2);
         buttons->addWidget(play_);
         buttons->addWidget(mute_);
         buttons->addWidget(volume_);
@@ -250,18 +283,20 @@ class PlayerWidget : public LocalPlayer {
 
     void Pump() {
         if (!playback_) return;
-        const MpvPlayback::News news = playback_->Pump();
-        if (news.failure) return Fail(ReasonFor(*news.failure));
+        const PlaybackEngine::News news = playback_->Pump();
+        if (news.failure) return Fail([this, f = *news.failure] { return ReasonFor(f); });
         if (news.picture) {
             if (Current()) ++picturesOfFile_;  // not the file before's last
             DrawPicture();
         }
         if (news.ended) {
-            const MpvPlayback::State& now = playback_->Now();
+            const PlaybackEngine::State& now = playback_->Now();
             // Streams announced, but not a picture or a moment of sound in them.
-            if (picturesOfFile_ == 0 && now.position <= 0) return Fail(texts_.noStreams);
+            if (picturesOfFile_ == 0 && now.position <= 0) {
+                return Fail([this] { return texts_.noStreams; });
+            }
             if (EndedEarly(now.position, now.length)) {
-                lastNotice_ = texts_.endedEarly.arg(QFileInfo(file_).fileName());
+                endedEarly_ = true;
             }
         }
         if (news.changed || news.ended) ShowState();
@@ -277,15 +312,15 @@ class PlayerWidget : public LocalPlayer {
         }
     }
 
-    QString ReasonFor(MpvPlayback::Failure failure) const {
+    QString ReasonFor(PlaybackEngine::Failure failure) const {
         switch (failure) {
-            case MpvPlayback::Failure::NotAFormat:
+            case PlaybackEngine::Failure::NotAFormat:
                 return texts_.notAFormat;
-            case MpvPlayback::Failure::NoStreams:
+            case PlaybackEngine::Failure::NoStreams:
                 return texts_.noStreams;
-            case MpvPlayback::Failure::Unreadable:
+            case PlaybackEngine::Failure::Unreadable:
                 return texts_.unreadable;
-            case MpvPlayback::Failure::Undecodable:
+            case PlaybackEngine::Failure::Undecodable:
                 break;
         }
         return texts_.undecodable;
@@ -347,21 +382,26 @@ class PlayerWidget : public LocalPlayer {
             (length > 0 ? QString::fromStdString(PlaybackClock(length)) : texts_.unknownLength));
         QStringList lines;
         if (Current() && playback_->Now().silent) lines << texts_.noSound;
-        if (!lastNotice_.isEmpty()) lines << lastNotice_;
-        notice_->setText(lines.join(u'\n'));
+        if (endedEarly_) lines << texts_.endedEarly.arg(QFileInfo(file_).fileName());
+        SetLines(notice_, lines.join(u'\n'));
         notice_->setVisible(!lines.isEmpty() && message_->isHidden());
     }
 
-    void Fail(const QString& reason) {
+    // `reason` gives the reason in the interface language of the moment.
+    void Fail(std::function<QString()> reason) {
         Release();
         picture_->Clear();
         picture_->hide();
-        lastNotice_.clear();
-        const QString message = texts_.cannotPlay.arg(QFileInfo(file_).fileName(), reason);
-        message_->setText(message);
+        endedEarly_ = false;
+        failure_ = std::move(reason);
+        ShowFailure();
         message_->show();
         ShowState();
-        if (onFailed) onFailed(message);
+        if (onFailed) onFailed(message_->text());
+    }
+
+    void ShowFailure() {
+        SetLines(message_, texts_.cannotPlay.arg(QFileInfo(file_).fileName(), failure_()));
     }
 
     // The decoder and all it holds go; the next Play starts libmpv again.
@@ -395,8 +435,9 @@ class PlayerWidget : public LocalPlayer {
 
     PlayerTexts texts_;
     QString file_;
-    QString lastNotice_;  // about the file's end
-    QLabel* name_;
+    bool endedEarly_ = false;           // the file's end came before its length
+    std::function<QString()> failure_;  // the reason of the message shown
+    ElidedLabel* name_;
     PlayerPicture* picture_;
     QLabel* message_;
     QLabel* notice_;
@@ -413,12 +454,14 @@ class PlayerWidget : public LocalPlayer {
     QWidget* home_ = nullptr;
     int homeLayout_ = -1;
     std::atomic<bool> wakePending_ = false;
-    std::unique_ptr<MpvPlayback> playback_;  // while a file is open
+    const std::filesystem::path module_;
+    EngineHandle playback_;  // while a file is open
 };
 
 }  // namespace
-}  // namespace pelorin
 
-extern "C" Q_DECL_EXPORT pelorin::LocalPlayer* pelorin_new_player(QWidget* parent) {
-    return new pelorin::PlayerWidget(parent);
+LocalPlayer* NewLocalPlayer(const std::filesystem::path& modules, QWidget* parent) {
+    return new PlayerWidget(modules / "libpelorin-player.so", parent);
 }
+
+}  // namespace pelorin

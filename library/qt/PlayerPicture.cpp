@@ -1,4 +1,4 @@
-#include "library/player/PlayerPicture.h"
+#include "library/qt/PlayerPicture.h"
 
 #include <QPainter>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "library/player/SeekBar.h"
+#include "library/qt/SeekBar.h"
 
 #include <QMouseEvent>
 #include <QStyle>

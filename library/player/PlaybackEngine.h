@@ -1,0 +1,69 @@
+#pragma once
+// What the local player asks of its media engine, which lives in a module of
+// its own (libpelorin-player.so, on libmpv): the player loads the module when
+// a file is to play and unloads it, with libmpv and the libraries it brought,
+// once playback ends. Only this header is shared: plain virtual calls, so the
+// module needs nothing of the program and the program nothing of libmpv.
+//
+// The engine calls `wake` on threads of its own when it has news; the owner
+// then calls Pump() on its own thread, the one thread that uses the engine.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace pelorin {
+
+class PlaybackEngine {
+  public:
+    // Why a file stopped without playing.
+    enum class Failure { NotAFormat, NoStreams, Unreadable, Undecodable };
+
+    // The file's state as the engine last told it. Times in milliseconds.
+    struct State {
+        std::int64_t length = 0;  // 0 while not known
+        std::int64_t position = 0;
+        bool paused = false;
+        bool atEnd = false;   // the end is reached; the last picture stays
+        bool silent = false;  // its sound goes to no device: there is none
+    };
+
+    // What a Pump found.
+    struct News {
+        bool changed = false;  // the State changed
+        bool picture = false;  // a new picture waits for Render
+        bool ended = false;    // the file came to its end
+        std::optional<Failure> failure;
+    };
+
+    // Ends playback and frees the engine with its decoders, buffers and
+    // threads; no `wake` comes after it.
+    virtual ~PlaybackEngine() = default;
+
+    // Plays the file at the absolute path `file` (its bytes) from the start,
+    // in place of what played before.
+    virtual void Load(const std::string& file) = 0;
+    virtual void SetPaused(bool paused) = 0;
+    virtual void Seek(std::int64_t ms) = 0;  // to that very time, not the key frame before
+    virtual void SetVolume(int percent) = 0;
+    virtual void SetMuted(bool muted) = 0;
+
+    virtual News Pump() = 0;
+    // Whether the last file loaded has started: until then the State is
+    // still the file's before.
+    virtual bool Current() const = 0;
+    virtual const State& Now() const = 0;
+
+    // Draws the current picture, scaled to fit and centred on black, into
+    // 32-bit pixels of the bytes B, G, R, 255 (QImage::Format_RGB32 on this
+    // little-endian machine). `pixels` and `stride` best a multiple of 64.
+    virtual bool Render(void* pixels, int width, int height, std::size_t stride) = 0;
+};
+
+// The module's one entry point: a new engine, or null with `error` set when
+// it cannot start.
+using StartPlaybackEngine = PlaybackEngine* (*)(std::function<void()> wake, std::string* error);
+inline constexpr const char* kStartPlaybackEngine = "pelorin_start_playback_engine";
+
+}  // namespace pelorin
