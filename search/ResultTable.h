@@ -119,8 +119,12 @@ class ResultTable {
         std::int64_t hit;
         int row;
     };
+    std::vector<Placed> NewChunk();  // empty, with a spare's storage when there is one
+
     RowStore rows_;
     std::vector<std::vector<Placed>> order_;
+    std::vector<std::vector<Placed>> spareChunks_;  // emptied chunks, for reuse
+    ResultRow* writing_ = nullptr;                  // the row being written, while editing
     bool open_ = false;
     bool editing_ = false;
     int current_ = -1;
