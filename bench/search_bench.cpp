@@ -329,7 +329,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
         ConsoleReporter::Finalize();
         for (const auto& [newRows, search, loader] : paired_) {
             std::printf(
-                "within rounds%s: search / plain libcurl %.2f (at most 1.20 expected), "
+                "within rounds%s: search / plain libcurl %.2f (target: at most 1.05), "
                 "loader / plain libcurl %.2f\n",
                 newRows ? ", rows into new storage" : "", search, loader);
         }

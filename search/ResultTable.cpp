@@ -9,31 +9,36 @@
 namespace pelorin {
 namespace {
 
+// Each field's text member (null for HIT) and width, by the field's value:
+// setting a field is one look-up in this table.
+struct FieldSlot {
+    std::string ResultRow::*text;
+    std::size_t width;
+};
+constexpr std::array<FieldSlot, 9> kFieldSlots = {{
+    {&ResultRow::VIDEO, 30},
+    {&ResultRow::BASLIK, 120},
+    {&ResultRow::SURE, 10},
+    {&ResultRow::TANIM, 0},
+    {&ResultRow::TAGS, 150},
+    {nullptr, 0},  // HIT
+    {&ResultRow::RESIM, 255},
+    {&ResultRow::IMG, 0},
+    {&ResultRow::SOURCE, 25},
+}};
+static_assert(kFieldSlots.size() == static_cast<std::size_t>(ResultField::SOURCE) + 1);
+
+// A value outside the enumeration has no text and no width, as HIT.
+constexpr const FieldSlot& SlotOf(ResultField field) {
+    const auto i = static_cast<std::size_t>(field);
+    return kFieldSlots[i < kFieldSlots.size() ? i : static_cast<std::size_t>(ResultField::HIT)];
+}
+
 // The text member of a field, or null for HIT; const follows the row.
 template <class Row>
 auto* TextOf(Row& row, ResultField field) {
-    decltype(&row.VIDEO) none = nullptr;
-    switch (field) {
-        case ResultField::VIDEO:
-            return &row.VIDEO;
-        case ResultField::BASLIK:
-            return &row.BASLIK;
-        case ResultField::SURE:
-            return &row.SURE;
-        case ResultField::TANIM:
-            return &row.TANIM;
-        case ResultField::TAGS:
-            return &row.TAGS;
-        case ResultField::RESIM:
-            return &row.RESIM;
-        case ResultField::IMG:
-            return &row.IMG;
-        case ResultField::SOURCE:
-            return &row.SOURCE;
-        case ResultField::HIT:
-            break;
-    }
-    return none;
+    const auto member = SlotOf(field).text;
+    return member ? &(row.*member) : nullptr;
 }
 
 const ResultRow& EmptyRow() {
@@ -87,33 +92,18 @@ int TitleWeight(unsigned char c) {
     return letter == std::string_view::npos ? c : 256 + static_cast<int>(letter);
 }
 
+[[noreturn, gnu::cold]] void ThrowNotEditing() {
+    throw PelorinError("Dataset not in edit or insert mode");
+}
+
 void RequireEditing(bool editing) {
-    if (!editing) throw PelorinError("Dataset not in edit or insert mode");
+    if (!editing) [[unlikely]]
+        ThrowNotEditing();
 }
 
 }  // namespace
 
-std::size_t FieldWidth(ResultField field) {
-    switch (field) {
-        case ResultField::VIDEO:
-            return 30;
-        case ResultField::BASLIK:
-            return 120;
-        case ResultField::SURE:
-            return 10;
-        case ResultField::TAGS:
-            return 150;
-        case ResultField::RESIM:
-            return 255;
-        case ResultField::SOURCE:
-            return 25;
-        case ResultField::TANIM:
-        case ResultField::HIT:
-        case ResultField::IMG:
-            break;
-    }
-    return 0;
-}
+std::size_t FieldWidth(ResultField field) { return SlotOf(field).width; }
 
 std::int64_t DurationSeconds(std::string_view text) {
     std::size_t at = text.find_first_of("0123456789");
@@ -159,7 +149,13 @@ void ResultTable::Emptied() {
     const bool hadRows = RowCount() > 0;  // stored rows, not the one being written
     editing_ = false;
     const bool hadCurrent = current_ != -1;
+    writing_ = nullptr;
     rows_.clear();
+    // The chunks keep their storage for the next rows.
+    for (auto& chunk : order_) {
+        chunk.clear();
+        spareChunks_.push_back(std::move(chunk));
+    }
     order_.clear();
     current_ = -1;
     if (hadRows) {
@@ -175,8 +171,9 @@ void ResultTable::Insert() { Append(); }
 
 void ResultTable::Append() {
     if (!open_) throw PelorinError("Cannot perform this operation on a closed dataset");
-    if (editing_) Post();  // as a data set does when a new row starts
-    rows_.emplace_back().key = nextKey_++;
+    if (editing_) Post();              // as a data set does when a new row starts
+    writing_ = &rows_.emplace_back();  // rows never move: the pointer stays valid
+    writing_->key = nextKey_++;
     editing_ = true;
 }
 
@@ -202,18 +199,17 @@ ResultRow& ResultTable::RowStore::emplace_back() {
 
 void ResultTable::SetString(ResultField field, std::string_view value) {
     RequireEditing(editing_);
-    std::string* text = TextOf(rows_.back(), field);
-    if (!text) {
-        rows_.back().HIT = StrToInt(value);
+    const FieldSlot& slot = SlotOf(field);
+    if (!slot.text) {
+        writing_->HIT = StrToInt(value);
         return;
     }
-    const std::size_t width = FieldWidth(field);
-    text->assign(width ? value.substr(0, width) : value);
+    (writing_->*slot.text).assign(slot.width ? value.substr(0, slot.width) : value);
 }
 
 void ResultTable::SetString(ResultField field, std::string&& value) {
     RequireEditing(editing_);
-    std::string* text = TextOf(rows_.back(), field);
+    std::string* text = TextOf(*writing_, field);
     // A spare row's storage is used when it is large enough; otherwise the
     // text is taken over.
     if (!text || text->capacity() >= value.size()) {
@@ -228,7 +224,7 @@ void ResultTable::SetString(ResultField field, std::string&& value) {
 void ResultTable::SetInteger(ResultField field, std::int64_t value) {
     RequireEditing(editing_);
     if (field == ResultField::HIT) {
-        rows_.back().HIT = value;
+        writing_->HIT = value;
     } else {
         SetString(field, std::to_string(value));
     }
@@ -237,7 +233,8 @@ void ResultTable::SetInteger(ResultField field, std::int64_t value) {
 void ResultTable::Post() {
     RequireEditing(editing_);
     editing_ = false;
-    const std::int64_t hit = rows_.back().HIT;
+    const std::int64_t hit = writing_->HIT;
+    writing_ = nullptr;
     const int index = Place(static_cast<int>(rows_.size()) - 1, hit);
     current_ = index;
     Notify(&ResultTableListener::RowStored, index);
@@ -259,7 +256,7 @@ int ResultTable::Place(int row, std::int64_t hit) {
     auto chunk = std::partition_point(order_.begin(), order_.end(),
                                       [&](const auto& c) { return notAfter(c.back()); });
     if (chunk == order_.end()) {
-        if (order_.empty() || order_.back().size() >= kChunk) order_.emplace_back();
+        if (order_.empty() || order_.back().size() >= kChunk) order_.push_back(NewChunk());
         chunk = order_.end() - 1;
     }
     const auto at = std::partition_point(chunk->begin(), chunk->end(), notAfter);
@@ -267,7 +264,8 @@ int ResultTable::Place(int row, std::int64_t hit) {
     chunk->insert(at, placed);
     for (auto c = order_.begin(); c != chunk; ++c) index += static_cast<int>(c->size());
     if (chunk->size() > 2 * kChunk) {
-        std::vector<Placed> back(chunk->begin() + kChunk, chunk->end());
+        std::vector<Placed> back = NewChunk();
+        back.assign(chunk->begin() + kChunk, chunk->end());
         chunk->resize(kChunk);
         order_.insert(chunk + 1, std::move(back));
     }
@@ -324,6 +322,13 @@ void ResultTable::SetOrder(ResultOrder order) {
     NotifyAll(&ResultTableListener::RowsReordered);
 }
 
+std::vector<ResultTable::Placed> ResultTable::NewChunk() {
+    if (spareChunks_.empty()) return {};
+    std::vector<Placed> chunk = std::move(spareChunks_.back());
+    spareChunks_.pop_back();
+    return chunk;
+}
+
 const ResultRow& ResultTable::Row(int index) const {
     for (const auto& chunk : order_) {
         if (index < static_cast<int>(chunk.size())) return rows_[chunk[index].row];
@@ -335,6 +340,7 @@ const ResultRow& ResultTable::Row(int index) const {
 void ResultTable::Cancel() {
     if (!editing_) return;
     editing_ = false;
+    writing_ = nullptr;
     rows_.pop_back();
 }
 
@@ -370,7 +376,7 @@ void ResultTable::SetCurrent(int index) {
 }
 
 const ResultRow& ResultTable::CurrentRow() const {
-    if (editing_) return rows_.back();
+    if (editing_) return *writing_;
     return current_ >= 0 ? Row(current_) : EmptyRow();
 }
 
@@ -395,6 +401,7 @@ void ResultTable::NotifyAll(void (ResultTableListener::*event)()) {
 }
 
 void ResultTable::Notify(void (ResultTableListener::*event)(int), int index) {
+    if (listeners_.empty()) return;  // the command-line tool's table
     // A copy, so that a listener may remove itself while being told. A table
     // has a listener or two, told twice for every row: their copy needs no
     // allocation.

@@ -149,9 +149,12 @@ class ResultTable {
     // Whether `a` stands before `b` in order_by_; rows it ranks equal by
     // the order in which they were stored.
     bool Before(const Placed& a, const Placed& b) const;
+    std::vector<Placed> NewChunk();  // empty, with a spare's storage when there is one
 
     RowStore rows_;
     std::vector<std::vector<Placed>> order_;
+    std::vector<std::vector<Placed>> spareChunks_;  // emptied chunks, for reuse
+    ResultRow* writing_ = nullptr;                  // the row being written, while editing
     ResultOrder order_by_;
     bool open_ = false;
     bool editing_ = false;

@@ -163,9 +163,12 @@ std::string SearchRun::PageAddress(std::string_view source, const std::string& e
 void SearchRun::PageLoop(const Source& source, const std::string& encoded) {
     const PageClient& client = *source.pages;
     const auto parseCut = client.parseCut ? client.parseCut : client.parse;
+    // The source and its host stay for the run; the box is read anew for
+    // every page, as PageAddress does.
+    const std::string_view site = hosts_.Site(source.name);
     view_.ProcessMessages();
     for (int k = 1; k <= kMaxPages; ++k) {
-        web1_.Navigate(PageAddress(source.name, encoded, k));
+        web1_.Navigate(client.address(site, encoded, view_.SearchBoxText(), k));
         WaitForPage(web1_, view_, &context_.StopRequested());
         // A stop while the page loads: it is parsed as far as it arrived,
         // which may end inside a result.

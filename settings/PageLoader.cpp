@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "settings/PageCapture.h"
@@ -31,16 +32,23 @@ std::string SizeText(std::size_t bytes) {
 }  // namespace
 
 std::string EscapeRequestAddress(const std::string& address) {
-    return PercentEncode(address, CannotStandInRequestLine);
+    // Most addresses need nothing: they are copied as they are, without a
+    // call for every byte.
+    const bool plain = std::none_of(address.begin(), address.end(), [](char c) {
+        return CannotStandInRequestLine(static_cast<unsigned char>(c));
+    });
+    return plain ? address : PercentEncode(address, CannotStandInRequestLine);
 }
 
 // The transfer runs on the transfer driver on the caller's thread: every
-// ReadyState, WaitForChange and Document call moves it on as far as it can go
-// without blocking, and WaitForChange sleeps on the transfer's sockets. The
-// wait rule polls these without pause while a page loads, so a page arrives
-// as fast as with a plain blocking transfer, with no thread to hand it over,
-// and dropping a transfer (a newer Navigate, the destructor) never waits.
-// A loader belongs to one thread.
+// ReadyState and Document call moves it on as far as it can go without
+// blocking, and WaitForChange sleeps on the transfer's sockets until they
+// have something, leaving the work to the ReadyState the wait rule asks
+// next (moving the transfer on in both would make libcurl go over it twice
+// at every wake). The wait rule polls these without pause while a page
+// loads, so a page arrives as fast as with a plain blocking transfer, with
+// no thread to hand it over, and dropping a transfer (a newer Navigate, the
+// destructor) never waits. A loader belongs to one thread.
 struct PageLoader::Impl {
     explicit Impl(PageLoaderLimits l)
         : limits(l),
@@ -52,7 +60,6 @@ struct PageLoader::Impl {
     void Navigate(const std::string& url) {
         Drop();
         readyState = 1;
-        address = url;
         location = url;
         contentType.clear();
         document.clear();
@@ -77,7 +84,6 @@ struct PageLoader::Impl {
             return;
         }
         driver.WaitForActivity(limit);
-        Drive();
     }
 
     // The loader's own settings beside the common set-up, set once: the
@@ -177,7 +183,6 @@ struct PageLoader::Impl {
     TransferDriver driver;  // after the transfer: it drops it first
 
     int readyState = 0;
-    std::string address;
     std::string location;
     std::string contentType;
     std::string document;

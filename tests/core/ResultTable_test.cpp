@@ -91,6 +91,8 @@ TEST(ResultTable, ViewCountsBeyond32BitsSortAndReadBack) {
     EXPECT_EQ(table.AsString(F::HIT), "9000000000");
 }
 
+// Each order is written into a new table and into one emptied after the
+// orders before it, whose rows and sorted order are written again in place.
 TEST(ResultTable, ManyRowsKeepAStableOrder) {
     std::mt19937 random(11);
     const std::function<int(int)> hits[] = {
@@ -98,21 +100,27 @@ TEST(ResultTable, ManyRowsKeepAStableOrder) {
         [&](int n) { return random() % 50 == 0 ? static_cast<int>(random() % 900) : 1000 - n / 7; },
         [&](int) { return 0; },
     };
+    ResultTable reused = OpenTable();
     for (const auto& hitOf : hits) {
-        ResultTable table = OpenTable();
+        ResultTable fresh = OpenTable();
+        reused.Open();
         std::vector<std::pair<int, std::string>> expected;  // (-HIT, VIDEO), in storing order
         for (int n = 0; n < 5000; ++n) {
             const int hit = hitOf(n);
             const std::string video = std::to_string(n);
-            Add(table, video, hit, n % 2 == 0);
-            ASSERT_EQ(table.Row(table.CurrentIndex()).VIDEO, video);  // where the post put it
+            for (ResultTable* table : {&fresh, &reused}) {
+                Add(*table, video, hit, n % 2 == 0);
+                ASSERT_EQ(table->Row(table->CurrentIndex()).VIDEO, video);  // where the post put it
+            }
             expected.emplace_back(-hit, video);
         }
         std::stable_sort(expected.begin(), expected.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
-        ASSERT_EQ(table.RowCount(), 5000);
-        for (int i = 0; i < table.RowCount(); ++i)
-            ASSERT_EQ(table.Row(i).VIDEO, expected[i].second) << i;
+        for (const ResultTable* table : {&fresh, &reused}) {
+            ASSERT_EQ(table->RowCount(), 5000);
+            for (int i = 0; i < table->RowCount(); ++i)
+                ASSERT_EQ(table->Row(i).VIDEO, expected[i].second) << i;
+        }
     }
 }
 
