@@ -282,7 +282,8 @@ BENCHMARK(BM_PairedRounds)
 
 // What the run does with the 49 pages once they have arrived, without the
 // network: the page split, the parser, storing the rows and the status
-// text's settings read. This is the run's cost over the loader's.
+// text (read from the settings once a run). This is the run's cost over the
+// loader's.
 void BM_PageWork49Pages(benchmark::State& state) {
     std::vector<std::string> pages;
     for (int k = 1; k <= kPages; ++k) pages.push_back(GooglePage((k - 1) * 10));

@@ -151,7 +151,7 @@ void AddApiRow(SearchContext& context, std::string_view source, const LiveVideo&
 
 void CountApiRows(SearchContext& context, int rows) {
     context.TotalFound() += rows;
-    context.SetStatusText(Text(context, "Find") + std::to_string(context.TotalFound()));
+    context.SetStatusText(context.RunText("Find") + std::to_string(context.TotalFound()));
     context.ProcessMessages();
 }
 

@@ -51,8 +51,7 @@ std::uint64_t AddRow(ResultTable& table, bool insert, Fill&& fill) {
 }
 
 void ShowCount(SearchContext& context, std::string_view key) {
-    context.SetStatusText(ReadLangText(context.Settings(), context.LangCode(), key) +
-                          std::to_string(context.TotalFound()));
+    context.SetStatusText(context.RunText(key) + std::to_string(context.TotalFound()));
 }
 
 void Pump(SearchContext& context) {

@@ -227,6 +227,39 @@ constexpr PatternBytes kPatternBytes = [] {
 }();
 static_assert(kTidy.size() <= 32, "one bit per replacement");
 
+// Every pattern of the table holds one of these bytes: a UTF-8 lead byte
+// (at or above 0x80), ';' or '>'. A text with none of them is left as it is,
+// as most descriptions are; looking for them takes a few instructions for
+// 16 bytes, where the byte mask below takes a table load for each byte.
+constexpr bool IsTidyAnchor(unsigned char c) { return c >= 0x80 || c == ';' || c == '>'; }
+
+constexpr bool EveryPatternHoldsAnAnchor() {
+    return std::all_of(kTidy.begin(), kTidy.end(), [](const auto& row) {
+        return std::any_of(row.first.begin(), row.first.end(),
+                           [](char c) { return IsTidyAnchor(static_cast<unsigned char>(c)); });
+    });
+}
+static_assert(EveryPatternHoldsAnAnchor());
+
+bool MayNeedTidy(std::string_view text) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i semicolon = _mm_set1_epi8(';');
+    const __m128i greater = _mm_set1_epi8('>');
+    for (; i + 16 <= text.size(); i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+        const __m128i marks =
+            _mm_or_si128(_mm_cmpeq_epi8(block, semicolon), _mm_cmpeq_epi8(block, greater));
+        // The high bit of a byte of `block` itself is set from 0x80 up.
+        if (_mm_movemask_epi8(_mm_or_si128(marks, block)) != 0) return true;
+    }
+#endif
+    for (; i < text.size(); ++i) {
+        if (IsTidyAnchor(static_cast<unsigned char>(text[i]))) return true;
+    }
+    return false;
+}
+
 std::uint32_t BytesOf(std::string_view text) {
     std::uint32_t mask = 0;
     for (const char c : text) mask |= kPatternBytes.bit[static_cast<unsigned char>(c)];
@@ -249,6 +282,7 @@ static_assert(ReplacementsHoldNoPatternByte());
 }  // namespace
 
 void MetinDuzenleInPlace(std::string& text) {
+    if (!MayNeedTidy(text)) return;
     const std::uint32_t present = BytesOf(text);
     // Only the replacements whose first byte the text has are looked at, in
     // the order of the table.

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "search/PageLines.h"
 #include "search/ResultTable.h"
@@ -49,6 +51,20 @@ class SearchContext {
     // given name for it.
     void ResimYukle(std::uint64_t row) { LoadPicture(row); }
     virtual void LoadPicture(std::uint64_t row) = 0;
+
+    // An interface text in the current language, read from the settings
+    // once a run: every page words its count with it, so a run's pages
+    // cost no settings read each. A run starts with ForgetRunTexts.
+    const std::string& RunText(std::string_view key);
+    void ForgetRunTexts() { runTexts_.clear(); }
+
+  private:
+    struct RunTextEntry {
+        std::string langCode;
+        std::string key;
+        std::string text;
+    };
+    std::vector<RunTextEntry> runTexts_;
 };
 
 // Plain fields with no window behind them.

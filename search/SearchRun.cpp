@@ -81,6 +81,15 @@ std::string_view Hosts::Site(std::string_view source) const {
 
 std::string EncodeQuery(std::string_view text) { return ReplaceBytes(text, kEncoding); }
 
+const std::string& SearchContext::RunText(std::string_view key) {
+    const std::string lang = LangCode();
+    for (const RunTextEntry& entry : runTexts_) {
+        if (entry.key == key && entry.langCode == lang) return entry.text;
+    }
+    std::string text = ReadLangText(Settings(), lang, key);
+    return runTexts_.emplace_back(RunTextEntry{lang, std::string(key), std::move(text)}).text;
+}
+
 std::string RunStatusText(const IniFile& ini, std::string_view langCode, RunState state,
                           int found) {
     const auto text = [&](std::string_view key) { return PeekLangText(ini, langCode, key); };
@@ -111,6 +120,7 @@ void SearchRun::Start() {
         view_.SetAnimation(true);
         context_.SetStatusText(ReadLangText(ini, context_.LangCode(), "Start"));
         context_.StopRequested() = false;
+        context_.ForgetRunTexts();
         const std::string encoded = EncodeQuery(view_.SearchBoxText());
         view_.ShowStopPicture(true);
         Pump(view_, 3);

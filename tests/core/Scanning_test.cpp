@@ -148,10 +148,19 @@ std::string PlainMetinDuzenle(std::string text) {
 
 TEST(Scanning, MetinDuzenleAgreesWithThePlainReplacementsOnRandomText) {
     // Pieces of the patterns, so that replacements meet, overlap and build
-    // new patterns out of what earlier ones left.
-    const std::string pieces[] = {"\xC4",  "\xC3", "\xC5", "\xB1", "\xB0", "\x9F", "\xA7",
-                                  "\x87",  "amp;", "am",   "p;",   "<",    "B>",   "</",
-                                  "&#39;", "&#",   "39;",  "B",    ">",    "x",    " "};
+    // new patterns out of what earlier ones left; a long run of plain
+    // letters puts them anywhere in the blocks the text is looked at in.
+    const std::string pieces[] = {"\xC4",  "\xC3",
+                                  "\xC5",  "\xB1",
+                                  "\xB0",  "\x9F",
+                                  "\xA7",  "\x87",
+                                  "amp;",  "am",
+                                  "p;",    "<",
+                                  "B>",    "</",
+                                  "&#39;", "&#",
+                                  "39;",   "B",
+                                  ">",     "x",
+                                  " ",     std::string(23, 'k')};
     std::mt19937 random(3);
     for (int round = 0; round < 5000; ++round) {
         std::string text;
