@@ -18,6 +18,7 @@
 
 #include "search/LiveSearch.h"
 #include "search/SearchContext.h"
+#include "search/Sources.h"
 #include "settings/Error.h"
 #include "settings/IniFile.h"
 #include "settings/Language.h"
@@ -166,12 +167,10 @@ QWidget* SettingsPage::BuildAddressGroup() {
     int line = 0;
     addresses_.reserve(AddressEntries().size());
     for (const AddressEntry& entry : AddressEntries()) {
-        AddressRow row{
-            &entry,
-            new QLabel(Latin(entry.section) + QLatin1Char(' ') + Latin(entry.key), addressGroup_),
-            Named(new QLineEdit(addressGroup_), ObjectName("setAddress", entry)),
-            Named(new QPushButton(addressGroup_), ObjectName("setDefault", entry)),
-            Problem(addressGroup_, ObjectName("setProblem", entry))};
+        AddressRow row{&entry, Named(new QLabel(addressGroup_), ObjectName("setCaption", entry)),
+                       Named(new QLineEdit(addressGroup_), ObjectName("setAddress", entry)),
+                       Named(new QPushButton(addressGroup_), ObjectName("setDefault", entry)),
+                       Problem(addressGroup_, ObjectName("setProblem", entry))};
         grid->addWidget(row.caption, line, 0);
         grid->addWidget(row.edit, line, 1);
         grid->addWidget(row.reset, line, 2);
@@ -261,6 +260,27 @@ QWidget* SettingsPage::BuildDemoGroup() {
     return demoGroup_;
 }
 
+// What an address is for, as the user knows it: its source as the tree
+// names it (or the maker's server) and what the address is of; the
+// settings file's section and key in its tooltip.
+QString SettingsPage::AddressCaption(const AddressEntry& entry) const {
+    const auto peek = [this](std::string_view key) {
+        return PeekLangText(*context_.settings, context_.langCode(), key);
+    };
+    QString owner;
+    const char* what = "setsite";
+    if (entry.section == "HOSTS") {
+        const Source* source = FindSource(entry.key);
+        owner = source ? ToQString(NodeCaption(*source, peek)) : Text("setmaker");
+    } else {
+        for (const Source& source : Sources()) {
+            if (source.section == entry.section) owner = ToQString(NodeCaption(source, peek));
+        }
+        what = entry.key == "Host" ? "sethost" : entry.key == "Embed" ? "setembed" : "setwatch";
+    }
+    return owner + QStringLiteral(": ") + Text(what);
+}
+
 QString SettingsPage::Text(const char* key) const {
     return ToQString(PeekLangText(*context_.settings, context_.langCode(), key));
 }
@@ -275,7 +295,12 @@ void SettingsPage::SetTexts() {
     livePagesCaption_->setText(Text("setpages"));
     dmPagesCaption_->setText(Text("setpages"));
     addressGroup_->setTitle(Text("setaddresses"));
-    for (AddressRow& row : addresses_) row.reset->setText(Text("setdefault"));
+    for (AddressRow& row : addresses_) {
+        row.caption->setText(AddressCaption(*row.entry));
+        row.caption->setToolTip(
+            QStringLiteral("[%1] %2").arg(Latin(row.entry->section), Latin(row.entry->key)));
+        row.reset->setText(Text("setdefault"));
+    }
     loadingGroup_->setTitle(Text("setloading"));
     timeCaption_->setText(Text("settimelimit"));
     sizeCaption_->setText(Text("setsizelimit"));

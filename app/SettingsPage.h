@@ -57,6 +57,7 @@ class SettingsPage : public QWidget {
         QPushButton* reset;
         QLabel* problem;
     };
+    QString AddressCaption(const AddressEntry& entry) const;
     QWidget* BuildLiveGroup();
     QWidget* BuildDailymotionGroup();
     QWidget* BuildAddressGroup();

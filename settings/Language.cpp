@@ -7,7 +7,7 @@ namespace pelorin {
 
 // Clang-format would re-flow the long Turkish texts; keep one row per line.
 // clang-format off
-const std::array<LangText, 78> kLangTexts = {{
+const std::array<LangText, 83> kLangTexts = {{
     {"Search", "Video Ara"},
     {"Favori", "Favoriler"},
     {"Player", "FLV Player"},
@@ -71,6 +71,11 @@ const std::array<LangText, 78> kLangTexts = {{
     {"setpages", "Sayfa sayısı (1-10)"},
     {"setaddresses", "Adresler"},
     {"setdefault", "Varsayılan"},
+    {"setmaker", "Pelorin sunucusu"},
+    {"setsite", "site"},
+    {"sethost", "API adresi"},
+    {"setembed", "oynatıcı"},
+    {"setwatch", "video sayfası"},
     {"setloading", "Yükleme"},
     {"settimelimit", "Süre sınırı (saniye)"},
     {"setsizelimit", "Boyut sınırı (MiB)"},

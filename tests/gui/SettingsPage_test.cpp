@@ -242,9 +242,18 @@ TEST_F(SettingsPageTest, FollowsTheLanguageButtons) {
     EXPECT_EQ(Find<QPushButton>("setTryKey")->text(), QStringLiteral("Try"));
     EXPECT_EQ(Find<QPushButton>("setAllDemo")->text(),
               QStringLiteral("Point every address at the demo server"));
+    // An address is named by its source as the tree names it and by what it is.
+    EXPECT_EQ(Find<QLabel>("setCaption_YOUTUBEAPI_Host")->text(),
+              QStringLiteral("YouTube (live): API address"));
+    EXPECT_EQ(Find<QLabel>("setCaption_HOSTS_Maker")->text(),
+              QStringLiteral("Pelorin's server: site"));
     QTest::mouseClick(Find<QPushButton>("cxButton5"), Qt::LeftButton);
     EXPECT_EQ(Find<QPushButton>("setTryKey")->text(), QStringLiteral("Dene"));
     EXPECT_EQ(Find<QPushButton>("setRealServices")->text(), QStringLiteral("Gerçek servisler"));
+    EXPECT_EQ(Find<QLabel>("setCaption_DAILYMOTION_Watch")->text(),
+              QStringLiteral("Dailymotion: video sayfası"));
+    EXPECT_EQ(Find<QLabel>("setCaption_DAILYMOTION_Watch")->toolTip(),
+              QStringLiteral("[DAILYMOTION] Watch"));
 }
 
 // No key: the live source's node says so over the grid, and its button leads
