@@ -32,6 +32,7 @@
 #include "app/Program.h"
 #include "app/SearchSession.h"
 #include "app/TfMain.h"
+#include "bench/GuiBenchKit.h"
 #include "library/BrowseUrl.h"
 #include "search/qt/ThumbnailCapture.h"
 #include "settings/qt/Dialogs.h"
@@ -40,6 +41,8 @@
 
 namespace pelorin {
 namespace {
+
+using bench::WaitUntil;
 
 namespace fs = std::filesystem;
 
@@ -63,19 +66,6 @@ std::string ReadFile(const fs::path& file) {
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
-}
-
-// Runs the event loop until `done`, for at most `limitMs`.
-bool WaitUntil(const std::function<bool()>& done, int limitMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > limitMs) return false;
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
 }
 
 long KbOf(pid_t pid, const char* field) {
@@ -211,13 +201,8 @@ int Run(int rounds) {
 }  // namespace pelorin
 
 int main(int argc, char** argv) {
-    if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES")) {
-        qputenv("QT_LOGGING_RULES", "qt.webenginecontext.info=false");
-    }
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 8;
-    std::vector<char*> args = pelorin::PrepareEngine(1, argv);
+    std::vector<char*> args = pelorin::bench::PrepareBenchEngine(1, argv);
     int count = static_cast<int>(args.size()) - 1;
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(count, args.data());

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "app/Engine.h"
+#include "bench/GuiBenchKit.h"
 #include "library/qt/FlvPlayerPage.h"
 #include "library/qt/FolderList.h"
 #include "library/qt/LocalPlayer.h"
@@ -41,6 +42,8 @@
 
 namespace pelorin {
 namespace {
+
+using bench::WaitUntil;
 
 namespace fs = std::filesystem;
 
@@ -61,18 +64,6 @@ struct QuietDialogs : Dialogs {
         return {};
     }
 };
-
-bool WaitUntil(const std::function<bool()>& done, int limitMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > limitMs) return false;
-        QEventLoop loop;
-        QTimer::singleShot(1, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
 
 long Kb(const char* file, const char* key) {
     std::ifstream in(file);
@@ -207,12 +198,7 @@ class Bench {
 
 int main(int argc, char** argv) {
     const int plays = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
-    if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES")) {
-        qputenv("QT_LOGGING_RULES", "qt.webenginecontext.info=false");
-    }
-    std::vector<char*> args = pelorin::PrepareEngine(argc, argv);
+    std::vector<char*> args = pelorin::bench::PrepareBenchEngine(argc, argv);
     int count = static_cast<int>(args.size()) - 1;
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(count, args.data());

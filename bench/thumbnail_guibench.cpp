@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "app/Engine.h"
+#include "bench/GuiBenchKit.h"
 #include "search/ResultTable.h"
 #include "search/qt/ThumbnailCapture.h"
 #include "search/qt/Web3Guard.h"
@@ -107,12 +108,7 @@ BENCHMARK(BM_PicturesOfASearch)->DenseRange(1, 4)->Unit(benchmark::kMillisecond)
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES")) {
-        qputenv("QT_LOGGING_RULES", "qt.webenginecontext.info=false");
-    }
-    std::vector<char*> args = pelorin::PrepareEngine(argc, argv);
+    std::vector<char*> args = pelorin::bench::PrepareBenchEngine(argc, argv);
     int count = static_cast<int>(args.size()) - 1;
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(count, args.data());
