@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <cstdio>
 
 #include "app/Engine.h"
 
@@ -30,6 +31,10 @@ bool WaitUntil(const std::function<bool()>& done, int limitMs) {
         loop.exec();
     }
     return true;
+}
+
+void QuietDialogs::Error(QWidget*, const QString& text) {
+    std::fprintf(stderr, "error box: %s\n", text.toUtf8().constData());
 }
 
 }  // namespace pelorin::bench

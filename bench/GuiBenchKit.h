@@ -4,6 +4,8 @@
 #include <functional>
 #include <vector>
 
+#include "settings/qt/Dialogs.h"
+
 namespace pelorin::bench {
 
 // Off screen and with the engine's start-up chatter off, unless the caller's
@@ -15,5 +17,15 @@ std::vector<char*> PrepareBenchEngine(int argc, char** argv);
 // Runs the event loop until `done`, for at most `limitMs`; whether it came.
 // The loop wakes every millisecond, so a timed wait ends close to its event.
 bool WaitUntil(const std::function<bool()>& done, int limitMs);
+
+// Dialogues that answer no and cancel, and print an error box's text.
+struct QuietDialogs : Dialogs {
+    void Message(QWidget*, const QString&) override {}
+    void Error(QWidget*, const QString& text) override;
+    bool Question(QWidget*, const QString&) override { return false; }
+    QString SaveFileName(QWidget*, const QString&, const QString&, const QString&) override {
+        return {};
+    }
+};
 
 }  // namespace pelorin::bench

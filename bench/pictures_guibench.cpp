@@ -42,20 +42,10 @@
 namespace pelorin {
 namespace {
 
+using bench::QuietDialogs;
 using bench::WaitUntil;
 
 namespace fs = std::filesystem;
-
-struct QuietDialogs : Dialogs {
-    void Message(QWidget*, const QString&) override {}
-    void Error(QWidget*, const QString& text) override {
-        std::fprintf(stderr, "error box: %s\n", text.toUtf8().constData());
-    }
-    bool Question(QWidget*, const QString&) override { return false; }
-    QString SaveFileName(QWidget*, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-};
 
 struct NoLauncher : Launcher {
     void Launch(const std::string&, const std::string&) override {}

@@ -43,6 +43,7 @@
 namespace pelorin {
 namespace {
 
+using bench::QuietDialogs;
 using bench::WaitUntil;
 
 namespace fs = std::filesystem;
@@ -53,17 +54,6 @@ constexpr test::MediaRecipe kVideo = {
     "-f lavfi -i sine=frequency=440:duration=20 "
     "-c:v libx264 -preset veryfast -g 60 -pix_fmt yuv420p -c:a aac -b:a 96k -movflags +faststart"};
 constexpr QSize kPicture(1280, 720);
-
-struct QuietDialogs : Dialogs {
-    void Message(QWidget*, const QString&) override {}
-    void Error(QWidget*, const QString& text) override {
-        std::fprintf(stderr, "error box: %s\n", text.toUtf8().constData());
-    }
-    bool Question(QWidget*, const QString&) override { return false; }
-    QString SaveFileName(QWidget*, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-};
 
 long Kb(const char* file, const char* key) {
     std::ifstream in(file);
