@@ -42,7 +42,6 @@ class StatusBar : public QFrame {
     // a new text stops a clearing that was due.
     void ShowDownload(Wording wording);
     void ShowDownload(const QString& text);
-    void SetDownloadText(const QString& text) { ShowDownload(text); }
     void ClearDownload();
     QString DownloadText() const;
     void OfferDownloadCancel(bool offered);
