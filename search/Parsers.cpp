@@ -78,12 +78,10 @@ class Chain {
     std::string_view View(long start, long count) const {
         return CutView(pages_.Text(), start, count);
     }
-    // The stretch tidied into `into`, whose storage serves result after
-    // result.
+    // The stretch tidied: into `into`, whose storage serves result after
+    // result, or the stretch itself when tidying would leave it as it is.
     std::string_view Tidied(long start, long count, std::string& into) const {
-        into.assign(View(start, count));
-        MetinDuzenleInPlace(into);
-        return into;
+        return MetinDuzenleView(View(start, count), into);
     }
 
   private:

@@ -110,7 +110,30 @@ bool Contains(std::string_view text, std::string_view marker) {
 // so the text is rewritten in place: the part still to be searched lies
 // ahead of the part written, untouched. Candidates are found with memchr and
 // the stretches between hits moved as a whole.
+// Titles are a few dozen bytes: there a byte-by-byte pass costs less than
+// the library calls the long form makes for each hit and each stretch.
+constexpr size_t kShortText = 64;
+
+void ReplaceAllShort(std::string& text, std::string_view from, std::string_view to) {
+    char* const data = text.data();
+    const size_t size = text.size();
+    const size_t m = from.size();
+    size_t read = 0;
+    size_t write = 0;
+    while (read + m <= size) {
+        if (data[read] == from.front() && SameBytes(data + read + 1, from.data() + 1, m - 1)) {
+            for (const char c : to) data[write++] = c;  // a byte at most
+            read += m;
+        } else {
+            data[write++] = data[read++];
+        }
+    }
+    while (read < size) data[write++] = data[read++];
+    if (write != size) text.resize(write);
+}
+
 void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
+    if (text.size() <= kShortText) return ReplaceAllShort(text, from, to);
     char* const data = text.data();
     const size_t size = text.size();
     const size_t m = from.size();
@@ -241,21 +264,34 @@ constexpr bool EveryPatternHoldsAnAnchor() {
 }
 static_assert(EveryPatternHoldsAnAnchor());
 
-bool MayNeedTidy(std::string_view text) {
+bool NeedsTidy(std::string_view text) {
+    const char* const data = text.data();
+    const std::size_t size = text.size();
     std::size_t i = 0;
 #if defined(__SSE2__)
     const __m128i semicolon = _mm_set1_epi8(';');
     const __m128i greater = _mm_set1_epi8('>');
-    for (; i + 16 <= text.size(); i += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
-        const __m128i marks =
-            _mm_or_si128(_mm_cmpeq_epi8(block, semicolon), _mm_cmpeq_epi8(block, greater));
-        // The high bit of a byte of `block` itself is set from 0x80 up.
-        if (_mm_movemask_epi8(_mm_or_si128(marks, block)) != 0) return true;
+    // The high bit of a byte of a block itself is set from 0x80 up.
+    const auto marks = [&](std::size_t at) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+        return _mm_or_si128(
+            block, _mm_or_si128(_mm_cmpeq_epi8(block, semicolon), _mm_cmpeq_epi8(block, greater)));
+    };
+    // Descriptions run to hundreds of bytes and most hold no anchor: four
+    // blocks are looked at with one test.
+    for (; i + 64 <= size; i += 64) {
+        const __m128i any = _mm_or_si128(_mm_or_si128(marks(i), marks(i + 16)),
+                                         _mm_or_si128(marks(i + 32), marks(i + 48)));
+        if (_mm_movemask_epi8(any) != 0) return true;
     }
+    for (; i + 16 <= size; i += 16) {
+        if (_mm_movemask_epi8(marks(i)) != 0) return true;
+    }
+    // The last bytes as the end of a block looked at before, in part.
+    if (i < size && size >= 16) return _mm_movemask_epi8(marks(size - 16)) != 0;
 #endif
-    for (; i < text.size(); ++i) {
-        if (IsTidyAnchor(static_cast<unsigned char>(text[i]))) return true;
+    for (; i < size; ++i) {
+        if (IsTidyAnchor(static_cast<unsigned char>(data[i]))) return true;
     }
     return false;
 }
@@ -279,10 +315,8 @@ constexpr bool ReplacementsHoldNoPatternByte() {
 }
 static_assert(ReplacementsHoldNoPatternByte());
 
-}  // namespace
-
-void MetinDuzenleInPlace(std::string& text) {
-    if (!MayNeedTidy(text)) return;
+// The tidying passes, for a text that may need them.
+void Tidy(std::string& text) {
     const std::uint32_t present = BytesOf(text);
     // Only the replacements whose first byte the text has are looked at, in
     // the order of the table.
@@ -296,6 +330,19 @@ void MetinDuzenleInPlace(std::string& text) {
         const std::uint32_t needed = kPatternBytes.pattern[i];
         if ((needed & present) == needed) ReplaceAll(text, kTidy[i].first, kTidy[i].second);
     }
+}
+
+}  // namespace
+
+void MetinDuzenleInPlace(std::string& text) {
+    if (NeedsTidy(text)) Tidy(text);
+}
+
+std::string_view MetinDuzenleView(std::string_view text, std::string& into) {
+    if (!NeedsTidy(text)) return text;
+    into.assign(text);
+    Tidy(into);
+    return into;
 }
 
 std::string MetinDuzenle(std::string text) {

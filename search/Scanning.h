@@ -31,6 +31,10 @@ long Bul2(const PageLines& lines, long start, std::string_view marker);
 // and "&#39;", in a fixed order of seventeen replacements.
 std::string MetinDuzenle(std::string text);
 void MetinDuzenleInPlace(std::string& text);
+// The same, for a stretch of a page: the stretch itself when tidying leaves
+// it as it is (most descriptions), else its tidied form written into `into`,
+// whose storage can serve stretch after stretch.
+std::string_view MetinDuzenleView(std::string_view text, std::string& into);
 
 // Texts of the links on one line, each followed by ",".
 std::string TabCoz(std::string_view line);

@@ -162,10 +162,18 @@ TEST(Scanning, MetinDuzenleAgreesWithThePlainReplacementsOnRandomText) {
                                   ">",     "x",
                                   " ",     std::string(23, 'k')};
     std::mt19937 random(3);
+    std::string into;  // one buffer for every stretch, as a page's results share one
     for (int round = 0; round < 5000; ++round) {
         std::string text;
         for (int n = random() % 12; n > 0; --n) text += pieces[random() % std::size(pieces)];
-        ASSERT_EQ(MetinDuzenle(text), PlainMetinDuzenle(text)) << testing::PrintToString(text);
+        const std::string plain = PlainMetinDuzenle(text);
+        ASSERT_EQ(MetinDuzenle(text), plain) << testing::PrintToString(text);
+        const std::string_view view = MetinDuzenleView(text, into);
+        ASSERT_EQ(view, plain) << testing::PrintToString(text);
+        // A stretch left as it is comes back itself, not as a copy.
+        if (view.data() != into.data()) {
+            ASSERT_EQ(view.data(), text.data());
+        }
     }
 }
 
