@@ -148,7 +148,7 @@ class LoaderWork {
         for (const auto& url : urls_) {
             loader_.Navigate(url);
             WaitForPage(loader_, pump_);
-            loader_.DocumentInto(document_);
+            loader_.TakeDocument(document_);
             bytes_ += document_.size();
         }
     }

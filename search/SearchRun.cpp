@@ -183,7 +183,7 @@ void SearchRun::PageLoop(const Source& source, const std::string& encoded) {
         // A stop while the page loads: it is parsed as far as it arrived,
         // which may end inside a result.
         const bool cut = context_.StopRequested() && web1_.ReadyState() != 4;
-        if (web1_.DocumentInto(document_)) context_.Pages().Take(document_);
+        if (web1_.TakeDocument(document_)) context_.Pages().Take(document_);
         const bool more = cut ? parseCut(context_) : client.parse(context_);
         view_.PageParsed(k, more);
         if (!more || context_.StopRequested()) break;

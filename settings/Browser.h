@@ -28,6 +28,12 @@ class Browser {
     // false, with `out` left as it was, when there is no document.
     virtual bool DocumentInto(std::string& out);
 
+    // As DocumentInto, for a caller that is done with the document once it
+    // has it: the browser may hand over its own instead of a copy, and take
+    // `out`'s old buffer for its next page. Until the next Navigate, Document
+    // may then give an empty text. The default copies.
+    virtual bool TakeDocument(std::string& out) { return DocumentInto(out); }
+
     // Address of the page now shown, after redirects.
     virtual std::string LocationURL() const = 0;
 

@@ -218,6 +218,17 @@ bool PageLoader::DocumentInto(std::string& out) {
     return true;
 }
 
+// A finished page is handed over: the search run reads each page once, and
+// the buffers keep their size as they go round (loader, run, page buffer,
+// transfer) from page to page.
+bool PageLoader::TakeDocument(std::string& out) {
+    impl_->Drive();
+    if (impl_->readyState != 4) return DocumentInto(out);
+    out.swap(impl_->document);
+    impl_->document.clear();
+    return true;
+}
+
 std::string PageLoader::LocationURL() const { return impl_->location; }
 
 void PageLoader::WaitForChange(std::chrono::milliseconds limit) { impl_->Wait(limit); }

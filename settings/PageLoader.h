@@ -26,6 +26,7 @@ class PageLoader : public Browser {
     int ReadyState() const override;
     std::optional<std::string> Document() override;
     bool DocumentInto(std::string& out) override;
+    bool TakeDocument(std::string& out) override;
     std::string LocationURL() const override;
     void WaitForChange(std::chrono::milliseconds limit) override;
 

@@ -25,6 +25,10 @@ std::string Load(PageLoader& loader, const std::string& url) {
     EXPECT_TRUE(loader.DocumentInto(reused));
     const std::string document = loader.Document().value_or("<no document>");
     EXPECT_EQ(reused, document);
+    // Handed over, last: the loader may keep nothing of it.
+    std::string taken(30000, 'y');
+    EXPECT_TRUE(loader.TakeDocument(taken));
+    EXPECT_EQ(taken, document);
     return document;
 }
 
@@ -79,6 +83,7 @@ TEST(PageLoader, ReadyStateGoesFromZeroToOneToFour) {
     EXPECT_FALSE(loader.Document().has_value());
     std::string out = "kept";
     EXPECT_FALSE(loader.DocumentInto(out));
+    EXPECT_FALSE(loader.TakeDocument(out));
     EXPECT_EQ(out, "kept");
     loader.Navigate(server.Url("/slow"));
     EXPECT_EQ(loader.ReadyState(), 1);
@@ -87,6 +92,28 @@ TEST(PageLoader, ReadyStateGoesFromZeroToOneToFour) {
     EXPECT_EQ(loader.ReadyState(), 4);
     EXPECT_EQ(loader.Document(), "done");
     EXPECT_EQ(loader.LocationURL(), server.Url("/slow"));
+}
+
+TEST(PageLoader, PagesHandedOverOneAfterAnotherArriveWhole) {
+    // As the search run takes them: one buffer of its own, which goes back
+    // to the loader with every page taken, longer or shorter than the next.
+    HttpServer server;
+    server.Http().Get("/page", [](const httplib::Request& req, httplib::Response& res) {
+        const int n = std::stoi(req.get_param_value("n"));
+        res.set_content(std::string(static_cast<std::size_t>(n), static_cast<char>('a' + n % 26)),
+                        "text/html");
+    });
+    server.Start();
+    PageLoader loader;
+    test::FakePump pump;
+    std::string page;
+    for (const int n : {7000, 3, 20000, 0, 500}) {
+        loader.Navigate(server.Url("/page?n=" + std::to_string(n)));
+        WaitForPage(loader, pump);
+        ASSERT_TRUE(loader.TakeDocument(page));
+        EXPECT_EQ(page, std::string(static_cast<std::size_t>(n), static_cast<char>('a' + n % 26)))
+            << n;
+    }
 }
 
 TEST(PageLoader, ConvertsOnlyDeclaredUtf8) {
