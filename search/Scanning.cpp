@@ -118,10 +118,14 @@ void ReplaceAllShort(std::string& text, std::string_view from, std::string_view 
     char* const data = text.data();
     const size_t size = text.size();
     const size_t m = from.size();
+    // Held apart from the pattern: the text's bytes are written through a
+    // char pointer, which could alias it, and the pattern would be read
+    // again for every byte.
+    const char first = from.front();
     size_t read = 0;
     size_t write = 0;
     while (read + m <= size) {
-        if (data[read] == from.front() && SameBytes(data + read + 1, from.data() + 1, m - 1)) {
+        if (data[read] == first && SameBytes(data + read + 1, from.data() + 1, m - 1)) {
             for (const char c : to) data[write++] = c;  // a byte at most
             read += m;
         } else {
