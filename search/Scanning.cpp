@@ -118,14 +118,22 @@ void ReplaceAllShort(std::string& text, std::string_view from, std::string_view 
     char* const data = text.data();
     const size_t size = text.size();
     const size_t m = from.size();
+    if (size < m) return;
+    const size_t lastStart = size - m;
     // Held apart from the pattern: the text's bytes are written through a
     // char pointer, which could alias it, and the pattern would be read
     // again for every byte.
     const char first = from.front();
+    const auto hitAt = [&](size_t at) {
+        return data[at] == first && SameBytes(data + at + 1, from.data() + 1, m - 1);
+    };
+    // Up to the first hit nothing moves: the bytes are only read.
     size_t read = 0;
-    size_t write = 0;
-    while (read + m <= size) {
-        if (data[read] == first && SameBytes(data + read + 1, from.data() + 1, m - 1)) {
+    while (read <= lastStart && !hitAt(read)) ++read;
+    if (read > lastStart) return;
+    size_t write = read;
+    while (read <= lastStart) {
+        if (hitAt(read)) {
             for (const char c : to) data[write++] = c;  // a byte at most
             read += m;
         } else {
@@ -133,7 +141,7 @@ void ReplaceAllShort(std::string& text, std::string_view from, std::string_view 
         }
     }
     while (read < size) data[write++] = data[read++];
-    if (write != size) text.resize(write);
+    text.resize(write);
 }
 
 void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
