@@ -1,6 +1,7 @@
 #include "settings/PageCapture.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -56,16 +57,31 @@ __attribute__((target("avx2"))) std::size_t NextMetaTagAvx2(std::string_view tex
     const __m256i lowerBit = _mm256_set1_epi8(0x20);
     const __m256i m = _mm256_set1_epi8('m');
     const char* const base = text.data();
-    for (; at + 33 <= text.size(); at += 32) {
-        const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + at));
-        const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + at + 1));
-        const __m256i both =
+    // Bit k set where base[from + k] is '<' and the byte after it 'm' or 'M'.
+    const auto places = [&](std::size_t from) __attribute__((target("avx2"))) {
+        const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + from));
+        const __m256i second =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + from + 1));
+        return static_cast<std::uint32_t>(_mm256_movemask_epi8(
             _mm256_and_si256(_mm256_cmpeq_epi8(first, open),
-                             _mm256_cmpeq_epi8(_mm256_or_si256(second, lowerBit), m));
-        for (auto mask = static_cast<unsigned>(_mm256_movemask_epi8(both)); mask != 0;
-             mask &= mask - 1) {
-            const std::size_t tag = at + static_cast<std::size_t>(__builtin_ctz(mask));
+                             _mm256_cmpeq_epi8(_mm256_or_si256(second, lowerBit), m))));
+    };
+    const auto tagAmong = [&](std::uint64_t mask) {
+        for (; mask != 0; mask &= mask - 1) {
+            const std::size_t tag = at + static_cast<std::size_t>(__builtin_ctzll(mask));
             if (StartsMetaAt(text, tag)) return tag;
+        }
+        return std::string_view::npos;
+    };
+    // Such places are few: 64 bytes a round while they last.
+    for (; at + 65 <= text.size(); at += 64) {
+        const std::uint64_t mask = places(at) | std::uint64_t{places(at + 32)} << 32;
+        if (mask == 0) continue;
+        if (const std::size_t tag = tagAmong(mask); tag != std::string_view::npos) return tag;
+    }
+    for (; at + 33 <= text.size(); at += 32) {
+        if (const std::size_t tag = tagAmong(places(at)); tag != std::string_view::npos) {
+            return tag;
         }
     }
     return std::string_view::npos;
