@@ -259,8 +259,7 @@ int ReadRows(SearchContext& context, long p, std::string_view source, Read read,
             table.SetString(F::VIDEO, r.id);
             table.SetString(F::SOURCE, source);
             table.SetString(F::TANIM, r.description);
-            table.SetString(F::SURE, "");
-            table.SetInteger(F::HIT, 0);
+            // SURE and HIT stay as a new row has them: empty and 0.
         });
         ++rows;
         if (!more()) break;
