@@ -330,8 +330,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
         ConsoleReporter::Finalize();
         for (const auto& [newRows, search, loader] : paired_) {
             std::printf(
-                "within rounds%s: search / plain libcurl %.2f (target: at most 1.05), "
-                "loader / plain libcurl %.2f\n",
+                "within rounds%s: search / plain libcurl %.3f (target: at most 1.05), "
+                "loader / plain libcurl %.3f\n",
                 newRows ? ", rows into new storage" : "", search, loader);
         }
         for (const char* statistic : {"median", "min"}) {
