@@ -108,10 +108,10 @@ bool Contains(std::string_view text, std::string_view marker) {
 
 // Every replacement of the tidying table is shorter than what it replaces,
 // so the text is rewritten in place: the part still to be searched lies
-// ahead of the part written, untouched. Candidates are found with memchr and
-// the stretches between hits moved as a whole.
+// ahead of the part written, untouched.
+//
 // Titles are a few dozen bytes: there a byte-by-byte pass costs less than
-// the library calls the long form makes for each hit and each stretch.
+// the library calls the long form below makes for each hit and each stretch.
 constexpr size_t kShortText = 64;
 
 void ReplaceAllShort(std::string& text, std::string_view from, std::string_view to) {
@@ -144,6 +144,8 @@ void ReplaceAllShort(std::string& text, std::string_view from, std::string_view 
     text.resize(write);
 }
 
+// The long form: candidates are found with memchr and the stretches between
+// hits moved as a whole.
 void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
     if (text.size() <= kShortText) return ReplaceAllShort(text, from, to);
     char* const data = text.data();
