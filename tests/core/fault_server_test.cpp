@@ -83,7 +83,9 @@ TEST_P(FaultyServerRun, EndsWithinTheLimitsKeepingPageOne) {
     EXPECT_GE(server.FaultRequests(), 1);
     ASSERT_EQ(context.Results().RowCount(), 2);
     EXPECT_NE(context.Results().Row(0).VIDEO, context.Results().Row(1).VIDEO);
-    const std::string page2 = loader.Document().value_or("");
+    // The second page as the run read it (the loader handed it over): the
+    // loader's error page, naming the reason.
+    const std::string& page2 = context.Pages().Text();
     EXPECT_NE(page2.find("Page not loaded"), std::string::npos) << page2;
     EXPECT_NE(page2.find(fault.reason), std::string::npos) << page2;
     if (fault.fault == Fault::HugeBody || fault.fault == Fault::HugeStream) {
