@@ -7,7 +7,7 @@ namespace pelorin {
 
 // Clang-format would re-flow the long Turkish texts; keep one row per line.
 // clang-format off
-const std::array<LangText, 83> kLangTexts = {{
+const std::array<LangText, 86> kLangTexts = {{
     {"Search", "Video Ara"},
     {"Favori", "Favoriler"},
     {"Player", "FLV Player"},
@@ -91,6 +91,9 @@ const std::array<LangText, 83> kLangTexts = {{
     {"setopenkey", "Anahtarı gir"},
     {"utf8converted", "Ayar dosyası UTF-8 olarak kaydedilmişti; 1254 kod sayfasına çevrildi: "},
     {"utf8failed", "Ayar dosyası UTF-8 olarak kaydedilmiş ama çevrilemedi: "},
+    {"loopbackother", "Bu adresi başka bir kullanıcının programı dinliyor, bağlanılmadı: "},
+    {"demoown", "Demo sunucusunun adresini başka bir program tutuyor; bu çalıştırmada programın kendi demo sunucusu kullanılıyor: "},
+    {"demofailed", "Demo sunucusu başlatılamadı: "},
 }};
 // clang-format on
 
