@@ -1,6 +1,7 @@
 // The local FLV player tab: the lists, and the player page written beside
 // the executable and shown in Web4.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QComboBox>
 #include <QDir>
@@ -15,11 +16,14 @@
 #include <QUrl>
 #include <cstdint>
 #include <functional>
+#include <set>
+#include <sstream>
 
 #include "app/TfMain.h"
 #include "demo/Download.h"
 #include "library/FlvPage.h"
 #include "library/LocalPlayback.h"
+#include "library/qt/EngineModule.h"
 #include "library/qt/FlvPlayerPage.h"
 #include "library/qt/FolderList.h"
 #include "library/qt/LocalDrives.h"
@@ -802,6 +806,117 @@ TEST_F(FlvPageInProgramTest, LongTextsNeverWidenTheWindow) {
     unchanged("a long message");
     QTest::mouseClick(Find<QPushButton>("cxButton5"), Qt::LeftButton);  // Turkish
     unchanged("the message in Turkish");
+}
+
+// The UDP sockets this process holds (their inodes), from the system's
+// tables and the process's own descriptors.
+std::set<std::string> OwnUdpSockets() {
+    std::set<std::string> held;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        const std::string target = fs::read_symlink(entry.path(), ec).string();
+        if (!ec && target.starts_with("socket:[")) held.insert(target.substr(8, target.size() - 9));
+    }
+    std::set<std::string> udp;
+    for (const char* table : {"/proc/self/net/udp", "/proc/self/net/udp6"}) {
+        std::istringstream lines(test::ReadFileBytes(table));
+        std::string line;
+        std::getline(lines, line);
+        while (std::getline(lines, line)) {
+            std::istringstream fields(line);
+            std::string field, inode;
+            for (int i = 0; i < 10 && fields >> field; ++i) inode = field;
+            if (held.count(inode)) udp.insert(inode);
+        }
+    }
+    return udp;
+}
+
+// A few lines of text saved under a video's name that describe an RTP
+// session: the media library would open UDP ports 9002 and 9003 on every
+// interface for it and decode what anyone sent there.
+constexpr const char* kSessionDescription =
+    "v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=holiday\r\nc=IN IP4 0.0.0.0\r\nt=0 0\r\n"
+    "m=video 9002 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\n";
+
+TEST_F(NativePlayerTest, ASessionDescriptionIsNoVideoAndOpensNoSocket) {
+    const std::set<std::string> before = OwnUdpSockets();
+    test::WriteFileBytes(videos / "holiday.mp4", kSessionDescription);
+    LocalPlayer* player = Play(QStringLiteral("holiday.mp4"));
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(test::WaitUntil([&] { return !player->Message().isEmpty(); }));
+    EXPECT_EQ(player->Message(),
+              QStringLiteral("holiday.mp4 oynatılamıyor: bu bir video dosyası değil."));
+    EXPECT_EQ(OwnUdpSockets(), before);
+}
+
+// The engine itself, given such a file past the player's own look: its
+// media library may open files alone, so the description fails to open its
+// streams, and no UDP socket is made meanwhile.
+TEST_F(NativePlayerTest, TheEngineOpensNothingButFilesForALocalFile) {
+    const std::set<std::string> before = OwnUdpSockets();
+    test::WriteFileBytes(videos / "holiday.sdp", kSessionDescription);
+    std::string error;
+    EngineHandle engine = StartEngine(
+        fs::path(QCoreApplication::applicationDirPath().toStdString()) / "libpelorin-player.so",
+        [] {}, &error);
+    ASSERT_TRUE(engine) << error;
+    engine->Load((videos / "holiday.sdp").string());
+    bool failed = false;
+    bool socket = false;
+    EXPECT_TRUE(test::WaitUntil(
+        [&] {
+            failed = failed || engine->Pump().failure.has_value();
+            socket = socket || OwnUdpSockets() != before;
+            return failed;
+        },
+        20000));
+    EXPECT_FALSE(socket) << "a UDP socket was opened while the file loaded";
+    EXPECT_EQ(OwnUdpSockets(), before);
+}
+
+// A named pipe (which nothing writes), a device and a folder under a
+// video's name: each is refused at once as a file that cannot be read;
+// the window never waits for a writer.
+TEST_F(NativePlayerTest, OnlyARegularFilePlays) {
+    ASSERT_EQ(::mkfifo((videos / "pipe.flv").c_str(), 0600), 0);
+    fs::create_directories(videos / "folder.flv");
+    Put(media::Make("sorenson-mp3.flv", media::kSorensonMp3), "good.flv");
+    LocalPlayer* player = Play(QStringLiteral("good.flv"));
+    ASSERT_NE(player, nullptr);
+    EXPECT_TRUE(NextPicture(player));
+    for (const fs::path& path :
+         {videos / "pipe.flv", fs::path("/dev/zero"), videos / "folder.flv"}) {
+        SCOPED_TRACE(path.string());
+        player->Play(Q(path));
+        EXPECT_EQ(player->Message(),
+                  Q(path.filename()) + QStringLiteral(" oynatılamıyor: dosya okunamıyor."));
+    }
+    // A regular file plays again.
+    player = Play(QStringLiteral("good.flv"));
+    EXPECT_TRUE(NextPicture(player));
+}
+
+TEST(LocalMedia, SessionDescriptionsAreToldFromMedia) {
+    struct Case {
+        std::string head;
+        bool session;
+    } cases[] = {
+        {kSessionDescription, true},
+        {"\xEF\xBB\xBF\r\n  v=0\n", true},
+        {"RTSP/1.0 200 OK\r\nContent-Type: application/sdp\r\n", true},
+        {"rtsp://camera.example/stream\n", true},
+        {"udp://0.0.0.0:1234\n", true},
+        {"Content-Base: x\r\n\r\no=- 0 0 IN IP4 1.2.3.4\r\nm=audio 5004 RTP/AVP 0\r\n", true},
+        {"FLV\x01\x05", false},
+        {std::string("\0\0\0\x18"
+                     "ftypmp42",
+                     12),
+         false},
+        {"These are my notes, not a video.\n", false},
+        {"#EXTM3U\n#EXTINF:10,\nclip.ts\n", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsSessionDescription(c.head), c.session) << c.head;
 }
 
 TEST(LocalDrives, PseudoFileSystemsAreLeftOut) {
