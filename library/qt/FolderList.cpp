@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QStyle>
+#include <algorithm>
+#include <filesystem>
 
 namespace pelorin {
 namespace {
@@ -11,6 +13,28 @@ constexpr int kItemHeight = 16;
 bool Within(const QString& root, const QString& folder) {
     if (root == QStringLiteral("/")) return folder.startsWith(u'/');
     return folder == root || folder.startsWith(root + u'/');
+}
+
+// The folder's subfolders that are not hidden, by name, letter case aside. The entries' types
+// come with the listing: a folder that holds 100,000 files is gone through
+// in a few milliseconds, without a look at each file.
+QStringList Subfolders(const QString& folder) {
+    QStringList names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder.toStdString(), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        // Hidden folders ("." first) are left out, as before.
+        const std::string name = it->path().filename().string();
+        std::error_code typeError;
+        if (!name.starts_with('.') && it->is_directory(typeError)) {
+            names << QString::fromStdString(name);
+        }
+    }
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int c = a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
+    return names;
 }
 
 }  // namespace
@@ -51,9 +75,7 @@ void FolderList::Fill() {
     }
     setCurrentRow(count() - 1);
     const QDir dir(directory_);
-    const QStringList subfolders =
-        dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
-    for (const QString& name : subfolders) {
+    for (const QString& name : Subfolders(directory_)) {
         AddEntry(dir.filePath(name), name, static_cast<int>(names.size()) + 1, false);
     }
 }

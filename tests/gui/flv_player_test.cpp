@@ -1,11 +1,15 @@
 // The local FLV player tab: the lists, and the player page written beside
 // the executable and shown in Web4.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileSystemWatcher>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
@@ -61,7 +65,14 @@ class FlvPlayerTest : public ::testing::Test {
 
     void Touch(const fs::path& file) { test::WriteFileBytes(file, "FLV"); }
 
-    void ShowFolder(const fs::path& folder) { page->Path1()->SetDirectory(Q(folder)); }
+    // File1 is listed off the window's thread: the tests look once it is in.
+    void WaitListed() const {
+        ASSERT_TRUE(test::WaitUntil([&] { return !page->Listing(); }, 15000));
+    }
+    void ShowFolder(const fs::path& folder) {
+        page->Path1()->SetDirectory(Q(folder));
+        WaitListed();
+    }
 
     QStringList Listed() const {
         QStringList names;
@@ -229,6 +240,7 @@ TEST_F(FlvPlayerTest, DrivesFoldersAndFilesAreLinked) {
     ASSERT_EQ(entries.size(), 1);
     emit page->Path1()->itemActivated(entries[0]);
     EXPECT_EQ(page->Path1()->Directory(), Q(videos));
+    WaitListed();
     EXPECT_EQ(Listed(), QStringList{"clip.flv"});
     EXPECT_FALSE(page->Path1()->findItems(QStringLiteral("inner"), Qt::MatchEndsWith).isEmpty());
 
@@ -239,7 +251,82 @@ TEST_F(FlvPlayerTest, DrivesFoldersAndFilesAreLinked) {
     EXPECT_EQ(page->Path1()->Directory(), QDir::cleanPath(other));
     page->Dir1()->setCurrentIndex(static_cast<int>(drives.indexOf(drive)));
     EXPECT_EQ(page->Path1()->Directory(), Q(videos));
+    WaitListed();
     EXPECT_EQ(Listed(), QStringList{"clip.flv"});
+}
+
+// The page follows its folder only while it is shown; what changed while it
+// was hidden shows when it comes back.
+TEST_F(FlvPlayerTest, TheFolderIsWatchedOnlyWhileThePageIsShown) {
+    Touch(videos / "a.flv");
+    ShowFolder(videos);
+    const auto* watcher = page->findChild<QFileSystemWatcher*>();
+    ASSERT_NE(watcher, nullptr);
+    EXPECT_EQ(watcher->directories(), QStringList{Q(videos)});
+    page->hide();
+    EXPECT_TRUE(watcher->directories().isEmpty());
+    Touch(videos / "b.flv");
+    QTest::qWait(400);
+    EXPECT_FALSE(page->Listing());
+    EXPECT_EQ(Listed(), QStringList{"a.flv"});
+    page->show();
+    EXPECT_EQ(watcher->directories(), QStringList{Q(videos)});
+    EXPECT_TRUE(test::WaitUntil([&] { return Listed() == QStringList{"a.flv", "b.flv"}; }));
+
+    // A page that is never shown watches nothing, not even the current folder.
+    FlvPlayerPage hidden(new WebView(test::SharedProfile()), exe.Path(), exe.Path(), dialogs);
+    EXPECT_TRUE(hidden.findChild<QFileSystemWatcher*>()->directories().isEmpty());
+}
+
+// A burst of changes is listed a few times, not once for each; a listing
+// for a folder left meanwhile never shows.
+TEST_F(FlvPlayerTest, ABusyFolderIsListedAtMostEvery300Ms) {
+    ShowFolder(videos);
+    int listings = 0;
+    QObject::connect(page.get(), &FlvPlayerPage::filesListed, page.get(), [&] { ++listings; });
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 40; ++i) {
+        Touch(videos / ("clip" + std::to_string(i) + ".flv"));
+        QTest::qWait(15);
+    }
+    EXPECT_TRUE(test::WaitUntil([&] { return Listed().size() == 40; }));
+    const qint64 took = clock.elapsed();
+    EXPECT_LE(listings, took / 300 + 2) << took << " ms";
+
+    const fs::path other = disk / "other";
+    fs::create_directories(other);
+    Touch(other / "only.flv");
+    page->Path1()->SetDirectory(Q(videos));
+    page->Path1Change();
+    ShowFolder(other);
+    EXPECT_EQ(Listed(), QStringList{"only.flv"});
+    QTest::qWait(100);
+    EXPECT_EQ(Listed(), QStringList{"only.flv"});
+}
+
+// At most 10,000 files, the first in the list's order, and a line that says
+// how many more there are, which cannot be chosen.
+TEST_F(FlvPlayerTest, AtMostTenThousandFilesAreListed) {
+    const int count = FlvPlayerPage::kMaxListed + 5;
+    for (int i = 0; i < count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "v%05d.flv", i);
+        const int fd = ::open((videos / name).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    ShowFolder(videos);
+    QListWidget* list = page->File1();
+    ASSERT_EQ(list->count(), FlvPlayerPage::kMaxListed + 1);
+    EXPECT_EQ(list->item(0)->text(), u"v00000.flv");
+    EXPECT_EQ(list->item(FlvPlayerPage::kMaxListed - 1)->text(), u"v09999.flv");
+    QListWidgetItem* more = list->item(FlvPlayerPage::kMaxListed);
+    EXPECT_EQ(more->text(), u"(5 dosya daha gösterilmiyor)");
+    EXPECT_EQ(more->flags(), Qt::NoItemFlags);
+    page->SetLanguage("ENG");
+    WaitListed();
+    EXPECT_EQ(list->item(FlvPlayerPage::kMaxListed)->text(), u"(5 more files are not shown)");
 }
 
 // Media made with ffmpeg for the native player: ten seconds of a test
@@ -289,6 +376,7 @@ class NativePlayerTest : public FlvPlayerTest {
         failed.clear();
         ShowFolder(videos);
         page->Path1Change();  // files written since the folder was shown
+        WaitListed();
         DoubleClickFile(name);
         LocalPlayer* player = page->Player();
         if (!player) return nullptr;
@@ -741,6 +829,7 @@ class FlvPageInProgramTest : public test::MainWindowTest {
     LocalPlayer* Play(const std::string& name, const fs::path& made) {
         if (!made.empty()) fs::copy_file(made, videos / name);
         Page().PlayFile(Q(videos / name));
+        EXPECT_TRUE(test::WaitUntil([&] { return !Page().Listing(); }));  // then it plays
         return Page().Player();
     }
 
