@@ -233,5 +233,34 @@ TEST_F(InstalledProgramTest, TheWindowRefusesAnotherUsersProgram) {
     EXPECT_EQ(Occurrences(other.Log(), "GET "), 0) << other.Log();
 }
 
+// A demo server that cannot start is said in the interface's language, over
+// the window once it is shown, never before.
+TEST_F(InstalledProgramTest, ADemoServerThatCannotStartIsSaidOnceTheWindowIsShown) {
+    struct ShownRecorder : DialogRecorder {
+        void Error(QWidget* parent, const QString& text) override {
+            shown.push_back(parent && parent->isVisible());
+            DialogRecorder::Error(parent, text);
+        }
+        std::vector<bool> shown;
+    } recorder;
+    const std::string demo = RefusedHostPort();
+    InstallSettingsFor(demo);
+    FileLayout files = Layout();
+    TempFolder programs;
+    fs::copy_file(files.programs / "pelorin-favdb", programs / "pelorin-favdb");
+    WriteFileBytes(programs / "pelorin-demo-server", "#!/bin/sh\nexit 1\n");
+    fs::permissions(programs / "pelorin-demo-server", fs::perms(0755));
+    files.programs = programs.Path();
+
+    program = StartProgram(files, recorder, launcher, desktop, true, demo);
+    EXPECT_EQ(program->DemoServer(), nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return !recorder.boxes.empty(); }));
+    ASSERT_EQ(recorder.boxes.size(), 1u);
+    EXPECT_EQ(recorder.boxes[0].first, Kind::Error);
+    EXPECT_EQ(recorder.boxes[0].second.toStdString(),
+              "Demo sunucusu başlatılamadı: pelorin-demo-server.");  // as the box ends it
+    EXPECT_EQ(recorder.shown, std::vector<bool>{true});
+}
+
 }  // namespace
 }  // namespace pelorin::test
