@@ -56,7 +56,10 @@ class PlaybackEngine {
     // Plays the network stream at `address` (http or https; HLS and DASH
     // playlists too) in place of what played before. The media library may
     // then open only the protocols of kRemoteProtocols: never a local file,
-    // nor UDP, RTP or RTSP.
+    // nor UDP, RTP or RTSP. The media library connects by itself: the caller
+    // looks first that the address is no loopback one of another user
+    // (AddressHeldByOtherUser, settings/transfer/LoopbackGuard.h) and sends
+    // it where this run routes it (RoutedAddress, RunRoutes.h).
     virtual void LoadRemote(const std::string& address) = 0;
     virtual void SetPaused(bool paused) = 0;
     virtual void Seek(std::int64_t ms) = 0;  // to that very time, not the key frame before
