@@ -1,10 +1,16 @@
 #include "settings/transfer/LoopbackGuard.h"
 
 #include <arpa/inet.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -126,9 +132,11 @@ struct TableRow {
     uid_t uid = 0;
 };
 
-// Calls `row` for each well-formed row of both tables.
-template <typename F>
-void ForEachRow(const SocketTables& tables, F&& row) {
+using Rows = std::vector<TableRow>;
+
+// The well-formed rows of both tables.
+Rows RowsOf(const SocketTables& tables) {
+    Rows rows;
     for (const bool six : {false, true}) {
         std::istringstream lines(six ? tables.tcp6 : tables.tcp);
         std::string line;
@@ -145,10 +153,137 @@ void ForEachRow(const SocketTables& tables, F&& row) {
             char* end = nullptr;
             const unsigned long owner = std::strtoul(uid.c_str(), &end, 10);
             if (!l || !r || *end != '\0') continue;
-            row(TableRow{*l, *r, state == kListenState, static_cast<uid_t>(owner)});
+            rows.push_back(TableRow{*l, *r, state == kListenState, static_cast<uid_t>(owner)});
         }
     }
+    return rows;
 }
+
+// The system's socket tables through its socket-diagnostics interface
+// (netlink): the kernel picks the sockets asked for and says who owns each,
+// in microseconds, where reading /proc/net/tcp costs milliseconds once a
+// machine holds a thousand sockets.
+class SocketDiag {
+  public:
+    SocketDiag() : fd_(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG)) {}
+    ~SocketDiag() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    SocketDiag(const SocketDiag&) = delete;
+    SocketDiag& operator=(const SocketDiag&) = delete;
+
+    // Every listening TCP socket of both families; nothing when the kernel
+    // does not answer.
+    std::optional<Rows> Listeners() {
+        Rows rows;
+        for (const int family : {AF_INET, AF_INET6}) {
+            inet_diag_req_v2 request{};
+            request.sdiag_family = static_cast<std::uint8_t>(family);
+            request.sdiag_protocol = IPPROTO_TCP;
+            request.idiag_states = 1u << TCP_LISTEN;
+            if (!Ask(request, true, rows)) return std::nullopt;
+        }
+        return rows;
+    }
+
+    // The socket whose own end is `local` and whose other end is `remote`
+    // (the server's end of a connection), or else the listener that would
+    // take a connection to `local`; nothing when there is neither.
+    std::optional<TableRow> FindOne(const Endpoint& local, const Endpoint& remote) {
+        const bool six = !IsMapped(local.address) || !IsMapped(remote.address);
+        inet_diag_req_v2 request{};
+        request.sdiag_family = six ? AF_INET6 : AF_INET;
+        request.sdiag_protocol = IPPROTO_TCP;
+        request.idiag_states = ~0u;
+        request.id.idiag_sport = htons(static_cast<std::uint16_t>(local.port));
+        request.id.idiag_dport = htons(static_cast<std::uint16_t>(remote.port));
+        Put(local, six, request.id.idiag_src);
+        Put(remote, six, request.id.idiag_dst);
+        request.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
+        request.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
+        Rows rows;
+        if (!Ask(request, false, rows) || rows.empty()) return std::nullopt;
+        return rows.front();
+    }
+
+  private:
+    static void Put(const Endpoint& e, bool six, __be32 out[4]) {
+        if (six) {
+            std::memcpy(out, e.address.data(), 16);
+        } else {
+            std::memcpy(out, e.address.data() + 12, 4);
+        }
+    }
+
+    static Endpoint Take(const __be32 address[4], __be16 port, int family) {
+        in_addr v4{};
+        in6_addr v6{};
+        if (family == AF_INET) {
+            std::memcpy(&v4, address, 4);
+            return FromV4(v4, ntohs(port));
+        }
+        std::memcpy(&v6, address, 16);
+        return FromV6(v6, ntohs(port));
+    }
+
+    bool Ask(const inet_diag_req_v2& body, bool dump, Rows& rows) {
+        if (fd_ < 0) return false;
+        struct {
+            nlmsghdr header;
+            inet_diag_req_v2 body;
+        } request{};
+        request.header.nlmsg_len = sizeof request;
+        request.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+        request.header.nlmsg_flags =
+            static_cast<std::uint16_t>(NLM_F_REQUEST | (dump ? NLM_F_DUMP : 0));
+        request.header.nlmsg_seq = ++sequence_;
+        request.body = body;
+        sockaddr_nl kernel{};
+        kernel.nl_family = AF_NETLINK;
+        ssize_t sent;
+        do {
+            sent = ::sendto(fd_, &request, sizeof request, 0, reinterpret_cast<sockaddr*>(&kernel),
+                            sizeof kernel);
+        } while (sent < 0 && errno == EINTR);
+        if (sent != static_cast<ssize_t>(sizeof request)) return false;
+        alignas(nlmsghdr) char buffer[32768];
+        for (;;) {
+            ssize_t n;
+            do {
+                n = ::recv(fd_, buffer, sizeof buffer, 0);
+            } while (n < 0 && errno == EINTR);
+            if (n <= 0) return false;
+            auto left = static_cast<unsigned>(n);
+            for (auto* h = reinterpret_cast<nlmsghdr*>(buffer); NLMSG_OK(h, left);
+                 h = NLMSG_NEXT(h, left)) {
+                if (h->nlmsg_seq != sequence_) continue;
+                if (h->nlmsg_type == NLMSG_DONE) return true;
+                if (h->nlmsg_type == NLMSG_ERROR) {
+                    // A lookup that finds nothing answers ENOENT.
+                    const auto* error = static_cast<const nlmsgerr*>(NLMSG_DATA(h));
+                    return !dump && h->nlmsg_len >= NLMSG_LENGTH(sizeof(nlmsgerr)) &&
+                           error->error == -ENOENT;
+                }
+                if (h->nlmsg_type != SOCK_DIAG_BY_FAMILY ||
+                    h->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg))) {
+                    continue;
+                }
+                const auto* m = static_cast<const inet_diag_msg*>(NLMSG_DATA(h));
+                // A connection not yet accepted (SYN_RECV) is told without
+                // its owner (as uid 0): it is judged by its listener.
+                if (m->idiag_state == TCP_SYN_RECV) continue;
+                rows.push_back(TableRow{Take(m->id.idiag_src, m->id.idiag_sport, m->idiag_family),
+                                        Take(m->id.idiag_dst, m->id.idiag_dport, m->idiag_family),
+                                        m->idiag_state == TCP_LISTEN,
+                                        static_cast<uid_t>(m->idiag_uid)});
+                if (!dump) return true;
+            }
+        }
+    }
+
+    int fd_;
+    std::uint32_t sequence_ = 0;
+};
 
 // Whether a listener bound to `bound` takes a connection to `target`.
 bool Takes(const Endpoint& bound, const Endpoint& target) {
@@ -167,18 +302,25 @@ std::string ReadWhole(const char* path) {
     return text.str();
 }
 
-ListenerOwner OwnerOfListeners(const Endpoint& target, const SocketTables& tables, uid_t user) {
+ListenerOwner OwnerOfListeners(const Endpoint& target, const Rows& rows, uid_t user) {
     if (!IsLoopback(target)) return ListenerOwner::NotLoopback;
     ListenerOwner owner = ListenerOwner::Nobody;
-    ForEachRow(tables, [&](const TableRow& row) {
-        if (!row.listening || !Takes(row.local, target)) return;
+    for (const TableRow& row : rows) {
+        if (!row.listening || !Takes(row.local, target)) continue;
         if (row.uid != user) {
             owner = ListenerOwner::OtherUser;
         } else if (owner == ListenerOwner::Nobody) {
             owner = ListenerOwner::ThisUser;
         }
-    });
+    }
     return owner;
+}
+
+// The listeners now: from the kernel's diagnostics, else from its tables.
+Rows SystemListeners() {
+    SocketDiag diag;
+    if (std::optional<Rows> rows = diag.Listeners()) return std::move(*rows);
+    return RowsOf(SocketTables::Read());
 }
 
 bool IsLocalhostName(std::string_view host) {
@@ -204,12 +346,13 @@ ListenerOwner LoopbackListenerOwner(const sockaddr* address, const SocketTables&
                                     uid_t user) {
     const auto target = FromSockaddr(address);
     if (!target) return ListenerOwner::NotLoopback;
-    return OwnerOfListeners(*target, tables, user);
+    return OwnerOfListeners(*target, RowsOf(tables), user);
 }
 
 ListenerOwner LoopbackListenerOwner(const sockaddr* address) {
-    if (!IsLoopbackAddress(address)) return ListenerOwner::NotLoopback;
-    return LoopbackListenerOwner(address, SocketTables::Read(), ::geteuid());
+    const auto target = FromSockaddr(address);
+    if (!target || !IsLoopback(*target)) return ListenerOwner::NotLoopback;
+    return OwnerOfListeners(*target, SystemListeners(), ::geteuid());
 }
 
 ListenerOwner LoopbackConnectionOwner(const std::string& peerIp, int peerPort,
@@ -223,14 +366,14 @@ ListenerOwner LoopbackConnectionOwner(const std::string& peerIp, int peerPort,
     // An accepted connection (or one still waiting to be) is owned as its
     // listener was.
     ListenerOwner owner = ListenerOwner::Nobody;
-    ForEachRow(tables, [&](const TableRow& row) {
-        if (row.listening || row.local != *peer || row.remote != *local) return;
+    for (const TableRow& row : RowsOf(tables)) {
+        if (row.listening || row.local != *peer || row.remote != *local) continue;
         if (row.uid != user) {
             owner = ListenerOwner::OtherUser;
         } else if (owner == ListenerOwner::Nobody) {
             owner = ListenerOwner::ThisUser;
         }
-    });
+    }
     return owner;
 }
 
@@ -238,11 +381,21 @@ ListenerOwner ConnectedPeerOwner(const std::string& peerIp, int peerPort,
                                  const std::string& localIp, int localPort) {
     const auto peer = FromText(peerIp, peerPort);
     if (!peer || !IsLoopback(*peer)) return ListenerOwner::NotLoopback;
-    const SocketTables tables = SocketTables::Read();
+    const auto local = FromText(localIp, localPort);
     const uid_t user = ::geteuid();
+    SocketDiag diag;
+    if (local) {
+        const std::optional<TableRow> end = diag.FindOne(*peer, *local);
+        if (end && !end->listening && end->local == *peer && end->remote == *local) {
+            return end->uid == user ? ListenerOwner::ThisUser : ListenerOwner::OtherUser;
+        }
+    }
+    if (std::optional<Rows> rows = diag.Listeners()) return OwnerOfListeners(*peer, *rows, user);
+    // Without the kernel's diagnostics: its tables, the connection first.
+    const SocketTables tables = SocketTables::Read();
     const ListenerOwner owner =
         LoopbackConnectionOwner(peerIp, peerPort, localIp, localPort, tables, user);
-    return owner != ListenerOwner::Nobody ? owner : OwnerOfListeners(*peer, tables, user);
+    return owner != ListenerOwner::Nobody ? owner : OwnerOfListeners(*peer, RowsOf(tables), user);
 }
 
 bool HeldByOtherUser(std::string_view host, int port) {
@@ -267,9 +420,11 @@ bool HeldByOtherUser(std::string_view host, int port) {
     bool loopback = false;
     for (const Endpoint& target : targets) loopback = loopback || IsLoopback(target);
     if (!loopback) return false;
-    const SocketTables tables = SocketTables::Read();
+    const Rows listeners = SystemListeners();
     for (const Endpoint& target : targets) {
-        if (OwnerOfListeners(target, tables, ::geteuid()) == ListenerOwner::OtherUser) return true;
+        if (OwnerOfListeners(target, listeners, ::geteuid()) == ListenerOwner::OtherUser) {
+            return true;
+        }
     }
     return false;
 }

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -142,6 +143,31 @@ TEST(LoopbackGuardTest, AddressesOfTheBrowserAndTheTool) {
     EXPECT_FALSE(AddressHeldByOtherUser("http://127.0.0.1:" + std::to_string(other.Port() + 1)));
     DemoServer mine;
     EXPECT_FALSE(AddressHeldByOtherUser(mine.Url("/watch")));
+}
+
+// The check made once connected, on a live connection: the owner of the
+// server's end, as the kernel tells it.
+TEST(LoopbackGuardTest, ALiveConnectionIsOwnedAsItsListener) {
+    if (const std::string why = test::NoOtherUser(); !why.empty()) GTEST_SKIP() << why;
+    DemoServer other({}, ServerUser::Nobody);
+    DemoServer mine;
+    for (const auto& [server, owner] :
+         {std::pair<DemoServer*, ListenerOwner>{&other, ListenerOwner::OtherUser},
+          {&mine, ListenerOwner::ThisUser}}) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_in to = V4("127.0.0.1", server->Port());
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+        sockaddr_in from{};
+        socklen_t length = sizeof from;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&from), &length);
+        EXPECT_EQ(
+            ConnectedPeerOwner("127.0.0.1", server->Port(), "127.0.0.1", ntohs(from.sin_port)),
+            owner);
+        EXPECT_EQ(LoopbackListenerOwner(reinterpret_cast<sockaddr*>(&to)), owner);
+        ::close(fd);
+    }
+    EXPECT_EQ(test::Occurrences(other.Log(), "GET "), 0);
 }
 
 // Every transfer of the program: not a byte reaches another user's server,
