@@ -4,8 +4,9 @@
 // program then sends that user its requests, the keys in them included. So
 // a connection to a loopback address (127.0.0.0/8, ::1, ::ffff:127.x.x.x) is
 // made only when the socket listening there belongs to the user running the
-// program, as the system's socket tables (/proc/net/tcp and /proc/net/tcp6)
-// give its owner. Every libcurl transfer checks twice (Curl.cpp): before the
+// program, as the kernel's socket diagnostics (netlink) give its owner, or
+// its socket tables (/proc/net/tcp and /proc/net/tcp6) where those do not
+// answer. Every libcurl transfer checks twice (Curl.cpp): before the
 // socket is made, against the listeners, and once connected, before the first
 // byte is sent, against the very connection the listener accepted, which
 // leaves no gap between the check and the connection.
