@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <set>
@@ -35,6 +36,7 @@
 #include "settings/Codec.h"
 #include "settings/qt/QtText.h"
 #include "tests/core/DemoServer.h"
+#include "tests/core/LocalServer.h"
 #include "tests/core/TempFolder.h"
 #include "tests/gui/GuiTestKit.h"
 #include "tests/gui/LibraryTestKit.h"
@@ -962,6 +964,51 @@ TEST_F(NativePlayerTest, TheEngineOpensNothingButFilesForALocalFile) {
         20000));
     EXPECT_FALSE(socket) << "a UDP socket was opened while the file loaded";
     EXPECT_EQ(OwnUdpSockets(), before);
+}
+
+// A network stream has its own list: a description served over http opens
+// no RTP socket either, and a playlist served over http may not read local
+// files.
+TEST_F(NativePlayerTest, ANetworkStreamOpensOnlyWebProtocols) {
+    const fs::path secret = videos / "secret.ts";
+    Put(media::Make("sorenson-mp3.flv", media::kSorensonMp3), "secret.ts");
+    test::HttpServer server;
+    std::atomic<int> segments{0};
+    server.Http().Get("/holiday.sdp", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(kSessionDescription, "application/sdp");
+    });
+    const std::string playlist = "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10,\nfile://" +
+                                 secret.string() + "\n#EXT-X-ENDLIST\n";
+    server.Http().Get("/list.m3u8", [&](const httplib::Request&, httplib::Response& response) {
+        ++segments;
+        response.set_content(playlist, "application/vnd.apple.mpegurl");
+    });
+    server.Start();
+    const std::set<std::string> before = OwnUdpSockets();
+    std::string error;
+    EngineHandle engine = StartEngine(
+        fs::path(QCoreApplication::applicationDirPath().toStdString()) / "libpelorin-player.so",
+        [] {}, &error);
+    ASSERT_TRUE(engine) << error;
+    for (const char* path : {"/holiday.sdp", "/list.m3u8"}) {
+        SCOPED_TRACE(path);
+        engine->LoadRemote(server.Url(path));
+        bool failed = false;
+        bool socket = false;
+        int pictures = 0;
+        EXPECT_TRUE(test::WaitUntil(
+            [&] {
+                const PlaybackEngine::News news = engine->Pump();
+                failed = failed || news.failure.has_value() || news.ended;
+                pictures += news.picture ? 1 : 0;
+                socket = socket || OwnUdpSockets() != before;
+                return failed;
+            },
+            20000));
+        EXPECT_FALSE(socket) << "a UDP socket was opened while the stream loaded";
+        EXPECT_EQ(pictures, 0) << "the local file was read";
+    }
+    EXPECT_EQ(segments.load(), 1) << "the playlist was asked for";
 }
 
 // A named pipe (which nothing writes), a device and a folder under a
