@@ -1,9 +1,13 @@
 #include "library/qt/FolderList.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <QDir>
+#include <QFile>
 #include <QStyle>
 #include <algorithm>
-#include <filesystem>
 
 namespace pelorin {
 namespace {
@@ -15,21 +19,26 @@ bool Within(const QString& root, const QString& folder) {
     return folder == root || folder.startsWith(root + u'/');
 }
 
-// The folder's subfolders that are not hidden, by name, letter case aside. The entries' types
-// come with the listing: a folder that holds 100,000 files is gone through
-// in a few milliseconds, without a look at each file.
+// The folder's subfolders that are not hidden, by name, letter case aside.
+// The entries' types come with the listing (a link or an unknown type is
+// looked at): a folder that holds 100,000 files is gone through in a few
+// milliseconds, without a look at each file.
 QStringList Subfolders(const QString& folder) {
     QStringList names;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(folder.toStdString(), ec), end; !ec && it != end;
-         it.increment(ec)) {
-        // Hidden folders ("." first) are left out, as before.
-        const std::string name = it->path().filename().string();
-        std::error_code typeError;
-        if (!name.starts_with('.') && it->is_directory(typeError)) {
-            names << QString::fromStdString(name);
+    const QByteArray path = QFile::encodeName(folder);
+    DIR* dir = ::opendir(path.constData());
+    if (!dir) return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.') continue;  // hidden, "." and ".." too
+        bool isFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat info {};
+            isFolder =
+                ::fstatat(::dirfd(dir), entry->d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
         }
+        if (isFolder) names << QFile::decodeName(entry->d_name);
     }
+    ::closedir(dir);
     std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
         const int c = a.compare(b, Qt::CaseInsensitive);
         return c != 0 ? c < 0 : a < b;
