@@ -231,7 +231,10 @@ void SearchSession::SetRunState(RunState state) {
 
 std::string SearchSession::StatusPanelText() {
     if (!runState_) return StatusText();
-    return RunStatusText(Settings(), LangCode(), *runState_, TotalFound());
+    const std::string text = RunStatusText(Settings(), LangCode(), *runState_, TotalFound());
+    // A note of the run (a source left out) stands before it while it runs.
+    const bool running = *runState_ == RunState::Started || *runState_ == RunState::Running;
+    return running ? RunNote() + text : text;
 }
 
 void SearchSession::ProcessMessages() { view_.ProcessMessages(); }

@@ -8,6 +8,7 @@
 
 #include "settings/Codec.h"
 #include "settings/Language.h"
+#include "settings/NetworkReason.h"
 
 namespace pelorin {
 namespace {
@@ -33,7 +34,7 @@ std::string NoKeyText(const SearchContext& context) {
 // The answer's body when it is a 200; else the failure in the user's words.
 std::string Checked(const SearchContext& context, const ApiReply& reply) {
     if (reply.status == 200) return reply.body;
-    if (reply.status == 0) Fail(Text(context, "apiunreachable") + codec::T(reply.failure));
+    if (reply.status == 0) Fail(Text(context, "apiunreachable") + ReplyFailure(context, reply));
     const ApiError error = ReadErrorAnswer(reply.status, reply.body);
     switch (error.kind) {
         case ApiError::Kind::KeyInvalid:
@@ -115,7 +116,7 @@ class YoutubeSteps : public ApiSteps {
 
 }  // namespace
 
-SourceErrors::SourceErrors(std::vector<Failure> failures)
+SourceErrors::SourceErrors(std::vector<Failure> failures, bool allFailed)
     : PelorinError([&] {
           std::string message;
           for (const Failure& failure : failures) {
@@ -124,7 +125,13 @@ SourceErrors::SourceErrors(std::vector<Failure> failures)
           }
           return message;
       }()),
-      failures_(std::move(failures)) {}
+      failures_(std::move(failures)),
+      allFailed_(allFailed) {}
+
+std::string ReplyFailure(const SearchContext& context, const ApiReply& reply) {
+    if (reply.code != 0) return NetworkReason(context.Settings(), context.LangCode(), reply.code);
+    return codec::T(reply.failure);
+}
 
 void AddApiRow(SearchContext& context, std::string_view source, const LiveVideo& video,
                std::string duration) {
@@ -187,6 +194,7 @@ ApiReply CurlApiFetcher::ReplyOf(Transfer& transfer) const {
     if (code != CURLE_OK && !(code == CURLE_WRITE_ERROR && transfer.TooLarge())) {
         // libcurl's own words; they name the host at most, never the query.
         reply.failure = curl_easy_strerror(code);
+        reply.code = code;
         return reply;
     }
     reply.status = transfer.Status();

@@ -29,6 +29,7 @@ struct ApiReply {
     long status = 0;       // 0 when no answer came
     std::string body;      // the answer's body
     std::string failure;   // why no answer came
+    int code = 0;          // its libcurl code, when libcurl said why
     bool stopped = false;  // the user stopped the search while it was asked
 };
 
@@ -88,6 +89,10 @@ class CurlApiFetcher : public ApiFetcher {
 // `duration` as the grid shows it; its picture is asked for when Ch1 is on.
 void AddApiRow(SearchContext& context, std::string_view source, const LiveVideo& video,
                std::string duration);
+// Why no answer came, in the interface's language where the reason has a
+// text of its own (code page 1254).
+std::string ReplyFailure(const SearchContext& context, const ApiReply& reply);
+
 // Counts a page's rows into the total and the status text.
 void CountApiRows(SearchContext& context, int rows);
 
@@ -110,11 +115,14 @@ class SourceErrors : public PelorinError {
     struct Failure {
         std::string source, text;  // code page 1254
     };
-    explicit SourceErrors(std::vector<Failure> failures);
+    // `allFailed`: no source that searched ended well.
+    explicit SourceErrors(std::vector<Failure> failures, bool allFailed = false);
     const std::vector<Failure>& Failures() const { return failures_; }
+    bool AllFailed() const { return allFailed_; }
 
   private:
     std::vector<Failure> failures_;
+    bool allFailed_ = false;
 };
 
 // The live YouTube source's search for `text` (code page 1254) with the

@@ -29,6 +29,7 @@ class PageLoader : public Browser {
     bool TakeDocument(std::string& out) override;
     std::string LocationURL() const override;
     void WaitForChange(std::chrono::milliseconds limit) override;
+    int UnreachedCode() const override;
 
   private:
     struct Impl;
