@@ -7,7 +7,7 @@ namespace pelorin {
 
 // Clang-format would re-flow the long Turkish texts; keep one row per line.
 // clang-format off
-const std::array<LangText, 88> kLangTexts = {{
+const std::array<LangText, 89> kLangTexts = {{
     {"Search", "Video Ara"},
     {"Favori", "Favoriler"},
     {"Player", "FLV Player"},
@@ -97,6 +97,7 @@ const std::array<LangText, 88> kLangTexts = {{
     {"netreset", "bağlantı koptu"},
     {"netcert", "sunucunun sertifikasında sorun var"},
     {"siteunreachable", "Sonuç sayfalarının sunucusuna ulaşılamadı: "},
+    {"runsource", "Aranan kaynak: "},
 }};
 // clang-format on
 

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QTimer>
+#include <utility>
 
 #include "search/qt/GridLook.h"
 
@@ -41,7 +42,15 @@ ResultGrid::ResultGrid(ResultModel* model, QWidget* parent) : QTableView(parent)
 
     // Connected after setModel, so the header already knows the new rows.
     connect(model, &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex&, int first, int last) { FitRows(first, last); });
+            [this](const QModelIndex&, int first, int last) {
+                FitRows(first, last);
+                // A picked row that arriving rows pushed down stays in view.
+                const QModelIndex current = currentIndex();
+                if (model_->RowChosen() && current.isValid() && first <= current.row()) {
+                    updateGeometries();  // the scroll range takes the new rows in now
+                    scrollTo(current);
+                }
+            });
     // A picture that arrives makes its row as tall as the picture.
     connect(model, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& top, const QModelIndex& bottom) {
@@ -64,7 +73,8 @@ ResultGrid::ResultGrid(ResultModel* model, QWidget* parent) : QTableView(parent)
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 HighlightCurrent();
-                model_->SetFocusedRow(current.isValid() ? current.row() : -1);
+                // Any move but the grid's following the model picks a row.
+                model_->SetFocusedRow(current.isValid() ? current.row() : -1, !following_);
                 emit focusedRowChanged(model_->FocusedRow());
             });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -95,7 +105,7 @@ void ResultGrid::ShowColumns() {
     const bool pictures = pictureOption_ || model_->HasPictures();
     const bool shownBefore = !isColumnHidden(ResultModel::IMG);
     setColumnHidden(ResultModel::IMG, !pictures);
-    setColumnHidden(ResultModel::SOURCE, !model_->MixedSources());
+    setColumnHidden(ResultModel::SOURCE, !model_->ShowsSourceColumn());
     // Hidden, the pictures gave their rows no height; at once, as the rows
     // that come next are measured with the column shown.
     if (pictures && !shownBefore) FitRows(0, model_->rowCount() - 1);
@@ -160,8 +170,10 @@ void ResultGrid::FollowModel(int row) {
     }
     const QModelIndex index = model_->index(row, 0);
     if (index == currentIndex()) return;
+    const bool before = std::exchange(following_, true);
     selectionModel()->setCurrentIndex(
         index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    following_ = before;
 }
 
 }  // namespace pelorin

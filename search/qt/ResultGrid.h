@@ -53,6 +53,7 @@ class ResultGrid : public QTableView {
     ResultModel* model_;
     QTimer* refit_ = nullptr;
     bool pictureOption_ = false;
+    bool following_ = false;  // the grid moves its current row after the model
 };
 
 }  // namespace pelorin
