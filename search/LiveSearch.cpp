@@ -252,9 +252,19 @@ std::unique_ptr<ApiSteps> YoutubeSearch(SearchContext& context, const YoutubeApi
 
 void CheckApiKey(SearchContext& context, const YoutubeApiSettings& api, ApiFetcher& fetcher) {
     if (api.key.empty()) FailWithoutKey(context);
-    const ApiReply reply = fetcher.Get(KeyCheckAddress(api));
-    if (reply.stopped) return;
-    if (!ReadSearchAnswer(Checked(context, reply))) Fail(Text(context, "apiunreadable"));
+    JudgeKeyCheck(context, api, FetchKeyCheck(api, fetcher));
+}
+
+std::optional<ApiReply> FetchKeyCheck(const YoutubeApiSettings& api, ApiFetcher& fetcher) {
+    if (api.key.empty()) return std::nullopt;
+    return fetcher.Get(KeyCheckAddress(api));
+}
+
+void JudgeKeyCheck(const SearchContext& context, const YoutubeApiSettings& api,
+                   const std::optional<ApiReply>& reply) {
+    if (api.key.empty() || !reply) FailWithoutKey(context);
+    if (reply->stopped) return;
+    if (!ReadSearchAnswer(Checked(context, *reply))) Fail(Text(context, "apiunreadable"));
 }
 
 void RunSteps(ApiSteps& search, SearchContext& context, ApiFetcher& fetcher) {

@@ -145,5 +145,11 @@ int RunLiveSearch(SearchContext& context, const YoutubeApiSettings& api, std::st
 // works. Returns normally when it does; throws PelorinError with the text a
 // search would end with otherwise (a stop throws nothing).
 void CheckApiKey(SearchContext& context, const YoutubeApiSettings& api, ApiFetcher& fetcher);
+// The same in two steps, for a window that words the outcome again in
+// another language: the request (nothing without a key), and the judgement
+// of its reply in the context's language, which throws as CheckApiKey does.
+std::optional<ApiReply> FetchKeyCheck(const YoutubeApiSettings& api, ApiFetcher& fetcher);
+void JudgeKeyCheck(const SearchContext& context, const YoutubeApiSettings& api,
+                   const std::optional<ApiReply>& reply);
 
 }  // namespace pelorin

@@ -54,7 +54,7 @@ QString AskSaveTarget(Dialogs& dialogs, QWidget* parent, const DownloadTexts& te
     for (;;) {
         path = dialogs.SaveFileName(parent, texts.dialogueCaption, path, filter);
         if (path.isEmpty() || !QFileInfo::exists(path)) return path;
-        if (dialogs.Question(parent, texts.exists.arg(path))) return path;
+        if (dialogs.DeleteQuestion(parent, texts.exists.arg(path))) return path;
     }
 }
 

@@ -136,7 +136,7 @@ void FavoritesPage::cxButton3Click() {
     if (!Store().HasCurrent()) return;
     const QString question =
         Text("favdelete") + QStringLiteral("\n\n") + ToQString(Store().CurrentRow().caption);
-    if (dialogs_.Question(this, question)) DeleteCurrent();
+    if (dialogs_.DeleteQuestion(this, question)) DeleteCurrent();
 }
 
 // The texts come with each language load, after which the group rows are
