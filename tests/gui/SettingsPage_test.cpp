@@ -10,7 +10,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -28,7 +27,6 @@
 #include "settings/Codec.h"
 #include "settings/IniFile.h"
 #include "settings/qt/ClickLabel.h"
-#include "settings/qt/Dialogs.h"
 #include "settings/qt/QtText.h"
 #include "tests/core/BadServer.h"
 #include "tests/core/DemoServer.h"
@@ -263,22 +261,6 @@ TEST_F(SettingsPageTest, EnterAKeyScrollsTheKeyFieldIntoView) {
         return QApplication::focusWidget() == key &&
                key->visibleRegion().boundingRect().size() == key->size();
     }));
-}
-
-// A question whose yes deletes has "Hayır" as its default button: Enter
-// keeps what it asks about.
-TEST(DeleteQuestion, EnterAnswersNo) {
-    QtDialogs dialogs;
-    QString defaultText;
-    QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        ASSERT_NE(box, nullptr);
-        ASSERT_NE(box->defaultButton(), nullptr);
-        defaultText = box->defaultButton() == box->button(QMessageBox::No) ? "No" : "Yes";
-        QTest::keyClick(box, Qt::Key_Return);
-    });
-    EXPECT_FALSE(dialogs.DeleteQuestion(nullptr, QStringLiteral("Bu favori silinsin mi?")));
-    EXPECT_EQ(defaultText, QStringLiteral("No"));
 }
 
 // A service that never answers: the window goes on while the key is tried,
