@@ -98,6 +98,8 @@ void FavoritesPage::BuildGrid() {
     cxFav_->setColumnWidth(FavoritesModel::DATE, 85);
     cxFav_->setColumnWidth(FavoritesModel::IMG, 83);
     cxFav_->setColumnHidden(FavoritesModel::SOURCE, true);  // the grouping column
+    // The title takes the width the others leave: the columns fill the grid.
+    cxFav_->header()->setSectionResizeMode(FavoritesModel::CAPTION, QHeaderView::Stretch);
 }
 
 QWidget* FavoritesPage::BuildButtons() {

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QTimer>
+#include <algorithm>
 #include <utility>
 
 #include "search/qt/GridLook.h"
@@ -31,8 +32,8 @@ ResultGrid::ResultGrid(ResultModel* model, QWidget* parent) : QTableView(parent)
     header->setFixedHeight(22);
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(true);
-    setColumnWidth(ResultModel::SURE, 66);
-    setColumnWidth(ResultModel::HIT, 89);
+    setColumnWidth(ResultModel::SURE, kDurationWidth);
+    setColumnWidth(ResultModel::HIT, kViewsWidth);
     setColumnWidth(ResultModel::SOURCE, 104);
     setColumnWidth(ResultModel::IMG, 109);
     setColumnWidth(ResultModel::BASLIK, 325);
@@ -59,6 +60,9 @@ ResultGrid::ResultGrid(ResultModel* model, QWidget* parent) : QTableView(parent)
     connect(model, &QAbstractItemModel::modelReset, this, [this] { emit focusedRowChanged(-1); });
     connect(model, &ResultModel::shownColumnsChanged, this, &ResultGrid::ShowColumns);
     connect(header, &QHeaderView::sectionClicked, this, &ResultGrid::HeaderClicked);
+    // A caption in another language may need more room, the sort arrow's too.
+    connect(model, &QAbstractItemModel::headerDataChanged, this, &ResultGrid::FitCaptions);
+    FitCaptions();
     // A title that is given another width wraps anew; the rows are measured
     // again once, when the widths have settled.
     refit_ = new QTimer(this);
@@ -152,6 +156,17 @@ void ResultGrid::HeaderClicked(int section) {
         emit visibleRowsChanged();  // other rows stand in view now
     }
     ShowSortIndicator();
+}
+
+// The duration and view columns keep their widths unless a caption and the
+// sort arrow beside it need more: the arrow never covers a letter.
+void ResultGrid::FitCaptions() {
+    QHeaderView* header = horizontalHeader();
+    for (const auto [column, width] : {std::pair{int(ResultModel::SURE), kDurationWidth},
+                                       std::pair{int(ResultModel::HIT), kViewsWidth}}) {
+        const int needed = std::max(width, header->sectionSizeHint(column));
+        if (header->sectionSize(column) != needed) setColumnWidth(column, needed);
+    }
 }
 
 void ResultGrid::ShowSortIndicator() {

@@ -49,6 +49,9 @@ class ResultGrid : public QTableView {
     void ShowColumns();
     void HeaderClicked(int section);
     void ShowSortIndicator();
+    void FitCaptions();
+    static constexpr int kDurationWidth = 66;
+    static constexpr int kViewsWidth = 89;
 
     ResultModel* model_;
     QTimer* refit_ = nullptr;

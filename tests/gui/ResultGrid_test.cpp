@@ -270,6 +270,21 @@ TEST_F(ResultGridTest, EveryFocusableControlShowsTheFocus) {
     for (const char* name : {"cxFav", "cxButton12", "cxButton3"}) showsFocus(name);
 }
 
+// A caption with its sort arrow fits its column in either language: the
+// arrow covers no letter of "Duration".
+TEST_F(ResultGridTest, SortArrowsCoverNoLetterOfACaption) {
+    QHeaderView* header = grid->horizontalHeader();
+    ClickHeader(ResultModel::SURE);  // the arrow on the duration column
+    for (const char* button : {"cxButton22", "cxButton5"}) {
+        QTest::mouseClick(Find<QPushButton>(button), Qt::LeftButton);
+        for (const int column : {int(ResultModel::SURE), int(ResultModel::HIT)}) {
+            SCOPED_TRACE(model->headerData(column, Qt::Horizontal).toString().toStdString());
+            EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column));
+        }
+    }
+    EXPECT_EQ(header->sectionSize(ResultModel::HIT), 89) << "Turkish keeps the widths";
+}
+
 TEST_F(ResultGridTest, ColumnsFitTheWindowAndShowWhatTheRowsHave) {
     Store({{"a", "one", "1:00", 10}, {"b", "two", "2:00", 5}});
     QHeaderView* header = grid->horizontalHeader();
