@@ -20,6 +20,7 @@
 #include "search/Sources.h"
 #include "search/qt/ResultGrid.h"
 #include "search/qt/ResultModel.h"
+#include "settings/IniFile.h"
 #include "settings/qt/QtText.h"
 #include "tests/core/DemoCatalog.h"
 #include "tests/core/DemoServer.h"
@@ -292,6 +293,38 @@ TEST_F(SearchTest, AnotherNodeDuringARunLeavesItRunningAndSaysWhichSourceItSearc
     // Back on the node of the rows' source, they need no source column.
     ClickNode(tree, NodeAt(tree, index("Dailymotion")));
     EXPECT_TRUE(window->Grid()->isColumnHidden(ResultModel::SOURCE));
+}
+
+// Truthful endings: a result-page site that cannot be reached is the run's
+// error, said in a message; with no YouTube key, all live sources say that
+// YouTube is left out while the search runs.
+TEST_F(SearchTest, EndingsTellTheTruth) {
+    IniFile ini(SettingsPath());
+    const std::string refused = RefusedHostPort();
+    ini.WriteIni("HOSTS", "Youtube", refused);
+    window->Session().SettingsChanged();
+    SearchWithEnter(QStringLiteral("kedi"));
+    ASSERT_EQ(dialogs.Errors().size(), 1);
+    EXPECT_EQ(dialogs.Errors()[0],
+              QStringLiteral("Sonuç sayfalarının sunucusuna ulaşılamadı: %1 (bağlantı reddedildi)")
+                  .arg(QString::fromStdString(refused)));
+    EXPECT_EQ(Status(), QStringLiteral("Bulunan: 0 - Arama hata ile bitti"));
+    EXPECT_TRUE(Idle());
+
+    ini.WriteIni("YOUTUBEAPI", "Key", "");
+    auto* tree = Find<QTreeWidget>("Tree1");
+    const auto all = std::find_if(Sources().begin(), Sources().end(),
+                                  [](const Source& s) { return s.name == "AllLive"; });
+    ClickNode(tree, NodeAt(tree, 1 + static_cast<int>(all - Sources().begin())));
+    QString during;
+    OnFirstRow([&] { during = Status(); });
+    Find<QLineEdit>("Edit1")->clear();
+    SearchWithEnter(QStringLiteral("kedi"));
+    const QString note = QStringLiteral("YouTube (canlı) aranmadı: API anahtarı yok. ");
+    EXPECT_TRUE(during.startsWith(note + QStringLiteral("Bulunan: "))) << during.toStdString();
+    EXPECT_EQ(Status(), QStringLiteral("Bulunan: %1 - Arama Tamamlandı")
+                            .arg(window->Session().Results().RowCount()));
+    EXPECT_EQ(dialogs.Errors().size(), 1) << "no key is no error of all live sources";
 }
 
 // The search and stop pictures share a place: a click there starts a run
