@@ -1,10 +1,12 @@
 #include "app/SearchSession.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include "search/Sources.h"
 #include "settings/qt/Guarded.h"
 #include "settings/qt/QtText.h"
+#include "settings/qt/QtTransferEvents.h"
 
 namespace pelorin {
 namespace {
@@ -139,24 +141,46 @@ void SearchSession::SettingsChanged() {
 
 // The hosts are read at start-up; when start-up stopped before that, the
 // first run reads them (and shows the write error, if any, as its own).
+// The run is moved by the window's event loop: its pages and API replies
+// come as socket and timer events, so no handler waits for it.
 SearchRun& SearchSession::Run() {
-    if (!run_) run_ = std::make_unique<SearchRun>(*this, view_, Loader(), CurrentHosts());
+    if (!run_) {
+        auto run = std::make_unique<SearchRun>(*this, view_, Loader(), CurrentHosts());
+        run->MoveByEvents([] { return std::make_unique<QtTransferEvents>(); },
+                          [this](std::exception_ptr error) { RunEnded(error); });
+        run_ = std::move(run);
+    }
     return *run_;
 }
 
 void SearchSession::StartSearch() {
+    if (searching_) return;
     searching_ = true;
     try {
-        Run().Start();
+        if (!Run().Start()) searching_ = false;
     } catch (...) {
         searching_ = false;
-        if (pictures_) pictures_->capture->Wake();
-        if (reread_) SettingsChanged();
         throw;
     }
-    searching_ = false;
-    if (pictures_) pictures_->capture->Wake();
-    if (reread_) SettingsChanged();
+}
+
+void SearchSession::StopSearch() {
+    StopRequested() = true;
+    if (run_) run_->Stop();
+}
+
+// The run's last step calls this from inside the run; what follows its end
+// runs from the event loop's top, where the run may be made anew (the
+// settings changed during it) and its error be shown.
+void SearchSession::RunEnded(std::exception_ptr error) {
+    QTimer::singleShot(0, window_, [this, error] {
+        searching_ = false;
+        if (pictures_) pictures_->capture->Wake();
+        Guarded(dialogs_, window_, [&] {
+            if (reread_) SettingsChanged();
+        });
+        if (error) Guarded(dialogs_, window_, [&] { std::rethrow_exception(error); });
+    });
 }
 
 void SearchSession::PlayResult(bool inner) {
@@ -185,7 +209,7 @@ void SearchSession::PictureArrived(std::uint64_t row) {
 }
 
 void SearchSession::Close() {
-    StopRequested() = true;
+    StopSearch();
     closing_ = true;
     if (pictures_) pictures_->capture->Close();
     if (livePictures_) livePictures_->Close();
@@ -233,8 +257,6 @@ std::string SearchSession::StatusPanelText() {
     if (!runState_) return StatusText();
     return RunStatusText(Settings(), LangCode(), *runState_, TotalFound());
 }
-
-void SearchSession::ProcessMessages() { view_.ProcessMessages(); }
 
 // The row is listed already; its picture comes from the capture's queue.
 void SearchSession::LoadPicture(std::uint64_t row) {

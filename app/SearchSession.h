@@ -74,7 +74,10 @@ class SearchSession : public BasicSearchContext {
 
     // The search box's handlers.
     void StartSearch();
-    void StopSearch() { StopRequested() = true; }
+    // A stop ends the run before it returns.
+    void StopSearch();
+    // A run began and what follows its end has not yet run.
+    bool Searching() const { return searching_; }
 
     // The handlers that act on the focused result or the current favourite.
     // A play waits for the player page's address.
@@ -100,7 +103,6 @@ class SearchSession : public BasicSearchContext {
     // The load time limit, without reading anything: the default when
     // start-up stopped before the limits were read.
     std::chrono::milliseconds LoadTimeLimit() const;
-    bool HostsRead() const { return hosts_.has_value(); }
 
     // Web3 and what uses it are made when first needed: making them starts
     // the browser engine.
@@ -119,7 +121,9 @@ class SearchSession : public BasicSearchContext {
     // Status panel 1's text in the current language: the run's state, or
     // the last text set outside a run, as it was set.
     std::string StatusPanelText();
-    void ProcessMessages() override;
+    // The window's event loop moves the search on: a step handles no
+    // messages inside it.
+    void ProcessMessages() override {}
     void LoadPicture(std::uint64_t row) override;
     // The thumbnail capture, made when first needed.
     ThumbnailCapture& Pictures();
@@ -153,6 +157,7 @@ class SearchSession : public BasicSearchContext {
     };
     EngineParts& Engine();
     void PictureArrived(std::uint64_t row);
+    void RunEnded(std::exception_ptr error);
 
     std::function<QWebEngineProfile*()> profile_;
     std::filesystem::path filesDir_;

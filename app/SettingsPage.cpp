@@ -12,6 +12,7 @@
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <charconv>
@@ -26,6 +27,7 @@
 #include "settings/Text.h"
 #include "settings/qt/ClickLabel.h"
 #include "settings/qt/QtText.h"
+#include "settings/qt/QtTransferEvents.h"
 
 namespace pelorin {
 namespace {
@@ -339,7 +341,20 @@ void SettingsPage::Reload() {
 
 void SettingsPage::FocusKey() { key_->setFocus(Qt::OtherFocusReason); }
 
-void SettingsPage::Close() { stop_ = true; }
+struct SettingsPage::KeyTry {
+    explicit KeyTry(const IniFile& settings) : context(settings) {}
+    BasicSearchContext context;
+    std::unique_ptr<KeyCheckSteps> steps;
+    QtTransferEvents events;
+    std::unique_ptr<ApiRequests> requests;  // after the events it is moved by
+};
+
+SettingsPage::~SettingsPage() = default;
+
+void SettingsPage::Close() {
+    stop_ = true;
+    if (keyTry_ && keyTry_->requests) keyTry_->requests->Stop();
+}
 
 void SettingsPage::Write(std::string_view section, std::string_view key, const std::string& value) {
     try {
@@ -382,32 +397,46 @@ void SettingsPage::ShowKeyResult(const QString& text, const char* style) {
 }
 
 // One search request of one result with the key as typed, on the host the
-// settings name; the window is kept going while it waits.
+// settings name. The request goes on the window's event loop: the handler
+// returns at once, and the answer is said when it comes.
 void SettingsPage::TryKey() {
     if (trying_) return;
     trying_ = true;
     tryKey_->setEnabled(false);
     ShowKeyResult(Text("settrying"), "");
-    std::string outcome;
-    bool works = false;
-    const QPointer<SettingsPage> alive(this);
     try {
         YoutubeApiSettings api = YoutubeApiSettings::Read(*context_.settings);
         api.key = std::string(TrimControls(FromQString(key_->text())));
-        BasicSearchContext context(*context_.settings);
-        context.SetLangCode(context_.langCode());
-        CurlApiFetcher fetcher(std::chrono::seconds(
-            StoredNumber(*context_.settings, "LOADER", "TimeLimit", 30, 1, 60)));
-        fetcher.SetWait(context_.pump, &stop_);
-        CheckApiKey(context, api, fetcher);
-        works = true;
-    } catch (const PelorinError& error) {
-        outcome = error.what();
+        keyTry_ = std::make_unique<KeyTry>(*context_.settings);
+        keyTry_->context.SetLangCode(context_.langCode());
+        keyTry_->steps = std::make_unique<KeyCheckSteps>(keyTry_->context, api);
+        keyTry_->requests = std::make_unique<ApiRequests>(
+            keyTry_->events, std::chrono::seconds(StoredNumber(*context_.settings, "LOADER",
+                                                               "TimeLimit", 30, 1, 60)));
+        // The end is taken from the loop's top, where the try may go.
+        keyTry_->requests->Begin({keyTry_->steps.get()}, stop_, [this](std::exception_ptr error) {
+            QTimer::singleShot(0, this, [this, error] { KeyTried(error); });
+        });
+    } catch (...) {
+        KeyTried(std::current_exception());
     }
-    if (!alive || stop_) return;
+}
+
+void SettingsPage::KeyTried(std::exception_ptr error) {
+    const bool works = !error && keyTry_ && keyTry_->steps && keyTry_->steps->Works();
+    keyTry_.reset();
+    if (stop_) return;
     trying_ = false;
     tryKey_->setEnabled(true);
-    ShowKeyResult(works ? Text("setkeyworks") : ToQString(outcome), works ? kGreen : kRed);
+    QString outcome;
+    if (error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& failure) {
+            outcome = ToQString(failure.what());
+        }
+    }
+    ShowKeyResult(works ? Text("setkeyworks") : outcome, works ? kGreen : kRed);
 }
 
 }  // namespace pelorin

@@ -7,7 +7,9 @@
 // through `changed`.
 #include <QWidget>
 #include <atomic>
+#include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,7 +26,6 @@ namespace pelorin {
 
 class ClickLabel;
 class IniFile;
-class MessagePump;
 
 class SettingsPage : public QWidget {
     Q_OBJECT
@@ -32,7 +33,6 @@ class SettingsPage : public QWidget {
     struct Context {
         const IniFile* settings;
         std::function<std::string()> langCode;
-        MessagePump* pump;  // keeps the window going while the key is tried
         std::function<void(const std::string&)> browse;  // the default browser
         std::function<void()> changed;                   // after every write
         std::string demoAddress;                         // "host:port"
@@ -41,6 +41,7 @@ class SettingsPage : public QWidget {
     static constexpr const char* kKeyPage = "https://console.cloud.google.com/apis/credentials";
 
     SettingsPage(Context context, QWidget* parent = nullptr);
+    ~SettingsPage() override;
 
     void SetTexts();  // in the interface's language
     void Reload();    // every field from the file
@@ -70,10 +71,14 @@ class SettingsPage : public QWidget {
     void WriteAddress(AddressRow& row);
     void WriteFolder();
     void ShowKeyResult(const QString& text, const char* style);
+    void KeyTried(std::exception_ptr error);
 
     Context context_;
     std::atomic<bool> stop_{false};
     bool trying_ = false;
+    // The key's try, moved on by the window's event loop.
+    struct KeyTry;
+    std::unique_ptr<KeyTry> keyTry_;
 
     QGroupBox* liveGroup_ = nullptr;
     QLabel* keyCaption_ = nullptr;

@@ -103,7 +103,6 @@ class TfMain : public QWidget, public SessionView {
     std::string SearchBoxText() const override;
     void ShowStopPicture(bool running) override;
     void SetAnimation(bool on) override;
-    void ProcessMessages() override;
     bool PictureOption() const override;
     void ShowStatusText(const std::string& text) override;
     void ShowDownloadText(const QString& text) override;

@@ -76,6 +76,10 @@ int Colours(const QImage& image) {
     return int(seen.size());
 }
 
+bool WaitForSearchEnd(TfMain& window) {
+    return WaitUntil([&] { return !window.Session().Searching(); }, 60000);
+}
+
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
     QElapsedTimer clock;
     clock.start();

@@ -42,6 +42,7 @@ class SearchTest : public MainWindowTest {
         edit->setFocus();
         QTest::keyClicks(edit, text);
         QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_TRUE(WaitForSearchEnd(*window));
     }
 
     // Runs `action` once, when the first row of a run appears.
@@ -206,6 +207,7 @@ TEST_F(SearchFailureTest, PanelTellsTheCountSoFarAfterAnError) {
     ClickNode(tree, NodeAt(tree, 1 + static_cast<int>(live - Sources().begin())));
     QTest::keyClicks(Find<QLineEdit>("Edit1"), QStringLiteral("kedi"));
     QTest::keyClick(Find<QLineEdit>("Edit1"), Qt::Key_Return);
+    ASSERT_TRUE(WaitForSearchEnd(*window));
 
     EXPECT_EQ(window->Session().Results().RowCount(), 2);
     EXPECT_EQ(dialogs.Errors().size(), 1);
@@ -226,17 +228,20 @@ TEST_F(SearchTest, ClicksOnTheSearchPictureAfterARunStartNoRunUnlessMeantForIt) 
 
     now += milliseconds(1000);
     QTest::mouseRelease(search, Qt::LeftButton);
-    EXPECT_EQ(PagesAsked(), pages) << "pressed on the stop picture";
+    EXPECT_FALSE(window->Session().Searching()) << "pressed on the stop picture";
+    EXPECT_EQ(PagesAsked(), pages);
 
     SearchWithEnter(QString());  // Enter: a run, whatever the time
     EXPECT_GT(PagesAsked(), pages);
     const int afterEnter = PagesAsked();
     now += milliseconds(399);
     QTest::mouseClick(search, Qt::LeftButton);
-    EXPECT_EQ(PagesAsked(), afterEnter) << "too soon after the run's end";
+    EXPECT_FALSE(window->Session().Searching()) << "too soon after the run's end";
+    EXPECT_EQ(PagesAsked(), afterEnter);
 
     now += milliseconds(1);
     QTest::mouseClick(search, Qt::LeftButton);
+    EXPECT_TRUE(WaitForSearchEnd(*window));
     EXPECT_GT(PagesAsked(), afterEnter) << "400 ms after it";
     EXPECT_TRUE(Idle());
 }

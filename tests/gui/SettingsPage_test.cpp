@@ -59,6 +59,7 @@ class SettingsPageTest : public MainWindowTest {
         edit->setFocus();
         QTest::keyClicks(edit, text);
         QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_TRUE(WaitForSearchEnd(*window));
     }
     void Restart() {
         window->close();
@@ -182,7 +183,8 @@ TEST_F(SettingsPageTest, TryAsksTheServiceOnceWithTheKeyAsTyped) {
         auto* edit = Find<QLineEdit>("setApiKey");
         edit->setText(QString::fromLatin1(c.key));  // typed, not yet left
         const int asked = Occurrences(server.Log(), "GET /youtube/v3/search?");
-        Click("setTryKey");
+        Click("setTryKey");  // the answer is said when it comes
+        ASSERT_TRUE(WaitUntil([&] { return Find<QPushButton>("setTryKey")->isEnabled(); }));
         EXPECT_EQ(result->text(), QString::fromUtf8(c.says));
         EXPECT_FALSE(result->text().contains(QLatin1String(c.key)));
         EXPECT_EQ(Occurrences(server.Log(), "GET /youtube/v3/search?"), asked + 1);
@@ -201,12 +203,13 @@ TEST_F(SettingsPageTest, TryingKeepsTheWindowGoingAndEndsWithIt) {
     Open();
     OpenSettings();
     bool sawWaiting = false;
-    QTimer::singleShot(0, window, [&] {  // runs only while the try waits
+    QTimer::singleShot(0, window, [&] {  // the try is under way
         sawWaiting = !Find<QPushButton>("setTryKey")->isEnabled() &&
                      Find<QLabel>("setKeyResult")->text() == QStringLiteral("Deneniyor...");
         window->close();
     });
-    Click("setTryKey");  // returns once the window is closed
+    Click("setTryKey");  // returns at once: the try goes on in the event loop
+    ASSERT_TRUE(WaitUntil([&] { return !window->isVisible(); }));
     EXPECT_TRUE(sawWaiting);
     EXPECT_NE(Find<QLabel>("setKeyResult")->text(), QStringLiteral("Anahtar çalışıyor."));
 }
