@@ -53,14 +53,15 @@ std::string ApiQuery(std::initializer_list<std::pair<std::string_view, std::stri
 
 std::string ReadApiHost(const IniFile& settings, std::string_view section,
                         std::string_view fallback) {
-    std::string host = std::string(TrimControls(settings.ReadIni(section, "Host", fallback)));
+    std::string host =
+        std::string(TrimControls(settings.ReadOrStoreDefault(section, "Host", fallback)));
     if (!UsableApiHost(host)) return std::string(fallback);
     if (host.ends_with('/')) host.pop_back();
     return host;
 }
 
 int ReadApiPages(const IniFile& settings, std::string_view section, int most) {
-    const std::string pages = settings.ReadIni(section, "Pages", "2");
+    const std::string pages = settings.ReadOrStoreDefault(section, "Pages", "2");
     int value = 0;
     const auto [end, error] = std::from_chars(pages.data(), pages.data() + pages.size(), value);
     if (error == std::errc() && end == pages.data() + pages.size() && value >= 1) {
@@ -76,7 +77,7 @@ int ReadApiPages(const IniFile& settings, std::string_view section, int most) {
 
 std::string ReadAddressStart(const IniFile& settings, std::string_view section,
                              std::string_view key, std::string_view fallback) {
-    const std::string start = settings.ReadIni(section, key, fallback);
+    const std::string start = settings.ReadOrStoreDefault(section, key, fallback);
     return UsableAddressStart(start) ? start : std::string(fallback);
 }
 

@@ -49,7 +49,7 @@ Hosts Hosts::Read(const IniFile& ini) {
     // used all the same: the hosts are not worth ending the start-up for.
     const auto read = [&](std::string_view key) {
         try {
-            return ini.ReadIni("HOSTS", key, kDemoDefault);
+            return ini.ReadOrStoreDefault("HOSTS", key, kDemoDefault);
         } catch (const PelorinError&) {
             return std::string(kDemoDefault);
         }

@@ -27,7 +27,7 @@ std::string LangDefault(std::string_view key);
 // on every read).
 std::string LangSection(std::string_view langCode);
 
-// ReadIni(L<code>, key, Turkish default of key).
+// ReadOrStoreDefault(L<code>, key, Turkish default of key).
 std::string ReadLangText(const IniFile& ini, std::string_view langCode, std::string_view key);
 
 // The stored text, or the key's Turkish default when there is none; unlike

@@ -25,7 +25,7 @@ long WholeNumber(const std::string& text, long def, long max) {
 std::string ReadOrDefault(const IniFile& ini, std::string_view key, long def) {
     const std::string text = std::to_string(def);
     try {
-        return ini.ReadIni("LOADER", key, text);
+        return ini.ReadOrStoreDefault("LOADER", key, text);
     } catch (const PelorinError&) {
         return text;
     }

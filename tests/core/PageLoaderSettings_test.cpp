@@ -13,7 +13,8 @@ TEST(PageLoaderSettings, ReadsWholeNumbersAndFallsBackOnAnythingElse) {
     const PageLoaderLimits defaults = ReadPageLoaderLimits(ini);
     EXPECT_EQ(defaults.timeLimit, std::chrono::seconds(30));
     EXPECT_EQ(defaults.sizeLimit, 64u << 20);
-    EXPECT_EQ(ini.ReadIni("LOADER", "TimeLimit", ""), "30");  // written back as a template
+    EXPECT_EQ(ini.ReadOrStoreDefault("LOADER", "TimeLimit", ""),
+              "30");  // written back as a template
 
     struct Case {
         const char* time;
