@@ -14,8 +14,9 @@ struct LangText {
     std::string_view turkishUtf8;  // default, UTF-8 in the source
 };
 
-// The texts in reading order; rows 1..20 are loaded by the window's text
-// loader, the others are read each time they are shown.
+// The texts in reading order; the window's text loader reads rows 1..20 (by
+// key, each where its own table puts it), the others are read each time
+// they are shown.
 extern const std::array<LangText, 83> kLangTexts;
 
 // Turkish default (code page 1254) of a key as listed above; empty if unknown.
