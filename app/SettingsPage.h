@@ -16,6 +16,7 @@
 #include "search/AddressSettings.h"
 
 class QCheckBox;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -25,6 +26,8 @@ class QSpinBox;
 namespace pelorin {
 
 class ClickLabel;
+struct Setting;
+struct Source;
 class IniFile;
 
 class SettingsPage : public QWidget {
@@ -59,13 +62,26 @@ class SettingsPage : public QWidget {
         QLabel* problem;
     };
     QString AddressCaption(const AddressEntry& entry) const;
-    QWidget* BuildLiveGroup();
-    QWidget* BuildDailymotionGroup();
+    // The page's groups and rows, made from the settings' table.
+    struct NumberRow {
+        const Setting* row;
+        QLabel* caption;
+        QSpinBox* box;
+    };
+    struct Group {
+        QGroupBox* box;
+        const Source* source;       // titled as the tree names it
+        std::string_view titleKey;  // else by this interface text
+    };
+    QGroupBox* NewGroup(const QString& name, const Source* source, std::string_view titleKey);
+    QWidget* BuildSourceGroup(const Source& source);
+    QWidget* BuildTableGroup(std::string_view titleKey);
     QWidget* BuildAddressGroup();
-    QWidget* BuildLoadingGroup();
-    QWidget* BuildDownloadGroup();
     QWidget* BuildDemoGroup();
-    QString Text(const char* key) const;
+    void AddNumber(QGroupBox* group, QGridLayout* grid, const Setting& row);
+    void AddKeyRows(QGroupBox* group, QGridLayout* grid, const Setting& row);
+    void AddFolderRows(QGroupBox* group, QGridLayout* grid, const Setting& row);
+    QString Text(std::string_view key) const;
     // Writes, then tells the session; a failed write is said on the page.
     void Write(std::string_view section, std::string_view key, const std::string& value);
     void WriteAddress(AddressRow& row);
@@ -80,26 +96,18 @@ class SettingsPage : public QWidget {
     struct KeyTry;
     std::unique_ptr<KeyTry> keyTry_;
 
-    QGroupBox* liveGroup_ = nullptr;
+    std::vector<Group> groups_;
+    std::vector<NumberRow> numbers_;
+    const Setting* keyRow_ = nullptr;
     QLabel* keyCaption_ = nullptr;
     QLineEdit* key_ = nullptr;
     QCheckBox* showKey_ = nullptr;
     QPushButton* tryKey_ = nullptr;
     QLabel* keyResult_ = nullptr;
     ClickLabel* keyHelp_ = nullptr;
-    QLabel* livePagesCaption_ = nullptr;
-    QSpinBox* livePages_ = nullptr;
-    QGroupBox* dailymotionGroup_ = nullptr;
-    QLabel* dmPagesCaption_ = nullptr;
-    QSpinBox* dmPages_ = nullptr;
     QGroupBox* addressGroup_ = nullptr;
     std::vector<AddressRow> addresses_;
-    QGroupBox* loadingGroup_ = nullptr;
-    QLabel* timeCaption_ = nullptr;
-    QSpinBox* timeLimit_ = nullptr;
-    QLabel* sizeCaption_ = nullptr;
-    QSpinBox* sizeLimit_ = nullptr;
-    QGroupBox* downloadGroup_ = nullptr;
+    const Setting* folderRow_ = nullptr;
     QLabel* folderCaption_ = nullptr;
     QLineEdit* folder_ = nullptr;
     QPushButton* folderReset_ = nullptr;

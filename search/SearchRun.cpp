@@ -8,6 +8,7 @@
 #include "search/Sources.h"
 #include "settings/Error.h"
 #include "settings/Language.h"
+#include "settings/SettingsTable.h"
 #include "settings/Text.h"
 
 namespace pelorin {
@@ -48,10 +49,12 @@ Hosts Hosts::Read(const IniFile& ini) {
     // write fails (a folder or file that may not be written), the default is
     // used all the same: the hosts are not worth ending the start-up for.
     const auto read = [&](std::string_view key) {
+        const Setting* row = FindSetting("HOSTS", key);
+        const std::string_view fallback = row ? row->fallback : kDemoDefault;
         try {
-            return ini.ReadOrStoreDefault("HOSTS", key, kDemoDefault);
+            return ini.ReadOrStoreDefault("HOSTS", key, fallback);
         } catch (const PelorinError&) {
-            return std::string(kDemoDefault);
+            return std::string(fallback);
         }
     };
     Hosts hosts;

@@ -42,7 +42,7 @@ YoutubeApiSettings YoutubeApiSettings::Read(const IniFile& settings) {
     YoutubeApiSettings api;
     api.key = std::string(TrimControls(settings.ReadOrStoreDefault(kSection, "Key", "")));
     api.host = ReadApiHost(settings, kSection, api.host);
-    api.pages = ReadApiPages(settings, kSection, kMaxPages);
+    api.pages = ReadApiPages(settings, kSection);
     api.embed = ReadAddressStart(settings, kSection, "Embed", api.embed);
     return api;
 }

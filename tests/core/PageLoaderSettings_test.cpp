@@ -7,7 +7,7 @@
 namespace pelorin {
 namespace {
 
-TEST(PageLoaderSettings, ReadsWholeNumbersAndFallsBackOnAnythingElse) {
+TEST(PageLoaderSettings, ReadsWholeNumbersByTheTablesRule) {
     test::TempFolder folder;
     const IniFile ini(folder / "pelorin.Ini");
     const PageLoaderLimits defaults = ReadPageLoaderLimits(ini);
@@ -25,7 +25,9 @@ TEST(PageLoaderSettings, ReadsWholeNumbersAndFallsBackOnAnythingElse) {
         {"5", "1", 5, 1u << 20},
         {"0", "-3", 30, 64u << 20},
         {"10s", "1.5", 30, 64u << 20},
-        {"86401", "4097", 30, 64u << 20},
+        // Above the range: its highest, as the settings page shows it.
+        {"86401", "4097", 86400, std::size_t{4096} << 20},
+        {"100000", "99999999999999999999", 86400, std::size_t{4096} << 20},
         {"86400", "4096", 86400, std::size_t{4096} << 20},
     };
     for (const auto& c : cases) {

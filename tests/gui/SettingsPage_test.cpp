@@ -79,10 +79,10 @@ TEST_F(SettingsPageTest, EachControlWritesTheFileAndTakesEffectAtOnce) {
     EXPECT_EQ(LastNode()->text(0), QStringLiteral("Ayarlar"));
 
     // Spin boxes: written as they change.
-    Find<QSpinBox>("setLivePages")->setValue(5);
-    Find<QSpinBox>("setDailymotionPages")->setValue(7);
-    Find<QSpinBox>("setTimeLimit")->setValue(12);
-    Find<QSpinBox>("setSizeLimit")->setValue(3);
+    Find<QSpinBox>("setNumber_YOUTUBEAPI_Pages")->setValue(5);
+    Find<QSpinBox>("setNumber_DAILYMOTION_Pages")->setValue(7);
+    Find<QSpinBox>("setNumber_LOADER_TimeLimit")->setValue(12);
+    Find<QSpinBox>("setNumber_LOADER_SizeLimit")->setValue(3);
     EXPECT_EQ(Stored("YOUTUBEAPI", "Pages"), "5");
     EXPECT_EQ(Stored("DAILYMOTION", "Pages"), "7");
     EXPECT_EQ(Stored("LOADER", "TimeLimit"), "12");
