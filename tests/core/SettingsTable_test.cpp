@@ -76,7 +76,7 @@ TEST(SettingsTable, TheAddressListComesFromTheSourcesAndTheTable) {
     std::sort(addresses.begin(), addresses.end());
     EXPECT_EQ(sorted, addresses);
     EXPECT_EQ(listed.front(), "YOUTUBEAPI/Host");  // the first source with a section of its own
-    EXPECT_EQ(listed.back(), "HOSTS/Google");  // the tree's last result-page source
+    EXPECT_EQ(listed.back(), "HOSTS/Google");      // the tree's last result-page source
 }
 
 // A settings file as sections of keys; each section's header counted.

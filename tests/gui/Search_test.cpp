@@ -273,17 +273,28 @@ TEST_F(SearchTest, EmptySearchBoxStartsNothing) {
     EXPECT_TRUE(Idle());
 }
 
-// Saves a picture of the window after a search into the build folder, for
-// anyone to look at.
+// A picture of the window after a search, in the test's temporary folder
+// (PELORIN_SCREENSHOT_DIR, when set, names a folder to keep it in).
 TEST_F(SearchTest, ScreenshotAfterSearch) {
     ASSERT_TRUE(WaitUntil([&] { return window->Web6()->ReadyState() == 4; }, 10000));
     SearchWithEnter(QStringLiteral("kedi"));
     auto* grid = window->Grid();
     grid->setCurrentIndex(window->ListModel()->index(1, 0));
-    QTest::qWait(300);  // let the side panel paint its page
+    // The side panel has painted its page: it is no longer of one colour.
+    EXPECT_TRUE(WaitUntil([&] {
+        const QImage panel = window->Web6()->grab().toImage();
+        for (int y = 0; y < panel.height(); y += 3) {
+            for (int x = 0; x < panel.width(); x += 3) {
+                if (panel.pixel(x, y) != panel.pixel(0, 0)) return true;
+            }
+        }
+        return false;
+    }));
 
-    const QString path = QDir(QStringLiteral(PELORIN_BIN_DIR "/.."))
-                             .absoluteFilePath(QStringLiteral("window-after-search.png"));
+    const QString folder = qEnvironmentVariableIsEmpty("PELORIN_SCREENSHOT_DIR")
+                               ? QString::fromStdString(exe.Path().string())
+                               : qEnvironmentVariable("PELORIN_SCREENSHOT_DIR");
+    const QString path = QDir(folder).absoluteFilePath(QStringLiteral("window-after-search.png"));
     const QImage shot = window->grab().toImage();
     EXPECT_EQ(shot.size(), QSize(762, 600) * shot.devicePixelRatio());
     EXPECT_TRUE(shot.save(path)) << path.toStdString();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -200,10 +201,11 @@ TEST_F(FlvPlayerTest, FailedSaveShowsTheErrorAndDoesNotNavigate) {
     Touch(videos / "clip.flv");
     ShowFolder(videos);
     DoubleClickFile(QStringLiteral("clip.flv"));
-    ASSERT_EQ(dialogs.Errors().size(), 1);
+    ASSERT_EQ(dialogs.Errors().size(), 1);  // the refusal has ended
     EXPECT_TRUE(dialogs.Errors()[0].startsWith(u"Cannot create file"))
         << dialogs.Errors()[0].toStdString();
-    QTest::qWait(200);
+    QCoreApplication::processEvents();  // what the refusal left queued
+    EXPECT_EQ(Web4()->Navigations(), 0);
     EXPECT_EQ(Web4()->ReadyState(), 0);
 }
 
