@@ -33,13 +33,10 @@ Program::Program(const ProgramSeams& seams) {
                                         seams.demoAddress, seams.environment, error, &answered);
         if (!error.empty()) seams.dialogs.Error(nullptr, QString::fromStdString(error));
     }
-    fMain_ = std::make_unique<TfMain>(
-        seams, [this, &seams](SessionView& view, QWidget* window) -> SearchSession& {
-            session_ = std::make_unique<SearchSession>(seams.profile, seams.files.filesFolder,
-                                                       seams.files.settingsFile, view,
-                                                       seams.dialogs, window, seams.environment);
-            return *session_;
-        });
+    session_ =
+        std::make_unique<SearchSession>(seams.profile, seams.files.filesFolder,
+                                        seams.files.settingsFile, seams.dialogs, seams.environment);
+    fMain_ = std::make_unique<TfMain>(seams, *session_);
     // The hosts at the demo address get another program's pages: said once,
     // so that what follows does not look like the demo server's doing.
     if (answered == DemoAnswer::Other) {

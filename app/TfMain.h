@@ -42,14 +42,10 @@ class TfBrowser;
 class TfMain : public QWidget, public SessionView {
     Q_OBJECT
   public:
-    // The session and the window each need the other: the window shows the
-    // session, and the session shows its work through the window. So the
-    // program gives the window the recipe for its session, which the window
-    // follows first of all, giving itself as the session's view and the
-    // parent of its dialogues. The session must outlive the window.
-    using SessionMaker = std::function<SearchSession&(SessionView& view, QWidget* window)>;
-
-    TfMain(const ProgramSeams& seams, const SessionMaker& makeSession);
+    // The program makes the session, then the window, which attaches itself
+    // to the session as its view first of all. The session must outlive the
+    // window.
+    TfMain(const ProgramSeams& seams, SearchSession& session);
     ~TfMain() override;
 
     // Handlers and methods, named as the window's events and routines.
@@ -108,6 +104,7 @@ class TfMain : public QWidget, public SessionView {
     void OfferDownloadCancel(bool offered) override;
     void DownloadEnded() override;
     std::pair<int, int> VisibleResultRows() const override;
+    QWidget* DialogParent() override { return this; }
     void ShowInPlayerTab(const std::string& address) override;
     void ShowInMiniBrowser(const std::string& address) override;
 
