@@ -40,7 +40,7 @@ FavoritesFileResult CreateFavoritesFile(const std::filesystem::path& schemaFile,
     if (std::filesystem::exists(std::filesystem::symlink_status(out, ec))) {
         return FavoritesFileResult::AlreadyThere;
     }
-    const std::optional<std::string> sql = ReadWholeFile(schemaFile);
+    const Result<std::string> sql = ReadWholeFile(schemaFile);
     if (!sql) {
         error = "cannot read " + schemaFile.string();
         return FavoritesFileResult::Failed;
