@@ -28,10 +28,14 @@ Program::Program(const ProgramSeams& seams) {
     // Before the window asks the maker's server for its texts.
     DemoAnswer answered = DemoAnswer::Nothing;
     if (!seams.demoAddress.empty()) {
-        std::string error;
-        demo_ = StartDemoServerIfNeeded(IniFile(seams.files.settingsFile), seams.files.programs,
-                                        seams.demoAddress, seams.environment, error, &answered);
-        if (!error.empty()) seams.dialogs.Error(nullptr, QString::fromStdString(error));
+        auto started =
+            StartDemoServerIfNeeded(IniFile(seams.files.settingsFile), seams.files.programs,
+                                    seams.demoAddress, seams.environment, &answered);
+        if (started) {
+            demo_ = std::move(*started);
+        } else {
+            seams.dialogs.Error(nullptr, QString::fromStdString(started.Error()));
+        }
     }
     session_ =
         std::make_unique<SearchSession>(seams.profile, seams.files.filesFolder,

@@ -107,24 +107,22 @@ bool SettingsUseDemoAddress(const IniFile& settings, std::string_view demoAddres
     return false;
 }
 
-std::unique_ptr<DemoServerChild> DemoServerChild::Start(const std::filesystem::path& program,
-                                                        int port, const Environment& environment,
-                                                        std::string& error,
-                                                        std::chrono::milliseconds limit) {
+Result<std::unique_ptr<DemoServerChild>> DemoServerChild::Start(
+    const std::filesystem::path& program, int port, const Environment& environment,
+    std::chrono::milliseconds limit) {
+    using Started = Result<std::unique_ptr<DemoServerChild>>;
     // Its input is a pipe whose other end only this process holds (it is
     // closed in every program started later): however this process ends,
     // the server sees its input close and ends too (--end-with-input).
     int in[2];
     int out[2];
     if (::pipe2(in, O_CLOEXEC) != 0) {
-        error = "no pipe for " + program.string();
-        return nullptr;
+        return Started::Failure("no pipe for " + program.string());
     }
     if (::pipe2(out, O_CLOEXEC) != 0) {
         ::close(in[0]);
         ::close(in[1]);
-        error = "no pipe for " + program.string();
-        return nullptr;
+        return Started::Failure("no pipe for " + program.string());
     }
     // Its request log is of no use to the user.
     ChildSetup setup;
@@ -138,8 +136,7 @@ std::unique_ptr<DemoServerChild> DemoServerChild::Start(const std::filesystem::p
     if (pid < 0) {
         ::close(in[1]);
         ::close(out[0]);
-        error = "cannot start " + program.string();
-        return nullptr;
+        return Started::Failure("cannot start " + program.string());
     }
     std::unique_ptr<DemoServerChild> child(new DemoServerChild(pid, in[1], out[0]));
 
@@ -161,8 +158,9 @@ std::unique_ptr<DemoServerChild> DemoServerChild::Start(const std::filesystem::p
         line.append(buffer, static_cast<std::size_t>(n));
     }
     if (!line.starts_with(kListening)) {
-        error = program.string() + " did not start listening on port " + std::to_string(port);
-        return nullptr;  // the destructor ends what did start
+        // The child's destructor ends what did start.
+        return Started::Failure(program.string() + " did not start listening on port " +
+                                std::to_string(port));
     }
     return child;
 }
@@ -184,19 +182,16 @@ DemoServerChild::~DemoServerChild() {
     ::close(output_);
 }
 
-std::unique_ptr<DemoServerChild> StartDemoServerIfNeeded(const IniFile& settings,
-                                                         const std::filesystem::path& programs,
-                                                         std::string_view demoAddress,
-                                                         const Environment& environment,
-                                                         std::string& error, DemoAnswer* answered) {
+Result<std::unique_ptr<DemoServerChild>> StartDemoServerIfNeeded(
+    const IniFile& settings, const std::filesystem::path& programs, std::string_view demoAddress,
+    const Environment& environment, DemoAnswer* answered) {
     if (answered) *answered = DemoAnswer::Nothing;
-    if (!SettingsUseDemoAddress(settings, demoAddress)) return nullptr;
+    if (!SettingsUseDemoAddress(settings, demoAddress)) return {nullptr};
     const std::string address(demoAddress);
     const DemoAnswer answer = AskDemoAddress(address);
     if (answered) *answered = answer;
-    if (answer != DemoAnswer::Nothing) return nullptr;
-    return DemoServerChild::Start(programs / "pelorin-demo-server", PortOf(address), environment,
-                                  error);
+    if (answer != DemoAnswer::Nothing) return {nullptr};
+    return DemoServerChild::Start(programs / "pelorin-demo-server", PortOf(address), environment);
 }
 
 }  // namespace pelorin

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "library/ProcessSpawn.h"
+#include "settings/Result.h"
 
 namespace pelorin {
 
@@ -36,12 +37,12 @@ class DemoServerChild {
   public:
     // Starts `program --port PORT --end-with-input` without a shell, with
     // `environment`, so that it ends with this process even when this one is
-    // killed, and waits (at most `limit`) until it says it listens. Null,
-    // with `error` set, when it could not start or ended first (say, the
-    // port was taken meanwhile).
-    static std::unique_ptr<DemoServerChild> Start(
+    // killed, and waits (at most `limit`) until it says it listens. A
+    // failure says why it could not start or ended first (say, the port was
+    // taken meanwhile).
+    static Result<std::unique_ptr<DemoServerChild>> Start(
         const std::filesystem::path& program, int port, const Environment& environment,
-        std::string& error, std::chrono::milliseconds limit = std::chrono::seconds(5));
+        std::chrono::milliseconds limit = std::chrono::seconds(5));
 
     // Ends the server (SIGTERM, SIGKILL after a while) and waits for it.
     ~DemoServerChild();
@@ -59,13 +60,13 @@ class DemoServerChild {
 };
 
 // Starts `programs`/pelorin-demo-server on the demo address's port when the
-// settings use that address and nothing answers there; null otherwise, and
-// when the start failed (`error` then says why). `answered` (when given)
+// settings use that address and nothing answers there; null otherwise; a
+// failure when the start failed, saying why. `answered` (when given)
 // tells who answered at the demo address before: Other when another program
 // holds the port, which the user is to be told; Nothing also when the
 // settings do not use the address, which is then not asked.
-std::unique_ptr<DemoServerChild> StartDemoServerIfNeeded(
+Result<std::unique_ptr<DemoServerChild>> StartDemoServerIfNeeded(
     const IniFile& settings, const std::filesystem::path& programs, std::string_view demoAddress,
-    const Environment& environment, std::string& error, DemoAnswer* answered = nullptr);
+    const Environment& environment, DemoAnswer* answered = nullptr);
 
 }  // namespace pelorin

@@ -29,6 +29,10 @@ class [[nodiscard]] Result {
     T value_or(T other) const& { return value_ ? *value_ : std::move(other); }
     // Why there is no value; empty on a success.
     const std::string& Error() const { return error_; }
+    // A success with `value`.
+    friend bool operator==(const Result& result, const T& value) {
+        return result.value_ && *result.value_ == value;
+    }
 
   private:
     Result() = default;

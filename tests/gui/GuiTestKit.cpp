@@ -49,11 +49,10 @@ std::string ShippedSettings(const std::string& hostPort) {
 }
 
 ::testing::AssertionResult MakeFavoritesFile(const std::filesystem::path& file) {
-    std::string error;
-    const FavoritesFileResult result =
-        CreateFavoritesFile(PELORIN_SOURCE_DIR "/library/schema/favorites.sql", file, error);
-    if (result == FavoritesFileResult::Created) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "no favourites file at " << file << ": " << error;
+    const auto made = CreateFavoritesFile(PELORIN_SOURCE_DIR "/library/schema/favorites.sql", file);
+    if (made == FavoritesFileResult::Created) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "no favourites file at " << file << ": " << made.Error();
 }
 
 std::string LoggedTarget(const std::string& log, const std::string& prefix) {
