@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,7 @@
 #include "search/qt/ResultModel.h"
 #include "settings/Codec.h"
 #include "settings/IniFile.h"
+#include "settings/SettingsTable.h"
 #include "settings/qt/ClickLabel.h"
 #include "settings/qt/QtText.h"
 #include "tests/core/BadServer.h"
@@ -212,6 +214,38 @@ TEST_F(SettingsPageTest, TryingKeepsTheWindowGoingAndEndsWithIt) {
     ASSERT_TRUE(WaitUntil([&] { return !window->isVisible(); }));
     EXPECT_TRUE(sawWaiting);
     EXPECT_NE(Find<QLabel>("setKeyResult")->text(), QStringLiteral("Anahtar çalışıyor."));
+}
+
+// Every number of the settings' table has its field, with the row's range,
+// in its source's group or the table's; a stored value out of range shows as
+// a search reads it.
+TEST_F(SettingsPageTest, TheNumberFieldsComeFromTheTableAndReadAsSearchesDo) {
+    WriteSettings(ShippedSettings(server.HostPort()));
+    IniFile(SettingsPath()).WriteIni("LOADER", "TimeLimit", "100000");
+    IniFile(SettingsPath()).WriteIni("DAILYMOTION", "Pages", "0");
+    Open();
+    OpenSettings();
+    for (const Setting& row : SettingsTable()) {
+        if (row.rule != SettingRule::Number) continue;
+        const std::string name =
+            "setNumber_" + std::string(row.section) + "_" + std::string(row.key);
+        SCOPED_TRACE(name);
+        auto* box = Find<QSpinBox>(name.c_str());
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->minimum(), row.range.low);
+        EXPECT_EQ(box->maximum(), row.range.high);
+        EXPECT_EQ(box->value(), PeekNumber(IniFile(SettingsPath()), row));
+    }
+    EXPECT_EQ(
+        Find<QSpinBox>("setNumber_LOADER_TimeLimit")->value(),
+        std::chrono::duration_cast<std::chrono::seconds>(window->Session().LoaderLimits().timeLimit)
+            .count());
+    EXPECT_EQ(Find<QSpinBox>("setNumber_DAILYMOTION_Pages")->value(), 2);
+    // The live sources' groups are named as the tree names them.
+    EXPECT_EQ(Find<QGroupBox>("setGroup_YoutubeLive")->title(), QStringLiteral("YouTube (canlı)"));
+    EXPECT_NE(Find<QGroupBox>("setGroup_Dailymotion")
+                  ->findChild<QSpinBox*>(QStringLiteral("setNumber_DAILYMOTION_Pages")),
+              nullptr);
 }
 
 TEST_F(SettingsPageTest, TheKeyIsMaskedUnlessShownAndTheHelpLinkOpensTheKeyPage) {
