@@ -13,6 +13,7 @@
 #include "app/TfMain.h"
 #include "library/PlayerAddress.h"
 #include "library/qt/FavoritesPage.h"
+#include "library/qt/PlayerPageView.h"
 #include "library/qt/TfBrowser.h"
 #include "search/YoutubeApi.h"
 #include "search/qt/ResultGrid.h"
@@ -98,13 +99,13 @@ void TfMain::ShowPictureColumn() {
 void TfMain::ShowInPlayerTab(const std::string& address) {
     StartEngine();
     ShowPage(Tab(2));
-    web2_->Navigate(address);
+    ShowPlayerPage(*web2_, session_->Settings(), address);
 }
 
 void TfMain::ShowInMiniBrowser(const std::string& address) {
     StartEngine();
     fBrowser_->ShowBeside(*this);
-    fBrowser_->Web1()->Navigate(address);
+    ShowPlayerPage(*fBrowser_->Web1(), session_->Settings(), address);
 }
 
 }  // namespace pelorin

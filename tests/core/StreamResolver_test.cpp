@@ -260,7 +260,8 @@ TEST(StreamResolverTest, TheToolGetsTheRequestsEnvironmentAndNothingOnItsInput) 
     StreamRequest request = ScriptRequest(tool);
     request.environment.push_back("MARK=given");
     const auto outcome = ResolveWith(request);
-    ASSERT_TRUE(outcome.media);
+    ASSERT_TRUE(outcome.media) << static_cast<int>(outcome.error.kind) << " "
+                               << outcome.error.toolLine;
     EXPECT_EQ(outcome.media->title, "given ");
 }
 
