@@ -29,9 +29,9 @@ void Player::Play(bool inner, const std::string& playerPageUrl, const PlayedVide
     const Source* source = FindSource(video.source);
     if (source && PlaysNatively(*source) && !video.id.empty() &&
         settings.ReadIni("PLAYER", "Mode", "native") != "page") {
-        view_.PlayNatively(inner, {video.id, video.source, video.title, video.picture,
-                                   WatchPageAddress(source->player->watch(settings), video.id),
-                                   address});
+        view_.PlayNatively(inner,
+                           {video.id, video.source, video.title, video.picture,
+                            WatchPageAddress(source->player->watch(settings), video.id), address});
         return;
     }
     if (inner) {

@@ -40,7 +40,7 @@ class PlaybackView {
 // The video a double-click plays.
 struct PlayedVideo {
     std::string id, source, title;
-    std::string picture;  // JPEG bytes, or empty
+    std::string picture = {};  // JPEG bytes, or empty
 
     // The current result row, the current favourite; empty values when
     // there is none.

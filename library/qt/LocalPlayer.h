@@ -38,16 +38,16 @@ struct PlayerTexts {
 // A video whose streams are to be found first.
 struct RemoteVideo {
     QString title;
-    QImage picture;     // the row's; may be null
-    std::string watch;  // its watch page, UTF-8
+    QImage picture;      // the row's; may be null
+    std::string watch;   // its watch page, UTF-8
     int quality = 1080;  // the highest picture wanted; 0: sound only
 };
 
 // Finds a remote video's streams, off the player's thread.
 class StreamFinder {
   public:
-    using Done = std::function<void(std::optional<PlaybackEngine::Media> media,
-                                    const QString& error)>;
+    using Done =
+        std::function<void(std::optional<PlaybackEngine::Media> media, const QString& error)>;
     virtual ~StreamFinder() = default;
     // Starts finding the streams of `watch` (UTF-8) for `quality` (a height;
     // 0: sound only), ending what it was finding. `done` is called on the

@@ -85,15 +85,16 @@ void SetLines(QLabel* label, const QString& text) {
 // A button as wide as the widest of its captions, so that nothing beside it
 // moves when its caption changes.
 void KeepWidth(QAbstractButton* button, std::initializer_list<QString> captions) {
+    const QString shown = button->text();
+    button->setMinimumWidth(0);
+    button->setMaximumWidth(QWIDGETSIZE_MAX);
     int width = 0;
     for (const QString& caption : captions) {
-        width = std::max(width, button->fontMetrics().horizontalAdvance(caption));
+        button->setText(caption);
+        width = std::max(width, button->sizeHint().width());
     }
-    const QString shown = button->text();
-    button->setText(QString());
-    const int frame = button->sizeHint().width();
     button->setText(shown);
-    button->setFixedWidth(width + frame + 6);
+    button->setFixedWidth(width);
 }
 
 // A sentence ends with one full stop, whatever the reason brought.
@@ -190,6 +191,7 @@ class PlayerWidget : public LocalPlayer {
     void Play(const QString& file) override {
         Begin(file, QFileInfo(file).fileName());
         remote_.reset();
+        BuildMenus();
         const QFileInfo info(file);
         // A plain file first: opening a named pipe would wait for a writer.
         if (!info.isFile() || !QFile(file).open(QIODevice::ReadOnly)) {
@@ -208,6 +210,7 @@ class PlayerWidget : public LocalPlayer {
     void PlayRemote(const RemoteVideo& video) override {
         Begin(QString::fromStdString(video.watch), video.title);
         remote_ = video;
+        BuildMenus();
         ShowStill(video.picture.isNull() ? QPixmap() : QPixmap::fromImage(video.picture),
                   [this] { return texts_.preparing; });
         Find(0);
@@ -291,6 +294,7 @@ class PlayerWidget : public LocalPlayer {
         const auto speeds = PlayerSpeeds();
         rate_ = std::clamp(value, speeds.front(), speeds.back());
         if (playback_) playback_->SetSpeed(rate_);
+        ShowChoices();
         ShowState();
     }
 
@@ -354,6 +358,12 @@ class PlayerWidget : public LocalPlayer {
         options_->setText(QStringLiteral("⋯"));
         optionsMenu_ = new QMenu(this);
         optionsMenu_->setObjectName(QStringLiteral("PlayerOptionsMenu"));
+        subtitleMenu_ = new QMenu(optionsMenu_);
+        subtitleMenu_->setObjectName(QStringLiteral("PlayerSubtitleMenu"));
+        audioMenu_ = new QMenu(optionsMenu_);
+        audioMenu_->setObjectName(QStringLiteral("PlayerAudioMenu"));
+        qualityMenu_ = new QMenu(optionsMenu_);
+        qualityMenu_->setObjectName(QStringLiteral("PlayerQualityMenu"));
         keys_ = Button("PlayerKeys");
         keys_->setText(QStringLiteral("?"));
         keys_->setCheckable(true);
@@ -372,10 +382,16 @@ class PlayerWidget : public LocalPlayer {
         connect(full_, &QToolButton::clicked, this, [this] { ToggleFullScreen(); });
         connect(close_, &QToolButton::clicked, this, [this] { CloseByUser(); });
 
-        // The seek bar has a row of its own, as wide as the player.
+        // The seek bar takes the width its row leaves, beside the time, the
+        // key list's button, full screen and close; under them the buttons
+        // that act on the sound and the picture.
         auto* seekRow = new QHBoxLayout;
+        seekRow->setSpacing(2);
         seekRow->addWidget(seek_, 1);
         seekRow->addWidget(time_);
+        seekRow->addWidget(keys_);
+        seekRow->addWidget(full_);
+        seekRow->addWidget(close_);
         // Room for the buttons in either language at the program's own size.
         auto* buttons = new QHBoxLayout;
         buttons->setSpacing(2);
@@ -385,9 +401,6 @@ class PlayerWidget : public LocalPlayer {
         buttons->addWidget(speed_);
         buttons->addWidget(options_);
         buttons->addStretch(1);
-        buttons->addWidget(keys_);
-        buttons->addWidget(full_);
-        buttons->addWidget(close_);
         auto* controls = new QVBoxLayout(controls_);
         controls->setContentsMargins(0, 0, 0, 0);
         controls->setSpacing(2);
@@ -408,63 +421,83 @@ class PlayerWidget : public LocalPlayer {
         menu->popup(under->mapToGlobal(QPoint(0, under->height())));
     }
 
-    // The speed menu, and the options menu from what the file offers.
+    // The speed menu, and the options menu from what the file offers: made
+    // again when the tracks, the texts or the kind of video change, never
+    // from one of their own actions (each choice only moves the checks).
     void BuildMenus() {
         speedMenu_->clear();
         for (const double s : PlayerSpeeds()) {
             QAction* action =
                 speedMenu_->addAction(QString::fromUtf8(SpeedText(s, texts_.langCode)));
             action->setCheckable(true);
-            action->setChecked(std::abs(s - rate_) < 1e-9);
             action->setData(s);
             connect(action, &QAction::triggered, this, [this, s] { SetSpeed(s); });
         }
         optionsMenu_->clear();
-        QMenu* subtitles = optionsMenu_->addMenu(texts_.subtitles);
-        subtitles->setObjectName(QStringLiteral("PlayerSubtitleMenu"));
-        QAction* off = subtitles->addAction(texts_.subtitlesOff);
+        subtitleMenu_->clear();
+        audioMenu_->clear();
+        qualityMenu_->clear();
+        subtitleMenu_->setTitle(texts_.subtitles);
+        audioMenu_->setTitle(texts_.audioTrack);
+        qualityMenu_->setTitle(texts_.quality);
+        optionsMenu_->addMenu(subtitleMenu_);
+        optionsMenu_->addMenu(audioMenu_);
+        QAction* off = subtitleMenu_->addAction(texts_.subtitlesOff);
         off->setCheckable(true);
-        off->setData(0);
-        bool anySubtitle = false;
+        off->setData(QVariant::fromValue<qint64>(0));
         connect(off, &QAction::triggered, this, [this] { PickTrack(Kind::Subtitle, 0); });
-        QMenu* audio = optionsMenu_->addMenu(texts_.audioTrack);
-        audio->setObjectName(QStringLiteral("PlayerAudioMenu"));
-        int audioTracks = 0;
         if (playback_) {
             for (const PlaybackEngine::Track& track : playback_->Tracks()) {
-                QMenu* into = track.kind == Kind::Subtitle ? subtitles : audio;
+                QMenu* into = track.kind == Kind::Subtitle ? subtitleMenu_ : audioMenu_;
                 QAction* action = into->addAction(TrackName(track));
                 action->setCheckable(true);
-                action->setChecked(track.selected);
                 action->setData(QVariant::fromValue<qint64>(track.id));
                 connect(action, &QAction::triggered, this,
                         [this, kind = track.kind, id = track.id] { PickTrack(kind, id); });
-                if (track.kind == Kind::Subtitle) {
-                    anySubtitle = anySubtitle || track.selected;
-                } else {
-                    ++audioTracks;
-                }
             }
         }
-        off->setChecked(!anySubtitle);
-        subtitles->setEnabled(subtitles->actions().size() > 1);
-        audio->setEnabled(audioTracks > 1);
-        if (!remote_) return;
-        QMenu* quality = optionsMenu_->addMenu(texts_.quality);
-        quality->setObjectName(QStringLiteral("PlayerQualityMenu"));
-        for (const int height : kQualities) {
-            QAction* action = quality->addAction(QStringLiteral("%1p").arg(height));
-            action->setCheckable(true);
-            action->setChecked(remote_->quality == height);
-            action->setData(height);
-            connect(action, &QAction::triggered, this, [this, height] { SetQuality(height); });
+        subtitleMenu_->menuAction()->setEnabled(subtitleMenu_->actions().size() > 1);
+        audioMenu_->menuAction()->setEnabled(audioMenu_->actions().size() > 1);
+        soundOnly_ = nullptr;
+        if (remote_) {
+            optionsMenu_->addMenu(qualityMenu_);
+            for (const int height : kQualities) {
+                QAction* action = qualityMenu_->addAction(QStringLiteral("%1p").arg(height));
+                action->setCheckable(true);
+                action->setData(height);
+                connect(action, &QAction::triggered, this, [this, height] { SetQuality(height); });
+            }
+            soundOnly_ = optionsMenu_->addAction(texts_.soundOnly);
+            soundOnly_->setObjectName(QStringLiteral("PlayerSoundOnly"));
+            soundOnly_->setCheckable(true);
+            connect(soundOnly_, &QAction::triggered, this,
+                    [this](bool on) { SetQuality(on ? 0 : lastHeight_); });
         }
-        QAction* soundOnly = optionsMenu_->addAction(texts_.soundOnly);
-        soundOnly->setObjectName(QStringLiteral("PlayerSoundOnly"));
-        soundOnly->setCheckable(true);
-        soundOnly->setChecked(remote_->quality == 0);
-        connect(soundOnly, &QAction::triggered, this,
-                [this](bool on) { SetQuality(on ? lastHeight_ : 0); });
+        ShowChoices();
+    }
+
+    // The menus' checks: the speed, the tracks picked, the quality.
+    void ShowChoices() {
+        for (QAction* action : speedMenu_->actions()) {
+            action->setChecked(std::abs(action->data().toDouble() - rate_) < 1e-9);
+        }
+        const auto picked = [this](Kind kind, QMenu* menu) {
+            std::int64_t selected = 0;
+            if (playback_) {
+                for (const PlaybackEngine::Track& track : playback_->Tracks()) {
+                    if (track.kind == kind && track.selected) selected = track.id;
+                }
+            }
+            for (QAction* action : menu->actions()) {
+                action->setChecked(action->data().toLongLong() == selected);
+            }
+        };
+        picked(Kind::Subtitle, subtitleMenu_);
+        picked(Kind::Audio, audioMenu_);
+        for (QAction* action : qualityMenu_->actions()) {
+            action->setChecked(remote_ && action->data().toInt() == remote_->quality);
+        }
+        if (soundOnly_) soundOnly_->setChecked(remote_ && remote_->quality == 0);
     }
 
     QString TrackName(const PlaybackEngine::Track& track) const {
@@ -478,7 +511,7 @@ class PlayerWidget : public LocalPlayer {
         if (!Current()) return;
         playback_->SelectTrack(kind, id);
         if (kind == Kind::Subtitle && id > 0) lastSubtitle_ = id;
-        BuildMenus();
+        ShowChoices();
     }
 
     // C: the subtitles off, or back on (the one shown last, else the first).
@@ -505,7 +538,7 @@ class PlayerWidget : public LocalPlayer {
         if (!remote_ || failed_) return;
         if (height > 0) lastHeight_ = height;
         remote_->quality = height;
-        BuildMenus();
+        ShowChoices();
         Find(Position());
     }
 
@@ -573,22 +606,22 @@ class PlayerWidget : public LocalPlayer {
         ShowState();
         setFocus();
         const int search = ++finds_;
-        finder_->Find(remote_->watch, remote_->quality,
-                      [this, search, from](std::optional<PlaybackEngine::Media> media,
-                                           const QString& error) {
-                          if (search != finds_ || !finding_) return;
-                          finding_ = false;
-                          if (!media) {
-                              return Fail([error] { return WithoutFullStop(error); });
-                          }
-                          // A quality changed while playing goes on from where it is now.
-                          media->start = Current() ? Position() : from;
-                          still_->hide();
-                          picture_->show();
-                          picturesOfFile_ = 0;
-                          started_ = false;
-                          Open(*media);
-                      });
+        finder_->Find(
+            remote_->watch, remote_->quality,
+            [this, search, from](std::optional<PlaybackEngine::Media> media, const QString& error) {
+                if (search != finds_ || !finding_) return;
+                finding_ = false;
+                if (!media) {
+                    return Fail([error] { return WithoutFullStop(error); });
+                }
+                // A quality changed while playing goes on from where it is now.
+                media->start = Current() ? Position() : from;
+                still_->hide();
+                picture_->show();
+                picturesOfFile_ = 0;
+                started_ = false;
+                Open(*media);
+            });
     }
 
     void EndFinding() {
@@ -723,8 +756,7 @@ class PlayerWidget : public LocalPlayer {
             case Qt::Key_Escape:
                 return mods == Qt::NoModifier && (fullScreen_ || finding_);
             default:
-                return key.key() >= Qt::Key_0 && key.key() <= Qt::Key_9 &&
-                       mods == Qt::NoModifier;
+                return key.key() >= Qt::Key_0 && key.key() <= Qt::Key_9 && mods == Qt::NoModifier;
         }
     }
 
@@ -882,8 +914,8 @@ class PlayerWidget : public LocalPlayer {
     std::optional<RemoteVideo> remote_;  // while a remote video is played
     StreamFinder* finder_ = nullptr;
     bool finding_ = false;
-    int finds_ = 0;          // the last finding's number: older answers are dropped
-    int lastHeight_ = 1080;  // the quality sound only goes back to
+    int finds_ = 0;            // the last finding's number: older answers are dropped
+    int lastHeight_ = 1080;    // the quality sound only goes back to
     bool endedEarly_ = false;  // the file's end came before its length
     bool failed_ = false;
     bool started_ = false;              // onStarted told for this play
@@ -910,6 +942,10 @@ class PlayerWidget : public LocalPlayer {
     QMenu* speedMenu_ = nullptr;
     QToolButton* options_ = nullptr;
     QMenu* optionsMenu_ = nullptr;
+    QMenu* subtitleMenu_ = nullptr;
+    QMenu* audioMenu_ = nullptr;
+    QMenu* qualityMenu_ = nullptr;
+    QAction* soundOnly_ = nullptr;
     QToolButton* keys_ = nullptr;
     QToolButton* full_ = nullptr;
     QToolButton* close_ = nullptr;
