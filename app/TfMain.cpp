@@ -19,6 +19,7 @@
 #include "app/StatusBar.h"
 #include "app/WindowStyle.h"
 #include "library/qt/FavoritesPage.h"
+#include "library/qt/StreamFinding.h"
 #include "library/qt/TfBrowser.h"
 #include "search/qt/ResultGrid.h"
 #include "search/qt/ResultModel.h"
@@ -40,7 +41,8 @@ TfMain::TfMain(const ProgramSeams& seams, const SessionMaker& makeSession)
       browser_(seams.desktop, seams.launcher),
       demoAddress_(seams.demoAddress.empty() ? std::string(Hosts::kDemoDefault)
                                              : seams.demoAddress),
-      clock_(seams.clock) {
+      clock_(seams.clock),
+      environment_(seams.environment) {
     setObjectName(QStringLiteral("fMain"));
     setWindowTitle(QStringLiteral("Pelorin"));
     setStyleSheet(WindowStyle());
@@ -51,6 +53,7 @@ TfMain::TfMain(const ProgramSeams& seams, const SessionMaker& makeSession)
         move(screen->availableGeometry().topLeft());
     }
 
+    BuildOpenAddress();
     FormCreate();
     edit1_->setFocus();
     // The mini browser's link keeps the language the program started with.
