@@ -60,7 +60,8 @@ TfMain::TfMain(const ProgramSeams& seams, const SessionMaker& makeSession)
     miniBrowserCaption_ = browserLinkCaption_;
 }
 
-TfMain::~TfMain() = default;
+// The players go before the stream finder they use.
+TfMain::~TfMain() { ReleasePlayers(); }
 
 template <class Sender, class Signal>
 void TfMain::On(Sender* sender, Signal signal, void (TfMain::*handler)()) {

@@ -26,6 +26,7 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QLabel;
+class QMimeData;
 
 namespace pelorin {
 
@@ -40,6 +41,7 @@ class ResultModel;
 class SettingsPage;
 class StatusBar;
 class TfBrowser;
+class WebView;
 
 class TfMain : public QWidget, public SessionView {
     Q_OBJECT
@@ -121,7 +123,9 @@ class TfMain : public QWidget, public SessionView {
     // plays through the download tool, where Ch2 says. Anything else is
     // said in a message.
     void OpenAnything(const QString& what);
-    void AskAddress();           // "Adres aç…" (Ctrl+L), a dialogue that does not wait
+    void AskAddress();  // "Adres aç…" (Ctrl+L), a dialogue that does not wait
+    // What a drop on the window brings: a file or link (the first), or text.
+    bool OpenDropped(const QMimeData& data);
     LocalPlayer* InnerPlayer();  // on "Video İzle", made when first needed
     LocalPlayer* MiniPlayer();   // in the mini browser window
 
@@ -253,6 +257,8 @@ class TfMain : public QWidget, public SessionView {
     // One video at a time: whatever plays, other than `starting`, stops.
     void StopOthers(const QWidget* starting);
     void ConnectPlayer(LocalPlayer* player);
+    void ReleasePlayers();
+    std::string ShownVideoAddress(WebView* view, LocalPlayer* player) const;
     void BuildOpenAddress();
     Environment environment_;
     LocalPlayer* innerPlayer_ = nullptr;

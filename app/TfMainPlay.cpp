@@ -73,6 +73,21 @@ void TfMain::ConnectPlayer(LocalPlayer* player) {
     player->SetStreamFinder(finder_.get());
 }
 
+void TfMain::ReleasePlayers() {
+    delete innerPlayer_;
+    innerPlayer_ = nullptr;
+    if (fBrowser_ && fBrowser_->Player()) delete fBrowser_->Player();
+}
+
+// What the link under a player opens: the watch page the own player plays,
+// else the page shown.
+std::string TfMain::ShownVideoAddress(WebView* view, LocalPlayer* player) const {
+    if (player && player->isVisible() && !player->File().isEmpty()) {
+        return codec::Cp1254FromUtf8(player->File().toStdString());
+    }
+    return view->LocationURL();
+}
+
 LocalPlayer* TfMain::InnerPlayer() {
     StartEngine();
     if (!innerPlayer_) {
@@ -198,15 +213,18 @@ void TfMain::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void TfMain::dropEvent(QDropEvent* event) {
-    const QMimeData* data = event->mimeData();
+    if (OpenDropped(*event->mimeData())) event->acceptProposedAction();
+}
+
+bool TfMain::OpenDropped(const QMimeData& data) {
     const QString what =
-        data->hasUrls() && !data->urls().isEmpty()
-            ? (data->urls().first().isLocalFile() ? data->urls().first().toLocalFile()
-                                                  : data->urls().first().toString())
-            : data->text().trimmed();
-    if (what.isEmpty()) return;
-    event->acceptProposedAction();
+        data.hasUrls() && !data.urls().isEmpty()
+            ? (data.urls().first().isLocalFile() ? data.urls().first().toLocalFile()
+                                                 : data.urls().first().toString())
+            : data.text().trimmed();
+    if (what.isEmpty()) return false;
     Guarded(dialogs_, this, [&] { OpenAnything(what); });
+    return true;
 }
 
 }  // namespace pelorin

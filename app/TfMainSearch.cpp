@@ -48,7 +48,7 @@ void TfMain::cxFavCellDblClick() { session_->PlayFavourite(ch2_->isChecked()); }
 
 void TfMain::Label4Click() {
     StartEngine();
-    Browse(WatchAddress(web2_->LocationURL(), session_->Settings()));
+    Browse(WatchAddress(ShownVideoAddress(web2_, innerPlayer_), session_->Settings()));
 }
 
 bool TfMain::PictureOption() const { return ch1_->isChecked(); }

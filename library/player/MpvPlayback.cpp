@@ -226,6 +226,11 @@ void MpvPlayback::Open(const Media& media) {
     for (const auto& [language, address] : media.subtitles) subtitles.push_back(address);
     SetList("sub-files", subtitles);
     subtitles_ = media.subtitles;
+    // A stream from the network may be a playlist of parts (HLS), whose
+    // parts are other addresses; a local file opens nothing it names.
+    const bool network =
+        media.address.rfind("http://", 0) == 0 || media.address.rfind("https://", 0) == 0;
+    mpv_set_property_string(mpv_, "access-references", network ? "yes" : "no");
     mpv_set_property_string(mpv_, "sub-auto", "no");
     mpv_set_property_string(mpv_, "audio-file-auto", "no");
     mpv_set_property_string(mpv_, "start", media.start > 0 ? Seconds(media.start).c_str() : "none");
@@ -244,7 +249,17 @@ void MpvPlayback::SetSpeed(double speed) {
     state_.speed = speed;
 }
 
-void MpvPlayback::StepFrame(bool back) { Command({back ? "frame-back-step" : "frame-step"}); }
+// A picture's time on or back, sought exactly: the engine stays paused, so
+// no picture more plays than the one asked for.
+void MpvPlayback::StepFrame(bool back) {
+    double fps = 0;
+    if (mpv_get_property(mpv_, "container-fps", MPV_FORMAT_DOUBLE, &fps) < 0 || fps < 1) fps = 25;
+    const auto frame = static_cast<std::int64_t>(1000.0 / fps + 0.5);
+    std::int64_t target = state_.position + (back ? -frame : frame);
+    if (target < 0) target = 0;
+    if (state_.length > 0 && target > state_.length) target = state_.length;
+    Seek(target);
+}
 
 void MpvPlayback::SelectTrack(Track::Kind kind, std::int64_t id) {
     const char* property = kind == Track::Kind::Audio ? "aid" : "sid";

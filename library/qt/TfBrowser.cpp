@@ -56,7 +56,13 @@ TfBrowser::TfBrowser(QWebEngineProfile* profile, std::shared_ptr<const Navigatio
     connect(label1_, &ClickLabel::clicked, this, &TfBrowser::Label1Click);
 }
 
-void TfBrowser::Label1Click() { browse_(web1_->LocationURL()); }
+// The page shown, or the watch page the own player plays.
+void TfBrowser::Label1Click() {
+    if (player_ && player_->isVisible() && !player_->File().isEmpty()) {
+        return browse_(codec::Cp1254FromUtf8(player_->File().toStdString()));
+    }
+    browse_(web1_->LocationURL());
+}
 
 QPoint MiniBrowserPosition(int mainTop, int screenWidth, int outerWidth) {
     return {screenWidth - outerWidth - 10, mainTop + 50};

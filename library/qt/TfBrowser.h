@@ -3,11 +3,14 @@
 // when the inner player tab is not chosen. `Web1` fills it; the link label
 // `Label1` at the bottom opens the page it shows in the default browser.
 // Closing the window stops the video (Web1 loads Bos.htm) and only hides it.
+#include <QPointer>
 #include <QWidget>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+
+#include "library/qt/LocalPlayer.h"
 
 class QWebEngineProfile;
 
@@ -16,7 +19,6 @@ namespace pelorin {
 struct NavigationRules;
 
 class ClickLabel;
-class LocalPlayer;
 
 // The mini browser's place: its top 50 pixels below the main window's top,
 // its right edge (frame included) 10 pixels from the screen's right edge.
@@ -60,7 +62,7 @@ class TfBrowser : public QWidget {
     BrowseHook browse_;
     WebView* web1_;
     ClickLabel* label1_;
-    LocalPlayer* player_ = nullptr;
+    QPointer<LocalPlayer> player_;
 };
 
 }  // namespace pelorin
