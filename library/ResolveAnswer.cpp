@@ -25,6 +25,12 @@ constexpr std::string_view kAnswerMembers[] = {
     "vcodec", "acodec",   "height", "subtitles",    "automatic_captions",
     "entries"};
 
+// What is kept of an answer at most: a title longer than any site allows,
+// more languages than any video has, more headers than a request needs.
+constexpr std::size_t kTitleChars = 1000;
+constexpr std::size_t kSubtitleLanguages = 300;
+constexpr std::size_t kHeaders = 64;
+
 // The subtitle forms the player reads, best first.
 constexpr std::string_view kSubtitleForms[] = {"vtt", "srt", "ass", "ssa"};
 
@@ -63,6 +69,7 @@ HttpHeaders Headers(const json& object) {
     HttpHeaders headers;
     if (!object.is_object()) return headers;
     for (const auto& [name, value] : object.items()) {
+        if (headers.size() == kHeaders) break;
         if (value.is_string() && HeaderAllowed(name, value.get_ref<const std::string&>()))
             headers.emplace_back(name, value.get<std::string>());
     }
@@ -104,6 +111,7 @@ std::optional<std::string> SubtitleAddress(const json& list) {
 void AddSubtitles(const json& languages, std::vector<std::pair<std::string, std::string>>& out) {
     if (!languages.is_object()) return;
     for (const auto& [language, list] : languages.items()) {
+        if (out.size() == kSubtitleLanguages) return;
         if (language.empty() || language.size() > 64) continue;
         const bool taken = std::any_of(out.begin(), out.end(),
                                        [&](const auto& entry) { return entry.first == language; });
@@ -221,6 +229,7 @@ ResolveOutcome ParseResolveAnswer(std::string_view text, bool soundOnly, bool au
     ResolvedMedia media;
     media.title = JsonText(video, "title");
     if (media.title.empty()) media.title = JsonText(answer, "title");
+    media.title = FirstCodePoints(media.title, kTitleChars);
     const json& duration = JsonMember(video, "duration");
     if (duration.is_number() && duration.get<double>() >= 0 && duration.get<double>() < 1e9)
         media.durationSeconds = std::lround(duration.get<double>());

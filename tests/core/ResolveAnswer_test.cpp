@@ -170,6 +170,24 @@ TEST(ResolveAnswerTest, HeadersThatWouldBreakARequestAreLeftOut) {
               (HttpHeaders{{"Accept", "a, b"}, {"Referer", "http://h/"}, {"Tab", "a\tb"}}));
 }
 
+TEST(ResolveAnswerTest, AHugeAnswerKeepsBoundedTitleSubtitlesAndHeaders) {
+    std::string json = R"({"url": "http://h/v", "title": ")";
+    for (int i = 0; i < 5000; ++i) json += "ğ";
+    json += R"(", "subtitles": {)";
+    for (int i = 0; i < 1000; ++i)
+        json += (i ? "," : "") + std::string("\"l") + std::to_string(i) +
+                R"(": [{"url": "http://h/s"}])";
+    json += R"(}, "http_headers": {)";
+    for (int i = 0; i < 1000; ++i)
+        json += (i ? "," : "") + std::string("\"H") + std::to_string(i) + R"(": "v")";
+    json += "}}";
+    const auto outcome = Parse(json);
+    ASSERT_TRUE(outcome.media);
+    EXPECT_EQ(outcome.media->title.size(), 1000u * 2);  // code points of two bytes
+    EXPECT_EQ(outcome.media->subtitles.size(), 300u);
+    EXPECT_EQ(outcome.media->video->headers.size(), 64u);
+}
+
 TEST(ResolveArgumentsTest, TheToolIsAskedForOneVideosStreamsAfterDoubleDash) {
     StreamRequest request;
     request.tool = "/usr/bin/yt-dlp";
