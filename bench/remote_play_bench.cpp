@@ -11,7 +11,8 @@
 // - CPU while playing the 1080-line stream at 30 frames a second, each
 //   picture drawn at 1280 x 720: the engine in this process, against
 //   `mpv --vo=x11 --hwdec=no` in a 1280 x 720 window (needs a display: run
-//   it under xvfb-run). Target: at most 1.2x of mpv's.
+//   it under xvfb-run), both given the page's two subtitle files, then both
+//   without any. Target: at most 1.2x of mpv's.
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bin/remote_play_bench [ROUNDS] [SECONDS]
 #include <fcntl.h>
@@ -136,9 +137,10 @@ std::optional<ResolvedMedia> Resolve(const std::string& tool, const std::string&
 // Ours: request to first picture, in milliseconds; the engine is left
 // playing in `engine` for the CPU part.
 std::optional<double> OursFirstPicture(const std::string& tool, const std::string& watch,
-                                       std::unique_ptr<Engine>& engine, double* resolving) {
+                                       std::unique_ptr<Engine>& engine, double* resolving,
+                                       std::optional<ResolvedMedia>& media) {
     const auto start = Clock::now();
-    const auto media = Resolve(tool, watch);
+    media = Resolve(tool, watch);
     if (!media) return std::nullopt;
     *resolving = Ms(Clock::now() - start);
     engine = std::make_unique<Engine>();
@@ -245,6 +247,41 @@ double ProcessCpuSeconds(pid_t pid) {
            static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+struct Usage {
+    double cpu = 0;       // percent of one core
+    double pictures = 0;  // drawn a second
+};
+
+// The engine plays `media` for `seconds` once its first picture is there;
+// only this process's time counts (the tool has ended, the demo server is
+// another process).
+Usage OursCpu(Engine& engine, const ResolvedMedia& media, int seconds) {
+    (*engine).Open(MediaFor(media));
+    engine.NextPicture(Clock::now() + std::chrono::seconds(30));
+    rusage before{}, after{};
+    int pictures = 0;
+    getrusage(RUSAGE_SELF, &before);
+    const auto start = Clock::now();
+    const auto until = start + std::chrono::seconds(seconds);
+    while (engine.NextPicture(until)) ++pictures;
+    getrusage(RUSAGE_SELF, &after);
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    return {(CpuSeconds(after) - CpuSeconds(before)) / wall * 100, pictures / wall};
+}
+
+// mpv run with `args` for `seconds` once it has shown its first frame.
+std::optional<double> MpvCpu(const std::vector<std::string>& args, int seconds) {
+    auto player = StartMpv(args);
+    if (!player || !player->WaitFor(kFirstFrame, std::chrono::seconds(30))) return std::nullopt;
+    const double before = ProcessCpuSeconds(player->pid);
+    const auto start = Clock::now();
+    // Its messages are read on, so that it never waits on a full pipe.
+    while (Clock::now() - start < std::chrono::seconds(seconds))
+        player->WaitFor("\x01", std::chrono::seconds(1));
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    return (ProcessCpuSeconds(player->pid) - before) / wall * 100;
+}
+
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[values.size() / 2];
@@ -270,10 +307,11 @@ int main(int argc, char** argv) {
 
     std::vector<double> ours, theirs;
     std::unique_ptr<Engine> engine;
+    std::optional<ResolvedMedia> media;
     for (int round = 0; round < rounds; ++round) {
         engine.reset();
         double resolving = 0;
-        const auto a = OursFirstPicture(tool, watch, engine, &resolving);
+        const auto a = OursFirstPicture(tool, watch, engine, &resolving, media);
         const auto b = MpvFirstPicture(mpvArgs, watch);
         if (!a || !b) {
             std::fprintf(stderr, "round %d: %s did not show a picture\n", round + 1,
@@ -294,48 +332,38 @@ int main(int argc, char** argv) {
         std::printf("CPU while playing: skipped, no display (run under xvfb-run)\n");
         return 0;
     }
-    // Ours: the engine of the last round plays on; only this process's time
-    // counts (the tool has ended, the demo server is another process).
-    rusage before{}, after{};
-    int pictures = 0;
-    getrusage(RUSAGE_SELF, &before);
-    auto start = Clock::now();
-    const auto until = start + std::chrono::seconds(seconds);
-    while (engine->NextPicture(until)) ++pictures;
-    getrusage(RUSAGE_SELF, &after);
-    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-    const double cpu = (CpuSeconds(after) - CpuSeconds(before)) / wall * 100;
-    engine.reset();
-
-    std::vector<std::string> run = {
-        mpv,
-        "--no-config",
-        "--vo=x11",
-        "--hwdec=no",
-        "--ao=null",
-        "--loop-file=inf",
-        "--geometry=" + std::to_string(kWidth) + "x" + std::to_string(kHeight),
-        "--no-terminal",
-        "--msg-level=all=no,cplayer=v",
-        "--log-file=/dev/stderr",
-        "--audio-file=" + server.Url(std::string("/stream/") + kVideo + "/audio/index.m3u8"),
-        "--",
-        server.Url(std::string("/stream/") + kVideo + "/v1080/index.m3u8")};
-    auto player = StartMpv(run);
-    if (!player || !player->WaitFor(kFirstFrame, std::chrono::seconds(30))) {
-        std::fprintf(stderr, "mpv did not play\n");
-        return 1;
+    // With the subtitles the player is given (the first language shown), and
+    // without any: a subtitle drawn into each picture costs more than the
+    // picture's own scaling.
+    for (const bool subtitles : {true, false}) {
+        ResolvedMedia played = *media;
+        if (!subtitles) played.subtitles.clear();
+        const Usage ours = OursCpu(*engine, played, seconds);
+        std::vector<std::string> run = {
+            mpv,
+            "--no-config",
+            "--vo=x11",
+            "--hwdec=no",
+            "--ao=null",
+            "--loop-file=inf",
+            "--geometry=" + std::to_string(kWidth) + "x" + std::to_string(kHeight),
+            "--no-terminal",
+            "--msg-level=all=no,cplayer=v",
+            "--log-file=/dev/stderr",
+            "--audio-file=" + played.audio->url};
+        for (const auto& [language, url] : played.subtitles) run.push_back("--sub-file=" + url);
+        run.push_back("--");
+        run.push_back(played.video->url);
+        const auto theirs = MpvCpu(run, seconds);
+        if (!theirs) {
+            std::fprintf(stderr, "mpv did not play\n");
+            return 1;
+        }
+        std::printf(
+            "CPU while playing 1080p30 at %dx%d for %d s, %s: ours %.0f %% of one core "
+            "(%.1f pictures/s), mpv --vo=x11 --hwdec=no %.0f %%, ratio %.3f\n",
+            kWidth, kHeight, seconds, subtitles ? "subtitles in two languages" : "no subtitles",
+            ours.cpu, ours.pictures, *theirs, ours.cpu / *theirs);
     }
-    const double mpvBefore = ProcessCpuSeconds(player->pid);
-    start = Clock::now();
-    // mpv's messages are read on so that it never waits on a full pipe.
-    while (Clock::now() - start < std::chrono::seconds(seconds))
-        player->WaitFor("\x01", std::chrono::seconds(1));
-    const double mpvWall = std::chrono::duration<double>(Clock::now() - start).count();
-    const double mpvCpu = (ProcessCpuSeconds(player->pid) - mpvBefore) / mpvWall * 100;
-    std::printf(
-        "CPU while playing 1080p30 at %dx%d for %d s: ours %.0f %% of one core (%.1f pictures/s), "
-        "mpv --vo=x11 --hwdec=no %.0f %%, ratio %.3f\n",
-        kWidth, kHeight, seconds, cpu, pictures / wall, mpvCpu, cpu / mpvCpu);
     return 0;
 }
