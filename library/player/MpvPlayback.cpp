@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <clocale>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -424,15 +425,26 @@ void MpvPlayback::OnEndFile(const mpv_event& event, News& news) {
     if (end.reason == MPV_END_FILE_REASON_ERROR) news.failure = FailureOf(end.error);
 }
 
+// The picture is drawn without alpha ("bgr0"), then the fourth byte of each
+// pixel set to 255: with an alpha channel ("bgra") libmpv blends a subtitle
+// into the picture through a slow general path, which cost about a quarter of
+// a core for a 1080p picture at 1280 x 720; setting the bytes costs nothing
+// in comparison.
 bool MpvPlayback::Render(void* pixels, int width, int height, std::size_t stride) {
     int size[2] = {width, height};
-    char format[] = "bgra";
+    char format[] = "bgr0";
     mpv_render_param params[] = {
         {MPV_RENDER_PARAM_SW_SIZE, size},      {MPV_RENDER_PARAM_SW_FORMAT, format},
         {MPV_RENDER_PARAM_SW_STRIDE, &stride}, {MPV_RENDER_PARAM_SW_POINTER, pixels},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
-    return mpv_render_context_render(render_, params) >= 0;
+    if (mpv_render_context_render(render_, params) < 0) return false;
+    auto* row = static_cast<unsigned char*>(pixels);
+    for (int y = 0; y < height; ++y, row += stride) {
+        auto* pixel = reinterpret_cast<std::uint32_t*>(row);
+        for (int x = 0; x < width; ++x) pixel[x] |= 0xff000000u;
+    }
+    return true;
 }
 
 }  // namespace pelorin
