@@ -233,10 +233,14 @@ TEST_F(CliSearch, AllLiveSources) {
     ini.WriteIni("YOUTUBEAPI", "Host", "http://" + server.HostPort());
     ini.WriteIni("YOUTUBEAPI", "Key", "demo");
     ini.WriteIni("DAILYMOTION", "Host", "http://" + server.HostPort());
+    ini.WriteIni("PEERTUBE", "Host", "http://" + server.HostPort());
+    ini.WriteIni("ARCHIVE", "Host", "http://" + server.HostPort());
     const int matches = std::min(test::DemoMatches("kedi"), 100);
     EXPECT_EQ(Run({"--source", "AllLive", "kedi"}), 0) << err_.str();
-    EXPECT_EQ(test::Occurrences(out_.str(), "\tDailymotion\n"), matches);
-    EXPECT_EQ(test::Occurrences(out_.str(), "\tYoutubeLive\n"), matches);
+    for (const char* source :
+         {"\tDailymotion\n", "\tYoutubeLive\n", "\tPeerTube\n", "\tArchive\n"}) {
+        EXPECT_EQ(test::Occurrences(out_.str(), source), matches) << source;
+    }
     const std::vector<long long> views = Views(out_.str());
     EXPECT_TRUE(std::is_sorted(views.rbegin(), views.rend()));
     EXPECT_TRUE(err_.str().starts_with("status: Bulunan: ")) << err_.str();
@@ -255,7 +259,7 @@ TEST_F(CliSearch, AllLiveSources) {
     EXPECT_EQ(Run({"--source", "AllLive", "kedi"}), 0);
     EXPECT_EQ(test::Occurrences(out_.str(), "\tDailymotion\n"), matches);
     EXPECT_EQ(err_.str(), "status: YouTube (canlı) aranmadı: API anahtarı yok. Bulunan: " +
-                              std::to_string(matches) + "Arama Tamamlandı\n");
+                              std::to_string(3 * matches) + "Arama Tamamlandı\n");
 }
 
 TEST_F(CliSearch, UsageErrors) {
