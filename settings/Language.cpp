@@ -7,7 +7,7 @@ namespace pelorin {
 
 // Clang-format would re-flow the long Turkish texts; keep one row per line.
 // clang-format off
-const std::array<LangText, 98> kLangTexts = {{
+const std::array<LangText, 101> kLangTexts = {{
     {"Search", "Video Ara"},
     {"Favori", "Favoriler"},
     {"Player", "FLV Player"},
@@ -91,6 +91,9 @@ const std::array<LangText, 98> kLangTexts = {{
     {"setopenkey", "Anahtarı gir"},
     {"utf8converted", "Ayar dosyası UTF-8 olarak kaydedilmişti; 1254 kod sayfasına çevrildi: "},
     {"utf8failed", "Ayar dosyası UTF-8 olarak kaydedilmiş ama çevrilemedi: "},
+    {"loopbackother", "Bu adresi başka bir kullanıcının programı dinliyor, bağlanılmadı: "},
+    {"demoown", "Demo sunucusunun adresini başka bir program tutuyor; bu çalıştırmada programın kendi demo sunucusu kullanılıyor: "},
+    {"demofailed", "Demo sunucusu başlatılamadı: "},
     // PeerTube, the Internet Archive, the live filters and more results
     {"pterror", "PeerTube hatası "},
     {"ptunreachable", "PeerTube'a ulaşılamadı: "},
