@@ -22,6 +22,7 @@ class PlaybackView {
 // The video a double-click plays.
 struct PlayedVideo {
     std::string id, source, title;
+    std::string watch;  // a live row's own watch page; empty for others
 
     // The current result row, the current favourite; empty values when
     // there is none.

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "search/ApiFields.h"
+#include "search/ApiHost.h"
 #include "search/ApiLimits.h"
 #include "settings/Codec.h"
 #include "settings/IniFile.h"
@@ -119,6 +120,14 @@ std::string PeerTubeSettings::ReadEmbed(const IniFile& settings) {
 
 std::string PeerTubeSettings::ReadWatch(const IniFile& settings) {
     return PeekApiHost(settings, kSection, PeerTubeSettings().host) + "/w/";
+}
+
+std::string PeerTubeEmbedFromWatch(std::string_view watch, std::string_view id) {
+    const std::string tail = "/w/" + std::string(id);
+    if (id.empty() || !watch.ends_with(tail)) return {};
+    const std::string_view host = watch.substr(0, watch.size() - tail.size());
+    if (!UsableApiHost(host)) return {};
+    return std::string(host) + "/videos/embed/";
 }
 
 std::string PeerTubeAddress(const PeerTubeSettings& settings, std::string_view text, int start,

@@ -111,6 +111,7 @@ std::unique_ptr<ApiSteps> PeerTubeSteps(SearchContext& context, const IniFile& s
 constexpr EmbedPlayer kPeerTubePlayer = {
     &PeerTubeSettings::ReadEmbed,
     &PeerTubeSettings::ReadWatch,
+    &PeerTubeEmbedFromWatch,
 };
 
 // --- Archive: the Internet Archive's advanced search --------------------------
