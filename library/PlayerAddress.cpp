@@ -57,6 +57,12 @@ std::string WatchAddress(std::string_view shown, const IniFile& settings) {
             WatchAddress(shown, source.player->embed(settings), source.player->watch(settings));
         if (opened != shown) return opened;
     }
+    // A player of a host of the row's own (a PeerTube instance).
+    for (const Source& source : Sources()) {
+        if (!source.player || !source.player->ownWatch) continue;
+        std::string opened = source.player->ownWatch(shown);
+        if (!opened.empty()) return opened;
+    }
     return std::string(shown);
 }
 

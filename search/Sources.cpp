@@ -112,6 +112,7 @@ constexpr EmbedPlayer kPeerTubePlayer = {
     &PeerTubeSettings::ReadEmbed,
     &PeerTubeSettings::ReadWatch,
     &PeerTubeEmbedFromWatch,
+    &PeerTubeWatchFromEmbed,
 };
 
 // --- Archive: the Internet Archive's advanced search --------------------------

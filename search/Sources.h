@@ -76,6 +76,9 @@ struct EmbedPlayer {
     // when that page says none, and then `embed` plays it. Null: `embed`
     // always.
     std::string (*ownEmbed)(std::string_view watch, std::string_view id) = nullptr;
+    // The other way: the watch page of an address ownEmbed's start gave
+    // (with the id and "?autoplay=1"); empty for another address.
+    std::string (*ownWatch)(std::string_view shown) = nullptr;
 };
 
 // How "İndir" keeps a row's video.

@@ -172,6 +172,20 @@ TEST(PlayerAddress, TheKeylessSourcesPlayFromTheirHosts) {
     }
     EXPECT_EQ(WatchAddress("https://archive.org/embed/film_1?autoplay=1", none),
               "https://archive.org/details/film_1");
+    // The link under the player opens the instance's own watch page.
+    const struct {
+        std::string shown, opened;
+    } links[] = {
+        {"https://tube.example/videos/embed/kk9?autoplay=1", "https://tube.example/w/kk9"},
+        {"https://sepiasearch.org/videos/embed/kk9?autoplay=1", "https://sepiasearch.org/w/kk9"},
+        {"https://tube.example/videos/embed/k%20k?autoplay=1",
+         "https://tube.example/videos/embed/k%20k?autoplay=1"},
+        {"http://tube.example/videos/embed/kk9?autoplay=1",
+         "http://tube.example/videos/embed/kk9?autoplay=1"},
+        {"https://tube.example/x/videos/embed/kk9?autoplay=1",
+         "https://tube.example/x/videos/embed/kk9?autoplay=1"},
+    };
+    for (const auto& c : links) EXPECT_EQ(WatchAddress(c.shown, none), c.opened) << c.shown;
     EXPECT_FALSE(std::filesystem::exists(none.Path())) << "nothing is written";
 }
 
