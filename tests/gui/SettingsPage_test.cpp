@@ -80,10 +80,14 @@ TEST_F(SettingsPageTest, EachControlWritesTheFileAndTakesEffectAtOnce) {
     // Spin boxes: written as they change.
     Find<QSpinBox>("setLivePages")->setValue(5);
     Find<QSpinBox>("setDailymotionPages")->setValue(7);
+    Find<QSpinBox>("setPEERTUBEPages")->setValue(4);
+    Find<QSpinBox>("setARCHIVEPages")->setValue(10);
     Find<QSpinBox>("setTimeLimit")->setValue(12);
     Find<QSpinBox>("setSizeLimit")->setValue(3);
     EXPECT_EQ(Stored("YOUTUBEAPI", "Pages"), "5");
     EXPECT_EQ(Stored("DAILYMOTION", "Pages"), "7");
+    EXPECT_EQ(Stored("PEERTUBE", "Pages"), "4");
+    EXPECT_EQ(Stored("ARCHIVE", "Pages"), "10");
     EXPECT_EQ(Stored("LOADER", "TimeLimit"), "12");
     EXPECT_EQ(Stored("LOADER", "SizeLimit"), "3");
     EXPECT_EQ(window->Session().LoaderLimits().timeLimit, std::chrono::seconds(12));
