@@ -5,7 +5,7 @@
 
 namespace pelorin {
 
-const std::array<LangText, 43> kLibraryTexts = {{
+const std::array<LangText, 47> kLibraryTexts = {{
     {"libdamaged", "Kitaplık dosyası bozuktu; kenara alındı, yenisi açıldı:"},
     {"liblocked",
      "Kitaplık başka bir program tarafından kullanılıyor; geçmiş, izleme listesi ve abonelikler bu "
@@ -54,6 +54,10 @@ const std::array<LangText, 43> kLibraryTexts = {{
     {"librefreshing", "Kanallar yenileniyor..."},
     {"libnolibrary", "Kitaplık bu oturumda yok."},
     {"libaskunfollow", "Kanal aboneliği silinsin mi?"},
+    {"libfeedstatus", "Kanal listesi hatası"},
+    {"libfeedreach", "Kanala ulaşılamadı:"},
+    {"libfeedbad", "Kanalın yanıtı anlaşılamadı."},
+    {"libfeedbadid", "Kanal kimliği geçersiz."},
 }};
 
 std::string LibraryDefault(std::string_view key) {

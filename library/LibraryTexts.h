@@ -13,7 +13,7 @@ namespace pelorin {
 
 class IniFile;
 
-extern const std::array<LangText, 43> kLibraryTexts;
+extern const std::array<LangText, 47> kLibraryTexts;
 
 // The stored text of `key` in the language's section, else its Turkish
 // default (code page 1254); empty for a key the table does not hold.

@@ -9,11 +9,18 @@ namespace pelorin::cli {
 void PrintUsage(std::ostream& out) {
     out << "usage: pelorin-cli parse --source " << SourceChoices(false) << " [--ini FILE] FILE...\n"
         << "       pelorin-cli search --source " << SourceChoices(true) << " [--ini FILE] TEXT\n"
-        << "       pelorin-cli --help | --version\n"
+        << "       pelorin-cli subscribe --source SOURCE [--title TEXT] CHANNELID\n"
+           "       pelorin-cli unsubscribe --source SOURCE CHANNELID\n"
+           "       pelorin-cli subscriptions | import FILE | export FILE | feed [--json]\n"
+           "       pelorin-cli --help | --version\n"
            "\n"
            "parse   runs the source's parser on saved result pages, in order, as the\n"
            "        pages of one search, and prints the result rows.\n"
            "search  runs a search on the source's web host and prints the result rows.\n"
+           "subscribe, unsubscribe, subscriptions, import, export, feed\n"
+           "        follow channels, list them, read or write them as a file (OPML or\n"
+           "        YouTube's CSV), print their latest videos; each takes --db FILE (the\n"
+           "        library, default: the program's) and --ini FILE.\n"
            "--ini   the settings file for the status texts (default: the program's,\n"
            "        pelorin.Ini beside pelorin-cli or, installed, the user's).\n";
 }

@@ -3,6 +3,7 @@
 #include <ctime>
 #include <system_error>
 
+#include "library/FileLayout.h"
 #include "library/LibraryTexts.h"
 #include "settings/Codec.h"
 #include "settings/Error.h"
@@ -195,6 +196,10 @@ LibraryOpenResult LibraryDb::Migrate(LibraryOpenResult result) {
             return failed(Kind::Unreadable);
     }
     return result;
+}
+
+std::filesystem::path LibraryFileIn(const FileLayout& layout) {
+    return layout.filesFolder / "library.sqlite";
 }
 
 std::string LibraryOpenMessage(const LibraryOpenResult& result, const std::filesystem::path& file,

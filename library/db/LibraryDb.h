@@ -84,6 +84,11 @@ class LibraryDb {
     std::filesystem::path file_;
 };
 
+// The library's file in the program's files folder (FileLayout): beside the
+// program in the build folder, in the user's data folder when installed.
+struct FileLayout;
+std::filesystem::path LibraryFileIn(const FileLayout& layout);
+
 // The message the window shows (code page 1254) after Open, in the
 // interface's language; empty when there is nothing to say.
 class IniFile;

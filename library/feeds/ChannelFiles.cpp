@@ -75,7 +75,9 @@ struct OpmlReader {
         const std::string_view source = Attribute(attributes, "pelorinSource");
         const std::string_view channel = Attribute(attributes, "pelorinChannel");
         if (!source.empty() && !channel.empty()) {
-            r.Add({std::string(source), std::string(channel), title});
+            // Its text stands in for a missing title; only the title counts.
+            r.Add({std::string(source), std::string(channel),
+                   std::string(Attribute(attributes, "title"))});
             return;
         }
         const std::string id = ChannelIdOfFeed(Attribute(attributes, "xmlUrl"));
@@ -204,8 +206,10 @@ std::string ChannelsOpml(const std::vector<ChannelRef>& channels) {
         "<opml version=\"1.1\">\n<head><title>Pelorin</title></head>\n<body>\n"
         "<outline text=\"Subscriptions\" title=\"Subscriptions\">\n";
     for (const ChannelRef& c : channels) {
-        const std::string title = XmlEscape(c.title.empty() ? c.channel : c.title);
-        out += "<outline text=\"" + title + "\" title=\"" + title + "\" type=\"rss\"";
+        const std::string title = XmlEscape(c.title);
+        out += "<outline text=\"" + (title.empty() ? XmlEscape(c.channel) : title) + "\"";
+        if (!title.empty()) out += " title=\"" + title + "\"";
+        out += " type=\"rss\"";
         if (c.source == kLiveSource) {
             out += " xmlUrl=\"https://www.youtube.com/feeds/videos.xml?channel_id=" +
                    XmlEscape(PercentEncodeComponent(c.channel)) + "\"";

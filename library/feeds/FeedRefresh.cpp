@@ -52,7 +52,15 @@ std::string HostOnly(std::string_view host) {
 
 FeedSettings FeedSettings::Read(const IniFile& settings) {
     FeedSettings s;
-    s.youtubeFeed = ReadAddressStart(settings, "YOUTUBEAPI", "Feed", s.youtubeFeed);
+    // Without a Feed of its own, a YouTube source on the demo server (a
+    // loopback Host) reads the demo's feeds, any other YouTube's.
+    const std::string apiHost = YoutubeApiSettings::Read(settings).host;
+    const std::size_t hostStart = apiHost.find("://");
+    const std::string hostPort =
+        hostStart == std::string::npos ? std::string() : apiHost.substr(hostStart + 3);
+    if (apiHost.starts_with("http://") && IsLoopbackHost(HostOnly(hostPort)))
+        s.youtubeFeed = apiHost + "/feeds/videos.xml?channel_id=";
+    s.youtubeFeed = PeekAddressStart(settings, "YOUTUBEAPI", "Feed", s.youtubeFeed);
     s.youtubeWatch = PeekAddressStart(settings, "YOUTUBEAPI", "Watch", s.youtubeWatch);
     const DailymotionSettings dm = DailymotionSettings::Read(settings);
     s.dailymotionHost = dm.host;
@@ -117,7 +125,7 @@ bool FeedRefresh::Run(const std::vector<Channel>& channels,
     for (const Channel& channel : channels) {
         Job job{channel, FeedAddress(settings_, channel.source, channel.channel), nullptr};
         if (!job.request.ok) {
-            FeedOutcome outcome{channel, std::nullopt, codec::Utf8FromCp1254(texts_.badId)};
+            FeedOutcome outcome{channel, std::nullopt, texts_.badId};
             done(outcome);
             continue;
         }
@@ -143,7 +151,7 @@ bool FeedRefresh::Run(const std::vector<Channel>& channels,
             job->transfer = std::make_unique<Transfer>(setup, FeedLimits::kBodyBytes);
             job->transfer->SetAddress(job->request.address);
             if (!job->transfer->Valid() || !driver.Start(*job->transfer)) {
-                fail(*job, codec::Utf8FromCp1254(texts_.unreachable) + " no transfer handle");
+                fail(*job, texts_.unreachable + " no transfer handle");
                 continue;
             }
             running.push_back(std::move(job));
@@ -161,12 +169,11 @@ bool FeedRefresh::Run(const std::vector<Channel>& channels,
         if (!job) return;
         const CURLcode code = transfer.Result();
         if (transfer.TooLarge()) {
-            fail(*job, codec::Utf8FromCp1254(texts_.unreadable));
+            fail(*job, texts_.unreadable);
         } else if (code != CURLE_OK) {
-            fail(*job, codec::Utf8FromCp1254(texts_.unreachable) + " " + curl_easy_strerror(code));
+            fail(*job, texts_.unreachable + " " + curl_easy_strerror(code));
         } else if (transfer.Status() != 200) {
-            fail(*job,
-                 codec::Utf8FromCp1254(texts_.status) + " " + std::to_string(transfer.Status()));
+            fail(*job, texts_.status + " " + std::to_string(transfer.Status()));
         } else {
             const std::string body = transfer.TakeBody();
             std::optional<FeedPage> page;
@@ -179,7 +186,7 @@ bool FeedRefresh::Run(const std::vector<Channel>& channels,
                 page = ReadPeerTubeVideos(body, job->request.origin);
             }
             if (!page) {
-                fail(*job, codec::Utf8FromCp1254(texts_.unreadable));
+                fail(*job, texts_.unreadable);
             } else {
                 FeedOutcome outcome{job->channel, std::move(page), {}};
                 done(outcome);

@@ -19,12 +19,15 @@ namespace pelorin {
 class IniFile;
 
 struct FeedSettings {
-    // [YOUTUBEAPI] Feed: the public feed's address before the channel id.
+    // [YOUTUBEAPI] Feed: the public feed's address before the channel id;
+    // when missing, the demo server's for a YouTube source on the demo
+    // server (a loopback Host), else YouTube's.
     std::string youtubeFeed = "https://www.youtube.com/feeds/videos.xml?channel_id=";
     std::string youtubeWatch = "https://www.youtube.com/watch?v=";
     std::string dailymotionHost = "https://api.dailymotion.com";
     std::string dailymotionWatch = "https://www.dailymotion.com/video/";
-    int refreshMinutes = 60;  // [LIBRARY] RefreshMinutes; 0: only at start and on Yenile
+    // [LIBRARY] RefreshMinutes: 0 for never (but at start and on "Yenile").
+    int refreshMinutes = 60;
     std::chrono::milliseconds timeLimit{30000};  // of one channel's request
 
     static FeedSettings Read(const IniFile& settings);
@@ -45,7 +48,7 @@ struct FeedRequest {
 FeedRequest FeedAddress(const FeedSettings& settings, std::string_view source,
                         std::string_view channel);
 
-// The texts of a channel's failures, code page 1254 (the interface's).
+// The texts of a channel's failures, UTF-8, in the interface's language.
 struct FeedTexts {
     std::string status = "Kanal listesi hatası";      // + " N"
     std::string unreachable = "Kanala ulaşılamadı:";  // + the reason
