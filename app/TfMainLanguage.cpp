@@ -11,6 +11,7 @@
 #include "app/TfMain.h"
 #include "library/qt/FavoritesPage.h"
 #include "library/qt/FlvPlayerPage.h"
+#include "library/qt/LibraryWindow.h"
 #include "search/Sources.h"
 #include "search/qt/ResultModel.h"
 #include "settings/Language.h"
@@ -71,6 +72,8 @@ void TfMain::dilYukle() {
         [favourite](const QString& t) { favourite(TextTargets::FavouritesDate, t); },    // Date
     };
     if (flv_) flv_->SetLanguage(session.LangCode());  // the player's own texts
+    library_->SetLanguage();
+    LibraryTexts();
     status_->SetDownloadCancelText(
         ToQString(PeekLangText(session.Settings(), session.LangCode(), "cancel")));
     for (std::size_t row = 0; row < targets.size(); ++row) {
@@ -90,7 +93,7 @@ void TfMain::dilYukle() {
     const auto peek = [&](const char* key) {
         return ToQString(PeekLangText(session.Settings(), session.LangCode(), key));
     };
-    node(pages + 3)(peek("SettingsNode"));
+    NodeNamed(QStringLiteral("#%1").arg(kSettingsPicture))->setText(0, peek("SettingsNode"));
     page1_->setTabText(5, peek("SettingsNode"));
     keyBarText_->setText(peek("setneedkey"));
     keyBarButton_->setText(peek("setopenkey"));

@@ -444,12 +444,19 @@ std::vector<FeedVideo> Subscriptions::Feed() const {
         v.channelTitle = s.ColumnText(12);
         videos.push_back(std::move(v));
     }
-    std::stable_sort(videos.begin(), videos.end(), [](const FeedVideo& a, const FeedVideo& b) {
-        if (a.at != b.at) return a.at > b.at;
-        const int ra = SourceRank(a.source), rb = SourceRank(b.source);
-        if (ra != rb) return ra < rb;
-        return a.video < b.video;
+    std::vector<int> rank(videos.size());
+    for (std::size_t i = 0; i < videos.size(); ++i) rank[i] = SourceRank(videos[i].source);
+    std::vector<std::size_t> order(videos.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        if (videos[a].at != videos[b].at) return videos[a].at > videos[b].at;
+        if (rank[a] != rank[b]) return rank[a] < rank[b];
+        return videos[a].video < videos[b].video;
     });
+    std::vector<FeedVideo> sorted;
+    sorted.reserve(videos.size());
+    for (const std::size_t i : order) sorted.push_back(std::move(videos[i]));
+    videos = std::move(sorted);
     return videos;
 }
 
