@@ -97,7 +97,33 @@ void Videos(const Catalog& catalog, std::int64_t start, const httplib::Request& 
     const auto page = Positive(req, "page", 1, std::numeric_limits<int>::max());
     if (!page) return Refuse(res, "page: a whole number from 1");
 
-    const std::vector<const Video*> found = catalog.Search(req.get_param_value("search"));
+    DemoFilter filter;
+    const std::string sort = req.get_param_value("sort");
+    if (sort == "visited") {
+        filter.order = DemoFilter::Order::Views;
+    } else if (sort == "recent") {
+        filter.order = DemoFilter::Order::Newest;
+    } else if (!sort.empty() && sort != "relevance") {
+        return Refuse(res, "sort: relevance, visited or recent");
+    }
+    if (req.has_param("created_after")) {
+        const std::optional<int> after = WholeNumber(req.get_param_value("created_after"));
+        if (!after) return Refuse(res, "created_after: Unix seconds");
+        filter.after = *after;
+    }
+    // Minutes, as the service takes them.
+    if (req.has_param("longer_than")) {
+        const std::optional<int> minutes = WholeNumber(req.get_param_value("longer_than"));
+        if (!minutes) return Refuse(res, "longer_than: minutes");
+        filter.minSeconds = *minutes * 60;
+    }
+    if (req.has_param("shorter_than")) {
+        const std::optional<int> minutes = WholeNumber(req.get_param_value("shorter_than"));
+        if (!minutes || *minutes < 1) return Refuse(res, "shorter_than: minutes");
+        filter.maxSeconds = *minutes * 60 - 1;
+    }
+    const std::vector<const Video*> found =
+        Filtered(catalog.Search(req.get_param_value("search")), filter, start);
     const auto total = static_cast<std::int64_t>(found.size());
     const std::int64_t first = static_cast<std::int64_t>(*page - 1) * *limit;
     const std::string host = HostOf(req);

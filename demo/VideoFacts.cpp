@@ -1,8 +1,12 @@
 #include "demo/VideoFacts.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdio>
 #include <ctime>
+
+#include "demo/Text.h"
 
 namespace pelorin::demo {
 namespace {
@@ -67,6 +71,35 @@ std::int64_t ParseIsoTime(std::string_view text) {
     }
     return DaysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) * 86400 +
            h * kHour + mi * 60 + s;
+}
+
+std::vector<const Video*> Filtered(std::vector<const Video*> found, const DemoFilter& filter,
+                                   std::int64_t start) {
+    std::erase_if(found, [&](const Video* v) {
+        const int seconds = DurationSeconds(v->duration);
+        return (filter.after >= 0 && PublishedAt(*v, start) < filter.after) ||
+               (filter.minSeconds >= 0 && seconds < filter.minSeconds) ||
+               (filter.maxSeconds >= 0 && seconds > filter.maxSeconds);
+    });
+    if (filter.order == DemoFilter::Order::Views) {
+        std::stable_sort(found.begin(), found.end(),
+                         [](const Video* a, const Video* b) { return a->views > b->views; });
+    } else if (filter.order == DemoFilter::Order::Newest) {
+        std::stable_sort(found.begin(), found.end(), [&](const Video* a, const Video* b) {
+            return PublishedAt(*a, start) > PublishedAt(*b, start);
+        });
+    }
+    return found;
+}
+
+std::string DemoUuid(const Video& video) {
+    const std::uint64_t a = Mix64(video.index * 2 + 1), b = Mix64(video.index * 2 + 2);
+    char text[40];
+    std::snprintf(text, sizeof text, "%08x-%04x-4%03x-8%03x-%012llx",
+                  static_cast<unsigned>(a >> 32), static_cast<unsigned>((a >> 16) & 0xFFFF),
+                  static_cast<unsigned>(a & 0xFFF), static_cast<unsigned>((b >> 48) & 0xFFF),
+                  static_cast<unsigned long long>(b & 0xFFFFFFFFFFFFull));
+    return text;
 }
 
 }  // namespace pelorin::demo

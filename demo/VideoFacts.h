@@ -7,6 +7,7 @@
 // boundary).
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "demo/Catalog.h"
 
@@ -28,5 +29,18 @@ std::string IsoTime(std::int64_t seconds);
 // "YYYY-MM-DDTHH:MM:SS" (a trailing "Z" and fraction allowed) as Unix
 // seconds; -1 when it is not that.
 std::int64_t ParseIsoTime(std::string_view text);
+
+// What a filtered search of the demo's APIs keeps, and in which order.
+struct DemoFilter {
+    enum class Order { Catalogue, Views, Newest } order = Order::Catalogue;
+    std::int64_t after = -1;  // published at or after, Unix seconds; -1: any time
+    int minSeconds = -1;      // run time at least; -1: no bound
+    int maxSeconds = -1;      // run time at most; -1: no bound
+};
+std::vector<const Video*> Filtered(std::vector<const Video*> found, const DemoFilter& filter,
+                                   std::int64_t start);
+
+// A stable UUID of the video, for the PeerTube API.
+std::string DemoUuid(const Video& video);
 
 }  // namespace pelorin::demo

@@ -84,7 +84,34 @@ void Search(const Catalog& catalog, std::int64_t start, const httplib::Request& 
         first = token.starts_with("demo-") ? WholeNumber(token.substr(5)).value_or(-1) : -1;
         if (first < 0) return Refuse(res, 400, "invalidPageToken", "The page token is not valid.");
     }
-    const std::vector<const Video*> found = catalog.Search(req.get_param_value("q"));
+    DemoFilter filter;
+    const std::string order = req.get_param_value("order");
+    if (order == "viewCount") {
+        filter.order = DemoFilter::Order::Views;
+    } else if (order == "date") {
+        filter.order = DemoFilter::Order::Newest;
+    } else if (!order.empty() && order != "relevance") {
+        return Refuse(res, 400, "invalidParameter", "order: relevance, viewCount or date.");
+    }
+    if (req.has_param("publishedAfter")) {
+        filter.after = ParseIsoTime(req.get_param_value("publishedAfter"));
+        if (filter.after < 0) {
+            return Refuse(res, 400, "invalidPublishedAfter", "publishedAfter: an RFC 3339 time.");
+        }
+    }
+    const std::string duration = req.get_param_value("videoDuration");
+    if (duration == "short") {
+        filter.maxSeconds = 239;
+    } else if (duration == "medium") {
+        filter.minSeconds = 240;
+        filter.maxSeconds = 1200;
+    } else if (duration == "long") {
+        filter.minSeconds = 1201;
+    } else if (!duration.empty() && duration != "any") {
+        return Refuse(res, 400, "invalidVideoDuration", "videoDuration: any, short, medium, long.");
+    }
+    const std::vector<const Video*> found =
+        Filtered(catalog.Search(req.get_param_value("q")), filter, start);
     const int total = static_cast<int>(found.size());
     Json items = Json::array();
     for (int i = first; i < std::min(total, first + perPage); ++i) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "search/LiveFilters.h"
 #include "search/Parsers.h"
 #include "settings/Error.h"
 
@@ -290,6 +291,14 @@ bool ResultTable::Before(const Placed& a, const Placed& b) const {
     switch (order_by_.field) {
         case ResultField::SURE:
             return ranked([&](const Placed& p) { return DurationSeconds(text(p).SURE); });
+        case ResultField::YAYIN: {
+            // Unknown times after every known one, in either direction.
+            const auto x = PublishedSeconds(text(a).YAYIN);
+            const auto y = PublishedSeconds(text(b).YAYIN);
+            if (x.has_value() != y.has_value()) return x.has_value();
+            if (!x || *x == *y) return a.row < b.row;
+            return order_by_.descending ? *y < *x : *x < *y;
+        }
         case ResultField::BASLIK: {
             const std::string& x = text(a).BASLIK;
             const std::string& y = text(b).BASLIK;
@@ -302,7 +311,8 @@ bool ResultTable::Before(const Placed& a, const Placed& b) const {
 }
 
 void ResultTable::SetOrder(ResultOrder order) {
-    if (order.field != ResultField::SURE && order.field != ResultField::BASLIK) {
+    if (order.field != ResultField::SURE && order.field != ResultField::BASLIK &&
+        order.field != ResultField::YAYIN) {
         order.field = ResultField::HIT;
     }
     if (order == order_by_) return;

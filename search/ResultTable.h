@@ -51,8 +51,9 @@ struct ResultRow {
 // Width of a text field in characters (bytes of code page 1254); 0 = no limit.
 std::size_t FieldWidth(ResultField field);
 
-// The order of the stored rows: by HIT, SURE (its run time) or BASLIK (in
-// the Turkish alphabet, letter case aside).
+// The order of the stored rows: by HIT, SURE (its run time), BASLIK (in
+// the Turkish alphabet, letter case aside) or YAYIN (the published time;
+// rows without one after the others, whichever the direction).
 struct ResultOrder {
     ResultField field = ResultField::HIT;
     bool descending = true;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "search/LiveFilters.h"
 #include "search/PageLines.h"
 #include "search/ResultTable.h"
 #include "search/Sources.h"
@@ -58,7 +59,15 @@ class SearchContext {
     const std::string& RunText(std::string_view key);
     void ForgetRunTexts() { runTexts_.clear(); }
 
+    // The order and filters chosen for a live search; the defaults unless
+    // the window or the tool says otherwise.
+    virtual LiveFilters ChosenFilters() const { return {}; }
+    // The last live search's text, filters and where its sources' next
+    // pages start: a search sets it, "more results" continues from it.
+    virtual LiveRun& Live() { return live_; }
+
   private:
+    LiveRun live_;
     struct RunTextEntry {
         std::string langCode;
         std::string key;
@@ -89,6 +98,8 @@ class BasicSearchContext : public SearchContext {
     void SetSearchSource(std::string source) { searchSource_ = std::move(source); }
     void SetLangCode(std::string code) { langCode_ = std::move(code); }
     void SetPictureOption(bool on) { pictureOption_ = on; }
+    LiveFilters ChosenFilters() const override { return filters_; }
+    void SetFilters(const LiveFilters& filters) { filters_ = filters; }
 
   private:
     IniFile settings_;
@@ -101,6 +112,7 @@ class BasicSearchContext : public SearchContext {
     std::string langCode_ = "TR";
     bool pictureOption_ = false;
     std::string status_;
+    LiveFilters filters_;
 };
 
 }  // namespace pelorin

@@ -1,6 +1,7 @@
 #include "search/SearchRun.h"
 
 #include <array>
+#include <ctime>
 #include <exception>
 #include <utility>
 
@@ -113,6 +114,15 @@ SearchRun::SearchRun(SearchContext& context, SearchRunView& view, Browser& web1,
 void SearchRun::Start() {
     if (running_) return;
     if (view_.SearchBoxText().empty()) return;
+    Run(false);
+}
+
+void SearchRun::More() {
+    if (running_ || !context_.Live().HasMore()) return;
+    Run(true);
+}
+
+void SearchRun::Run(bool more) {
     running_ = true;
     std::exception_ptr failures;
     try {
@@ -121,22 +131,31 @@ void SearchRun::Start() {
         context_.SetStatusText(ReadLangText(ini, context_.LangCode(), "Start"));
         context_.StopRequested() = false;
         context_.ForgetRunTexts();
-        const std::string encoded = EncodeQuery(view_.SearchBoxText());
+        LiveRun& live = context_.Live();
+        const std::string encoded = EncodeQuery(more ? live.text : view_.SearchBoxText());
         view_.ShowStopPicture(true);
         Pump(view_, 3);
-        context_.Results().Close();
-        context_.Results().Open();
-        context_.TotalFound() = 0;
-        context_.MilliyetTaken() = 0;
+        if (!more) {
+            context_.Results().Close();
+            context_.Results().Open();
+            context_.TotalFound() = 0;
+            context_.MilliyetTaken() = 0;
+            live = LiveRun{.source = context_.SearchSource(),
+                           .text = view_.SearchBoxText(),
+                           .filters = context_.ChosenFilters()};
+            live.filters.now = static_cast<std::int64_t>(std::time(nullptr));
+        }
+        live.continuing = more;
         context_.SetRunState(RunState::Started);
         // A source the table does not know searches nothing.
-        const Source* source = FindSource(context_.SearchSource());
+        const Source* source = FindSource(live.source);
         if (source && source->kind == SourceKind::ResultPages) {
             PageLoop(*source, encoded);
         } else if (source && source->kind == SourceKind::Api) {
             curlFetcher_.SetWait(&view_, &context_.StopRequested());
+            if (!more) ApplyLiveOrder(context_.Results(), live.filters);
             try {
-                source->api(context_, ini, view_.SearchBoxText(), *fetcher_);
+                source->api(context_, ini, live.text, *fetcher_);
             } catch (const SourceErrors&) {
                 // Sources that failed beside others: the run itself ended
                 // as usual, and their errors follow.

@@ -60,6 +60,10 @@ class SearchRun {
     // The errors of sources that searched together (SourceErrors) come after
     // the run has ended as usual, the stop text included.
     void Start();
+    // "More results": the last live search's next pages, with its text and
+    // filters, into the rows it found. Nothing while a run is in progress
+    // or when no source of the last search has more.
+    void More();
     void Stop() { context_.StopRequested() = true; }  // btndurdurClick
     bool Running() const { return running_; }
     // Where the live source's requests go (libcurl unless given).
@@ -69,6 +73,7 @@ class SearchRun {
     std::string PageAddress(std::string_view source, const std::string& encoded, int k) const;
 
   private:
+    void Run(bool more);
     void PageLoop(const Source& source, const std::string& encoded);
 
     SearchContext& context_;

@@ -7,7 +7,7 @@ namespace pelorin {
 
 // Clang-format would re-flow the long Turkish texts; keep one row per line.
 // clang-format off
-const std::array<LangText, 83> kLangTexts = {{
+const std::array<LangText, 98> kLangTexts = {{
     {"Search", "Video Ara"},
     {"Favori", "Favoriler"},
     {"Player", "FLV Player"},
@@ -91,6 +91,22 @@ const std::array<LangText, 83> kLangTexts = {{
     {"setopenkey", "Anahtarı gir"},
     {"utf8converted", "Ayar dosyası UTF-8 olarak kaydedilmişti; 1254 kod sayfasına çevrildi: "},
     {"utf8failed", "Ayar dosyası UTF-8 olarak kaydedilmiş ama çevrilemedi: "},
+    // PeerTube, the Internet Archive, the live filters and more results
+    {"pterror", "PeerTube hatası "},
+    {"ptunreachable", "PeerTube'a ulaşılamadı: "},
+    {"ptunreadable", "PeerTube'dan anlaşılmayan yanıt."},
+    {"iaerror", "Internet Archive hatası "},
+    {"iaunreachable", "Internet Archive'e ulaşılamadı: "},
+    {"iaunreadable", "Internet Archive'den anlaşılmayan yanıt."},
+    {"channel", "Kanal"},
+    {"published", "Yayın"},
+    {"livesort", "Sıralama"},
+    {"livedate", "Tarih"},
+    {"liveduration", "Süre"},
+    {"livesorts", "İlgi,İzlenme,Tarih"},
+    {"livedates", "Her zaman,Son bir saat,Bugün,Bu hafta,Bu ay,Bu yıl"},
+    {"livedurations", "Her süre,Kısa (4 dakikadan az),Orta (4-20 dakika),Uzun (20 dakikadan çok)"},
+    {"moreresults", "Daha fazla sonuç"},
 }};
 // clang-format on
 

@@ -102,7 +102,16 @@ void PrintFeedRow(std::ostream& out, const FeedVideo& video, bool json) {
         {"channel", u(row.KANAL)},     {"channelId", u(row.KANALID)}, {"published", u(row.YAYIN)},
         {"new", !video.seen},
     };
-    out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    // As the search's rows: DEL as an escape too, so that no control byte
+    // reaches a terminal.
+    for (const char c : line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)) {
+        if (c == '\x7F') {
+            out << "\\u007f";
+        } else {
+            out << c;
+        }
+    }
+    out << '\n';
 }
 
 class Library {

@@ -150,7 +150,7 @@ std::int64_t ResumePosition(std::int64_t position, std::int64_t duration) {
     return position;
 }
 
-std::int64_t PublishedSeconds(std::string_view text) {
+std::int64_t PublishedUnixSeconds(std::string_view text) {
     if (!text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos &&
         text.size() <= 12) {
         return std::stoll(std::string(text));
@@ -391,7 +391,7 @@ void Subscriptions::StoreVideos(std::int64_t channelId, const std::vector<FeedVi
             s.BindText(7, v.duration);
             s.BindInt(8, v.views);
             s.BindText(9, v.published);
-            s.BindInt(10, v.at ? v.at : PublishedSeconds(v.published));
+            s.BindInt(10, v.at ? v.at : PublishedUnixSeconds(v.published));
             const bool wasSeen = std::find(seen.begin(), seen.end(), v.video) != seen.end();
             s.BindInt(11, wasSeen || v.seen ? 1 : 0);
             db_.Run(s);

@@ -62,7 +62,7 @@ std::int64_t ResumePosition(std::int64_t position, std::int64_t duration);
 
 // Unix seconds of an RFC 3339 time ("2026-12-01T10:00:00+02:00", fractions
 // and "Z" too) or of a whole number of seconds; 0 when it is neither.
-std::int64_t PublishedSeconds(std::string_view text);
+std::int64_t PublishedUnixSeconds(std::string_view text);
 
 struct QueueEntry {
     std::int64_t id = 0;

@@ -149,7 +149,7 @@ class AtomReader {
         entry_.title = FirstCodePoints(entryTitle_, FeedLimits::kTitleChars);
         entry_.description = FirstCodePoints(entry_.description, ApiLimits::kDescriptionChars);
         if (entry_.watch.empty()) entry_.watch = std::string(watch_) + entry_.video;
-        entry_.at = PublishedSeconds(entry_.published);
+        entry_.at = PublishedUnixSeconds(entry_.published);
         page_.videos.push_back(std::move(entry_));
     }
 
@@ -163,21 +163,6 @@ class AtomReader {
     int depth_ = 0;
     bool atom_ = false, refused_ = false, inEntry_ = false, inAuthor_ = false, inGroup_ = false;
 };
-
-std::int64_t JsonCount(const nlohmann::json& value) {
-    if (value.is_number_unsigned()) return static_cast<std::int64_t>(value.get<std::uint64_t>());
-    if (value.is_number_integer()) return std::max<std::int64_t>(value.get<std::int64_t>(), 0);
-    return 0;
-}
-
-// A duration in seconds as the grid shows it; empty for what is no whole
-// number from 1 up or a day and more.
-std::string Duration(const nlohmann::json& value) {
-    if (!value.is_number_integer() && !value.is_number_unsigned()) return {};
-    const std::int64_t seconds = JsonCount(value);
-    if (seconds <= 0 || seconds >= 24 * 3600) return {};
-    return ClockText(static_cast<std::uint64_t>(seconds));
-}
 
 bool Https(std::string_view address) { return address.starts_with("https://"); }
 
@@ -206,12 +191,12 @@ std::optional<FeedPage> ReadDailymotionVideos(std::string_view json, std::string
         v.title = FirstCodePoints(JsonText(item, "title"), FeedLimits::kTitleChars);
         v.description =
             FirstCodePoints(JsonText(item, "description"), ApiLimits::kDescriptionChars);
-        v.duration = Duration(JsonMember(item, "duration"));
+        v.duration = JsonSecondsText(JsonMember(item, "duration"));
         v.views = JsonCount(JsonMember(item, "views_total"));
         v.picture = JsonText(item, "thumbnail_120_url");
         const nlohmann::json& created = JsonMember(item, "created_time");
-        if (created.is_number_integer()) {
-            v.at = created.get<std::int64_t>();
+        if (created.is_number_integer() || created.is_number_unsigned()) {
+            v.at = JsonCount(created);
             v.published = std::to_string(v.at);
         }
         if (page.channelTitle.empty())
@@ -242,7 +227,7 @@ std::optional<FeedPage> ReadPeerTubeVideos(std::string_view json, std::string_vi
         v.title = FirstCodePoints(JsonText(item, "name"), FeedLimits::kTitleChars);
         v.description =
             FirstCodePoints(JsonText(item, "description"), ApiLimits::kDescriptionChars);
-        v.duration = Duration(JsonMember(item, "duration"));
+        v.duration = JsonSecondsText(JsonMember(item, "duration"));
         v.views = JsonCount(JsonMember(item, "views"));
         const std::string picture = JsonText(item, "thumbnailUrl");
         const std::string path = JsonText(item, "thumbnailPath");
@@ -250,7 +235,7 @@ std::optional<FeedPage> ReadPeerTubeVideos(std::string_view json, std::string_vi
                     : path.starts_with("/") ? std::string(origin) + path
                                             : std::string();
         v.published = JsonText(item, "publishedAt");
-        v.at = PublishedSeconds(v.published);
+        v.at = PublishedUnixSeconds(v.published);
         if (page.channelTitle.empty())
             page.channelTitle = FirstCodePoints(
                 JsonText(JsonMember(item, "channel"), "displayName"), FeedLimits::kTitleChars);

@@ -6,6 +6,7 @@
 #include "search/ApiFields.h"
 #include "search/ApiHost.h"
 #include "search/Dailymotion.h"
+#include "search/PeerTube.h"
 #include "search/YoutubeApi.h"
 #include "settings/Codec.h"
 #include "settings/IniFile.h"
@@ -14,8 +15,6 @@
 
 namespace pelorin {
 namespace {
-
-constexpr std::string_view kPeerTubeSource = "PeerTube";
 
 // A channel id of YouTube: UC and 22 letters, digits, '-' or '_'; of
 // Dailymotion: letters, digits, '-', '_' and '.'.

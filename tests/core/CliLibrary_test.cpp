@@ -105,7 +105,7 @@ TEST_F(CliLibrary, FeedPrintsEveryChannelsVideosNewestFirstAndTheFailuresAfter) 
         sources.insert(row["source"].get<std::string>());
         // The published times of the three kinds in one order.
         const std::string published = row["published"].get<std::string>();
-        const std::int64_t at = PublishedSeconds(published);
+        const std::int64_t at = PublishedUnixSeconds(published);
         EXPECT_GT(at, 0) << line;
         EXPECT_LE(at, last) << line;
         last = at;

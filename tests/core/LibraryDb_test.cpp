@@ -289,7 +289,7 @@ TEST(LibraryHistory, PublishedTimesOfEveryService) {
         {"", 0},
         {"2026-12-01", 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(PublishedSeconds(c.text), c.seconds) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(PublishedUnixSeconds(c.text), c.seconds) << c.text;
 }
 
 // Watch queue
