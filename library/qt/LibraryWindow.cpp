@@ -705,6 +705,9 @@ void LibraryWindow::Played(const LibraryVideo& video) {
 
 void LibraryWindow::Attach(LocalPlayer* player) {
     attached_ = player;
+    // Each player is followed once, whichever of them plays now.
+    if (player->property("pelorinLibrary").toBool()) return;
+    player->setProperty("pelorinLibrary", true);
     // The player's own handlers stay; the library's run after them.
     auto ended = std::move(player->onEnded);
     player->onEnded = [this, ended = std::move(ended), self = QPointer<LibraryWindow>(this)] {

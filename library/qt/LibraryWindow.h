@@ -49,7 +49,8 @@ struct LibraryHost {
     std::function<void(const LibraryVideo& video)> play;
     // Plays a local file on the FLV Player page.
     std::function<void(const QString& file)> playFile;
-    // The program's own player, once made; null before.
+    // The program's own player that plays now (or played last), once made;
+    // null before. It may be another one each time.
     std::function<LocalPlayer*()> player;
     // Chooses a file to import; empty when cancelled.
     std::function<QString(QWidget* parent, const QString& caption)> openFile;
