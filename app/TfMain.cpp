@@ -20,6 +20,7 @@
 #include "app/WindowStyle.h"
 #include "library/qt/FavoritesPage.h"
 #include "library/qt/LibraryWindow.h"
+#include "library/qt/StreamFinding.h"
 #include "library/qt/TfBrowser.h"
 #include "search/qt/ResultGrid.h"
 #include "search/qt/ResultModel.h"
@@ -41,7 +42,8 @@ TfMain::TfMain(const ProgramSeams& seams, const SessionMaker& makeSession)
       browser_(seams.desktop, seams.launcher),
       demoAddress_(seams.demoAddress.empty() ? std::string(Hosts::kDemoDefault)
                                              : seams.demoAddress),
-      clock_(seams.clock) {
+      clock_(seams.clock),
+      environment_(seams.environment) {
     setObjectName(QStringLiteral("fMain"));
     setWindowTitle(QStringLiteral("Pelorin"));
     setStyleSheet(WindowStyle());
@@ -52,13 +54,15 @@ TfMain::TfMain(const ProgramSeams& seams, const SessionMaker& makeSession)
         move(screen->availableGeometry().topLeft());
     }
 
+    BuildOpenAddress();
     FormCreate();
     edit1_->setFocus();
     // The mini browser's link keeps the language the program started with.
     miniBrowserCaption_ = browserLinkCaption_;
 }
 
-TfMain::~TfMain() = default;
+// The players go before the stream finder they use.
+TfMain::~TfMain() { ReleasePlayers(); }
 
 template <class Sender, class Signal>
 void TfMain::On(Sender* sender, Signal signal, void (TfMain::*handler)()) {

@@ -12,6 +12,8 @@
 #include "library/qt/FavoritesPage.h"
 #include "library/qt/FlvPlayerPage.h"
 #include "library/qt/LibraryWindow.h"
+#include "library/qt/LocalPlayer.h"
+#include "library/qt/TfBrowser.h"
 #include "search/Sources.h"
 #include "search/qt/ResultModel.h"
 #include "settings/Language.h"
@@ -74,6 +76,9 @@ void TfMain::dilYukle() {
     if (flv_) flv_->SetLanguage(session.LangCode());  // the player's own texts
     library_->SetLanguage();
     LibraryTexts();
+    for (LocalPlayer* player : {innerPlayer_, fBrowser_ ? fBrowser_->Player() : nullptr}) {
+        if (player) player->SetTexts(PlayerTexts::For(session.LangCode()));
+    }
     status_->SetDownloadCancelText(
         ToQString(PeekLangText(session.Settings(), session.LangCode(), "cancel")));
     for (std::size_t row = 0; row < targets.size(); ++row) {

@@ -23,6 +23,8 @@
 #include "library/qt/FavoritesPage.h"
 #include "library/qt/FlvPlayerPage.h"
 #include "library/qt/LibraryWindow.h"
+#include "library/qt/LocalPlayer.h"
+#include "library/qt/TfBrowser.h"
 #include "search/Sources.h"
 #include "search/qt/ResultGrid.h"
 #include "settings/Codec.h"
@@ -61,7 +63,15 @@ void TfMain::BuildLibrary() {
         tree1_->setCurrentItem(Node(static_cast<int>(Sources().size()) + 2));
         Guarded(dialogs_, this, [&] { flv_->PlayFile(file); });
     };
-    host.player = [this]() -> LocalPlayer* { return flv_ ? flv_->Player() : nullptr; };
+    // Whichever of the program's players shows a video now.
+    host.player = [this]() -> LocalPlayer* {
+        LocalPlayer* const players[] = {innerPlayer_, fBrowser_ ? fBrowser_->Player() : nullptr,
+                                        flv_ ? flv_->Player() : nullptr};
+        for (LocalPlayer* player : players) {
+            if (player && player->isVisible() && !player->File().isEmpty()) return player;
+        }
+        return nullptr;
+    };
     host.openFile = [](QWidget* parent, const QString& caption) {
         return QFileDialog::getOpenFileName(parent, caption, {},
                                             QStringLiteral("OPML, CSV (*.opml *.xml *.csv);;*"));

@@ -105,7 +105,7 @@ void YoutubeFeed(const Channels& channels, const httplib::Request& req, httplib:
         xml += " <entry>\n  <id>yt:video:" + v->id + "</id>\n  <yt:videoId>" + v->id +
                "</yt:videoId>\n  <yt:channelId>" + Escaped(id) + "</yt:channelId>\n  <title>" +
                Escaped(v->title) + "</title>\n  <link rel=\"alternate\" href=\"" + host +
-               "/watch?v=" + v->id + "\"/>\n  <author>\n   <name>" + Escaped(channel->name) +
+               "/stream/watch?v=" + v->id + "\"/>\n  <author>\n   <name>" + Escaped(channel->name) +
                "</name>\n  </author>\n  <published>" + published + "</published>\n  <updated>" +
                published + "</updated>\n  <media:group>\n   <media:title>" + Escaped(v->title) +
                "</media:title>\n   <media:content url=\"" + host + "/v/" + v->id +

@@ -24,6 +24,9 @@ void RegisterArchiveApi(httplib::Server& server, const Catalog& catalog);
 // Each video's watch page (/watch?v=ID, /video/ID, /w/ID,
 // /details/pelorin-film-ID) and file (/file/ID.flv).
 void RegisterWatchPages(httplib::Server& server, const Catalog& catalog);
+// Each video's stream pages (/stream/watch?v=ID, /stream/video/ID): HLS in
+// three heights with the sound apart, and subtitles in two languages.
+void RegisterStreamPages(httplib::Server& server, const Catalog& catalog);
 
 // Writes "METHOD target" of every request to stderr as it arrives, control
 // bytes escaped, and refuses (413) a request body over maxBody bytes or of a

@@ -123,6 +123,7 @@ int main(int argc, char** argv) {
     RegisterDailymotionApi(server, *catalog);
     RegisterWatchPages(server, *catalog);
     RegisterChannelFeeds(server, *catalog);
+    RegisterStreamPages(server, *catalog);
     if (options.apiDelay > 0) DelayApiAnswers(server, std::chrono::milliseconds(options.apiDelay));
     // Only this server answers so: scripts/demo-server-check.sh asks it to
     // tell it apart from another program on the port.

@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
         return RunLibraryCommand(command, std::vector<std::string>(argv + 2, argv + argc),
                                  std::cout, std::cerr, DefaultLibraryPaths());
     }
+    if (std::strcmp(command, "resolve") == 0) return RunResolveCommand(argc - 1, argv + 1);
     if (std::strcmp(command, "--version") == 0) {
         std::cout << "pelorin-cli " << PELORIN_VERSION << "\n";
         return 0;

@@ -736,6 +736,7 @@ void LibraryWindow::Attach(LocalPlayer* player) {
 
 void LibraryWindow::WatchPlayer() {
     LocalPlayer* player = host_.player ? host_.player() : nullptr;
+    if (!player) player = attached_;  // the one that played, now closed
     if (!player || !history_) return;
     if (player != attached_) Attach(player);
     const bool visible = player->isVisible() && !player->File().isEmpty();
@@ -774,7 +775,9 @@ void LibraryWindow::Started(LocalPlayer* player, const QString& key) {
     if (!key.contains(QStringLiteral("://"))) {
         started.video = {
             kLocalFileSource, Utf8(key), "", Utf8(QFileInfo(key).fileName()), "", "", 0};
-    } else if (lastPlayed_ && U(lastPlayed_->watch) == key) {
+    } else if (lastPlayed_ &&
+               (U(lastPlayed_->watch) == key ||
+                (!lastPlayed_->video.empty() && key.contains(U(lastPlayed_->video))))) {
         started.video = *lastPlayed_;
     } else {
         started.video = {"", Utf8(key), Utf8(key), "", "", "", 0};

@@ -40,7 +40,19 @@ class HandPlayer : public LocalPlayer {
         playing_ = true;
         show();
     }
+    void PlayRemote(const RemoteVideo& video) override {
+        Play(QString::fromStdString(video.watch));
+    }
+    void SetStreamFinder(StreamFinder*) override {}
     void SetTexts(const PlayerTexts&) override {}
+    void SetPaused(bool paused) override { playing_ = !paused; }
+    bool Active() const override { return !file_.isEmpty(); }
+    QString Still() const override { return {}; }
+    double Speed() const override { return 1; }
+    void SetSpeed(double) override {}
+    bool Muted() const override { return false; }
+    int Quality() const override { return 1080; }
+    bool FullScreen() const override { return false; }
     void TogglePause() override { playing_ = !playing_; }
     void Stop() override {
         playing_ = false;
