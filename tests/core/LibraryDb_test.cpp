@@ -11,7 +11,9 @@
 #include <array>
 #include <fstream>
 
+#include "library/LibraryTexts.h"
 #include "library/db/LibraryStores.h"
+#include "settings/IniFile.h"
 #include "tests/core/TempFolder.h"
 
 namespace pelorin {
@@ -378,6 +380,22 @@ TEST(LibrarySubscriptions, DuplicatesAreSkippedAndTheFeedIsNewestFirst) {
     EXPECT_TRUE(subs.Unfollow("Dailymotion", "x1"));
     EXPECT_FALSE(subs.Unfollow("Dailymotion", "x1"));
     EXPECT_EQ(subs.Feed().size(), 2u);  // its videos went with it
+}
+
+}  // namespace
+}  // namespace pelorin
+
+namespace pelorin {
+namespace {
+
+TEST(LibraryTexts, EveryTextHasItsEnglishInTheShippedSettings) {
+    const IniFile shipped(PELORIN_SOURCE_DIR "/app/data/pelorin.Ini");
+    for (const LangText& text : kLibraryTexts) {
+        EXPECT_FALSE(shipped.Lookup("LENG", text.key).empty()) << text.key;
+        EXPECT_EQ(shipped.Lookup("LTR", text.key), "") << text.key << ": Turkish is built in";
+    }
+    EXPECT_EQ(LibraryText(shipped, "ENG", "libHistory"), "History");
+    EXPECT_EQ(LibraryText(shipped, "TR", "libHistory"), LibraryDefault("libHistory"));
 }
 
 }  // namespace
