@@ -149,6 +149,15 @@ void TfMain::ConnectLibrary() {
         FavoritesStore& store = favourites_->Store();
         if (store.HasCurrent()) library_->AddToQueue(FavouriteVideo(store.CurrentRow()));
     };
+    // "Kanala abone ol" only for a row whose source lists its channels and
+    // that names its channel.
+    connect(cxlist_, &ResultGrid::focusedRowChanged, this, [this] {
+        const bool followable = session_->Results().HasCurrent() &&
+                                FollowsChannels(session_->Results().CurrentRow().SOURCE) &&
+                                !session_->Results().CurrentRow().KANALID.empty();
+        followButton_->setEnabled(followable);
+        followAction_->setEnabled(followable);
+    });
     connect(queueButton_, &QPushButton::clicked, this, queueResult);
     connect(followButton_, &QPushButton::clicked, this, followResult);
     auto* q = new QShortcut(QKeySequence(Qt::Key_Q), cxlist_, nullptr, nullptr, Qt::WidgetShortcut);

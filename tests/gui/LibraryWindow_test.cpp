@@ -183,6 +183,35 @@ TEST_F(LibraryWindowTest, APlayIsRecordedAndResumedWhereItWasLeft) {
     EXPECT_EQ(grid->model()->index(0, 3).data().toString(), u"3:20");
 }
 
+// A row played in the program's own player is known by its watch address:
+// its entry is the row's, and the next play resumes it.
+TEST_F(LibraryWindowTest, ARemoteVideoIsRecordedAsItsRowAndResumed) {
+    HandPlayer player;
+    auto library = Open([&] { return &player; });
+    const LibraryVideo row{"YoutubeLive", "0B4KaEEhRh2", "http://demo/stream/watch?v=0B4KaEEhRh2",
+                           "Komik kediler", "Pelorin Demo", "http://demo/vi/0B4KaEEhRh2.jpg", 252};
+    for (int play = 0; play < 2; ++play) {
+        library->Played(row);
+        RemoteVideo remote;
+        remote.watch = row.watch;
+        player.length_ = 252'000;
+        player.PlayRemote(remote);
+        library->WatchPlayer();
+        if (play == 0) {
+            player.position_ = 61'000;
+            library->WatchPlayer();
+            player.Close();
+        }
+    }
+    EXPECT_THAT(player.seeks, testing::ElementsAre(61'000));
+    const auto entries = library->History()->List();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].video.source, "YoutubeLive");
+    EXPECT_EQ(entries[0].video.video, "0B4KaEEhRh2");
+    EXPECT_EQ(entries[0].video.channel, "Pelorin Demo");
+    EXPECT_EQ(entries[0].position, 61);
+}
+
 TEST_F(LibraryWindowTest, NoResumeNearEitherEndAndThePositionIsSavedEveryFiveSeconds) {
     HandPlayer player;
     auto library = Open([&] { return &player; });
