@@ -127,3 +127,29 @@ TEST_F(LibraryInWindowTest, ALiveRowPlayedNativelyIsRecordedWithItsPosition) {
 
 }  // namespace
 }  // namespace pelorin
+
+namespace pelorin {
+namespace {
+
+// A damaged library at start-up: set aside, a new one made, and said once;
+// the program works with the new one.
+using LibraryStartTest = test::MainWindowTest;
+
+TEST_F(LibraryStartTest, ADamagedLibraryIsSetAsideWithOneMessage) {
+    test::DemoServer server;
+    WriteSettings(test::ShippedSettings(server.HostPort()));
+    test::WriteFileBytes(exe / "library.sqlite", std::string(4096, 'x'));
+    Open();
+    ASSERT_TRUE(test::WaitUntil([&] { return !dialogs.boxes.empty(); }, 5000));
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_TRUE(dialogs.boxes[0].second.startsWith(u"Kitaplık dosyası bozuktu"))
+        << dialogs.boxes[0].second.toStdString();
+    EXPECT_TRUE(window->Library().Available());
+    bool setAside = false;
+    for (const auto& entry : std::filesystem::directory_iterator(exe.Path()))
+        setAside |= entry.path().filename().string().starts_with("library.sqlite.damaged-");
+    EXPECT_TRUE(setAside);
+}
+
+}  // namespace
+}  // namespace pelorin
