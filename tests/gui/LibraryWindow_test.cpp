@@ -188,8 +188,13 @@ TEST_F(LibraryWindowTest, APlayIsRecordedAndResumedWhereItWasLeft) {
 TEST_F(LibraryWindowTest, ARemoteVideoIsRecordedAsItsRowAndResumed) {
     HandPlayer player;
     auto library = Open([&] { return &player; });
-    const LibraryVideo row{"YoutubeLive", "0B4KaEEhRh2", "http://demo/stream/watch?v=0B4KaEEhRh2",
-                           "Komik kediler", "Pelorin Demo", "http://demo/vi/0B4KaEEhRh2.jpg", 252};
+    const LibraryVideo row{"YoutubeLive",
+                           "0B4KaEEhRh2",
+                           "http://demo/stream/watch?v=0B4KaEEhRh2",
+                           "Komik kediler",
+                           "Pelorin Demo",
+                           "http://demo/vi/0B4KaEEhRh2.jpg",
+                           252};
     for (int play = 0; play < 2; ++play) {
         library->Played(row);
         RemoteVideo remote;
