@@ -15,6 +15,8 @@
 
 #include "library/DownloadTool.h"
 #include "settings/SafeFile.h"
+#include "settings/transfer/LoopbackGuard.h"
+#include "settings/transfer/RunRoutes.h"
 
 namespace pelorin {
 namespace {
@@ -70,8 +72,11 @@ ToolDownload::~ToolDownload() {
 }
 
 void ToolDownload::Start(const ToolRequest& request) {
-    std::optional<std::vector<std::string>> args =
-        ToolArguments(request.tool, kFileName, request.watchAddress);
+    // The tool connects by itself: the page's address is checked here, and
+    // goes where this run routes it.
+    const std::string watch = RoutedAddress(request.watchAddress);
+    if (AddressHeldByOtherUser(watch, &refused_)) return EndRun(ToolOutcome::kBadAddress);
+    std::optional<std::vector<std::string>> args = ToolArguments(request.tool, kFileName, watch);
     if (!args) return EndRun(ToolOutcome::kBadAddress);
     std::error_code ec;
     target_ = fs::absolute(request.target, ec);

@@ -87,6 +87,7 @@ class DailymotionSteps : public ApiSteps {
     // words.
     std::string Checked(const ApiReply& reply) const {
         if (reply.status == 200) return reply.body;
+        if (!reply.refused.empty()) Fail(Text(context_, "loopbackother") + reply.refused);
         if (reply.status == 0) Fail(Text(context_, "dmunreachable") + codec::T(reply.failure));
         Fail(Text(context_, "dmerror") + std::to_string(reply.status) + ": " +
              codec::Cp1254FromUtf8(ReadDailymotionError(reply.body)));

@@ -34,6 +34,7 @@ std::string NoKeyText(const SearchContext& context) {
 // The answer's body when it is a 200; else the failure in the user's words.
 std::string Checked(const SearchContext& context, const ApiReply& reply) {
     if (reply.status == 200) return reply.body;
+    if (!reply.refused.empty()) Fail(Text(context, "loopbackother") + reply.refused);
     if (reply.status == 0) Fail(Text(context, "apiunreachable") + codec::T(reply.failure));
     const ApiError error = ReadErrorAnswer(reply.status, reply.body);
     switch (error.kind) {
@@ -237,6 +238,7 @@ ApiReply CurlApiFetcher::ReplyOf(Transfer& transfer) const {
     if (code != CURLE_OK && !(code == CURLE_WRITE_ERROR && transfer.TooLarge())) {
         // libcurl's own words; they name the host at most, never the query.
         reply.failure = curl_easy_strerror(code);
+        reply.refused = transfer.RefusedPeer();
         return reply;
     }
     reply.status = transfer.Status();

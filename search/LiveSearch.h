@@ -31,6 +31,9 @@ struct ApiReply {
     std::string body;      // the answer's body
     std::string failure;   // why no answer came
     bool stopped = false;  // the user stopped the search while it was asked
+    // The loopback "host:port" not connected to: another user's program
+    // listens there (see LoopbackGuard.h).
+    std::string refused = {};
 };
 
 // One live source's search, one request at a time: the run asks for the

@@ -199,6 +199,12 @@ void SearchRun::PageLoop(const Source& source, const std::string& encoded) {
     for (int k = 1; k <= kMaxPages; ++k) {
         web1_.Navigate(client.address(site, encoded, view_.SearchBoxText(), k));
         WaitForPage(web1_, view_, &context_.StopRequested());
+        // No request went out: the run fails with the reason, rather than
+        // parse an error page into no rows.
+        if (const std::string refused = web1_.RefusedPeer(); !refused.empty()) {
+            throw PelorinError(
+                ReadLangText(context_.Settings(), context_.LangCode(), "loopbackother") + refused);
+        }
         // A stop while the page loads: it is parsed as far as it arrived,
         // which may end inside a result.
         const bool cut = context_.StopRequested() && web1_.ReadyState() != 4;

@@ -34,6 +34,11 @@ class Browser {
     // may then give an empty text. The default copies.
     virtual bool TakeDocument(std::string& out) { return DocumentInto(out); }
 
+    // The loopback "host:port" the last load did not connect to because
+    // another user's program listens there (see LoopbackGuard.h); empty
+    // when the load was not refused.
+    virtual std::string RefusedPeer() const { return {}; }
+
     // Address of the page now shown, after redirects.
     virtual std::string LocationURL() const = 0;
 

@@ -7,7 +7,7 @@ namespace pelorin {
 
 // Clang-format would re-flow the long Turkish texts; keep one row per line.
 // clang-format off
-const std::array<LangText, 98> kLangTexts = {{
+const std::array<LangText, 101> kLangTexts = {{
     {"Search", "Video Ara"},
     {"Favori", "Favoriler"},
     {"Player", "FLV Player"},
@@ -107,6 +107,9 @@ const std::array<LangText, 98> kLangTexts = {{
     {"livedates", "Her zaman,Son bir saat,Bugün,Bu hafta,Bu ay,Bu yıl"},
     {"livedurations", "Her süre,Kısa (4 dakikadan az),Orta (4-20 dakika),Uzun (20 dakikadan çok)"},
     {"moreresults", "Daha fazla sonuç"},
+    {"loopbackother", "Bu adresi başka bir kullanıcının programı dinliyor, bağlanılmadı: "},
+    {"demoown", "Demo sunucusunun adresini başka bir program tutuyor; bu çalıştırmada programın kendi demo sunucusu kullanılıyor: "},
+    {"demofailed", "Demo sunucusu başlatılamadı: "},
 }};
 // clang-format on
 

@@ -7,6 +7,7 @@
 
 #include "settings/PageCapture.h"
 #include "settings/Text.h"
+#include "settings/transfer/LoopbackGuard.h"
 #include "settings/transfer/TransferDriver.h"
 
 namespace pelorin {
@@ -63,6 +64,7 @@ struct PageLoader::Impl {
         location = url;
         contentType.clear();
         document.clear();
+        refused.clear();
         error[0] = '\0';
         transfer.SetAddress(EscapeRequestAddress(url));
         if (!driver.Start(transfer)) return Finish(CURLE_FAILED_INIT);
@@ -112,6 +114,9 @@ struct PageLoader::Impl {
     std::string Reason(CURLcode code) const {
         if ((code == CURLE_WRITE_ERROR && transfer.TooLarge()) || code == CURLE_FILESIZE_EXCEEDED) {
             return "The page is larger than the size limit of " + SizeText(limits.sizeLimit) + ".";
+        }
+        if (!transfer.RefusedPeer().empty()) {
+            return std::string(kOtherUserListens) + transfer.RefusedPeer();
         }
         std::string reason;
         switch (code) {
@@ -167,6 +172,7 @@ struct PageLoader::Impl {
         }
         if (code != CURLE_OK) {
             document = ErrorPage(location, Reason(code));
+            refused = transfer.RefusedPeer();
         } else if (DeclaresUtf8(contentType, transfer.Body())) {
             document = CaptureDocument(contentType, transfer.Body());
         } else {
@@ -186,6 +192,7 @@ struct PageLoader::Impl {
     std::string location;
     std::string contentType;
     std::string document;
+    std::string refused;  // of a load that failed so
 };
 
 PageLoader::PageLoader(PageLoaderLimits limits) : impl_(std::make_unique<Impl>(limits)) {}
@@ -193,6 +200,8 @@ PageLoader::PageLoader(PageLoaderLimits limits) : impl_(std::make_unique<Impl>(l
 PageLoader::~PageLoader() = default;
 
 void PageLoader::Navigate(const std::string& url) { impl_->Navigate(url); }
+
+std::string PageLoader::RefusedPeer() const { return impl_->refused; }
 
 int PageLoader::ReadyState() const {
     impl_->Drive();

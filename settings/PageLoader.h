@@ -28,6 +28,7 @@ class PageLoader : public Browser {
     bool DocumentInto(std::string& out) override;
     bool TakeDocument(std::string& out) override;
     std::string LocationURL() const override;
+    std::string RefusedPeer() const override;
     void WaitForChange(std::chrono::milliseconds limit) override;
 
   private:

@@ -33,6 +33,7 @@ struct DownloadTexts {
     QString cancelled;
     QString timeLeft;   // %1: the tool's estimate
     QString toolEnded;  // the tool ended without success, and said nothing
+    QString otherUser;  // another user's program listens at the page's address
 
     static DownloadTexts For(const std::string& langCode);
 };

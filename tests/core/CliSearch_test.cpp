@@ -446,5 +446,32 @@ TEST_F(CliSearch, SearchesTheDemoServerFromEverySource) {
               std::string::npos);
 }
 
+// Another user's program at the hosts' address: every source's run ends
+// with the reason and exit status 1, and not one request reaches it.
+TEST_F(CliSearch, AnotherUsersListenerIsNeverAsked) {
+    if (const std::string why = test::NoOtherUser(); !why.empty()) GTEST_SKIP() << why;
+    test::DemoServer other({}, test::ServerUser::Nobody);
+    UseHost(other.HostPort());
+    IniFile ini(IniPath());
+    ini.WriteIni("YOUTUBEAPI", "Host", "http://" + other.HostPort());
+    ini.WriteIni("YOUTUBEAPI", "Key", "demo");
+    ini.WriteIni("DAILYMOTION", "Host", "http://" + other.HostPort());
+    const std::string reason =
+        "Bu adresi başka bir kullanıcının programı dinliyor, bağlanılmadı: " + other.HostPort();
+    for (const char* source : {"Youtube", "Google", "Milliyet", "YoutubeLive", "Dailymotion"}) {
+        SCOPED_TRACE(source);
+        out_.str("");
+        err_.str("");
+        EXPECT_EQ(Run({"--source", source, "kedi"}), 1);
+        EXPECT_EQ(out_.str(), "");
+        EXPECT_NE(err_.str().find("error: " + reason + "\n"), std::string::npos) << err_.str();
+    }
+    // The name "localhost" resolves to the same listener.
+    UseHost("localhost:" + std::to_string(other.Port()));
+    EXPECT_EQ(Run({"--source", "Google", "kedi"}), 1);
+    EXPECT_NE(err_.str().find("bağlanılmadı: "), std::string::npos) << err_.str();
+    EXPECT_EQ(test::Occurrences(other.Log(), "GET "), 0) << other.Log();
+}
+
 }  // namespace
 }  // namespace pelorin::cli

@@ -239,7 +239,7 @@ TEST(FeedRefresh, EveryKindFromTheDemoServerAndAFailingChannelBesideThem) {
     ASSERT_TRUE(yt.page) << yt.error;
     EXPECT_EQ(yt.page->channelTitle, "Kedi Dünyası");
     EXPECT_EQ(yt.page->videos.size(), 15u);
-    EXPECT_THAT(yt.page->videos[0].watch, testing::StartsWith(demo.Url("/watch?v=")));
+    EXPECT_THAT(yt.page->videos[0].watch, testing::StartsWith(demo.Url("/stream/watch?v=")));
     EXPECT_GT(yt.page->videos[0].at, yt.page->videos[1].at);
     const auto& dm = outcomes["Dailymotion x2muzik"];
     ASSERT_TRUE(dm.page) << dm.error;

@@ -192,5 +192,26 @@ TEST(ToolDownloadEndTest, EveryOtherEndLeavesNothingBehind) {
     EXPECT_EQ(ReadFileBytes(readOnly), "kept");
 }
 
+// A watch page where another user's program listens: the tool is not even
+// started (it would connect by itself), and the refusal names the address.
+TEST(ToolDownloadLoopbackTest, AnotherUsersWatchPageStartsNoTool) {
+    if (const std::string why = test::NoOtherUser(); !why.empty()) GTEST_SKIP() << why;
+    DemoServer other({}, test::ServerUser::Nobody);
+    TempFolder folder;
+    const fs::path ran = folder / "ran";
+    const fs::path tool = folder / "tool";
+    WriteFileBytes(tool, "#!/bin/sh\ntouch '" + ran.string() + "'\n");
+    fs::permissions(tool, fs::perms(0755));
+    for (const std::string host : {other.HostPort(), "localhost:" + std::to_string(other.Port())}) {
+        ToolDownload run({tool.string(), "http://" + host + "/watch?v=x", folder / "a.mp4",
+                          CurrentEnvironment()});
+        ASSERT_TRUE(AllEnded({&run}));
+        EXPECT_EQ(run.Outcome(), ToolOutcome::kBadAddress) << host;
+        EXPECT_EQ(run.RefusedPeer(), host);
+    }
+    EXPECT_FALSE(fs::exists(ran));
+    EXPECT_EQ(test::Occurrences(other.Log(), "GET "), 0) << other.Log();
+}
+
 }  // namespace
 }  // namespace pelorin

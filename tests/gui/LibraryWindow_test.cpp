@@ -313,9 +313,9 @@ TEST_F(LibraryWindowTest, ALocalFileResumesInTheProgramsPlayer) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
     auto library = Open([&] { return page.Player(); });
     const QString file = QString::fromStdString((exe / "resume.mkv").string());
-    page.PlayFile(file);
+    page.PlayFile(file);  // once the folder is listed
+    ASSERT_TRUE(test::WaitUntil([&] { return page.Player() != nullptr; }, 20000));
     LocalPlayer* player = page.Player();
-    ASSERT_NE(player, nullptr);
     ASSERT_TRUE(test::WaitUntil([&] { return player->Length() > 0; }, 20000));
     player->Seek(50'000);
     ASSERT_TRUE(test::WaitUntil(

@@ -514,6 +514,7 @@ TEST_F(ProgramTest, DownloadButtonSavesTheFocusedVideo) {
     EXPECT_EQ(Main().Page1()->currentWidget(), Main().Tab(4));
     ASSERT_NE(Find<QTreeWidget>("Tree1")->currentItem(), nullptr);
     EXPECT_EQ(Find<QTreeWidget>("Tree1")->currentItem()->text(0), QStringLiteral("FLV Player"));
+    EXPECT_TRUE(WaitUntil([&] { return !Main().FlvPlayer().Listing(); }));  // then it plays
     LocalPlayer* player = Main().FlvPlayer().Player();
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(player->File(), target);

@@ -152,6 +152,7 @@ TEST_F(LiveDownloadTest, ALiveResultIsSavedByTheTool) {
     EXPECT_EQ(Main().Page1()->currentWidget(), Main().Tab(4));
     EXPECT_EQ(Tree()->currentItem(), NodeAt(Tree(), static_cast<int>(Sources().size()) + 2));
     EXPECT_EQ(Tree()->currentItem()->text(0), QStringLiteral("FLV Player"));
+    EXPECT_TRUE(WaitUntil([&] { return !Main().FlvPlayer().Listing(); }));  // then it plays
     EXPECT_EQ(Main().FlvPlayer().FileName(), codec::Cp1254FromUtf8(target.string()));
 
     EXPECT_EQ(Panel().DownloadText(), QStringLiteral("Video kaydedildi: ") + dialogs.nextFileName);
