@@ -159,6 +159,19 @@ void SearchSession::StartSearch() {
     if (reread_) SettingsChanged();
 }
 
+void SearchSession::MoreResults() {
+    searching_ = true;
+    try {
+        Run().More();
+    } catch (...) {
+        searching_ = false;
+        if (reread_) SettingsChanged();
+        throw;
+    }
+    searching_ = false;
+    if (reread_) SettingsChanged();
+}
+
 void SearchSession::PlayResult(bool inner) {
     texts_.WhenArrived([this, inner, video = PlayedVideo::FromResult(Results())] {
         player_.Play(inner, texts_.PlayerPageURL(), video, Settings());

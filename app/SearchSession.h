@@ -49,6 +49,8 @@ class SessionView : public SearchRunView, public PlaybackView, public DownloadPa
     virtual void ShowStatusText(const std::string& text) = 0;
     // The result rows the grid shows (first, last).
     virtual std::pair<int, int> VisibleResultRows() const = 0;
+    // The search page's order and filters for a live search.
+    virtual LiveFilters LiveFilterChoices() const { return {}; }
 };
 
 class SearchSession : public BasicSearchContext {
@@ -75,6 +77,8 @@ class SearchSession : public BasicSearchContext {
     // The search box's handlers.
     void StartSearch();
     void StopSearch() { StopRequested() = true; }
+    // "More results": the last live search's next pages.
+    void MoreResults();
 
     // The handlers that act on the focused result or the current favourite.
     // A play waits for the player page's address.
@@ -116,6 +120,7 @@ class SearchSession : public BasicSearchContext {
 
     // SearchContext, where the window comes in.
     bool PictureOption() const override;
+    LiveFilters ChosenFilters() const override { return view_.LiveFilterChoices(); }
     void SetStatusText(const std::string& text) override;
     void SetRunState(RunState state) override;
     // Status panel 1's text in the current language: the run's state, or

@@ -88,8 +88,9 @@ SettingsPage::SettingsPage(Context context, QWidget* parent)
     column->setSpacing(8);
     writeError_ = Problem(inner, QStringLiteral("setWriteError"));
     column->addWidget(writeError_);
-    for (QWidget* group : {BuildLiveGroup(), BuildDailymotionGroup(), BuildAddressGroup(),
-                           BuildLoadingGroup(), BuildDownloadGroup(), BuildDemoGroup()}) {
+    for (QWidget* group :
+         {BuildLiveGroup(), BuildDailymotionGroup(), BuildKeylessGroups(), BuildAddressGroup(),
+          BuildLoadingGroup(), BuildDownloadGroup(), BuildDemoGroup()}) {
         column->addWidget(group);
     }
     column->addStretch(1);
@@ -159,6 +160,31 @@ QWidget* SettingsPage::BuildDailymotionGroup() {
     connect(dmPages_, &QSpinBox::valueChanged, this,
             [this](int pages) { Write("DAILYMOTION", "Pages", std::to_string(pages)); });
     return dailymotionGroup_;
+}
+
+QWidget* SettingsPage::BuildKeylessGroups() {
+    auto* groups = new QWidget;
+    auto* column = new QVBoxLayout(groups);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    const std::pair<const char*, QString> sections[] = {
+        {"PEERTUBE", QStringLiteral("PeerTube")}, {"ARCHIVE", QStringLiteral("Internet Archive")}};
+    for (const auto& [section, title] : sections) {
+        auto* group =
+            Named(new QGroupBox(title, groups), QStringLiteral("set%1Group").arg(Latin(section)));
+        auto* grid = new QGridLayout(group);
+        auto* caption = new QLabel(group);
+        auto* pages = Named(new QSpinBox(group), QStringLiteral("set%1Pages").arg(Latin(section)));
+        pages->setRange(1, 10);
+        grid->addWidget(caption, 0, 0);
+        grid->addWidget(pages, 0, 1, Qt::AlignLeft);
+        grid->setColumnStretch(1, 1);
+        connect(pages, &QSpinBox::valueChanged, this,
+                [this, section](int value) { Write(section, "Pages", std::to_string(value)); });
+        keylessPages_.push_back({section, caption, pages});
+        column->addWidget(group);
+    }
+    return groups;
 }
 
 QWidget* SettingsPage::BuildAddressGroup() {
@@ -294,6 +320,7 @@ void SettingsPage::SetTexts() {
     keyHelp_->setToolTip(PlainToolTip(Text("setkeysteps")));
     livePagesCaption_->setText(Text("setpages"));
     dmPagesCaption_->setText(Text("setpages"));
+    for (const PagesGroup& group : keylessPages_) group.caption->setText(Text("setpages"));
     addressGroup_->setTitle(Text("setaddresses"));
     for (AddressRow& row : addresses_) {
         row.caption->setText(AddressCaption(*row.entry));
@@ -319,6 +346,10 @@ void SettingsPage::Reload() {
     key_->setText(ToQString(settings.Lookup("YOUTUBEAPI", "Key")));
     livePages_->setValue(StoredNumber(settings, "YOUTUBEAPI", "Pages", 2, 1, 10));
     dmPages_->setValue(StoredNumber(settings, "DAILYMOTION", "Pages", 2, 1, 10));
+    for (const PagesGroup& group : keylessPages_) {
+        const QSignalBlocker blocked(group.pages);
+        group.pages->setValue(StoredNumber(settings, group.section, "Pages", 2, 1, 10));
+    }
     const PageLoaderLimits defaults;
     timeLimit_->setValue(StoredNumber(
         settings, "LOADER", "TimeLimit",

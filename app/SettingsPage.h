@@ -60,6 +60,8 @@ class SettingsPage : public QWidget {
     QString AddressCaption(const AddressEntry& entry) const;
     QWidget* BuildLiveGroup();
     QWidget* BuildDailymotionGroup();
+    // PeerTube's and the Internet Archive's pages, a group each.
+    QWidget* BuildKeylessGroups();
     QWidget* BuildAddressGroup();
     QWidget* BuildLoadingGroup();
     QWidget* BuildDownloadGroup();
@@ -87,6 +89,12 @@ class SettingsPage : public QWidget {
     QGroupBox* dailymotionGroup_ = nullptr;
     QLabel* dmPagesCaption_ = nullptr;
     QSpinBox* dmPages_ = nullptr;
+    struct PagesGroup {
+        const char* section;  // PEERTUBE, ARCHIVE
+        QLabel* caption;
+        QSpinBox* pages;
+    };
+    std::vector<PagesGroup> keylessPages_;
     QGroupBox* addressGroup_ = nullptr;
     std::vector<AddressRow> addresses_;
     QGroupBox* loadingGroup_ = nullptr;

@@ -33,6 +33,7 @@ class QMimeData;
 namespace pelorin {
 
 class CaptionBar;
+class LiveChoices;
 class ClickLabel;
 class FavoritesPage;
 class LibraryWindow;
@@ -106,6 +107,9 @@ class TfMain : public QWidget, public SessionView {
     StatusBar* Status1() const { return status_; }
     QCheckBox* Ch1() const { return ch1_; }
     QCheckBox* Ch2() const { return ch2_; }
+    LiveChoices* LiveChoicesStrip() const { return liveChoices_; }  // shown for live sources
+    QPushButton* MoreButton() const { return moreButton_; }         // "Daha fazla sonuç"
+    void MoreResultsClick();
 
     // SessionView
     std::string SearchBoxText() const override;
@@ -118,6 +122,7 @@ class TfMain : public QWidget, public SessionView {
     void OfferDownloadCancel(bool offered) override;
     void DownloadEnded() override;
     std::pair<int, int> VisibleResultRows() const override;
+    LiveFilters LiveFilterChoices() const override;
     void ShowInPlayerTab(const std::string& address) override;
     void ShowInMiniBrowser(const std::string& address) override;
 
@@ -176,6 +181,7 @@ class TfMain : public QWidget, public SessionView {
     void ShowDescription(int row);
     void ShowPictureColumn();  // while Ch1 is offered and ticked
     void ShowGridTexts();      // the grid's texts of the language dilYukle read
+    void ShowMoreButton();     // while the last live search has more
     // BrowseURL; when the desktop has no default browser, a message over
     // `parent` (this window when null) gives the address to copy.
     void Browse(const std::string& url, QWidget* parent = nullptr);
@@ -253,6 +259,8 @@ class TfMain : public QWidget, public SessionView {
     QCheckBox* ch2_ = nullptr;
     ResultModel* model_ = nullptr;
     ResultGrid* cxlist_ = nullptr;
+    LiveChoices* liveChoices_ = nullptr;
+    QPushButton* moreButton_ = nullptr;
     QPlainTextEdit* cxDBMemo1_ = nullptr;
     QPushButton* cxButton4_ = nullptr;
     QPushButton* cxButton1_ = nullptr;

@@ -6,6 +6,7 @@
 #include <QTreeWidget>
 #include <functional>
 
+#include "app/LiveChoices.h"
 #include "app/SettingsPage.h"
 #include "app/StatusBar.h"
 #include "app/TfMain.h"
@@ -116,6 +117,10 @@ void TfMain::ShowGridTexts() {
     };
     model_->SetCaption(ResultModel::SURE, text("Duration"));
     model_->SetCaption(ResultModel::SOURCE, text("Source"));
+    model_->SetCaption(ResultModel::KANAL, text("channel"));
+    model_->SetCaption(ResultModel::YAYIN, text("published"));
+    liveChoices_->SetTexts(text);
+    moreButton_->setText(text("moreresults"));
     model_->SetLanguage(session.LangCode());
     const auto peek = [&](std::string_view key) {
         return PeekLangText(session.Settings(), session.LangCode(), key);

@@ -5,6 +5,7 @@
 #include <QTreeWidget>
 
 #include "app/CaptionBar.h"
+#include "app/LiveChoices.h"
 #include "app/SettingsPage.h"
 #include "app/TfMain.h"
 #include "library/qt/FavoritesPage.h"
@@ -98,6 +99,7 @@ void TfMain::PickNode(QTreeWidgetItem* node) {
         ShowPage(Tab(1));
         session_->SetSearchSource(std::string(source->name));
         ch1_->setVisible(source->node.pictureOption);
+        liveChoices_->setVisible(source->kind == SourceKind::Api);
         ShowPictureColumn();
         UpdateKeyBar();
         return;

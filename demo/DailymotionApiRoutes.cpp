@@ -111,11 +111,11 @@ void Videos(const Catalog& catalog, std::int64_t start, const httplib::Request& 
         if (!after) return Refuse(res, "created_after: Unix seconds");
         filter.after = *after;
     }
-    // Minutes, as the service takes them.
+    // Minutes, as the service takes them, both bounds left out.
     if (req.has_param("longer_than")) {
         const std::optional<int> minutes = WholeNumber(req.get_param_value("longer_than"));
         if (!minutes) return Refuse(res, "longer_than: minutes");
-        filter.minSeconds = *minutes * 60;
+        filter.minSeconds = *minutes * 60 + 1;
     }
     if (req.has_param("shorter_than")) {
         const std::optional<int> minutes = WholeNumber(req.get_param_value("shorter_than"));

@@ -57,7 +57,7 @@ class DailymotionSteps : public ApiSteps {
         : context_(context), settings_(settings), text_(text), filters_(context.Live().filters) {
         const std::optional<std::string> start = LiveStart(context, kDailymotionSource, listed_);
         more_ = start.has_value();
-        if (start && !start->empty()) first_ = std::stoi(*start);
+        if (start) first_ = LiveStartNumber(*start, 1);
     }
 
     std::optional<std::string> Next() override {

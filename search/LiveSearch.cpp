@@ -1,6 +1,7 @@
 #include "search/LiveSearch.h"
 
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <unordered_map>
 #include <unordered_set>
@@ -179,6 +180,13 @@ std::optional<std::string> LiveStart(SearchContext& context, std::string_view so
         if (row.SOURCE == source) listed.insert(row.VIDEO);
     }
     return found->second;
+}
+
+int LiveStartNumber(const std::string& point, int first) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(point.data(), point.data() + point.size(), value);
+    return error == std::errc() && end == point.data() + point.size() && value >= first ? value
+                                                                                        : first;
 }
 
 void KeepLiveNext(SearchContext& context, std::string_view source,

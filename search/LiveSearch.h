@@ -101,6 +101,9 @@ void CountApiRows(SearchContext& context, int rows);
 // nothing), with the ids of its rows already in the table put in `listed`.
 std::optional<std::string> LiveStart(SearchContext& context, std::string_view source,
                                      std::unordered_set<std::string>& listed);
+// A point LiveStart gave that is a page number or an offset; `first` for
+// the first page's (empty text) or for one that is no such number.
+int LiveStartNumber(const std::string& point, int first);
 // Keeps where the source's next page starts after a page read; nothing:
 // the source has no more.
 void KeepLiveNext(SearchContext& context, std::string_view source, std::optional<std::string> next);

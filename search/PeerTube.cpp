@@ -53,7 +53,7 @@ class PeerTubeSteps : public ApiSteps {
         : context_(context), settings_(settings), text_(text), filters_(context.Live().filters) {
         const std::optional<std::string> start = LiveStart(context, kPeerTubeSource, shown_);
         more_ = start.has_value();
-        if (start && !start->empty()) first_ = std::stoi(*start);
+        if (start) first_ = LiveStartNumber(*start, 0);
     }
 
     std::optional<std::string> Next() override {

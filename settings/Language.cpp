@@ -91,6 +91,9 @@ const std::array<LangText, 101> kLangTexts = {{
     {"setopenkey", "Anahtarı gir"},
     {"utf8converted", "Ayar dosyası UTF-8 olarak kaydedilmişti; 1254 kod sayfasına çevrildi: "},
     {"utf8failed", "Ayar dosyası UTF-8 olarak kaydedilmiş ama çevrilemedi: "},
+    {"loopbackother", "Bu adresi başka bir kullanıcının programı dinliyor, bağlanılmadı: "},
+    {"demoown", "Demo sunucusunun adresini başka bir program tutuyor; bu çalıştırmada programın kendi demo sunucusu kullanılıyor: "},
+    {"demofailed", "Demo sunucusu başlatılamadı: "},
     // PeerTube, the Internet Archive, the live filters and more results
     {"pterror", "PeerTube hatası "},
     {"ptunreachable", "PeerTube'a ulaşılamadı: "},
@@ -107,9 +110,6 @@ const std::array<LangText, 101> kLangTexts = {{
     {"livedates", "Her zaman,Son bir saat,Bugün,Bu hafta,Bu ay,Bu yıl"},
     {"livedurations", "Her süre,Kısa (4 dakikadan az),Orta (4-20 dakika),Uzun (20 dakikadan çok)"},
     {"moreresults", "Daha fazla sonuç"},
-    {"loopbackother", "Bu adresi başka bir kullanıcının programı dinliyor, bağlanılmadı: "},
-    {"demoown", "Demo sunucusunun adresini başka bir program tutuyor; bu çalıştırmada programın kendi demo sunucusu kullanılıyor: "},
-    {"demofailed", "Demo sunucusu başlatılamadı: "},
 }};
 // clang-format on
 

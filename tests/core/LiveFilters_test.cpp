@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include "search/Archive.h"
@@ -322,6 +323,54 @@ TEST_F(LiveRunTest, MoreResultsContinueEverySource) {
     view.box = "kedi";
     run.Start();
     EXPECT_EQ(rows.RowCount(), 4 * std::min(50, test::DemoMatches("kedi")));
+}
+
+// Against the demo, every live source's filters keep what they say: only
+// videos published since the period's start, only run times in the range,
+// and the same videos from each source. Dailymotion's minutes leave both
+// bounds out: its medium takes neither 4:00 nor 20:00.
+TEST_F(LiveRunTest, EverySourceHonoursTheFilters) {
+    test::DemoServer server;
+    Point(server.HostPort(), 10);
+    context.SetSearchSource("AllLive");
+    view.box = "a";
+    SearchRun run(context, view, loader, Hosts::AllAt(server.HostPort()));
+    const int all = test::DemoMatches("a");
+    const char* live[] = {"YoutubeLive", "Dailymotion", "PeerTube", "Archive"};
+    const struct {
+        LiveDate date;
+        LiveDuration duration;
+        std::int64_t period, low, high;  // seconds
+    } cases[] = {
+        {LiveDate::Hour, LiveDuration::Any, 3600, 0, INT64_MAX},
+        {LiveDate::Week, LiveDuration::Any, 7 * 86400, 0, INT64_MAX},
+        {LiveDate::Year, LiveDuration::Any, 365 * 86400, 0, INT64_MAX},
+        {LiveDate::Any, LiveDuration::Short, 0, 0, 239},
+        {LiveDate::Any, LiveDuration::Long, 0, 1201, INT64_MAX},
+        {LiveDate::Month, LiveDuration::Medium, 30 * 86400, 240, 1200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(LiveDateName(c.date)) + " " +
+                     std::string(LiveDurationName(c.duration)));
+        context.SetFilters({.date = c.date, .duration = c.duration});
+        run.Start();
+        const std::int64_t since = context.Live().filters.now - c.period;
+        std::map<std::string, std::set<std::string>> titles;
+        for (int r = 0; r < rows.RowCount(); ++r) {
+            const ResultRow& row = rows.Row(r);
+            if (c.period > 0) EXPECT_GE(PublishedSeconds(row.YAYIN).value_or(-1), since);
+            const std::int64_t seconds = DurationSeconds(row.SURE);
+            const bool minutes = row.SOURCE == "Dailymotion" && c.duration == LiveDuration::Medium;
+            EXPECT_GE(seconds, c.low + (minutes ? 1 : 0)) << row.SOURCE << " " << row.SURE;
+            EXPECT_LE(seconds, c.high - (minutes ? 1 : 0)) << row.SOURCE << " " << row.SURE;
+            if (seconds != c.low && seconds != c.high) titles[row.SOURCE].insert(row.BASLIK);
+        }
+        ASSERT_EQ(titles.size(), 4u);
+        const std::size_t found = titles["YoutubeLive"].size();
+        EXPECT_GT(found, 0u);
+        EXPECT_LT(found, static_cast<std::size_t>(all));
+        for (const char* source : live) EXPECT_EQ(titles[source], titles["YoutubeLive"]) << source;
+    }
 }
 
 // A row the next pages list again is not repeated; a source that had no
