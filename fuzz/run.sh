@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-30}
-targets=(${FUZZ_TARGETS:-scanning youtube google milliyet ini capture headers remote_address youtube_api dailymotion_api peertube_api archive_api})
+targets=(${FUZZ_TARGETS:-scanning youtube google milliyet ini capture headers remote_address youtube_api dailymotion_api peertube_api archive_api feeds})
 
 BUILD_TARGETS="${targets[*]/#/fuzz_}" ./scripts/build.sh build-fuzz \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
