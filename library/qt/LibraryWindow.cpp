@@ -1,6 +1,7 @@
 #include "library/qt/LibraryWindow.h"
 
 #include <QAbstractTableModel>
+#include <QAction>
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QFont>
@@ -162,6 +163,15 @@ LibraryWindow::LibraryWindow(const std::filesystem::path& file, LibraryHost host
     BuildHistoryPage();
     BuildQueuePage();
     BuildSubscriptionsPage();
+    // Without the library, each page says so over its empty lists.
+    if (!db_.IsOpen()) {
+        for (QWidget* page : {historyPage_, queuePage_, subsPage_}) {
+            auto* off = new QLabel(page);
+            off->setObjectName(QStringLiteral("LibraryOff"));
+            off->setWordWrap(true);
+            static_cast<QVBoxLayout*>(page->layout())->insertWidget(0, off);
+        }
+    }
     SetLanguage();
 
     watch_ = new QTimer(this);
@@ -272,6 +282,10 @@ void LibraryWindow::BuildHistoryPage() {
     };
     connect(q, &QShortcut::activated, this, queueCurrent);
     connect(queue, &QPushButton::clicked, this, queueCurrent);
+    historyQueueAction_ = new QAction(historyView_);
+    connect(historyQueueAction_, &QAction::triggered, this, queueCurrent);
+    historyView_->addAction(historyQueueAction_);
+    historyView_->setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(remove, &QPushButton::clicked, this, [this, entry] {
         const HistoryEntry* e = entry();
         if (!e || !history_ || !host_.dialogs->Question(historyPage_, Text("libaskdelete"))) return;
@@ -519,6 +533,10 @@ void LibraryWindow::BuildSubscriptionsPage() {
         new QShortcut(QKeySequence(Qt::Key_Q), feedView_, nullptr, nullptr, Qt::WidgetShortcut);
     connect(q, &QShortcut::activated, this, queueCurrent);
     connect(queue, &QPushButton::clicked, this, queueCurrent);
+    feedQueueAction_ = new QAction(feedView_);
+    connect(feedQueueAction_, &QAction::triggered, this, queueCurrent);
+    feedView_->addAction(feedQueueAction_);
+    feedView_->setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(refresh, &QPushButton::clicked, this, &LibraryWindow::Refresh);
     connect(seen, &QPushButton::clicked, this, [this] {
         if (!subs_) return;
@@ -864,6 +882,12 @@ void LibraryWindow::SetLanguage() {
     historyModel_->SetHeaders({Text("libtitle"), Text("libchannel"), Text("libsource"),
                                Text("libposition"), Text("libwatched")});
     pauseHistory_->setText(Text("libpausehistory"));
+    for (QWidget* page : {historyPage_, queuePage_, subsPage_}) {
+        if (auto* off = page->findChild<QLabel*>(QStringLiteral("LibraryOff")))
+            off->setText(Text("libnolibrary"));
+    }
+    historyQueueAction_->setText(Text("libaddqueue"));
+    feedQueueAction_->setText(Text("libaddqueue"));
     const char* historyKeys[] = {"libplay", "libaddqueue", "libunfollow", "libclearhistory"};
     for (std::size_t i = 0; i < historyButtons_.size(); ++i)
         historyButtons_[i]->setText(Text(historyKeys[i]));
@@ -889,10 +913,6 @@ void LibraryWindow::Close() {
     stopRefresh_ = true;
     if (refreshThread_.joinable()) refreshThread_.join();
     if (refreshTimer_) refreshTimer_->stop();
-}
-
-std::vector<std::int64_t> LibraryWindow::Selected(QTableView*, const LibraryListModel*) const {
-    return {};
 }
 
 }  // namespace pelorin

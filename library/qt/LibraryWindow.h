@@ -23,6 +23,7 @@
 #include "library/db/LibraryStores.h"
 #include "library/feeds/FeedRefresh.h"
 
+class QAction;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -131,7 +132,6 @@ class LibraryWindow : public QObject {
     void RefreshEnded();
     bool Setting(const char* key, bool fallback) const;
     void SetSetting(const char* key, bool on) const;
-    std::vector<std::int64_t> Selected(QTableView* view, const LibraryListModel* model) const;
 
     LibraryHost host_;
     LibraryDb db_;
@@ -147,6 +147,8 @@ class LibraryWindow : public QObject {
     LibraryListModel* historyModel_ = nullptr;
     std::vector<HistoryEntry> historyRows_;
     QCheckBox* pauseHistory_ = nullptr;
+    QAction* historyQueueAction_ = nullptr;  // the grids' context menus
+    QAction* feedQueueAction_ = nullptr;
     std::vector<QPushButton*> historyButtons_;
     QWidget* queuePage_ = nullptr;
     QListWidget* queueList_ = nullptr;

@@ -404,6 +404,8 @@ TEST_F(LibraryWindowTest, ALockedLibraryLeavesThePagesEmptyWithOneMessage) {
     EXPECT_FALSE(library->PlayNext());
     EXPECT_FALSE(library->Follow("YoutubeLive", "UCx", ""));
     EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_EQ(library->QueuePage()->findChild<QLabel*>("LibraryOff")->text(),
+              u"Kitaplık bu oturumda yok.");
 }
 
 }  // namespace
