@@ -11,9 +11,11 @@
 #include <array>
 #include <fstream>
 
+#include "library/FileLayout.h"
 #include "library/LibraryTexts.h"
 #include "library/db/LibraryStores.h"
 #include "settings/IniFile.h"
+#include "tests/core/InstalledTree.h"
 #include "tests/core/TempFolder.h"
 
 namespace pelorin {
@@ -396,6 +398,24 @@ TEST(LibraryTexts, EveryTextHasItsEnglishInTheShippedSettings) {
     }
     EXPECT_EQ(LibraryText(shipped, "ENG", "libHistory"), "History");
     EXPECT_EQ(LibraryText(shipped, "TR", "libHistory"), LibraryDefault("libHistory"));
+}
+
+}  // namespace
+}  // namespace pelorin
+
+namespace pelorin {
+namespace {
+
+// Installed, the library is the user's data folder's; beside the program in
+// a folder it may write.
+TEST(LibraryFile, InTheUsersDataFolderWhenInstalledBesideTheProgramElse) {
+    test::InstalledTree installed;
+    EXPECT_EQ(LibraryFileIn(installed.Layout()),
+              installed.User().dataHome / "pelorin/library.sqlite");
+    test::InstalledTree portable;
+    portable.ProtectBin(false);
+    std::filesystem::remove_all(portable.Defaults());
+    EXPECT_EQ(LibraryFileIn(portable.Layout()), portable.Bin() / "library.sqlite");
 }
 
 }  // namespace
