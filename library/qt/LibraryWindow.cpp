@@ -716,6 +716,16 @@ void LibraryWindow::RefreshEnded() {
 
 void LibraryWindow::Played(const LibraryVideo& video) {
     lastPlayed_ = video;
+    // Played from anywhere, a followed channel's video counts as seen.
+    if (subs_ && !video.video.empty()) {
+        bool unseen = false;
+        for (const FeedVideo& v : feedRows_)
+            unseen |= !v.seen && v.source == video.source && v.video == video.video;
+        if (unseen) {
+            Guard([&] { subs_->MarkSeen(video.source, video.video); });
+            ShowFeed();
+        }
+    }
     if (!history_ || pauseHistory_->isChecked() || video.video.empty()) return;
     Guard([&] { history_->Played(video, host_.now()); });
     ShowHistory();

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <fstream>
 
+#include "library/feeds/ChannelFiles.h"
 #include "library/qt/FlvPlayerPage.h"
 #include "library/qt/LocalPlayer.h"
 #include "settings/IniFile.h"
@@ -98,7 +99,11 @@ void Activate(QWidget* widget, QWidget* focus) {
 class LibraryWindowTest : public testing::Test {
   protected:
     void SetUp() override {
-        std::ofstream(folder / "pelorin.Ini") << "[LIBRARY]\nRefreshMinutes=0\n";
+        // Feeds on a loopback port where nothing listens: no test asks the
+        // real services.
+        std::ofstream(folder / "pelorin.Ini")
+            << "[YOUTUBEAPI]\nFeed=http://127.0.0.1:9/feeds?channel_id=\n[DAILYMOTION]\nHost="
+               "http://127.0.0.1:9\n[LIBRARY]\nRefreshMinutes=0\n";
         ini = std::make_unique<IniFile>(folder / "pelorin.Ini");
     }
 
@@ -114,6 +119,8 @@ class LibraryWindowTest : public testing::Test {
         };
         host.player = std::move(player);
         host.now = [this] { return ++clock; };
+        host.openFile = [this](QWidget*, const QString&) { return chosenFile; };
+        host.saveFile = [this](QWidget*, const QString&) { return chosenFile; };
         return std::make_unique<LibraryWindow>(folder / "library.sqlite", std::move(host));
     }
 
@@ -124,6 +131,7 @@ class LibraryWindowTest : public testing::Test {
     std::vector<QString> playedFiles;
     std::function<void(const QString&)> filePlayer;
     std::int64_t clock = 1000;
+    QString chosenFile;  // what the file dialogues answer
 };
 
 TEST_F(LibraryWindowTest, APlayIsRecordedAndResumedWhereItWasLeft) {
@@ -267,6 +275,13 @@ TEST_F(LibraryWindowTest, TheQueuePlaysOnAndStepsBothWays) {
         QTest::keyClick(list, Qt::Key_Up, Qt::ControlModifier);
         QTest::keyClick(list, Qt::Key_Up, Qt::ControlModifier);
         EXPECT_EQ(library->Queue()->List()[0].video.video, "remote1");
+        // A drop moves the list's rows: the queue takes the list's order.
+        ASSERT_TRUE(list->model()->moveRow({}, 3, {}, 1));  // /v/3 after remote1
+        ASSERT_TRUE(list->model()->moveRow({}, 1, {}, 4));  // and to the end again
+        EXPECT_EQ(library->Queue()->List()[3].video.video, "/v/3.mp4");
+        ASSERT_TRUE(list->model()->moveRow({}, 0, {}, 2));  // remote1 after /v/1
+        EXPECT_EQ(library->Queue()->List()[1].video.video, "remote1");
+        ASSERT_TRUE(list->model()->moveRow({}, 1, {}, 0));  // and first again
     }
     // After a restart: the same order, and playing on from the first.
     auto library = Open([&] { return &player; });
@@ -387,6 +402,36 @@ TEST_F(LibraryWindowTest, ChannelsFromTheDemoServerWithAFailingOneInItsLine) {
                       Qt::LeftButton);
     EXPECT_EQ(channels->rowCount(), 2);
     EXPECT_LT(feed->model()->rowCount(), rows);
+}
+
+// Import and export from the page: a file that cannot be read says why and
+// changes nothing; what is exported reads back.
+TEST_F(LibraryWindowTest, ImportAndExportFromThePage) {
+    auto library = Open([] { return nullptr; });
+    std::ofstream(folder / "subs.csv")
+        << "Channel Id,Channel Url,Channel Title\nUCa,u,A\nUCb,u,B\n";
+    std::ofstream(folder / "bad.opml") << "<opml><body>";
+    auto* page = library->SubscriptionsPage();
+    auto* channels = page->findChild<QTableWidget*>("ChannelList");
+    auto importFile = [&](const fs::path& file) {
+        chosenFile = QString::fromStdString(file.string());
+        QTest::mouseClick(page->findChild<QPushButton*>("FeedImport"), Qt::LeftButton);
+    };
+    importFile(folder / "bad.opml");
+    ASSERT_EQ(dialogs.Errors().size(), 1);
+    EXPECT_TRUE(dialogs.Errors()[0].contains(u"not well-formed XML"));
+    EXPECT_EQ(channels->rowCount(), 0);
+    importFile(folder / "subs.csv");
+    EXPECT_EQ(channels->rowCount(), 2);
+    importFile(folder / "subs.csv");  // the same again: nothing new
+    EXPECT_EQ(channels->rowCount(), 2);
+    EXPECT_EQ(page->findChild<QLabel*>("SubscriptionsStatus")->text(), u"İçe aktarılan kanal: 0");
+
+    chosenFile = QString::fromStdString((folder / "out.opml").string());
+    QTest::mouseClick(page->findChild<QPushButton*>("FeedExport"), Qt::LeftButton);
+    const ChannelFile back = ReadChannelFile(folder / "out.opml");
+    EXPECT_EQ(back.error, "");
+    EXPECT_EQ(back.channels.size(), 2u);
 }
 
 TEST_F(LibraryWindowTest, ALockedLibraryLeavesThePagesEmptyWithOneMessage) {
