@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QFont>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -747,6 +748,29 @@ void LibraryWindow::Attach(LocalPlayer* player) {
         if (self) PlayerClosed();
         if (close) close();
     };
+    // "Önceki" and "Sonraki" over the picture's top right corner, while a
+    // video of the queue plays.
+    auto* bar = new QFrame(player);
+    bar->setObjectName(QStringLiteral("QueueBar"));
+    bar->setStyleSheet(
+        QStringLiteral("#QueueBar { background: rgba(0,0,0,140); border-radius: 4px; }"));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(4, 2, 4, 2);
+    for (const auto& [name, step] :
+         {std::pair{"QueueBarPrevious", -1}, std::pair{"QueueBarNext", 1}}) {
+        auto* button = new QPushButton(bar);
+        button->setObjectName(QLatin1String(name));
+        button->setFocusPolicy(Qt::NoFocus);
+        row->addWidget(button);
+        connect(button, &QPushButton::clicked, this, [this, step = step] {
+            if (step > 0) {
+                PlayNext();
+            } else {
+                PlayPrevious();
+            }
+        });
+    }
+    bar->hide();
     for (const auto& [key, step] : {std::pair{Qt::Key_N, 1}, std::pair{Qt::Key_P, -1}}) {
         auto* shortcut = new QShortcut(QKeySequence(key), player, nullptr, nullptr,
                                        Qt::WidgetWithChildrenShortcut);
@@ -793,6 +817,24 @@ void LibraryWindow::WatchPlayer() {
         SavePosition();
     }
     now.playing = playing;
+    ShowQueueBar(player, now.fromQueue);
+}
+
+void LibraryWindow::ShowQueueBar(LocalPlayer* player, bool shown) {
+    auto* bar = player->findChild<QFrame*>(QStringLiteral("QueueBar"));
+    if (!bar) return;
+    if (!shown) {
+        bar->hide();
+        return;
+    }
+    bar->findChild<QPushButton*>(QStringLiteral("QueueBarPrevious"))->setText(Text("libprevious"));
+    bar->findChild<QPushButton*>(QStringLiteral("QueueBarNext"))->setText(Text("libnext"));
+    bar->findChild<QPushButton*>(QStringLiteral("QueueBarPrevious"))->setEnabled(HasPrevious());
+    bar->findChild<QPushButton*>(QStringLiteral("QueueBarNext"))->setEnabled(HasNext());
+    bar->adjustSize();
+    bar->move(std::max(0, player->width() - bar->width() - 10), 10);
+    bar->show();
+    bar->raise();
 }
 
 void LibraryWindow::Started(LocalPlayer* player, const QString& key) {
@@ -881,6 +923,7 @@ void LibraryWindow::PlayerEnded() {
 }
 
 void LibraryWindow::PlayerClosed() {
+    if (attached_) ShowQueueBar(attached_, false);
     SavePosition();
     current_.reset();
     wasVisible_ = false;

@@ -126,6 +126,7 @@ class LibraryWindow : public QObject {
     void Started(LocalPlayer* player, const QString& key);
     void SavePosition();
     void ShowResume(LocalPlayer* player, std::int64_t seconds);
+    void ShowQueueBar(LocalPlayer* player, bool shown);
     void PlayerEnded();
     void PlayerClosed();
     void StoreOutcome(FeedOutcome outcome);

@@ -298,6 +298,18 @@ TEST_F(LibraryWindowTest, TheQueuePlaysOnAndStepsBothWays) {
     player.End();
     EXPECT_TRUE(test::WaitUntil([&] { return player.File() == u"/v/2.mp4"; }, 3000));
     library->WatchPlayer();
+    // "Sonraki" over the picture, while a video of the queue plays.
+    auto* next = player.findChild<QPushButton*>("QueueBarNext");
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(next->isVisibleTo(&player));
+    EXPECT_EQ(next->text(), u"Sonraki");
+    QTest::mouseClick(next, Qt::LeftButton);
+    EXPECT_EQ(player.File(), u"/v/3.mp4");
+    library->WatchPlayer();
+    EXPECT_FALSE(next->isEnabled());  // the last one
+    QTest::mouseClick(player.findChild<QPushButton*>("QueueBarPrevious"), Qt::LeftButton);
+    EXPECT_EQ(player.File(), u"/v/2.mp4");
+    library->WatchPlayer();
     // N and P on the player.
     Activate(&player, &player);
     QTest::keyClick(&player, Qt::Key_N);
