@@ -83,6 +83,11 @@ LibraryOpenResult LibraryDb::Open(const std::filesystem::path& file) {
         if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
         const int rc = conn_.Open(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         if (rc != SQLITE_OK) return {Kind::Unreadable, 0, {}, conn_.ErrorText()};
+        // What was watched is the user's alone; SQLite gives its journal
+        // files the database's mode.
+        std::filesystem::permissions(
+            file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+            std::filesystem::perm_options::replace, ec);
         sqlite3_busy_timeout(conn_.Handle(), static_cast<int>(options_.busyTimeout.count()));
         LibraryOpenResult result = Migrate({Kind::Created, 0, {}, {}});
         return result;

@@ -63,6 +63,9 @@ TEST(LibraryDb, AMissingFileIsMadeAtTheNewestVersionInWalMode) {
     SqliteStatement mode(db.Connection(), "PRAGMA journal_mode");
     ASSERT_EQ(mode.Step(), SQLITE_ROW);
     EXPECT_EQ(mode.ColumnText(0), "wal");
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);  // the history is the user's alone
 }
 
 TEST(LibraryDb, AnEmptyFileIsTakenAsVersionZeroAndMigrated) {
