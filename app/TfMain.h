@@ -282,6 +282,7 @@ class TfMain : public QWidget, public SessionView {
     QAction* queueAction_ = nullptr;
     QAction* followAction_ = nullptr;
     QAction* queueFavouriteAction_ = nullptr;
+    QPushButton* queueFavouriteButton_ = nullptr;
 
     // One video at a time: whatever plays, other than `starting`, stops.
     void StopOthers(const QWidget* starting);

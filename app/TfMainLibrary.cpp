@@ -158,6 +158,16 @@ void TfMain::ConnectLibrary() {
         followButton_->setEnabled(followable);
         followAction_->setEnabled(followable);
     });
+    // The favourites' "Listeye ekle", beside their download button, taking
+    // only the room the row has to spare.
+    if (auto* panel = favourites_->findChild<QWidget*>(QStringLiteral("FavButtons"))) {
+        queueFavouriteButton_ = new QPushButton(panel);
+        queueFavouriteButton_->setObjectName(QStringLiteral("FavouriteQueueAdd"));
+        queueFavouriteButton_->setFocusPolicy(Qt::NoFocus);
+        queueFavouriteButton_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        static_cast<QHBoxLayout*>(panel->layout())->insertWidget(1, queueFavouriteButton_, 1);
+        connect(queueFavouriteButton_, &QPushButton::clicked, this, queueFavourite);
+    }
     connect(queueButton_, &QPushButton::clicked, this, queueResult);
     connect(followButton_, &QPushButton::clicked, this, followResult);
     auto* q = new QShortcut(QKeySequence(Qt::Key_Q), cxlist_, nullptr, nullptr, Qt::WidgetShortcut);
@@ -197,6 +207,7 @@ void TfMain::LibraryTexts() {
     queueAction_->setText(text("libaddqueue"));
     followAction_->setText(text("libfollow"));
     queueFavouriteAction_->setText(text("libaddqueue"));
+    if (queueFavouriteButton_) queueFavouriteButton_->setText(text("libaddqueue"));
     const int unseen = library_->Unseen();
     const std::pair<int, QString> nodes[] = {
         {kHistoryPicture, text("libHistory")},

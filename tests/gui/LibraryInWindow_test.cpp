@@ -15,6 +15,8 @@
 #include <algorithm>
 
 #include "app/TfMain.h"
+#include "library/FavoritesStore.h"
+#include "library/qt/FavoritesPage.h"
 #include "library/qt/LibraryWindow.h"
 #include "library/qt/LocalPlayer.h"
 #include "search/Sources.h"
@@ -87,6 +89,15 @@ TEST_F(LibraryInWindowTest, ALiveRowQueuedWithQAndItsChannelFollowed) {
     ASSERT_EQ(queue.size(), 1u);
     EXPECT_EQ(queue[0].video.source, "YoutubeLive");
     EXPECT_EQ(queue[0].video.video, row.VIDEO);
+
+    // A favourite goes into the queue from the favourites' page too.
+    QTest::mouseClick(Find<QPushButton>("cxButton4"), Qt::LeftButton);
+    ASSERT_EQ(window->Favourites().Store().RowCount(), 1);
+    ClickNode(Tree(), Tree()->topLevelItem(1));
+    window->Favourites().Store().SetCurrent(0);
+    QTest::mouseClick(Find<QPushButton>("FavouriteQueueAdd"), Qt::LeftButton);
+    EXPECT_EQ(window->Library().Queue()->List().size(), 2u);
+    dialogs.boxes.clear();  // "Favori Listenize Eklendi"
 
     QTest::mouseClick(Find<QPushButton>("FollowChannel"), Qt::LeftButton);
     const auto channels = window->Library().Channels()->List();
