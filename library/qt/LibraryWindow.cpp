@@ -459,6 +459,7 @@ bool LibraryWindow::PlayPrevious() {
 void LibraryWindow::PlayQueueEntry(const QueueEntry& entry) {
     Guard([&] { queue_->SetCurrent(entry.id); });
     queueKey_ = IsLocal(entry.video) ? U(entry.video.video) : U(entry.video.watch);
+    queueId_ = IsLocal(entry.video) ? QString() : U(entry.video.video);
     ShowQueue();
     PlayEntry(entry.video);
 }
@@ -852,8 +853,14 @@ void LibraryWindow::Started(LocalPlayer* player, const QString& key) {
     } else {
         started.video = {"", Utf8(key), Utf8(key), "", "", "", 0};
     }
-    started.fromQueue = key == queueKey_;
-    if (!started.fromQueue) queueKey_.clear();
+    // The player names a remote video by the watch page it reads, which the
+    // settings make: the entry's own address, or one that holds its id.
+    started.fromQueue = !queueKey_.isEmpty() &&
+                        (key == queueKey_ || (!queueId_.isEmpty() && key.contains(queueId_)));
+    if (!started.fromQueue) {
+        queueKey_.clear();
+        queueId_.clear();
+    }
     if (!pauseHistory_->isChecked()) {
         Guard([&] {
             const auto before = history_->Find(started.video.source, started.video.video);

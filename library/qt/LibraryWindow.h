@@ -179,6 +179,7 @@ class LibraryWindow : public QObject {
     bool wasVisible_ = false;
     std::optional<LibraryVideo> lastPlayed_;  // by Played, for the player's watch address
     QString queueKey_;                        // what the queue started
+    QString queueId_;                         // its video's id, for a remote one
     QWidget* resumeBar_ = nullptr;
     QTimer* resumeTimer_ = nullptr;
 

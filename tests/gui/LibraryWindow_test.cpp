@@ -225,6 +225,27 @@ TEST_F(LibraryWindowTest, ARemoteVideoIsRecordedAsItsRowAndResumed) {
     EXPECT_EQ(entries[0].position, 61);
 }
 
+// Remote entries of the queue play on too: the player names them by the
+// watch page the settings make, which holds their id.
+TEST_F(LibraryWindowTest, RemoteEntriesOfTheQueuePlayOn) {
+    HandPlayer player;
+    auto library = Open([&] { return &player; });
+    for (const char* id : {"aaaaaaaaaaa", "bbbbbbbbbbb"})
+        library->AddToQueue(
+            {"YoutubeLive", id, std::string("https://y/watch?v=") + id, id, "", "", 0});
+    played.clear();
+    ASSERT_TRUE(library->PlayNext());
+    ASSERT_EQ(played.size(), 1u);
+    RemoteVideo remote;
+    remote.watch = "http://demo/stream/watch?v=" + played.back();
+    player.length_ = 9000;
+    player.PlayRemote(remote);
+    library->WatchPlayer();
+    player.End();
+    EXPECT_TRUE(test::WaitUntil([&] { return played.size() == 2; }, 3000));
+    EXPECT_EQ(played.back(), "bbbbbbbbbbb");
+}
+
 TEST_F(LibraryWindowTest, NoResumeNearEitherEndAndThePositionIsSavedEveryFiveSeconds) {
     HandPlayer player;
     auto library = Open([&] { return &player; });
