@@ -1,13 +1,22 @@
 #include "app/Program.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QThread>
+#include <QUrl>
 
 #include "app/TfMain.h"
+#include "app/WindowStyle.h"
+#include "desktop/DesktopNotices.h"
+#include "desktop/qt/DesktopServices.h"
+#include "desktop/qt/DesktopSettingsGroup.h"
 #include "library/DemoServerChild.h"
 #include "library/ProcessSpawn.h"
+#include "library/qt/DownloadController.h"
 #include "settings/Language.h"
 #include "settings/qt/Dialogs.h"
+#include "settings/qt/QtText.h"
 
 namespace pelorin {
 namespace {
@@ -53,9 +62,11 @@ Program::Program(const ProgramSeams& seams) {
     quit_.setInterval(kQuitPollMs);
     connect(&quit_, &QTimer::timeout, this, &Program::QuitWhenUnwound);
     connect(fMain_.get(), &TfMain::closed, this, &Program::MainClosed);
+    StartDesktop(seams);
 }
 
 Program::~Program() {
+    desktop_.reset();
     fMain_.reset();
     session_.reset();
     demo_.reset();
@@ -70,6 +81,53 @@ void Program::QuitWhenUnwound() {
     if (QThread::currentThread()->loopLevel() > 1) return;
     quit_.stop();
     QCoreApplication::quit();
+}
+
+void Program::StartDesktop(const ProgramSeams& seams) {
+    TfMain* window = fMain_.get();
+    DesktopServices::Hooks hooks{
+        [window] {
+            window->show();
+            window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+            window->raise();
+            window->activateWindow();
+        },
+        [window] { window->close(); },
+        [this](const QString& what) { Open(what); },
+        [this](Look look) { ApplyLook(look); },
+        [window] { return window->FlvPlayerIfMade(); },
+    };
+    desktop_ = std::make_unique<DesktopServices>(
+        DesktopServices::Seams{seams.sessionBus, seams.instanceSocket, &session_->Settings(),
+                               [this] { return session_->LangCode(); }, seams.gtkTheme},
+        std::move(hooks));
+    if (auto* group = window->findChild<DesktopSettingsGroup*>()) {
+        connect(group, &DesktopSettingsGroup::changed, desktop_.get(),
+                &DesktopServices::SettingsChanged);
+    }
+    // A download's end is told to the desktop too, before any box.
+    connect(window, &TfMain::engineStarted, this, [this] {
+        connect(&session_->Downloads(), &DownloadController::downloadEnded, desktop_.get(),
+                [this](const QString& saved, const QString& failure) {
+                    if (!saved.isEmpty()) {
+                        desktop_->Notices().DownloadFinished(saved.toStdString());
+                    } else if (!failure.isEmpty()) {
+                        desktop_->Notices().DownloadFailed(FromQString(failure));
+                    }
+                });
+    });
+}
+
+void Program::Open(const QString& what) {
+    const QUrl url(what);
+    const QString file = url.isLocalFile() ? url.toLocalFile() : what;
+    if (QFileInfo(file).isFile()) return fMain_->PlayLocalFile(QFileInfo(file).absoluteFilePath());
+    emit openRequested(what);
+}
+
+void Program::ApplyLook(Look look) {
+    QApplication::setPalette(WindowPalette(look));
+    fMain_->setStyleSheet(WindowStyle(look));
 }
 
 }  // namespace pelorin

@@ -10,10 +10,12 @@
 #include <memory>
 
 #include "app/ProgramSeams.h"
+#include "desktop/Appearance.h"
 
 namespace pelorin {
 
 class DemoServerChild;
+class DesktopServices;
 class SearchSession;
 class TfMain;
 
@@ -27,16 +29,29 @@ class Program : public QObject {
     // The demo server the program started as its child; null when it
     // started none.
     const DemoServerChild* DemoServer() const { return demo_.get(); }
+    // The program on the desktop: media controls, screensaver, one window,
+    // notifications (Notices() for the parts that tell of news), the look.
+    DesktopServices& Desktop() const { return *desktop_; }
+
+  signals:
+    // Something to play that is not a local file (an address), from a later
+    // start or the desktop's media controls; the window is in front already.
+    void openRequested(const QString& what);
 
   private:
     void MainClosed();
     void QuitWhenUnwound();
+    void StartDesktop(const ProgramSeams& seams);
+    void Open(const QString& what);  // a file plays in the FLV Player page
+    void ApplyLook(Look look);
 
     // Goes after the window: the window's work may still ask it for pages.
     std::unique_ptr<DemoServerChild> demo_;
     // Goes after the window, whose grids and pages show it.
     std::unique_ptr<SearchSession> session_;
     std::unique_ptr<TfMain> fMain_;
+    // Goes first: it looks at the window's player.
+    std::unique_ptr<DesktopServices> desktop_;
     QTimer quit_;
 };
 

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "desktop/qt/DesktopSettingsGroup.h"
 #include "search/LiveSearch.h"
 #include "search/SearchContext.h"
 #include "search/Sources.h"
@@ -88,8 +89,9 @@ SettingsPage::SettingsPage(Context context, QWidget* parent)
     column->setSpacing(8);
     writeError_ = Problem(inner, QStringLiteral("setWriteError"));
     column->addWidget(writeError_);
-    for (QWidget* group : {BuildLiveGroup(), BuildDailymotionGroup(), BuildAddressGroup(),
-                           BuildLoadingGroup(), BuildDownloadGroup(), BuildDemoGroup()}) {
+    for (QWidget* group :
+         {BuildLiveGroup(), BuildDailymotionGroup(), BuildAddressGroup(), BuildLoadingGroup(),
+          BuildDownloadGroup(), BuildDemoGroup(), BuildDesktopGroup()}) {
         column->addWidget(group);
     }
     column->addStretch(1);
@@ -309,6 +311,7 @@ void SettingsPage::SetTexts() {
     folderReset_->setText(Text("setdefault"));
     allDemo_->setText(Text("setalldemo"));
     real_->setText(Text("setreal"));
+    desktopGroup_->SetTexts();
 }
 
 void SettingsPage::Reload() {
@@ -335,6 +338,17 @@ void SettingsPage::Reload() {
         row.edit->setText(ToQString(stored.empty() ? std::string(row.entry->fallback) : stored));
         row.problem->hide();
     }
+    desktopGroup_->Reload();
+}
+
+QWidget* SettingsPage::BuildDesktopGroup() {
+    desktopGroup_ = new DesktopSettingsGroup(
+        *context_.settings, context_.langCode,
+        [this](std::string_view section, std::string_view key, const std::string& value) {
+            Write(section, key, value);
+            return writeError_->isHidden();
+        });
+    return desktopGroup_;
 }
 
 void SettingsPage::FocusKey() { key_->setFocus(Qt::OtherFocusReason); }

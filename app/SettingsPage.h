@@ -23,6 +23,7 @@ class QSpinBox;
 namespace pelorin {
 
 class ClickLabel;
+class DesktopSettingsGroup;
 class IniFile;
 class MessagePump;
 
@@ -64,6 +65,7 @@ class SettingsPage : public QWidget {
     QWidget* BuildLoadingGroup();
     QWidget* BuildDownloadGroup();
     QWidget* BuildDemoGroup();
+    QWidget* BuildDesktopGroup();  // the look, the media controls, the notifications
     QString Text(const char* key) const;
     // Writes, then tells the session; a failed write is said on the page.
     void Write(std::string_view section, std::string_view key, const std::string& value);
@@ -76,6 +78,7 @@ class SettingsPage : public QWidget {
     bool trying_ = false;
 
     QGroupBox* liveGroup_ = nullptr;
+    DesktopSettingsGroup* desktopGroup_ = nullptr;
     QLabel* keyCaption_ = nullptr;
     QLineEdit* key_ = nullptr;
     QCheckBox* showKey_ = nullptr;

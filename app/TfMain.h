@@ -85,6 +85,9 @@ class TfMain : public QWidget, public SessionView {
     TfBrowser& fBrowser() const { return *fBrowser_; }
     FavoritesPage& Favourites() const { return *favourites_; }
     FlvPlayerPage& FlvPlayer() const { return *flv_; }
+    FlvPlayerPage* FlvPlayerIfMade() const { return flv_; }  // null until the engine starts
+    // The FLV Player page, shown and picked in the tree, plays `file`.
+    void PlayLocalFile(const QString& file);
     WebView* Web2() const { return web2_; }
     WebView* Web4() const { return web4_; }
     WebView* Web5() const { return web5_; }
@@ -117,6 +120,8 @@ class TfMain : public QWidget, public SessionView {
     // The window was closed: the program ends, even while the mini browser
     // window is still open.
     void closed();
+    // The browser views and the pages on them are made (StartEngine).
+    void engineStarted();
 
   protected:
     void closeEvent(QCloseEvent* event) override;

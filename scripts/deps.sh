@@ -17,6 +17,9 @@ packages=(
   qt6-translations-l10n
   dpkg-dev file desktop-file-utils appstream
   yt-dlp
+  # The session bus: the tests of the media controls, the screensaver and
+  # the notifications start a private one.
+  dbus-daemon
 )
 
 missing=()

@@ -7,7 +7,7 @@ namespace pelorin {
 
 // Clang-format would re-flow the long Turkish texts; keep one row per line.
 // clang-format off
-const std::array<LangText, 83> kLangTexts = {{
+const std::array<LangText, 95> kLangTexts = {{
     {"Search", "Video Ara"},
     {"Favori", "Favoriler"},
     {"Player", "FLV Player"},
@@ -91,6 +91,19 @@ const std::array<LangText, 83> kLangTexts = {{
     {"setopenkey", "Anahtarı gir"},
     {"utf8converted", "Ayar dosyası UTF-8 olarak kaydedilmişti; 1254 kod sayfasına çevrildi: "},
     {"utf8failed", "Ayar dosyası UTF-8 olarak kaydedilmiş ama çevrilemedi: "},
+    // The desktop: the screensaver, notifications, the settings page's group.
+    {"inhibitreason", "Bir video oynatılıyor"},
+    {"notifydone", "İndirme bitti"},
+    {"notifyfailed", "İndirme başarısız oldu"},
+    {"notifynew", "Yeni videolar: %1"},
+    {"notifymore", "ve %1 video daha"},
+    {"setdesktop", "Masaüstü"},
+    {"setappearance", "Görünüm"},
+    {"setappsystem", "Sistemdeki gibi"},
+    {"setapplight", "Açık"},
+    {"setappdark", "Koyu"},
+    {"setmediakeys", "Medya tuşları ve masaüstünün oynatıcı denetimleri"},
+    {"setnotify", "Bildirimler (biten indirmeler, yeni videolar)"},
 }};
 // clang-format on
 

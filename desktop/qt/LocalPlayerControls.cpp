@@ -1,0 +1,144 @@
+#include "desktop/qt/LocalPlayerControls.h"
+
+#include <QFileInfo>
+#include <QSlider>
+#include <QUrl>
+#include <cstdlib>
+
+#include "library/qt/FlvPlayerPage.h"
+#include "library/qt/LocalPlayer.h"
+#include "settings/qt/QtText.h"
+
+namespace pelorin {
+namespace {
+
+constexpr int kPollMs = 200;
+// A position this far from where the last look and playing on put it has
+// jumped (a seek from the keyboard or the seek bar).
+constexpr std::int64_t kJumpUs = 1500 * 1000;
+
+LocalPlayer* PlayerOf(FlvPlayerPage* page) { return page ? page->Player() : nullptr; }
+
+QSlider* VolumeOf(LocalPlayer* player) {
+    return player ? player->findChild<QSlider*>(QStringLiteral("PlayerVolume")) : nullptr;
+}
+
+}  // namespace
+
+LocalPlayerControls::LocalPlayerControls(std::function<FlvPlayerPage*()> page, QObject* parent)
+    : QObject(parent), page_(std::move(page)) {
+    poll_.setInterval(kPollMs);
+    connect(&poll_, &QTimer::timeout, this, &LocalPlayerControls::Look);
+    poll_.start();
+    seen_ = Now();
+}
+
+void LocalPlayerControls::AttachQueue(Queue queue) {
+    queue_ = std::move(queue);
+    Look();
+}
+
+PlaybackState LocalPlayerControls::State() const {
+    LocalPlayer* player = PlayerOf(page_());
+    if (!player || player->File().isEmpty() || !player->isVisible()) return PlaybackState::kStopped;
+    if (player->Playing()) return PlaybackState::kPlaying;
+    // A player that has stopped (its "Kapat", a failure) holds no length.
+    return player->Length() > 0 ? PlaybackState::kPaused : PlaybackState::kStopped;
+}
+
+MediaInfo LocalPlayerControls::Info() const {
+    LocalPlayer* player = PlayerOf(page_());
+    if (!player || player->File().isEmpty() || !player->isVisible()) return {};
+    const QString file = player->File();
+    MediaInfo info;
+    info.id = file.toStdString();
+    info.title = FromQString(QFileInfo(file).fileName());
+    info.url = QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toEncoded().toStdString();
+    info.lengthUs = player->Length() * 1000;
+    return info;
+}
+
+std::int64_t LocalPlayerControls::PositionUs() const {
+    LocalPlayer* player = PlayerOf(page_());
+    return player ? player->Position() * 1000 : 0;
+}
+
+double LocalPlayerControls::Volume() const {
+    const QSlider* volume = VolumeOf(PlayerOf(page_()));
+    return volume ? static_cast<double>(volume->value() - volume->minimum()) /
+                        std::max(1, volume->maximum() - volume->minimum())
+                  : 1.0;
+}
+
+void LocalPlayerControls::SetVolume(double value) {
+    if (QSlider* volume = VolumeOf(PlayerOf(page_()))) {
+        volume->setValue(volume->minimum() +
+                         static_cast<int>(value * (volume->maximum() - volume->minimum()) + 0.5));
+    }
+    Look();
+}
+
+// A player that was stopped plays its file again through the page, which
+// shows the player in its place.
+void LocalPlayerControls::Play() {
+    FlvPlayerPage* page = page_();
+    LocalPlayer* player = PlayerOf(page);
+    if (!player || player->File().isEmpty()) return;
+    switch (State()) {
+        case PlaybackState::kPlaying:
+            break;
+        case PlaybackState::kPaused:
+            player->TogglePause();
+            break;
+        case PlaybackState::kStopped:
+            page->PlayFile(player->File());
+            break;
+    }
+    Look();
+}
+
+void LocalPlayerControls::Pause() {
+    if (State() == PlaybackState::kPlaying) PlayerOf(page_())->TogglePause();
+    Look();
+}
+
+void LocalPlayerControls::Stop() {
+    if (State() != PlaybackState::kStopped) PlayerOf(page_())->Stop();
+    Look();
+}
+
+void LocalPlayerControls::SetPosition(std::int64_t us) {
+    if (State() != PlaybackState::kStopped) PlayerOf(page_())->Seek(us / 1000);
+    seen_.positionUs = us;
+}
+
+bool LocalPlayerControls::CanGoNext() const { return queue_.hasNext && queue_.hasNext(); }
+bool LocalPlayerControls::CanGoPrevious() const {
+    return queue_.hasPrevious && queue_.hasPrevious();
+}
+
+void LocalPlayerControls::Next() {
+    if (CanGoNext()) queue_.next();
+}
+
+void LocalPlayerControls::Previous() {
+    if (CanGoPrevious()) queue_.previous();
+}
+
+LocalPlayerControls::Seen LocalPlayerControls::Now() const {
+    return {State(), Info(), Volume(), CanGoNext(), CanGoPrevious(), PositionUs()};
+}
+
+void LocalPlayerControls::Look() {
+    const Seen now = Now();
+    std::int64_t expected = seen_.positionUs;
+    if (seen_.state == PlaybackState::kPlaying) expected += kPollMs * 1000;
+    const bool jumped = std::llabs(now.positionUs - expected) > kJumpUs;
+    const bool changed = now.state != seen_.state || !(now.info == seen_.info) ||
+                         now.volume != seen_.volume || now.next != seen_.next ||
+                         now.previous != seen_.previous;
+    seen_ = now;
+    if (changed || jumped) Changed();
+}
+
+}  // namespace pelorin
