@@ -25,6 +25,8 @@ QSlider* VolumeOf(LocalPlayer* player) {
 
 }  // namespace
 
+FlvPlayerPage* LocalPlayerControls::Page() const { return page_ ? page_() : nullptr; }
+
 LocalPlayerControls::LocalPlayerControls(std::function<FlvPlayerPage*()> page, QObject* parent)
     : QObject(parent), page_(std::move(page)) {
     poll_.setInterval(kPollMs);
@@ -39,7 +41,7 @@ void LocalPlayerControls::AttachQueue(Queue queue) {
 }
 
 PlaybackState LocalPlayerControls::State() const {
-    LocalPlayer* player = PlayerOf(page_());
+    LocalPlayer* player = PlayerOf(Page());
     if (!player || player->File().isEmpty() || !player->isVisible()) return PlaybackState::kStopped;
     if (player->Playing()) return PlaybackState::kPlaying;
     // A player that has stopped (its "Kapat", a failure) holds no length.
@@ -47,7 +49,7 @@ PlaybackState LocalPlayerControls::State() const {
 }
 
 MediaInfo LocalPlayerControls::Info() const {
-    LocalPlayer* player = PlayerOf(page_());
+    LocalPlayer* player = PlayerOf(Page());
     if (!player || player->File().isEmpty() || !player->isVisible()) return {};
     const QString file = player->File();
     MediaInfo info;
@@ -59,19 +61,19 @@ MediaInfo LocalPlayerControls::Info() const {
 }
 
 std::int64_t LocalPlayerControls::PositionUs() const {
-    LocalPlayer* player = PlayerOf(page_());
+    LocalPlayer* player = PlayerOf(Page());
     return player ? player->Position() * 1000 : 0;
 }
 
 double LocalPlayerControls::Volume() const {
-    const QSlider* volume = VolumeOf(PlayerOf(page_()));
+    const QSlider* volume = VolumeOf(PlayerOf(Page()));
     return volume ? static_cast<double>(volume->value() - volume->minimum()) /
                         std::max(1, volume->maximum() - volume->minimum())
                   : 1.0;
 }
 
 void LocalPlayerControls::SetVolume(double value) {
-    if (QSlider* volume = VolumeOf(PlayerOf(page_()))) {
+    if (QSlider* volume = VolumeOf(PlayerOf(Page()))) {
         volume->setValue(volume->minimum() +
                          static_cast<int>(value * (volume->maximum() - volume->minimum()) + 0.5));
     }
@@ -81,7 +83,7 @@ void LocalPlayerControls::SetVolume(double value) {
 // A player that was stopped plays its file again through the page, which
 // shows the player in its place.
 void LocalPlayerControls::Play() {
-    FlvPlayerPage* page = page_();
+    FlvPlayerPage* page = Page();
     LocalPlayer* player = PlayerOf(page);
     if (!player || player->File().isEmpty()) return;
     switch (State()) {
@@ -98,17 +100,17 @@ void LocalPlayerControls::Play() {
 }
 
 void LocalPlayerControls::Pause() {
-    if (State() == PlaybackState::kPlaying) PlayerOf(page_())->TogglePause();
+    if (State() == PlaybackState::kPlaying) PlayerOf(Page())->TogglePause();
     Look();
 }
 
 void LocalPlayerControls::Stop() {
-    if (State() != PlaybackState::kStopped) PlayerOf(page_())->Stop();
+    if (State() != PlaybackState::kStopped) PlayerOf(Page())->Stop();
     Look();
 }
 
 void LocalPlayerControls::SetPosition(std::int64_t us) {
-    if (State() != PlaybackState::kStopped) PlayerOf(page_())->Seek(us / 1000);
+    if (State() != PlaybackState::kStopped) PlayerOf(Page())->Seek(us / 1000);
     seen_.positionUs = us;
 }
 

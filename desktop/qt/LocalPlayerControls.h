@@ -52,6 +52,7 @@ class LocalPlayerControls : public QObject, public MediaControls {
         std::int64_t positionUs = 0;
     };
     Seen Now() const;
+    FlvPlayerPage* Page() const;
 
     std::function<FlvPlayerPage*()> page_;
     Queue queue_;

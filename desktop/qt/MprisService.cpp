@@ -69,7 +69,8 @@ QVariantMap MprisService::Metadata() const {
     }
     if (!info.picture.empty()) {
         map.insert(QStringLiteral("mpris:artUrl"),
-                   QUrl::fromLocalFile(QString::fromStdString(info.picture.string())).toString());
+                   QUrl::fromLocalFile(QString::fromStdString(info.picture.string()))
+                       .toString(QUrl::FullyEncoded));
     }
     if (!info.url.empty()) map.insert(QStringLiteral("xesam:url"), ToQString(info.url));
     return map;
