@@ -52,6 +52,7 @@ DesktopServices::~DesktopServices() {
     instances_.reset();
     mpris_.reset();
     controls_->SetListener({});
+    inhibitor_->Leaving();
     awake_.reset();  // lets the screensaver be
     inhibitor_.reset();
     notifier_.reset();

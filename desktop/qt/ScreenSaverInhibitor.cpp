@@ -9,6 +9,8 @@ namespace {
 
 constexpr const char* kService = "org.freedesktop.ScreenSaver";
 constexpr const char* kPath = "/org/freedesktop/ScreenSaver";
+constexpr int kLeavingMs = 500;
+constexpr int kAnswerMs = 5000;
 
 QDBusMessage Call(const char* method) {
     return QDBusMessage::createMethodCall(QString::fromLatin1(kService), QString::fromLatin1(kPath),
@@ -22,6 +24,11 @@ ScreenSaverInhibitor::ScreenSaverInhibitor(QDBusConnection bus, QObject* parent)
     : QObject(parent), bus_(std::move(bus)) {}
 
 ScreenSaverInhibitor::~ScreenSaverInhibitor() {
+    leaving_ = true;
+    // An inhibition still on its way would outlive the program otherwise.
+    // Waiting handles its answer (the watcher's finished) before it returns.
+    wanted_ = false;
+    if (watcher_) watcher_->waitForFinished();
     if (cookie_) UnInhibit(*cookie_);
 }
 
@@ -31,9 +38,10 @@ void ScreenSaverInhibitor::Inhibit(const std::string& reason) {
     QDBusMessage call = Call("Inhibit");
     call << QStringLiteral("Pelorin") << QString::fromStdString(reason);
     asking_ = true;
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
+    watcher_ = new QDBusPendingCallWatcher(bus_.asyncCall(call, kAnswerMs), this);
+    connect(watcher_, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
         w->deleteLater();
+        watcher_ = nullptr;
         asking_ = false;
         const QDBusPendingReply<uint> reply = *w;
         // No screensaver there (or an error): nothing to let go of.
@@ -57,7 +65,12 @@ void ScreenSaverInhibitor::UnInhibit(uint cookie) {
     QDBusMessage call = Call("UnInhibit");
     call << cookie;
     call.setAutoStartService(false);
-    bus_.send(call);
+    if (leaving_) {
+        // Block waits without handling events.
+        bus_.call(call, QDBus::Block, kLeavingMs);
+    } else {
+        bus_.send(call);
+    }
 }
 
 }  // namespace pelorin

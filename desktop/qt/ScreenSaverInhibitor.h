@@ -7,6 +7,8 @@
 #include <QObject>
 #include <optional>
 
+class QDBusPendingCallWatcher;
+
 #include "desktop/ScreenAwake.h"
 
 namespace pelorin {
@@ -18,14 +20,19 @@ class ScreenSaverInhibitor : public QObject, public Inhibitor {
 
     void Inhibit(const std::string& reason) override;
     void Release() override;
+    // The program ends: a release from now on is sent before the connection
+    // closes (it waits a moment for the answer), not only queued.
+    void Leaving() { leaving_ = true; }
 
   private:
     void UnInhibit(uint cookie);
 
     QDBusConnection bus_;
     bool wanted_ = false;
+    bool leaving_ = false;
     bool asking_ = false;  // an Inhibit call waits for its answer
     std::optional<uint> cookie_;
+    QDBusPendingCallWatcher* watcher_ = nullptr;  // the Inhibit call on its way
 };
 
 }  // namespace pelorin

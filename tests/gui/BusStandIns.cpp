@@ -1,5 +1,8 @@
 #include "tests/gui/BusStandIns.h"
 
+#include <signal.h>
+#include <sys/prctl.h>
+
 #include <QDBusMessage>
 #include <QDeadlineTimer>
 #include <atomic>
@@ -9,6 +12,9 @@ namespace pelorin::test {
 PrivateBus::PrivateBus() {
     static std::atomic<int> made{0};
     name_ = QStringLiteral("test-bus-%1").arg(++made);
+    // The daemon ends with the test process, however that ends: left
+    // behind, it would hold the files it inherited (the test's output).
+    daemon_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     daemon_.start(QStringLiteral("dbus-daemon"),
                   {QStringLiteral("--session"), QStringLiteral("--nofork"),
                    QStringLiteral("--print-address=1")});
