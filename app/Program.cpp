@@ -6,6 +6,7 @@
 #include <QThread>
 #include <QUrl>
 
+#include "app/AccessibleTexts.h"
 #include "app/TfMain.h"
 #include "app/WindowStyle.h"
 #include "desktop/DesktopNotices.h"
@@ -105,8 +106,10 @@ void Program::StartDesktop(const ProgramSeams& seams) {
         connect(group, &DesktopSettingsGroup::changed, desktop_.get(),
                 &DesktopServices::SettingsChanged);
     }
-    // A download's end is told to the desktop too, before any box.
+    // A download's end is told to the desktop too, before any box; the
+    // pages made with the engine are named for screen readers.
     connect(window, &TfMain::engineStarted, this, [this] {
+        NameControls(fMain_.get(), session_->Settings(), session_->LangCode());
         connect(&session_->Downloads(), &DownloadController::downloadEnded, desktop_.get(),
                 [this](const QString& saved, const QString& failure) {
                     if (!saved.isEmpty()) {

@@ -6,6 +6,7 @@
 #include <QTreeWidget>
 #include <functional>
 
+#include "app/AccessibleTexts.h"
 #include "app/SettingsPage.h"
 #include "app/StatusBar.h"
 #include "app/TfMain.h"
@@ -97,6 +98,7 @@ void TfMain::dilYukle() {
     settings_->SetTexts();
     ShowGridTexts();
     status_->Rerender();
+    NameControls(this, session.Settings(), session.LangCode());
 }
 
 // The grid's columns of their own and the separator of its view counts.

@@ -7,7 +7,7 @@ namespace pelorin {
 
 // Clang-format would re-flow the long Turkish texts; keep one row per line.
 // clang-format off
-const std::array<LangText, 95> kLangTexts = {{
+const std::array<LangText, 125> kLangTexts = {{
     {"Search", "Video Ara"},
     {"Favori", "Favoriler"},
     {"Player", "FLV Player"},
@@ -104,6 +104,37 @@ const std::array<LangText, 95> kLangTexts = {{
     {"setappdark", "Koyu"},
     {"setmediakeys", "Medya tuşları ve masaüstünün oynatıcı denetimleri"},
     {"setnotify", "Bildirimler (biten indirmeler, yeni videolar)"},
+    // What screen readers say of the controls.
+    {"a11ytree", "Gezinme"},
+    {"a11ytreedesc", "Sayfalar ve arama kaynakları; oklar seçer"},
+    {"a11ysearchdesc", "Aranacak metin; Enter arar, Escape durdurur"},
+    {"a11ysearch", "Ara"},
+    {"a11ysearchbuttondesc", "Aramayı başlatır"},
+    {"a11ystop", "Durdur"},
+    {"a11ystopdesc", "Aramayı durdurur"},
+    {"a11yresults", "Sonuçlar"},
+    {"a11yresultsdesc", "Her satır: başlık, süre, izlenme; Enter oynatır"},
+    {"a11ymemo", "Açıklama"},
+    {"a11ymemodesc", "Seçili sonucun açıklaması"},
+    {"a11ylangdesc", "Arayüzün dilini değiştirir"},
+    {"a11ypreviewdesc", "Sonuçların resimleri de yüklenir"},
+    {"a11yinnerdesc", "Videolar program içindeki Video İzle sayfasında oynar"},
+    {"a11yaddfavdesc", "Seçili sonucu favorilere ekler"},
+    {"a11ydownloaddesc", "Seçili videoyu indirir"},
+    {"a11yfavdesc", "Kaynağa göre gruplu favoriler; Enter oynatır, Delete siler"},
+    {"a11ydeletedesc", "Seçili favoriyi siler"},
+    {"a11ydrive", "Sürücü"},
+    {"a11ydrivedesc", "Videoların aranacağı sürücü"},
+    {"a11yfolder", "Klasör"},
+    {"a11yfolderdesc", "Dosya listesinin gösterdiği klasör"},
+    {"a11yfiles", "Video dosyaları"},
+    {"a11yfilesdesc", "Enter ya da çift tıklama dosyayı oynatır"},
+    {"a11ysettingsdesc", "Ayarlar; her değişiklik hemen kaydedilir"},
+    {"a11yminimize", "Küçült"},
+    {"a11ymaximize", "Büyüt"},
+    {"a11yclose", "Kapat"},
+    {"a11yplayer", "Video oynatıcı"},
+    {"a11yplayerdesc", "Boşluk oynatır ya da duraklatır, oklar ileri geri sarar"},
 }};
 // clang-format on
 
