@@ -114,11 +114,11 @@ QString WindowStyle(Look look) {
 
 QPalette WindowPalette(Look look) {
     if (look == Look::kLight) return QApplication::style()->standardPalette();
-    const QColor window(0x22, 0x27, 0x1A), base(0x18, 0x1C, 0x12), text(0xE6, 0xEB, 0xD4);
+    const QColor window(0x22, 0x27, 0x1A), text(0xE6, 0xEB, 0xD4);
     QPalette p;
     p.setColor(QPalette::Window, window);
     p.setColor(QPalette::WindowText, text);
-    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::Base, QColor(0x33, 0x3B, 0x26));
     p.setColor(QPalette::AlternateBase, QColor(0x2A, 0x30, 0x20));
     p.setColor(QPalette::Text, text);
     p.setColor(QPalette::Button, QColor(0x3D, 0x45, 0x29));
@@ -130,6 +130,12 @@ QPalette WindowPalette(Look look) {
     p.setColor(QPalette::ToolTipText, text);
     p.setColor(QPalette::Link, QColor(0x9C, 0xC0, 0xFF));
     p.setColor(QPalette::PlaceholderText, QColor(0x9A, 0xA3, 0x8A));
+    // The frames the style draws (check boxes, scroll bars) from these.
+    p.setColor(QPalette::Light, QColor(0x8A, 0x99, 0x66));
+    p.setColor(QPalette::Midlight, QColor(0x6A, 0x78, 0x4A));
+    p.setColor(QPalette::Mid, QColor(0x55, 0x61, 0x3A));
+    p.setColor(QPalette::Dark, QColor(0x9A, 0xA8, 0x78));
+    p.setColor(QPalette::Shadow, QColor(0x0C, 0x0E, 0x08));
     for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
         p.setColor(QPalette::Disabled, role, QColor(0x80, 0x88, 0x70));
     }
