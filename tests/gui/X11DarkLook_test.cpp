@@ -49,10 +49,13 @@ class X11DarkLook : public MainWindowTest {
     QImage Screenshot(const char* name) {
         QTest::qWait(200);  // the X server draws what the window painted
         QApplication::processEvents();
-        QImage shot = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(
-            QImage::Format_RGB32);
+        QImage shot = window->screen()
+                          ->grabWindow(window->winId())
+                          .toImage()
+                          .convertToFormat(QImage::Format_RGB32);
         QDir().mkpath(QStringLiteral(PELORIN_BIN_DIR "/../test-output"));
-        shot.save(QStringLiteral(PELORIN_BIN_DIR "/../test-output/%1.png").arg(QLatin1String(name)));
+        shot.save(
+            QStringLiteral(PELORIN_BIN_DIR "/../test-output/%1.png").arg(QLatin1String(name)));
         return shot;
     }
     QRect In(QWidget* widget) const {
