@@ -37,6 +37,8 @@ AppearanceWatcher::AppearanceWatcher(QDBusConnection bus, const IniFile& setting
       apply_(std::move(apply)) {
     Reconsider();
     if (!bus_.isConnected()) return;
+    // The slot's variant must be known by name, or the connection is refused.
+    qRegisterMetaType<QDBusVariant>();
     bus_.connect(QString::fromLatin1(kService), QString::fromLatin1(kPath),
                  QString::fromLatin1(kInterface), QStringLiteral("SettingChanged"), this,
                  SLOT(PortalSettingChanged(QString, QString, QDBusVariant)));

@@ -161,8 +161,15 @@ TEST_F(DesktopWindowTest, TheLookFollowsTheDesktopAndTheSetting) {
     EXPECT_TRUE(looks(Look::kDark));
     EXPECT_TRUE(window->styleSheet().contains(darkWindow));
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(darkWindow));
-    portal.Change(2);  // prefers light, while the program runs
-    EXPECT_TRUE(looks(Look::kLight));
+    // Prefers light, while the program runs. Told again until it is heard:
+    // the program listens only to the portal's owner once it has learnt who
+    // that is, which a busy bus may take a moment to say.
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            portal.Change(2);
+            return program->Desktop().Appearance().Current() == Look::kLight;
+        },
+        5000));
     EXPECT_FALSE(window->styleSheet().contains(darkWindow));
 
     // The setting wins over the desktop, and "system" gives it back.
