@@ -33,6 +33,7 @@
 #include "settings/Language.h"
 #include "settings/qt/QtText.h"
 #include "tests/core/DemoServer.h"
+#include "tests/gui/BusStandIns.h"
 #include "tests/gui/GuiTestKit.h"
 
 namespace pelorin::test {
@@ -69,7 +70,7 @@ class LiveDownloadTest : public ::testing::Test {
     // The program started, the live node chosen, a search run and its first
     // row focused; that row.
     ResultRow StartWithALiveRow(int node = 4, const char* source = "YoutubeLive") {
-        program = StartProgram(exe.Path(), dialogs, launcher, desktop);
+        program = StartProgram(exe.Path(), dialogs, launcher, desktop, true, {}, seams);
         Panel().SetDownloadClearDelay(300ms);
         ClickNode(Tree(), NodeAt(Tree(), node));
         EXPECT_EQ(Main().Session().SearchSource(), source);
@@ -118,6 +119,7 @@ class LiveDownloadTest : public ::testing::Test {
     DemoServer server;
     TempFolder exe;
     TempFolder saves;
+    SeamsChange seams;  // the program's seams changed, when set
     DialogRecorder dialogs;
     RecordingLauncher launcher;
     FakeDesktop desktop;
@@ -272,6 +274,35 @@ TEST_F(LiveDownloadTest, AnAwkwardTitleFromTheFavouritesStaysOneFileName) {
     ASSERT_EQ(DownloadEnd(done), dialogs.nextFileName);
     EXPECT_EQ(ReadFileBytes(saves / name), DemoFile(video));
     EXPECT_EQ(EntriesIn(saves.Path()), 1);
+}
+
+// The desktop is told of each end in its notifications, before any box: the
+// saved file's name, or the tool's error.
+TEST_F(LiveDownloadTest, TheDesktopHearsOfTheEnd) {
+    PrivateBus bus;
+    ASSERT_FALSE(bus.Address().empty());
+    NotificationsStandIn notifications(bus.Connection());
+    seams = [&](ProgramSeams& s) { s.sessionBus = bus.Address(); };
+    SetWatch("/video/", "DAILYMOTION");
+    StartWithALiveRow(5, "Dailymotion");
+    const fs::path target = saves / "klip.mp4";
+    dialogs.nextFileName = QString::fromStdString(target.string());
+    QSignalSpy done(&Downloads(), &DownloadController::downloadDone);
+    Click("cxButton1");
+    ASSERT_EQ(DownloadEnd(done), dialogs.nextFileName);
+    ASSERT_TRUE(WaitUntil([&] { return notifications.notices.size() == 1; }, 5000));
+    EXPECT_EQ(notifications.notices[0].summary, Text("notifydone"));
+    EXPECT_EQ(notifications.notices[0].body, u"klip.mp4");
+
+    SetWatch("/no-such-page/", "DAILYMOTION");
+    done.clear();
+    dialogs.nextFileName = QString::fromStdString((saves / "none.mp4").string());
+    Click("cxButton1");
+    EXPECT_EQ(DownloadEnd(done), QString());
+    ASSERT_TRUE(WaitUntil([&] { return notifications.notices.size() == 2; }, 5000));
+    EXPECT_EQ(notifications.notices[1].summary, Text("notifyfailed"));
+    EXPECT_TRUE(notifications.notices[1].body.contains(QStringLiteral("404")))
+        << notifications.notices[1].body.toStdString();
 }
 
 }  // namespace
