@@ -115,7 +115,9 @@ std::string DailymotionAddress(const DailymotionSettings& settings, std::string_
     const std::string number = std::to_string(page);
     return settings.host + "/videos" +
            ApiQuery({{"search", search},
-                     {"fields", "id,title,description,duration,views_total,thumbnail_120_url,tags"},
+                     {"fields",
+                      "id,title,description,duration,views_total,thumbnail_120_url,"
+                      "thumbnail_240_url,tags"},
                      {"limit", "50"},
                      {"page", number}});
 }
@@ -123,7 +125,7 @@ std::string DailymotionAddress(const DailymotionSettings& settings, std::string_
 std::optional<DailymotionPage> ReadDailymotionAnswer(std::string_view json) {
     const Json answer =
         ParseApiJson(json, {"list", "has_more", "id", "title", "description", "duration",
-                            "views_total", "thumbnail_120_url", "tags"});
+                            "views_total", "thumbnail_120_url", "thumbnail_240_url", "tags"});
     const Json& list = JsonMember(answer, "list");
     if (!answer.is_object() || !list.is_array()) return std::nullopt;
     DailymotionPage page;
@@ -145,6 +147,7 @@ std::optional<DailymotionPage> ReadDailymotionAnswer(std::string_view json) {
         video.duration = Duration(JsonMember(item, "duration"));
         video.views = Views(JsonMember(item, "views_total"));
         video.thumbnail = JsonText(item, "thumbnail_120_url");
+        video.largeThumbnail = JsonText(item, "thumbnail_240_url");
     }
     return page;
 }

@@ -139,6 +139,7 @@ void AddApiRow(SearchContext& context, std::string_view source, const LiveVideo&
         table.SetString(ResultField::SURE, std::move(duration));
         table.SetInteger(ResultField::HIT, video.views);
         table.SetString(ResultField::RESIM, video.thumbnail);
+        table.SetString(ResultField::RESIM2X, video.largeThumbnail);
     } catch (...) {
         table.Cancel();
         throw;

@@ -15,7 +15,7 @@ struct FieldSlot {
     std::string ResultRow::*text;
     std::size_t width;
 };
-constexpr std::array<FieldSlot, 9> kFieldSlots = {{
+constexpr std::array<FieldSlot, 10> kFieldSlots = {{
     {&ResultRow::VIDEO, 30},
     {&ResultRow::BASLIK, 120},
     {&ResultRow::SURE, 10},
@@ -25,8 +25,9 @@ constexpr std::array<FieldSlot, 9> kFieldSlots = {{
     {&ResultRow::RESIM, 255},
     {&ResultRow::IMG, 0},
     {&ResultRow::SOURCE, 25},
+    {&ResultRow::RESIM2X, 255},
 }};
-static_assert(kFieldSlots.size() == static_cast<std::size_t>(ResultField::SOURCE) + 1);
+static_assert(kFieldSlots.size() == static_cast<std::size_t>(ResultField::RESIM2X) + 1);
 
 // A value outside the enumeration has no text and no width, as HIT.
 constexpr const FieldSlot& SlotOf(ResultField field) {

@@ -10,7 +10,7 @@
 
 namespace pelorin {
 
-enum class ResultField { VIDEO, BASLIK, SURE, TANIM, TAGS, HIT, RESIM, IMG, SOURCE };
+enum class ResultField { VIDEO, BASLIK, SURE, TANIM, TAGS, HIT, RESIM, IMG, SOURCE, RESIM2X };
 
 struct ResultRow {
     std::string VIDEO;     // 30
@@ -22,6 +22,10 @@ struct ResultRow {
     std::string RESIM;     // 255
     std::string IMG;       // JPEG bytes, empty unless captured
     std::string SOURCE;    // 25
+    // 255: a larger picture's address, which the window fetches in RESIM's
+    // place for screens of two device pixels a pixel; empty when the source
+    // names none.
+    std::string RESIM2X;
     // The row's identity for the table's whole life, whatever place its HIT
     // gives it and however rows move: given when the row is started, never
     // given again (not after Open either).

@@ -138,7 +138,7 @@ std::optional<SearchAnswer> ReadSearchAnswer(std::string_view json) {
 std::optional<std::vector<LiveVideo>> ReadVideosAnswer(std::string_view json) {
     const Json answer = ParseApiJson(
         json, {"items", "id", "snippet", "title", "description", "tags", "thumbnails", "default",
-               "url", "contentDetails", "duration", "statistics", "viewCount"});
+               "medium", "url", "contentDetails", "duration", "statistics", "viewCount"});
     const Json& items = JsonMember(answer, "items");
     if (!answer.is_object() || !items.is_array()) return std::nullopt;
     std::vector<LiveVideo> videos;
@@ -151,7 +151,9 @@ std::optional<std::vector<LiveVideo>> ReadVideosAnswer(std::string_view json) {
         video.description =
             FirstCodePoints(JsonText(snippet, "description"), ApiLimits::kDescriptionChars);
         video.tags = JsonJoined(JsonMember(snippet, "tags"));
-        video.thumbnail = JsonText(JsonMember(JsonMember(snippet, "thumbnails"), "default"), "url");
+        const Json& thumbnails = JsonMember(snippet, "thumbnails");
+        video.thumbnail = JsonText(JsonMember(thumbnails, "default"), "url");
+        video.largeThumbnail = JsonText(JsonMember(thumbnails, "medium"), "url");
         video.duration = JsonText(JsonMember(item, "contentDetails"), "duration");
         video.views = ViewCount(JsonMember(item, "statistics"));
         videos.push_back(std::move(video));

@@ -61,6 +61,9 @@ std::optional<SearchAnswer> ReadSearchAnswer(std::string_view json);
 // cut to its first ApiLimits::kDescriptionChars code points.
 struct LiveVideo {
     std::string id, title, description, tags, duration, thumbnail;
+    // A larger picture (for screens of two device pixels a pixel); empty
+    // when the service names none.
+    std::string largeThumbnail;
     std::int64_t views = 0;
 };
 // Nothing when the answer is not the expected JSON (or nests deeper than

@@ -70,7 +70,7 @@ TEST_F(DailymotionTest, TheRequestAsksForTheFieldsOfEachPage) {
         EXPECT_EQ(fetcher.asked[k - 1],
                   "https://api.example/videos?search=kedi%20%C5%9Fark%C4%B1%26%3D%3F"
                   "&fields=id%2Ctitle%2Cdescription%2Cduration%2Cviews_total%2C"
-                  "thumbnail_120_url%2Ctags&limit=50&page=" +
+                  "thumbnail_120_url%2Cthumbnail_240_url%2Ctags&limit=50&page=" +
                       std::to_string(k));
     }
     EXPECT_EQ(context.TotalFound(), 3);
@@ -96,7 +96,8 @@ TEST_F(DailymotionTest, EveryFieldOfARow) {
     fetcher.replies = {Ok(Page({
         R"("id":"x8abc12","title":"Kedi şarkısı 🐱 İğdır","description":"Çok güzel\nbir video",)"
         R"("duration":253,"views_total":3000000000,)"
-        R"("thumbnail_120_url":"https:\/\/s1.dmcdn.net\/v\/x120.jpg","tags":["kedi","şarkı",7,"müzik"])",
+        R"("thumbnail_120_url":"https:\/\/s1.dmcdn.net\/v\/x120.jpg",)"
+        R"("thumbnail_240_url":"https:\/\/s1.dmcdn.net\/v\/x240.jpg","tags":["kedi","şarkı",7,"müzik"])",
     }))};
     EXPECT_EQ(Run(), "");
     const ResultRow& row = OnlyRow();
@@ -107,6 +108,7 @@ TEST_F(DailymotionTest, EveryFieldOfARow) {
     EXPECT_EQ(row.SURE, "4:13");
     EXPECT_EQ(row.HIT, 3000000000);  // above 2^31
     EXPECT_EQ(row.RESIM, "https://s1.dmcdn.net/v/x120.jpg");
+    EXPECT_EQ(row.RESIM2X, "https://s1.dmcdn.net/v/x240.jpg");  // the window's, for sharp pictures
     EXPECT_EQ(row.SOURCE, "Dailymotion");
 }
 
