@@ -106,8 +106,9 @@ class ProgramTest : public ::testing::Test {
     int PicturePageLoads() const { return Occurrences(server.Log(), "GET /resim.asp?"); }
 
     // A search from a live source with pictures: every row its source's, with
-    // a 120 x 90 picture fetched straight from its address (`pictureRequest`
-    // in the demo server's log), and no picture page.
+    // a picture fetched straight from the larger picture's address
+    // (`pictureRequest` in the demo server's log) and kept at 240 x 180, twice
+    // the cell, and no picture page.
     void SearchWithDirectPictures(const std::string& source, const std::string& pictureRequest) {
         Search(kFewResults, true);
         ASSERT_TRUE(WaitUntil([&] { return !Main().Session().PicturesPending(); }, 60000));
@@ -116,7 +117,7 @@ class ProgramTest : public ::testing::Test {
         for (int r = 0; r < tv.RowCount(); ++r) {
             EXPECT_EQ(tv.Row(r).SOURCE, source);
             const QImage picture = DecodeJpeg(tv.Row(r).IMG);
-            EXPECT_EQ(picture.size(), QSize(120, 90)) << "row " << r;
+            EXPECT_EQ(picture.size(), QSize(240, 180)) << "row " << r;
             EXPECT_GT(Colours(picture), 20) << "row " << r << " looks blank";
         }
         EXPECT_EQ(PicturePageLoads(), 0);
@@ -416,7 +417,7 @@ TEST_F(ProgramTest, TheDailymotionSourceFromItsNode) {
     EXPECT_EQ(Main().Session().SearchSource(), "Dailymotion");
     EXPECT_TRUE(Main().Ch1()->isVisible());
 
-    SearchWithDirectPictures("Dailymotion", "GET /dm/thumb/");
+    SearchWithDirectPictures("Dailymotion", "GET /dm/thumb240/");
     PlayFromTheEmbedAddress(server.Url("/embed/video/"), server.Url("/video/"));
     KeepAndPlayAFavourite(server.Url("/embed/video/"));
 }
@@ -437,7 +438,7 @@ TEST_F(ProgramTest, AllLiveSourcesFromTheirNode) {
     int dailymotion = 0;
     for (int r = 0; r < tv.RowCount(); ++r) {
         dailymotion += tv.Row(r).SOURCE == "Dailymotion" ? 1 : 0;
-        EXPECT_EQ(DecodeJpeg(tv.Row(r).IMG).size(), QSize(120, 90)) << "row " << r;
+        EXPECT_EQ(DecodeJpeg(tv.Row(r).IMG).size(), QSize(240, 180)) << "row " << r;
     }
     EXPECT_GE(dailymotion, 1);
     EXPECT_EQ(tv.RowCount(), 2 * dailymotion) << "as many of each";
