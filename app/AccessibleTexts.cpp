@@ -43,6 +43,7 @@ constexpr Described kControls[] = {
     {"MaximizeButton", "a11ymaximize", "a11ymaximize"},
     {"CloseButton", "a11yclose", "a11yclose"},
     {"LocalPlayer", "a11yplayer", "a11yplayerdesc"},
+    {"PlayerVolume", "a11yvolume", "a11yvolume"},
 };
 
 // The caption beside or above a control in its grid: the settings page's

@@ -97,6 +97,8 @@ void Program::StartDesktop(const ProgramSeams& seams) {
         [this](const QString& what) { Open(what); },
         [this](Look look) { ApplyLook(look); },
         [window] { return window->FlvPlayerIfMade(); },
+        // The player is made at the first play: named for screen readers then.
+        [this] { NameControls(fMain_.get(), session_->Settings(), session_->LangCode()); },
     };
     desktop_ = std::make_unique<DesktopServices>(
         DesktopServices::Seams{seams.sessionBus, seams.instanceSocket, &session_->Settings(),

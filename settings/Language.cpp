@@ -7,7 +7,7 @@ namespace pelorin {
 
 // Clang-format would re-flow the long Turkish texts; keep one row per line.
 // clang-format off
-const std::array<LangText, 125> kLangTexts = {{
+const std::array<LangText, 126> kLangTexts = {{
     {"Search", "Video Ara"},
     {"Favori", "Favoriler"},
     {"Player", "FLV Player"},
@@ -134,6 +134,7 @@ const std::array<LangText, 125> kLangTexts = {{
     {"a11ymaximize", "Büyüt"},
     {"a11yclose", "Kapat"},
     {"a11yplayer", "Video oynatıcı"},
+    {"a11yvolume", "Ses düzeyi"},
     {"a11yplayerdesc", "Boşluk oynatır ya da duraklatır, oklar ileri geri sarar"},
 }};
 // clang-format on

@@ -16,7 +16,7 @@ struct LangText {
 
 // The texts in reading order; rows 1..20 are loaded by the window's text
 // loader, the others are read each time they are shown.
-extern const std::array<LangText, 125> kLangTexts;
+extern const std::array<LangText, 126> kLangTexts;
 
 // Turkish default (code page 1254) of a key as listed above; empty if unknown.
 std::string LangDefault(std::string_view key);

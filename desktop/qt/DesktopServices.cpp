@@ -81,6 +81,7 @@ void DesktopServices::Open(const QStringList& words) {
 }
 
 void DesktopServices::ControlsChanged() {
+    if (hooks_.playerChanged) hooks_.playerChanged();
     if (mpris_) mpris_->ControlsChanged();
     awake_->Follow(controls_->State(), codec::Utf8FromCp1254(PeekLangText(
                                            *seams_.settings, seams_.langCode(), "inhibitreason")));

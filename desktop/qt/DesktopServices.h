@@ -43,6 +43,7 @@ class DesktopServices : public QObject {
         std::function<void(const QString&)> open;  // a file or address to play
         std::function<void(Look)> applyLook;
         std::function<FlvPlayerPage*()> flvPage;  // null until the window has made it
+        std::function<void()> playerChanged;      // the player came, or its state changed
     };
 
     DesktopServices(Seams seams, Hooks hooks, QObject* parent = nullptr);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QComboBox>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
@@ -84,6 +85,9 @@ TEST_F(DesktopWindowTest, TheScreenStaysAwakeWhileAVideoPlays) {
 
     window->PlayLocalFile(QString::fromStdString(video.string()));
     EXPECT_TRUE(saw({"Inhibit 1"})) << screensaver.calls.join(u',').toStdString();
+    // The player, made now, is named for screen readers.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(Player())->text(QAccessible::Name),
+              u"Video oynatıcı");
     // Paused and played on through the desktop's media controls.
     Mpris("Pause");
     EXPECT_TRUE(saw({"Inhibit 1", "UnInhibit 1"}));
