@@ -6,6 +6,7 @@
 // the main window ends the event loop, once no handler waits inside it any
 // more.
 #include <QObject>
+#include <QString>
 #include <QTimer>
 #include <memory>
 
@@ -16,6 +17,8 @@ namespace pelorin {
 
 class DemoServerChild;
 class DesktopServices;
+class Dialogs;
+class ScopedRunRoute;
 class SearchSession;
 class TfMain;
 
@@ -38,6 +41,9 @@ class Program : public QObject {
     // start or the desktop's media controls; the window is in front already.
     void openRequested(const QString& what);
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     void MainClosed();
     void QuitWhenUnwound();
@@ -47,6 +53,11 @@ class Program : public QObject {
 
     // Goes after the window: the window's work may still ask it for pages.
     std::unique_ptr<DemoServerChild> demo_;
+    // This run's connections for the demo address go to demo_ (when that
+    // listens elsewhere); cleared after the window has gone.
+    std::unique_ptr<ScopedRunRoute> route_;
+    Dialogs& dialogs_;
+    QString shownError_;  // said once the window is shown
     // Goes after the window, whose grids and pages show it.
     std::unique_ptr<SearchSession> session_;
     std::unique_ptr<TfMain> fMain_;

@@ -85,11 +85,12 @@ TEST_F(AccessibleTest, NamesFollowTheLanguage) {
         {"MinimizeButton", "Küçült", "Minimise"},
         {"File1", "Video dosyaları", "Video files"},
         // A box with a caption: named by it; the group describes it.
-        {"setTimeLimit", "Süre sınırı (saniye)", "Time limit (seconds)"},
+        {"setNumber_LOADER_TimeLimit", "Süre sınırı (saniye)", "Time limit (seconds)"},
     };
     const auto name = [&](const char* object) {
-        return QAccessible::queryAccessibleInterface(Find<QWidget>(object))
-            ->text(QAccessible::Name);
+        QWidget* widget = Find<QWidget>(object);
+        return widget ? QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name)
+                      : QString();
     };
     for (const Case& c : cases) EXPECT_EQ(name(c.object), QString::fromUtf8(c.turkish));
     QTest::mouseClick(Find<QPushButton>("cxButton22"), Qt::LeftButton);
