@@ -18,6 +18,7 @@
 #include "library/qt/DownloadController.h"
 #include "settings/Language.h"
 #include "settings/qt/Dialogs.h"
+#include "settings/qt/Guarded.h"
 #include "settings/qt/QtText.h"
 #include "settings/transfer/RunRoutes.h"
 
@@ -149,10 +150,8 @@ void Program::StartDesktop(const ProgramSeams& seams) {
 }
 
 void Program::Open(const QString& what) {
-    const QUrl url(what);
-    const QString file = url.isLocalFile() ? url.toLocalFile() : what;
-    if (QFileInfo(file).isFile()) return fMain_->PlayLocalFile(QFileInfo(file).absoluteFilePath());
     emit openRequested(what);
+    Guarded(dialogs_, fMain_.get(), [&] { fMain_->OpenAnything(what); });
 }
 
 void Program::ApplyLook(Look look) {

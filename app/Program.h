@@ -37,8 +37,8 @@ class Program : public QObject {
     DesktopServices& Desktop() const { return *desktop_; }
 
   signals:
-    // Something to play that is not a local file (an address), from a later
-    // start or the desktop's media controls; the window is in front already.
+    // A file or an address to play, from a later start or the desktop's
+    // media controls; the window is in front already and plays it next.
     void openRequested(const QString& what);
 
   protected:
@@ -48,7 +48,7 @@ class Program : public QObject {
     void MainClosed();
     void QuitWhenUnwound();
     void StartDesktop(const ProgramSeams& seams);
-    void Open(const QString& what);  // a file plays in the FLV Player page
+    void Open(const QString& what);  // as `pelorin FILE|ADDRESS` does
     void ApplyLook(Look look);
 
     // Goes after the window: the window's work may still ask it for pages.

@@ -3,6 +3,7 @@
 // main window is closed.
 #include <QApplication>
 #include <QLibraryInfo>
+#include <QTimer>
 #include <QWebEngineProfile>
 #include <chrono>
 #include <cstdio>
@@ -25,12 +26,15 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: pelorin [--help] [--version] [--new-instance] [Qt options]\n"
+    "usage: pelorin [--help] [--version] [--new-instance] [Qt options] [FILE | ADDRESS]\n"
     "Pelorin searches video sites and shows the results with their thumbnails.\n"
+    "  FILE            a video file to play in the program's own player\n"
+    "  ADDRESS         an http or https video page to play through the download tool\n"
     "  --help          print this text and exit\n"
     "  --version       print the version and exit\n"
     "  --new-instance  open a window of its own, even when Pelorin runs already\n"
-    "                  (else the running program's window comes to the front)\n"
+    "                  (else the running program's window comes to the front and\n"
+    "                  plays the FILE or ADDRESS)\n"
     "The settings file is pelorin.Ini beside the program when its folder may be\n"
     "written, else $XDG_CONFIG_HOME/pelorin/pelorin.Ini; the favourites are in the\n"
     "same folder as the program, or in $XDG_DATA_HOME/pelorin.\n";
@@ -134,5 +138,11 @@ int main(int argc, char** argv) {
     pelorin::Program program(seams);
     probe.Watch(&program.fMain());
     program.fMain().show();
+    // `pelorin FILE` or `pelorin ADDRESS`: played once the window is up.
+    if (const QString opened = pelorin::OpenedFromArguments(QCoreApplication::arguments());
+        !opened.isEmpty()) {
+        QTimer::singleShot(0, &program.fMain(),
+                           [&program, opened] { program.fMain().OpenAnything(opened); });
+    }
     return app.exec();
 }

@@ -20,6 +20,9 @@ packages=(
   # The session bus: the tests of the media controls, the screensaver and
   # the notifications start a private one.
   dbus-daemon
+  # Only for bench/remote_play_bench, which plays the demo's streams with
+  # Debian's own player beside the program's.
+  mpv
 )
 
 missing=()

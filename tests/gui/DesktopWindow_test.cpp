@@ -143,15 +143,16 @@ TEST_F(DesktopWindowTest, ALaterStartHandsOverItsFile) {
     // Nothing to open: the window only comes to the front.
     EXPECT_EQ(start({}), 0);
 
-    // An address is passed on to whoever plays addresses.
+    // An address is handed over as it is (Qt's options and their values
+    // left out), for the window to play as `pelorin ADDRESS` does.
     QStringList asked;
     QObject::connect(program.get(), &Program::openRequested,
                      [&](const QString& what) { asked << what; });
-    EXPECT_EQ(start({QStringLiteral("-style"), QStringLiteral("fusion"),
-                     QStringLiteral("https://example.org/watch?v=1")}),
-              0);
+    const QString address =
+        QString::fromStdString("http://" + RefusedHostPort() + "/watch?v=abcdefghijk");
+    EXPECT_EQ(start({QStringLiteral("-style"), QStringLiteral("fusion"), address}), 0);
     EXPECT_TRUE(WaitUntil([&] { return !asked.isEmpty(); }));
-    EXPECT_EQ(asked, QStringList{QStringLiteral("https://example.org/watch?v=1")});
+    EXPECT_EQ(asked, QStringList{address});
 }
 
 TEST_F(DesktopWindowTest, TheLookFollowsTheDesktopAndTheSetting) {
