@@ -16,6 +16,8 @@
 #include "library/DemoServerChild.h"
 #include "library/ProcessSpawn.h"
 #include "library/qt/DownloadController.h"
+#include "library/qt/LocalPlayer.h"
+#include "library/qt/TfBrowser.h"
 #include "settings/Language.h"
 #include "settings/qt/Dialogs.h"
 #include "settings/qt/Guarded.h"
@@ -123,6 +125,14 @@ void Program::StartDesktop(const ProgramSeams& seams) {
         [this](const QString& what) { Open(what); },
         [this](Look look) { ApplyLook(look); },
         [window] { return window->FlvPlayerIfMade(); },
+        [window] {
+            std::vector<LocalPlayer*> made;
+            if (LocalPlayer* inner = window->InnerPlayerIfMade()) made.push_back(inner);
+            if (window->EngineStarted()) {
+                if (LocalPlayer* mini = window->fBrowser().Player()) made.push_back(mini);
+            }
+            return made;
+        },
         // The player is made at the first play: named for screen readers then.
         [this] { NameControls(fMain_.get(), session_->Settings(), session_->LangCode()); },
     };

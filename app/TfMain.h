@@ -125,7 +125,8 @@ class TfMain : public QWidget, public SessionView {
     // What a drop on the window brings: a file or link (the first), or text.
     bool OpenDropped(const QMimeData& data);
     LocalPlayer* InnerPlayer();  // on "Video İzle", made when first needed
-    LocalPlayer* MiniPlayer();   // in the mini browser window
+    LocalPlayer* InnerPlayerIfMade() const { return innerPlayer_; }
+    LocalPlayer* MiniPlayer();  // in the mini browser window
 
   signals:
     // The window was closed: the program ends, even while the mini browser

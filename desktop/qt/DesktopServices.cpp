@@ -35,7 +35,7 @@ DesktopServices::DesktopServices(Seams seams, Hooks hooks, QObject* parent)
       hooks_(std::move(hooks)),
       busName_(NewConnectionName()),
       bus_(Connect(seams_.busAddress, busName_)) {
-    controls_ = std::make_unique<LocalPlayerControls>(hooks_.flvPage);
+    controls_ = std::make_unique<LocalPlayerControls>(hooks_.flvPage, hooks_.otherPlayers);
     inhibitor_ = std::make_unique<ScreenSaverInhibitor>(bus_);
     awake_ = std::make_unique<ScreenAwake>(*inhibitor_);
     notifier_ = std::make_unique<DesktopNotifier>(bus_, *seams_.settings, seams_.langCode);

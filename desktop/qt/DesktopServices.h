@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "desktop/Appearance.h"
 
@@ -22,6 +23,7 @@ class DesktopNotifier;
 class FlvPlayerPage;
 class IniFile;
 class InstanceServer;
+class LocalPlayer;
 class LocalPlayerControls;
 class MprisService;
 class ScreenAwake;
@@ -43,7 +45,8 @@ class DesktopServices : public QObject {
         std::function<void(const QString&)> open;  // a file or address to play
         std::function<void(Look)> applyLook;
         std::function<FlvPlayerPage*()> flvPage;  // null until the window has made it
-        std::function<void()> playerChanged;      // the player came, or its state changed
+        std::function<std::vector<LocalPlayer*>()> otherPlayers;  // made so far
+        std::function<void()> playerChanged;  // the player came, or its state changed
     };
 
     DesktopServices(Seams seams, Hooks hooks, QObject* parent = nullptr);

@@ -1,17 +1,21 @@
 #pragma once
-// The media controls of the FLV Player page's player: what it plays, its
-// state and volume, read from the player as it is; changes are looked for a
-// few times a second, since the player tells only of its end and failures.
-// There is no queue of videos until one is attached.
+// The media controls of the program's players: the one that has something
+// open (the FLV Player page's, "Video İzle"'s or the mini window's; one plays
+// at a time), what it plays, its state and volume, read from the player as
+// it is; changes are looked for a few times a second, since the players'
+// callbacks belong to the window. There is no queue of videos until one is
+// attached.
 #include <QObject>
 #include <QTimer>
 #include <functional>
+#include <vector>
 
 #include "desktop/MediaControls.h"
 
 namespace pelorin {
 
 class FlvPlayerPage;
+class LocalPlayer;
 
 class LocalPlayerControls : public QObject, public MediaControls {
   public:
@@ -21,8 +25,12 @@ class LocalPlayerControls : public QObject, public MediaControls {
         std::function<void()> next, previous;
     };
 
-    // `page` gives the FLV Player page once the window has made it, else null.
-    explicit LocalPlayerControls(std::function<FlvPlayerPage*()> page, QObject* parent = nullptr);
+    // `page` gives the FLV Player page once the window has made it, else
+    // null; `others` the window's other players made so far ("Video İzle",
+    // the mini window).
+    LocalPlayerControls(std::function<FlvPlayerPage*()> page,
+                        std::function<std::vector<LocalPlayer*>()> others,
+                        QObject* parent = nullptr);
 
     void AttachQueue(Queue queue);
 
@@ -53,8 +61,10 @@ class LocalPlayerControls : public QObject, public MediaControls {
     };
     Seen Now() const;
     FlvPlayerPage* Page() const;
+    LocalPlayer* Current() const;
 
     std::function<FlvPlayerPage*()> page_;
+    std::function<std::vector<LocalPlayer*>()> others_;
     Queue queue_;
     Seen seen_;
     QTimer poll_;
