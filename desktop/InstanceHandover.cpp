@@ -142,6 +142,16 @@ DecodedHandover DecodeHandover(std::string_view bytes) {
     return decoded;
 }
 
+bool InstanceListening(const std::filesystem::path& socket) {
+    if (socket.empty()) return false;
+    Fd s{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)};
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, socket.c_str(), socket.native().size());
+    return s.fd >= 0 &&
+           ::connect(s.fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+}
+
 bool PeerIsThisUser(int fd) {
     ucred peer{};
     socklen_t size = sizeof peer;

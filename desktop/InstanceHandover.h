@@ -50,6 +50,10 @@ enum class Handover {
 Handover HandOver(const std::filesystem::path& socket, const std::vector<std::string>& words,
                   std::chrono::milliseconds timeout);
 
+// Whether a program listens at `socket` (a file left by one that ended
+// answers no connection); nothing is sent.
+bool InstanceListening(const std::filesystem::path& socket);
+
 // Whether the peer of the connected local socket `fd` runs as this
 // process's user (SO_PEERCRED).
 bool PeerIsThisUser(int fd);

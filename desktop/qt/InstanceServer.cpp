@@ -11,7 +11,6 @@ namespace {
 
 // How long a connection may take to say what it has to say.
 constexpr int kConnectionMs = 5000;
-constexpr std::chrono::milliseconds kProbe{1000};
 
 }  // namespace
 
@@ -19,10 +18,12 @@ InstanceServer::InstanceServer(const std::filesystem::path& socket, QObject* par
     : QObject(parent), server_(new QLocalServer(this)) {
     if (socket.empty()) return;
     server_->setSocketOptions(QLocalServer::UserAccessOption);
+    // Asked first: listening with these options puts the new socket in the
+    // path's place whatever is there, and would take it from a program that
+    // listens. Only a file that nothing answers at is taken over.
+    if (InstanceListening(socket)) return;
     const QString path = QString::fromStdString(socket.string());
     if (!server_->listen(path)) {
-        // Only a file that nothing answers at is taken over.
-        if (HandOver(socket, {}, kProbe) != Handover::kNoInstance) return;
         QLocalServer::removeServer(path);
         if (!server_->listen(path)) return;
     }

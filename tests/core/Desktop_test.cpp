@@ -143,8 +143,10 @@ TEST(InstanceHandoverTest, HandingOverToWhatListens) {
     const std::chrono::milliseconds time{2000};
     // Nothing there, or a file left by a program that has ended.
     EXPECT_EQ(HandOver(socket, {"a"}, time), Handover::kNoInstance);
+    EXPECT_FALSE(InstanceListening(socket));
     ::close(Listen(socket));
     EXPECT_EQ(HandOver(socket, {"a"}, time), Handover::kNoInstance);
+    EXPECT_FALSE(InstanceListening(socket));
     fs::remove(socket);
 
     struct Case {
@@ -182,6 +184,7 @@ TEST(InstanceHandoverTest, HandingOverToWhatListens) {
 
     // A listener that never answers: the start gives up in its time.
     const int silent = Listen(socket);
+    EXPECT_TRUE(InstanceListening(socket));
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(HandOver(socket, {"x"}, std::chrono::milliseconds(200)), Handover::kRefused);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));

@@ -2,6 +2,10 @@
 // desktop drives them, the screensaver kept off while a video plays, the
 // notifications, and the portal's colour scheme.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
@@ -11,12 +15,16 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusReply>
 #include <QDBusVariant>
+#include <QLocalSocket>
 #include <memory>
+#include <thread>
 
 #include "desktop/DesktopNotices.h"
+#include "desktop/InstanceHandover.h"
 #include "desktop/MediaControls.h"
 #include "desktop/qt/DesktopNotifier.h"
 #include "desktop/qt/DesktopServices.h"
+#include "desktop/qt/InstanceServer.h"
 #include "desktop/qt/MprisService.h"
 #include "settings/Codec.h"
 #include "settings/IniFile.h"
@@ -295,6 +303,48 @@ TEST(DesktopNotifierTest, NoticesReachTheService) {
     notices.DownloadFinished("/tmp/b.mp4");
     ASSERT_TRUE(WaitUntil([&] { return standIn.notices.size() == 4; }, 5000));
     EXPECT_EQ(standIn.notices.back().summary, u"İndirme bitti");
+}
+
+// A socket file left by a program that ended is taken over; one where a
+// program listens is left to it. A connection that sends what is no
+// handover is dropped, and the next is still heard.
+TEST(InstanceServerTest, TakesOverOnlyALeftFile) {
+    test::TempFolder runtime;
+    const std::filesystem::path socket = InstanceSocketPath(runtime.Path());
+    {
+        const int left = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket.c_str());
+        ASSERT_EQ(::bind(left, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ::close(left);
+    }
+    InstanceServer first(socket);
+    EXPECT_TRUE(first.Listening());
+    struct stat st {};
+    ASSERT_EQ(::stat(socket.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 077, 0u) << "the socket is its user's alone";
+    InstanceServer second(socket);
+    EXPECT_FALSE(second.Listening());
+
+    QStringList got;
+    QObject::connect(&first, &InstanceServer::received,
+                     [&](const QStringList& words) { got = words; });
+    {
+        QLocalSocket garbage;
+        garbage.connectToServer(QString::fromStdString(socket.string()));
+        ASSERT_TRUE(garbage.waitForConnected(2000));
+        garbage.write("GET / HTTP/1.0\r\n\r\n");
+        garbage.flush();
+        EXPECT_TRUE(
+            WaitUntil([&] { return garbage.state() == QLocalSocket::UnconnectedState; }, 5000));
+    }
+    std::thread later([&] {
+        EXPECT_EQ(HandOver(socket, {"/v/a.mp4"}, std::chrono::seconds(5)), Handover::kDelivered);
+    });
+    EXPECT_TRUE(WaitUntil([&] { return !got.isEmpty(); }, 6000));
+    later.join();
+    EXPECT_EQ(got, QStringList{QStringLiteral("/v/a.mp4")});
 }
 
 }  // namespace
