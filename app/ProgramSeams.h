@@ -43,12 +43,12 @@ struct ProgramSeams {
     // The desktop's session bus, by its address: the media controls, the
     // screensaver, the notifications and the portal's colour scheme are
     // there. Empty: no bus, and the program offers nothing on one.
-    std::string sessionBus;
+    std::string sessionBus = {};
     // Where later starts hand over their command line (InstanceSocketPath);
     // empty: this program does not listen for them.
-    std::filesystem::path instanceSocket;
+    std::filesystem::path instanceSocket = {};
     // The GTK theme's name, asked when the look follows the desktop.
-    std::function<std::string()> gtkTheme;
+    std::function<std::string()> gtkTheme = {};
 };
 
 }  // namespace pelorin
