@@ -79,7 +79,8 @@ TEST_F(ToolDownloadTest, EitherWatchPageGivesTheDemoFileByteForByte) {
         {"/watch?v=uR2gFqJ0Dpd", "/file/uR2gFqJ0Dpd.flv", "Kedi oyuncağı/../-yapımı"},
         {"/video/0B4KaEEhRh2", "/file/0B4KaEEhRh2.flv", "Komik kediler"},
     };
-    // An older file at the second target is replaced.
+    // The demo's videos are FLV: each is saved under its container's extension, and an older
+    // file of that name is replaced only where the user chose it (here the .mp4 stays).
     WriteFileBytes(folder_ / "Komik kediler.mp4", "old");
     // Both at once: the runs are driven by one loop, as the window would.
     std::vector<std::unique_ptr<ToolDownload>> runs;
@@ -97,11 +98,15 @@ TEST_F(ToolDownloadTest, EitherWatchPageGivesTheDemoFileByteForByte) {
         EXPECT_EQ(run.Outcome(), ToolOutcome::kSaved) << c.page << ": " << run.ErrorLine();
         const std::string want = HttpGetBytes(server_.Url(c.file));
         ASSERT_FALSE(want.empty());
-        EXPECT_EQ(ReadFileBytes(VideoFilePath(folder_.Path(), codec::T(c.title))), want) << c.page;
+        fs::path saved = VideoFilePath(folder_.Path(), codec::T(c.title));
+        saved.replace_extension(".flv");
+        EXPECT_EQ(run.Saved(), saved) << c.page;
+        EXPECT_EQ(ReadFileBytes(saved), want) << c.page;
         ASSERT_TRUE(run.Progress()) << c.page;
         EXPECT_EQ(run.Progress()->percent, 100.0) << c.page;
     }
-    EXPECT_EQ(EntriesIn(folder_.Path()), 2) << "no temporary folder is left";
+    EXPECT_EQ(ReadFileBytes(folder_ / "Komik kediler.mp4"), "old");
+    EXPECT_EQ(EntriesIn(folder_.Path()), 3) << "no temporary folder is left";
 }
 
 TEST_F(ToolDownloadTest, CancelEndsTheToolsGroupAndLeavesTheTargetAsItWas) {
