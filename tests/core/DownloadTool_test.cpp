@@ -66,8 +66,8 @@ TEST(ToolArgumentsTest, ExactVectorWithTheAddressLast) {
     // Options given take the one-file format's place.
     const auto chosen = ToolArguments("/t", "v.%(ext)s", "https://h/w", {"-f", "ba", "-x"});
     const std::vector<std::string> wantChosen = {
-        "/t", "--ignore-config", "--no-playlist", "--newline", "-f", "ba", "-x",
-        "-o", "v.%(ext)s", "--", "https://h/w"};
+        "/t", "--ignore-config", "--no-playlist", "--newline", "-f", "ba", "-x", "-o", "v.%(ext)s",
+        "--", "https://h/w"};
     EXPECT_EQ(chosen, wantChosen);
 }
 
@@ -164,8 +164,7 @@ TEST(ParseProgressLineTest, PercentageSizeSpeedAndTimeLeft) {
         {"[download]  42.3% of ~ 3.20MiB at  1.23MiB/s ETA 00:03", 42.3, "3.20MiB", "1.23MiB/s",
          "00:03"},
         {"[download]  31.7% of    3.16KiB at  Unknown B/s ETA Unknown", 31.7, "3.16KiB", "", ""},
-        {"[download] 100% of    3.16KiB in 00:00:00 at 9.04KiB/s", 100, "3.16KiB", "9.04KiB/s",
-         ""},
+        {"[download] 100% of    3.16KiB in 00:00:00 at 9.04KiB/s", 100, "3.16KiB", "9.04KiB/s", ""},
         {"[download]  12.5% of ~  50.00MiB at  2.00MiB/s ETA 01:20 (frag 3/24)", 12.5, "50.00MiB",
          "2.00MiB/s", "01:20"},
         {"[download]    1.00MiB at  500.00KiB/s (00:00:02)", std::nullopt, "", "500.00KiB/s", ""},
