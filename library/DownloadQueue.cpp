@@ -1,0 +1,205 @@
+#include "library/DownloadQueue.h"
+
+#include <algorithm>
+#include <cerrno>
+
+namespace pelorin {
+
+struct DownloadQueue::Run {
+    std::int64_t id;
+    std::unique_ptr<ToolDownload> tool;
+};
+
+DownloadQueue::DownloadQueue(DownloadQueueSetup setup, DownloadStore& store,
+                             DownloadQueueView& view)
+    : setup_(std::move(setup)), store_(store), view_(view) {}
+
+DownloadQueue::~DownloadQueue() { Suspend(); }
+
+void DownloadQueue::Restore() {
+    items_ = store_.LoadDownloads();
+    for (DownloadItem& item : items_) {
+        if (item.state != DownloadState::Running) continue;
+        item.state = DownloadState::Waiting;
+        Store(item);
+    }
+    view_.DownloadsChanged();
+    StartWaiting();
+}
+
+std::int64_t DownloadQueue::Add(DownloadItem item) {
+    item.state = DownloadState::Waiting;
+    item.id = store_.AddDownload(item);
+    items_.push_back(std::move(item));
+    view_.DownloadsChanged();
+    const std::int64_t id = items_.back().id;
+    StartWaiting();
+    return id;
+}
+
+void DownloadQueue::Cancel(std::int64_t id) {
+    DownloadItem* item = Item(id);
+    if (!item) return;
+    if (item->state == DownloadState::Running) {
+        const auto run = std::find_if(runs_.begin(), runs_.end(),
+                                      [&](const std::unique_ptr<Run>& r) { return r->id == id; });
+        if (run != runs_.end()) (*run)->tool->Cancel();
+        EndRun(*item);
+    } else if (item->state == DownloadState::Waiting) {
+        // Partial files of an earlier run go with it.
+        std::error_code ec;
+        if (!item->workFolder.empty()) std::filesystem::remove_all(item->workFolder, ec);
+        item->workFolder.clear();
+        item->state = DownloadState::Cancelled;
+        item->outcome = ToolOutcome::kCancelled;
+        Store(*item);
+        view_.DownloadChanged(id);
+        StartWaiting();
+    }
+}
+
+void DownloadQueue::Retry(std::int64_t id) {
+    DownloadItem* item = Item(id);
+    if (!item ||
+        (item->state != DownloadState::Failed && item->state != DownloadState::Cancelled)) {
+        return;
+    }
+    DownloadItem again = std::move(*item);
+    items_.erase(items_.begin() + (item - items_.data()));
+    again.state = DownloadState::Waiting;
+    again.progress = {};
+    again.outcome = ToolOutcome::kRunning;
+    again.error.clear();
+    again.systemError = 0;
+    Store(again);
+    items_.push_back(std::move(again));
+    view_.DownloadsChanged();
+    StartWaiting();
+}
+
+void DownloadQueue::Remove(std::int64_t id) {
+    if (const DownloadItem* item = Find(id);
+        item && (item->state == DownloadState::Running || item->state == DownloadState::Waiting)) {
+        Cancel(id);
+    }
+    const auto it = std::find_if(items_.begin(), items_.end(),
+                                 [&](const DownloadItem& item) { return item.id == id; });
+    if (it == items_.end()) return;
+    items_.erase(it);
+    store_.RemoveDownload(id);
+    view_.DownloadsChanged();
+}
+
+void DownloadQueue::Readable(std::int64_t id) {
+    const auto run = std::find_if(runs_.begin(), runs_.end(),
+                                  [&](const std::unique_ptr<Run>& r) { return r->id == id; });
+    DownloadItem* item = Item(id);
+    if (run == runs_.end() || !item) return;
+    const ToolEvents events = (*run)->tool->Poll();
+    if (events.progressed && (*run)->tool->Progress()) {
+        item->progress = *(*run)->tool->Progress();
+        view_.DownloadChanged(id);
+    }
+    if (events.finished) EndRun(*item);
+}
+
+void DownloadQueue::Suspend() {
+    suspended_ = true;
+    while (!runs_.empty()) {
+        const std::unique_ptr<Run>& run = runs_.back();
+        run->tool->Suspend();
+        view_.Unwatch(run->id);
+        if (DownloadItem* item = Item(run->id)) {
+            // Stored as running: the next Restore starts it again from the partial files.
+            item->workFolder = run->tool->WorkFolder();
+            Store(*item);
+        }
+        runs_.pop_back();
+    }
+}
+
+const DownloadItem* DownloadQueue::Find(std::int64_t id) const {
+    const auto it = std::find_if(items_.begin(), items_.end(),
+                                 [&](const DownloadItem& item) { return item.id == id; });
+    return it == items_.end() ? nullptr : &*it;
+}
+
+DownloadItem* DownloadQueue::Item(std::int64_t id) { return const_cast<DownloadItem*>(Find(id)); }
+
+int DownloadQueue::CountIn(DownloadState state) const {
+    return static_cast<int>(std::count_if(items_.begin(), items_.end(),
+                                          [&](const DownloadItem& i) { return i.state == state; }));
+}
+
+void DownloadQueue::StartWaiting() {
+    if (suspended_) return;
+    const int parallel = std::max(1, setup_.parallel());
+    for (DownloadItem& item : items_) {
+        if (static_cast<int>(runs_.size()) >= parallel) return;
+        if (item.state == DownloadState::Waiting) StartRun(item);
+    }
+}
+
+void DownloadQueue::StartRun(DownloadItem& item) {
+    const std::string tool = setup_.tool();
+    if (tool.empty()) {
+        item.state = DownloadState::Failed;
+        item.outcome = ToolOutcome::kNotStarted;
+        item.systemError = ENOENT;
+        Store(item);
+        view_.DownloadChanged(item.id);
+        view_.DownloadEnded(item);
+        return;
+    }
+    item.state = DownloadState::Running;
+    item.progress = {};
+    ToolPlan plan{ChoiceOptions(item.choice, setup_.language(), setup_.ffmpeg()), item.workFolder};
+    auto run = std::make_unique<Run>(
+        Run{item.id, std::make_unique<ToolDownload>(
+                         ToolRequest{tool, item.watch, item.target, setup_.environment}, plan)});
+    ToolDownload& download = *run->tool;
+    item.workFolder = download.WorkFolder();
+    runs_.push_back(std::move(run));
+    Store(item);
+    view_.DownloadChanged(item.id);
+    if (download.Outcome() != ToolOutcome::kRunning) return EndRun(item);
+    view_.Watch(item.id, download.Fd());
+}
+
+// The item's run has ended (or was cancelled): its line says how, and the next waits' turn.
+void DownloadQueue::EndRun(DownloadItem& item) {
+    const auto it = std::find_if(runs_.begin(), runs_.end(),
+                                 [&](const std::unique_ptr<Run>& r) { return r->id == item.id; });
+    if (it == runs_.end()) return;
+    std::unique_ptr<Run> run = std::move(*it);
+    runs_.erase(it);
+    view_.Unwatch(item.id);
+    const ToolDownload& tool = *run->tool;
+    item.outcome = tool.Outcome();
+    item.error = tool.ErrorLine();
+    item.systemError = tool.Error();
+    item.workFolder.clear();
+    if (tool.Progress()) item.progress = *tool.Progress();
+    switch (item.outcome) {
+        case ToolOutcome::kSaved:
+            item.state = DownloadState::Done;
+            item.saved = tool.Saved();
+            item.sideFiles = tool.SideFiles();
+            break;
+        case ToolOutcome::kCancelled:
+            item.state = DownloadState::Cancelled;
+            break;
+        default:
+            item.state = DownloadState::Failed;
+            break;
+    }
+    Store(item);
+    const DownloadItem ended = item;
+    view_.DownloadChanged(ended.id);
+    if (ended.state != DownloadState::Cancelled) view_.DownloadEnded(ended);
+    StartWaiting();
+}
+
+void DownloadQueue::Store(const DownloadItem& item) { store_.UpdateDownload(item); }
+
+}  // namespace pelorin

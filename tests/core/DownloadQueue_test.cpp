@@ -1,0 +1,250 @@
+// The downloads list driven as the window drives it, with Debian's yt-dlp
+// against the demo server's watch pages.
+#include "library/DownloadQueue.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <map>
+
+#include "library/ProcessSpawn.h"
+#include "settings/IniFile.h"
+#include "tests/core/DemoServer.h"
+#include "tests/core/TempFolder.h"
+
+namespace pelorin {
+namespace {
+
+namespace fs = std::filesystem;
+using test::DemoServer;
+using test::EntriesIn;
+using test::HttpGetBytes;
+using test::ReadFileBytes;
+using test::TempFolder;
+
+// The list's lines kept in memory, as the library database keeps them.
+class MemoryStore : public DownloadStore {
+  public:
+    std::vector<DownloadItem> LoadDownloads() override {
+        std::vector<DownloadItem> items;
+        for (const auto& [id, item] : rows) items.push_back(item);
+        return items;
+    }
+    std::int64_t AddDownload(const DownloadItem& item) override {
+        rows[++last] = item;
+        rows[last].id = last;
+        return last;
+    }
+    void UpdateDownload(const DownloadItem& item) override { rows[item.id] = item; }
+    void RemoveDownload(std::int64_t id) override { rows.erase(id); }
+
+    std::map<std::int64_t, DownloadItem> rows;
+    std::int64_t last = 0;
+};
+
+// Watches the descriptors the list names and hands their readiness back.
+class PollView : public DownloadQueueView {
+  public:
+    void DownloadsChanged() override {}
+    void DownloadChanged(std::int64_t) override {}
+    void Watch(std::int64_t id, int fd) override { fds[id] = fd; }
+    void Unwatch(std::int64_t id) override { fds.erase(id); }
+    void DownloadEnded(const DownloadItem& item) override { ended.push_back(item); }
+
+    // Drives `queue` until `done` holds; false when nothing runs any more first, or after
+    // two minutes, the limit of a machine under load.
+    bool DriveUntil(DownloadQueue& queue, const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (!done()) {
+            std::vector<pollfd> polled;
+            std::vector<std::int64_t> ids;
+            for (const auto& [id, fd] : fds) {
+                polled.push_back({fd, POLLIN, 0});
+                ids.push_back(id);
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (polled.empty() || left.count() <= 0) return false;
+            ::poll(polled.data(), polled.size(), static_cast<int>(left.count()));
+            for (std::size_t i = 0; i < polled.size(); ++i) {
+                if (polled[i].revents) queue.Readable(ids[i]);
+            }
+        }
+        return true;
+    }
+
+    std::map<std::int64_t, int> fds;
+    std::vector<DownloadItem> ended;
+};
+
+class DownloadQueueTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const char* path = std::getenv("PATH");
+        tool_ = FindProgram("yt-dlp", path ? path : "");
+        ASSERT_FALSE(tool_.empty()) << "yt-dlp missing: run scripts/deps.sh";
+    }
+
+    DownloadQueueSetup Setup(int parallel) {
+        return {CurrentEnvironment(), [this] { return tool_; }, [parallel] { return parallel; },
+                [] { return std::string("tr"); }, [] { return true; }};
+    }
+
+    DownloadItem Item(const std::string& page, const std::string& name) {
+        DownloadItem item;
+        item.title = name;
+        item.source = "YoutubeLive";
+        item.watch = server_.Url(page);
+        item.target = folder_ / (name + ".mp4");
+        return item;
+    }
+
+    std::string tool_;
+    DemoServer server_;
+    TempFolder folder_;
+    MemoryStore store_;
+    PollView view_;
+};
+
+TEST_F(DownloadQueueTest, TwoRunTheThirdWaitsAndAllArriveWhole) {
+    DownloadQueue queue(Setup(2), store_, view_);
+    const char* ids[] = {"0B4KaEEhRh2", "OfUJ-SZNlZs", "hFgX8LIrzMz"};
+    for (const char* id : ids) queue.Add(Item(std::string("/watch?v=") + id, id));
+    EXPECT_EQ(queue.CountIn(DownloadState::Running), 2);
+    EXPECT_EQ(queue.CountIn(DownloadState::Waiting), 1);
+    EXPECT_EQ(queue.Items().back().state, DownloadState::Waiting) << "the last added waits";
+
+    ASSERT_TRUE(view_.DriveUntil(queue, [&] { return view_.ended.size() == 3; }));
+    for (const char* id : ids) {
+        const DownloadItem& item =
+            *std::find_if(queue.Items().begin(), queue.Items().end(),
+                          [&](const DownloadItem& i) { return i.title == id; });
+        EXPECT_EQ(item.state, DownloadState::Done) << id << ": " << item.error;
+        EXPECT_EQ(item.saved, folder_ / (std::string(id) + ".flv")) << "FLV keeps its extension";
+        EXPECT_EQ(ReadFileBytes(item.saved),
+                  HttpGetBytes(server_.Url(std::string("/file/") + id + ".flv")))
+            << id;
+        EXPECT_EQ(store_.rows[item.id].state, DownloadState::Done) << "the store follows";
+    }
+    EXPECT_EQ(EntriesIn(folder_.Path()), 3) << "no temporary folder is left";
+}
+
+TEST_F(DownloadQueueTest, CancelThenRetryAndAFailingAddress) {
+    DownloadQueue queue(Setup(1), store_, view_);
+    const std::int64_t slow = queue.Add(Item("/watch?v=0B4KaEEhRh2&slow=1000", "slow"));
+    const std::int64_t failing = queue.Add(Item("/watch?v=unknown0000", "missing"));
+    queue.Cancel(slow);
+    EXPECT_EQ(queue.Find(slow)->state, DownloadState::Cancelled);
+    EXPECT_TRUE(view_.ended.empty()) << "a cancel is no ending to report";
+    ASSERT_TRUE(view_.DriveUntil(queue, [&] { return view_.ended.size() == 1; }));
+    EXPECT_EQ(queue.Find(failing)->state, DownloadState::Failed);
+    EXPECT_NE(queue.Find(failing)->error.find("404"), std::string::npos)
+        << queue.Find(failing)->error;
+
+    // Retried, the cancelled one goes to the end of the list and runs again.
+    queue.Retry(slow);
+    EXPECT_EQ(queue.Items().back().id, slow);
+    EXPECT_EQ(queue.Find(slow)->state, DownloadState::Running);
+    queue.Remove(slow);
+    EXPECT_EQ(queue.Find(slow), nullptr);
+    EXPECT_EQ(store_.rows.count(slow), 0u);
+    EXPECT_EQ(EntriesIn(folder_.Path()), 0) << "nothing of the removed download is left";
+}
+
+TEST_F(DownloadQueueTest, ARestartGoesOnFromThePartialFiles) {
+    std::int64_t id = 0;
+    fs::path kept;
+    {
+        DownloadQueue queue(Setup(2), store_, view_);
+        id = queue.Add(Item("/watch?v=0B4KaEEhRh2&slow=200", "kept"));
+        ASSERT_TRUE(view_.DriveUntil(
+            queue, [&] { return queue.Find(id)->progress.percent.value_or(0) > 0; }));
+        kept = queue.Find(id)->workFolder;
+    }  // the program closes during the download
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(store_.rows[id].state, DownloadState::Running);
+    EXPECT_EQ(store_.rows[id].workFolder, kept);
+    EXPECT_GT(EntriesIn(kept), 0) << "the tool's partial file stays";
+
+    DownloadQueue again(Setup(2), store_, view_);
+    again.Restore();
+    EXPECT_EQ(again.Find(id)->state, DownloadState::Running);
+    EXPECT_EQ(again.Find(id)->workFolder, kept) << "the same folder, with its partial file";
+    ASSERT_TRUE(view_.DriveUntil(again, [&] { return !view_.ended.empty(); }));
+    EXPECT_EQ(again.Find(id)->state, DownloadState::Done) << again.Find(id)->error;
+    EXPECT_EQ(ReadFileBytes(folder_ / "kept.flv"),
+              HttpGetBytes(server_.Url("/file/0B4KaEEhRh2.flv")));
+    EXPECT_FALSE(fs::exists(kept));
+}
+
+TEST_F(DownloadQueueTest, AMissingToolFailsEachDownloadAtOnce) {
+    DownloadQueueSetup setup = Setup(2);
+    setup.tool = [] { return std::string(); };
+    DownloadQueue queue(std::move(setup), store_, view_);
+    queue.Add(Item("/watch?v=0B4KaEEhRh2", "a"));
+    queue.Add(Item("/watch?v=OfUJ-SZNlZs", "b"));
+    EXPECT_EQ(queue.CountIn(DownloadState::Failed), 2);
+    EXPECT_EQ(view_.ended.size(), 2u);
+    EXPECT_EQ(view_.ended.front().outcome, ToolOutcome::kNotStarted);
+}
+
+TEST(DownloadChoiceTest, OptionsForEachChoice) {
+    using V = std::vector<std::string>;
+    const struct {
+        DownloadChoice choice;
+        bool ffmpeg;
+        V options;
+    } cases[] = {
+        {{720, false, SubtitleChoice::None},
+         true,
+         {"-f", "bv*[height<=720]+ba/b[height<=720]/b", "-S", "res,ext:mp4:m4a",
+          "--merge-output-format", "mp4/mkv"}},
+        {{0, false, SubtitleChoice::All},
+         true,
+         {"-f", "bv*+ba/b/b", "-S", "res,ext:mp4:m4a", "--merge-output-format", "mp4/mkv",
+          "--write-subs", "--sub-langs", "all"}},
+        {{360, false, SubtitleChoice::Interface},
+         false,
+         {"-f", "b[height<=360]/b", "--write-subs", "--sub-langs", "tr.*"}},
+        {{1080, true, SubtitleChoice::None},
+         true,
+         {"-f", "ba[ext=m4a]/ba/b", "-x", "--audio-format", "best"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ChoiceOptions(c.choice, "tr", c.ffmpeg), c.options) << c.choice.height;
+    }
+    EXPECT_TRUE(NeedsFfmpeg({1080, true, SubtitleChoice::None}));
+    EXPECT_FALSE(NeedsFfmpeg({1080, false, SubtitleChoice::All}));
+}
+
+TEST(DownloadChoiceTest, RememberedInTheSettingsAndOddValuesReadAsDefaults) {
+    TempFolder folder;
+    const IniFile ini(folder / "pelorin.Ini");
+    EXPECT_EQ(ReadDownloadChoice(ini), DownloadChoice{});
+    for (const DownloadChoice& choice : {DownloadChoice{0, true, SubtitleChoice::All},
+                                         DownloadChoice{480, false, SubtitleChoice::Interface}}) {
+        StoreDownloadChoice(ini, choice);
+        EXPECT_EQ(ReadDownloadChoice(ini), choice);
+    }
+    ini.WriteIni("DOWNLOAD", IniFile::Entries{{"Quality", "999"}, {"Subtitles", "x"}});
+    EXPECT_EQ(ReadDownloadChoice(ini).height, 1080);
+    EXPECT_EQ(ReadDownloadChoice(ini).subtitles, SubtitleChoice::None);
+    for (const auto& [value, parallel] : std::vector<std::pair<std::string, int>>{
+             {"", 2}, {"1", 1}, {"5", 5}, {"6", 2}, {"0", 2}, {"x", 2}, {" 3 ", 3}}) {
+        ini.WriteIni("DOWNLOAD", "Parallel", value);
+        EXPECT_EQ(ReadParallel(ini), parallel) << value;
+    }
+}
+
+TEST(DownloadChoiceTest, AToolOlderThanAYear) {
+    EXPECT_TRUE(ToolVersionIsOld("2023.03.04\n", "2027-01-04"));
+    EXPECT_FALSE(ToolVersionIsOld("2026.06.01", "2027-01-04"));
+    EXPECT_FALSE(ToolVersionIsOld("2026.01.05", "2027-01-04"));
+    EXPECT_FALSE(ToolVersionIsOld("nightly", "2027-01-04"));
+}
+
+}  // namespace
+}  // namespace pelorin
