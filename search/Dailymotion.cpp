@@ -41,6 +41,12 @@ std::int64_t Views(const Json& count) {
     return 0;
 }
 
+// created_time: Unix seconds; kept as the service wrote them.
+std::string Published(const Json& seconds) {
+    if (seconds.is_number_integer()) return seconds.dump();
+    return seconds.is_string() ? seconds.get<std::string>() : std::string();
+}
+
 std::string Text(const SearchContext& context, std::string_view key) {
     return ReadLangText(context.Settings(), context.LangCode(), key);
 }
@@ -59,13 +65,14 @@ class DailymotionSteps : public ApiSteps {
     }
 
     void Take(const ApiReply& reply) override {
-        const auto page = ReadDailymotionAnswer(Checked(reply));
+        auto page = ReadDailymotionAnswer(Checked(reply));
         if (!page) Fail(Text(context_, "dmunreadable"));
         ++page_;
         more_ = page->hasMore;
         int rows = 0;
-        for (const LiveVideo& video : page->videos) {
+        for (LiveVideo& video : page->videos) {
             if (!listed_.insert(video.id).second) continue;
+            video.watch = settings_.watch + video.id;
             AddApiRow(context_, kDailymotionSource, video, video.duration);
             ++rows;
         }
@@ -115,15 +122,17 @@ std::string DailymotionAddress(const DailymotionSettings& settings, std::string_
     const std::string number = std::to_string(page);
     return settings.host + "/videos" +
            ApiQuery({{"search", search},
-                     {"fields", "id,title,description,duration,views_total,thumbnail_120_url,tags"},
+                     {"fields",
+                      "id,title,description,duration,views_total,thumbnail_120_url,tags,owner.id,"
+                      "owner.screenname,created_time"},
                      {"limit", "50"},
                      {"page", number}});
 }
 
 std::optional<DailymotionPage> ReadDailymotionAnswer(std::string_view json) {
-    const Json answer =
-        ParseApiJson(json, {"list", "has_more", "id", "title", "description", "duration",
-                            "views_total", "thumbnail_120_url", "tags"});
+    const Json answer = ParseApiJson(
+        json, {"list", "has_more", "id", "title", "description", "duration", "views_total",
+               "thumbnail_120_url", "tags", "owner.id", "owner.screenname", "created_time"});
     const Json& list = JsonMember(answer, "list");
     if (!answer.is_object() || !list.is_array()) return std::nullopt;
     DailymotionPage page;
@@ -145,6 +154,9 @@ std::optional<DailymotionPage> ReadDailymotionAnswer(std::string_view json) {
         video.duration = Duration(JsonMember(item, "duration"));
         video.views = Views(JsonMember(item, "views_total"));
         video.thumbnail = JsonText(item, "thumbnail_120_url");
+        video.channel = JsonText(item, "owner.screenname");
+        video.channelId = JsonText(item, "owner.id");
+        video.published = Published(JsonMember(item, "created_time"));
     }
     return page;
 }

@@ -87,14 +87,15 @@ class YoutubeSteps : public ApiSteps {
     }
 
     void TakeVideos(const ApiReply& reply) {
-        const auto videos = ReadVideosAnswer(Checked(context_, reply));
+        auto videos = ReadVideosAnswer(Checked(context_, reply));
         if (!videos) Fail(Text(context_, "apiunreadable"));
-        std::unordered_map<std::string_view, const LiveVideo*> byId;
-        for (const LiveVideo& video : *videos) byId.emplace(video.id, &video);
+        std::unordered_map<std::string_view, LiveVideo*> byId;
+        for (LiveVideo& video : *videos) byId.emplace(video.id, &video);
         int rows = 0;
         for (const std::string& id : ids_) {
             const auto found = byId.find(id);
             if (found == byId.end()) continue;
+            found->second->watch = api_.watch + id;
             AddApiRow(context_, kLiveSource, *found->second, DurationText(found->second->duration));
             listed_.insert(id);
             ++rows;
@@ -139,6 +140,10 @@ void AddApiRow(SearchContext& context, std::string_view source, const LiveVideo&
         table.SetString(ResultField::SURE, std::move(duration));
         table.SetInteger(ResultField::HIT, video.views);
         table.SetString(ResultField::RESIM, video.thumbnail);
+        table.SetString(ResultField::IZLE, video.watch);
+        table.SetString(ResultField::KANAL, codec::Cp1254FromUtf8(video.channel));
+        table.SetString(ResultField::KANALID, codec::Cp1254FromUtf8(video.channelId));
+        table.SetString(ResultField::YAYIN, codec::Cp1254FromUtf8(video.published));
     } catch (...) {
         table.Cancel();
         throw;

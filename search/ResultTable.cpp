@@ -15,7 +15,7 @@ struct FieldSlot {
     std::string ResultRow::*text;
     std::size_t width;
 };
-constexpr std::array<FieldSlot, 9> kFieldSlots = {{
+constexpr std::array<FieldSlot, 13> kFieldSlots = {{
     {&ResultRow::VIDEO, 30},
     {&ResultRow::BASLIK, 120},
     {&ResultRow::SURE, 10},
@@ -25,8 +25,12 @@ constexpr std::array<FieldSlot, 9> kFieldSlots = {{
     {&ResultRow::RESIM, 255},
     {&ResultRow::IMG, 0},
     {&ResultRow::SOURCE, 25},
+    {&ResultRow::IZLE, 255},
+    {&ResultRow::KANAL, 120},
+    {&ResultRow::KANALID, 120},
+    {&ResultRow::YAYIN, 40},
 }};
-static_assert(kFieldSlots.size() == static_cast<std::size_t>(ResultField::SOURCE) + 1);
+static_assert(kFieldSlots.size() == static_cast<std::size_t>(ResultField::YAYIN) + 1);
 
 // A value outside the enumeration has no text and no width, as HIT.
 constexpr const FieldSlot& SlotOf(ResultField field) {
@@ -187,8 +191,9 @@ ResultRow& ResultTable::RowStore::emplace_back() {
     } else {
         // A spare: emptied, its texts keep their storage.
         ResultRow& row = rows[at];
-        for (std::string* text : {&row.VIDEO, &row.BASLIK, &row.SURE, &row.TANIM, &row.TAGS,
-                                  &row.RESIM, &row.IMG, &row.SOURCE}) {
+        for (std::string* text :
+             {&row.VIDEO, &row.BASLIK, &row.SURE, &row.TANIM, &row.TAGS, &row.RESIM, &row.IMG,
+              &row.SOURCE, &row.IZLE, &row.KANAL, &row.KANALID, &row.YAYIN}) {
             text->clear();
         }
         row.HIT = 0;
