@@ -11,6 +11,8 @@
 #include <map>
 
 #include "library/ProcessSpawn.h"
+#include "library/db/DownloadListStore.h"
+#include "settings/Codec.h"
 #include "settings/IniFile.h"
 #include "tests/core/DemoServer.h"
 #include "tests/core/TempFolder.h"
@@ -189,6 +191,41 @@ TEST_F(DownloadQueueTest, AMissingToolFailsEachDownloadAtOnce) {
     EXPECT_EQ(queue.CountIn(DownloadState::Failed), 2);
     EXPECT_EQ(view_.ended.size(), 2u);
     EXPECT_EQ(view_.ended.front().outcome, ToolOutcome::kNotStarted);
+}
+
+// Every field goes through the database and back: titles in Turkish, paths as bytes that are
+// not UTF-8, an unknown percentage, and the order the downloads were added in.
+TEST(DownloadListStoreTest, TheLibraryDatabaseKeepsEveryFieldAndTheOrder) {
+    TempFolder folder;
+    LibraryDb db;
+    ASSERT_TRUE(db.Open(folder / "library.sqlite").Usable());
+    DownloadListStore store(db);
+    DownloadItem first;
+    first.title = codec::T("Kedi \"alıntı\" ğüşİ");
+    first.source = "Dailymotion";
+    first.watch = "https://h/video/x1";
+    first.choice = {480, true, SubtitleChoice::All};
+    first.target = folder.Path() / "ka\xFFt.mp4";
+    first.workFolder = folder.Path() / ".pelorin-download-abc";
+    first.state = DownloadState::Running;
+    first.progress.percent = 42.3;
+    first.progress.size = "3.20MiB";
+    DownloadItem second = first;
+    second.state = DownloadState::Done;
+    second.outcome = ToolOutcome::kSaved;
+    second.progress.percent.reset();
+    second.saved = folder.Path() / "k.mkv";
+    second.sideFiles = {folder.Path() / "k.tr.vtt", folder.Path() / "k.en.vtt"};
+    first.id = store.AddDownload(first);
+    second.id = store.AddDownload(second);
+    EXPECT_EQ(store.LoadDownloads(), (std::vector<DownloadItem>{first, second}));
+
+    second.state = DownloadState::Failed;
+    second.error = codec::T("ERROR: başarısız");
+    second.systemError = 13;
+    store.UpdateDownload(second);
+    store.RemoveDownload(first.id);
+    EXPECT_EQ(store.LoadDownloads(), (std::vector<DownloadItem>{second}));
 }
 
 TEST(DownloadChoiceTest, OptionsForEachChoice) {
