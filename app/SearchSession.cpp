@@ -1,7 +1,10 @@
 #include "app/SearchSession.h"
 
 #include <QCoreApplication>
+#include <QWidget>
 
+#include "library/DownloadChoice.h"
+#include "library/DownloadTool.h"
 #include "search/Sources.h"
 #include "settings/qt/Guarded.h"
 #include "settings/qt/QtText.h"
@@ -42,7 +45,21 @@ SearchSession::SearchSession(std::function<QWebEngineProfile*()> profile,
           },
           [this] { return LoadTimeLimit(); }, dialogs, window),
       player_(view),
-      favourites_(Results(), [this](std::uint64_t row) { return PictureWanted(row); }) {
+      favourites_(Results(), [this](std::uint64_t row) { return PictureWanted(row); }),
+      downloadStore_(std::make_unique<MemoryDownloadStore>()),
+      downloadList_(
+          DownloadQueueSetup{
+              environment_,
+              [this] {
+                  return FindDownloadTool(Settings(), EnvironmentValue(environment_, "PATH"));
+              },
+              [this] { return ReadParallel(Settings()); },
+              [this] { return std::string(LangCode() == "ENG" ? "en" : "tr"); },
+              [this] {
+                  return !FindProgram("ffmpeg", EnvironmentValue(environment_, "PATH")).empty();
+              },
+          },
+          *downloadStore_) {
     SetSearchSource("");
     SetLangCode("");
 }
@@ -73,8 +90,11 @@ SearchSession::EngineParts& SearchSession::Engine() {
             [this] { return LoadTimeLimit(); },
             &view_,
             environment_,
+            &downloadList_,
+            [this] { return window_ && window_->isActiveWindow(); },
         }),
     });
+    downloadList_.Queue().Restore();
     return *engine_;
 }
 

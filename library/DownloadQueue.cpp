@@ -5,6 +5,22 @@
 
 namespace pelorin {
 
+std::int64_t MemoryDownloadStore::AddDownload(const DownloadItem& item) {
+    rows_.push_back(item);
+    rows_.back().id = ++last_;
+    return last_;
+}
+
+void MemoryDownloadStore::UpdateDownload(const DownloadItem& item) {
+    for (DownloadItem& row : rows_) {
+        if (row.id == item.id) row = item;
+    }
+}
+
+void MemoryDownloadStore::RemoveDownload(std::int64_t id) {
+    std::erase_if(rows_, [&](const DownloadItem& row) { return row.id == id; });
+}
+
 struct DownloadQueue::Run {
     std::int64_t id;
     std::unique_ptr<ToolDownload> tool;

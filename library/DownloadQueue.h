@@ -56,6 +56,20 @@ class DownloadStore {
     virtual void RemoveDownload(std::int64_t id) = 0;
 };
 
+// The list kept in memory only: the program uses it while the library database is closed,
+// so that downloads still run, for this session.
+class MemoryDownloadStore : public DownloadStore {
+  public:
+    std::vector<DownloadItem> LoadDownloads() override { return rows_; }
+    std::int64_t AddDownload(const DownloadItem& item) override;
+    void UpdateDownload(const DownloadItem& item) override;
+    void RemoveDownload(std::int64_t id) override;
+
+  private:
+    std::vector<DownloadItem> rows_;
+    std::int64_t last_ = 0;
+};
+
 // What the list tells its view.
 class DownloadQueueView {
   public:

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "library/DownloadTool.h"
+#include "library/SafeVideoFileName.h"
 #include "settings/SafeFile.h"
 
 namespace pelorin {
@@ -87,19 +88,6 @@ bool Unfinished(const std::string& extension) {
 bool IsPlainFile(const fs::path& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// `path` itself when it is free, else the first free "name (2).ext", "name (3).ext" ...
-fs::path FreeName(const fs::path& path) {
-    std::error_code ec;
-    if (!fs::exists(fs::symlink_status(path, ec))) return path;
-    const fs::path stem = path.stem(), extension = path.extension();
-    for (int n = 2;; ++n) {
-        fs::path next = path.parent_path() / stem;
-        next += " (" + std::to_string(n) + ")";
-        next += extension;
-        if (!fs::exists(fs::symlink_status(next, ec))) return next;
-    }
 }
 
 void CloseFd(int& fd) {
@@ -268,7 +256,7 @@ void ToolDownload::Place() {
     fs::path place = target_;
     if (video.has_extension() && video.extension() != target_.extension()) {
         place.replace_extension(video.extension());
-        place = FreeName(place);
+        place = FreeFileName(place);
     }
     if (!MayReplace(place)) return EndRun(ToolOutcome::kNotPlaced, EACCES);
     if (const int error = MoveIntoPlace(video, place); error != 0) {

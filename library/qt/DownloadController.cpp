@@ -7,12 +7,15 @@
 #include <algorithm>
 #include <cstring>
 
+#include "library/DownloadChoice.h"
 #include "library/DownloadTool.h"
 #include "library/FavoritesStore.h"
 #include "library/SafeVideoFileName.h"
+#include "library/qt/DownloadChooser.h"
+#include "library/qt/DownloadList.h"
 #include "library/qt/DownloadPanel.h"
 #include "library/qt/DownloadSaver.h"
-#include "library/qt/ToolDownloader.h"
+#include "library/qt/DownloadsPage.h"
 #include "search/ResultTable.h"
 #include "search/Sources.h"
 #include "search/qt/Web3Guard.h"
@@ -48,6 +51,9 @@ DownloadController::DownloadController(Context context, QObject* parent)
     });
     connect(context_.web3->page()->profile(), &QWebEngineProfile::downloadRequested, this,
             &DownloadController::TakeRequest);
+    connect(context_.list, &DownloadList::lineChanged, this, &DownloadController::LineChanged);
+    connect(context_.list, &DownloadList::listChanged, this, &DownloadController::ShowListProgress);
+    connect(context_.list, &DownloadList::ended, this, &DownloadController::ToolEnded);
 }
 
 DownloadController::~DownloadController() = default;
@@ -98,88 +104,138 @@ void DownloadController::StartTool(const Source& source, const DownloadRow& row)
     const auto say = [&](const QString& text) {
         context_.dialogs->Message(context_.dialogParent, text);
     };
-    if (toolBusy_) return say(ToQString(ReadLangText(*context_.settings, lang, "onedownload")));
-    const std::string tool =
-        FindDownloadTool(*context_.settings, EnvironmentValue(context_.environment, "PATH"));
+    const std::string path = EnvironmentValue(context_.environment, "PATH");
+    const std::string tool = FindDownloadTool(*context_.settings, path);
     if (tool.empty()) return say(ToQString(ReadLangText(*context_.settings, lang, "toolmissing")));
     const DownloadTexts texts = DownloadTexts::For(lang);
     const std::string address =
         WatchPageAddress(source.player->watch(*context_.settings), row.video);
     if (!WatchAddressAllowed(address)) return say(texts.failed.arg(ToQString(address)));
 
-    toolBusy_ = true;
-    const std::filesystem::path proposed = VideoFilePath(StartFolder().toStdString(), row.title);
+    const bool ffmpeg = !FindProgram("ffmpeg", path).empty();
+    const std::optional<DownloadChoice> choice =
+        AskDownloadChoice(*context_.dialogs, context_.dialogParent,
+                          ReadDownloadChoice(*context_.settings), ffmpeg, lang);
+    if (!choice) return;
+    StoreDownloadChoice(*context_.settings, *choice);
+    std::filesystem::path proposed = VideoFilePath(StartFolder().toStdString(), row.title);
+    if (choice->soundOnly) proposed.replace_extension(".m4a");
     const QString target =
         AskSaveTarget(*context_.dialogs, context_.dialogParent, texts,
-                      QString::fromStdString(proposed.string()), QStringLiteral("MP4 (*.mp4)"));
-    if (target.isEmpty()) {
-        toolBusy_ = false;
-        return;
-    }
-    toolTarget_ = target;
-    tool_ = new ToolDownloader({tool, address, target.toStdString(), context_.environment}, this);
-    connect(tool_, &ToolDownloader::progressed, this, &DownloadController::ToolProgressed);
-    connect(tool_, &ToolDownloader::finished, this, &DownloadController::ToolFinished);
-    context_.panel->ShowDownloadText(texts.progress.arg(0));
-    context_.panel->OfferDownloadCancel(true);
+                      QString::fromStdString(FreeFileName(proposed).string()),
+                      choice->soundOnly ? QStringLiteral("M4A, Opus (*.m4a *.opus)")
+                                        : QStringLiteral("MP4 (*.mp4)"));
+    if (target.isEmpty()) return;
+    DownloadItem item;
+    item.title = row.title;
+    item.source = row.source;
+    item.watch = address;
+    item.choice = *choice;
+    item.target = target.toStdString();
+    context_.list->Queue().Add(std::move(item));
 }
 
 void DownloadController::Cancel() {
-    if (tool_) tool_->Cancel();
+    if (const DownloadItem* item = OnlyRunning()) context_.list->Queue().Cancel(item->id);
 }
 
-void DownloadController::ToolProgressed() {
-    const std::optional<ToolProgress>& progress = tool_->Run().Progress();
-    if (!progress) return;
-    const DownloadTexts texts = DownloadTexts::For(context_.langCode());
+const DownloadItem* DownloadController::OnlyRunning() const {
+    const DownloadItem* running = nullptr;
+    for (const DownloadItem& item : context_.list->Queue().Items()) {
+        if (item.state != DownloadState::Running) continue;
+        if (running) return nullptr;
+        running = &item;
+    }
+    return running;
+}
+
+// A cancelled download that leaves nothing running says so, as the end of the downloads.
+void DownloadController::LineChanged(qint64 id) {
+    const DownloadQueue& queue = context_.list->Queue();
+    const DownloadItem* item = queue.Find(id);
+    if (item && item->state == DownloadState::Cancelled &&
+        queue.CountIn(DownloadState::Running) + queue.CountIn(DownloadState::Waiting) == 0) {
+        context_.panel->OfferDownloadCancel(false);
+        context_.panel->ShowDownloadText(DownloadTexts::For(context_.langCode()).cancelled);
+        context_.panel->DownloadEnded();
+        return;
+    }
+    ShowListProgress();
+}
+
+// One download running: its progress, as before; several, or some waiting: how many.
+void DownloadController::ShowListProgress() {
+    const DownloadQueue& queue = context_.list->Queue();
+    const DownloadItem* only = OnlyRunning();
+    context_.panel->OfferDownloadCancel(only != nullptr);
+    if (!only && queue.CountIn(DownloadState::Running) == 0 &&
+        queue.CountIn(DownloadState::Waiting) == 0) {
+        return;
+    }
+    const std::string lang = context_.langCode();
+    if (!only || queue.CountIn(DownloadState::Waiting) > 0) {
+        return context_.panel->ShowDownloadText(
+            DownloadSummary(queue, DownloadListTexts::For(lang)));
+    }
+    const DownloadTexts texts = DownloadTexts::For(lang);
+    const ToolProgress& progress = only->progress;
     QStringList parts;
-    parts << texts.progress.arg(static_cast<int>(progress->percent.value_or(0)));
-    if (!progress->speed.empty()) parts << ToQString(progress->speed);
-    if (!progress->timeLeft.empty()) parts << texts.timeLeft.arg(ToQString(progress->timeLeft));
+    parts << texts.progress.arg(static_cast<int>(progress.percent.value_or(0)));
+    if (!progress.speed.empty()) parts << ToQString(progress.speed);
+    if (!progress.timeLeft.empty()) parts << texts.timeLeft.arg(ToQString(progress.timeLeft));
     context_.panel->ShowDownloadText(parts.join(QStringLiteral(" - ")));
 }
 
-// The panel first, then the boxes: a box waits for the user.
-void DownloadController::ToolFinished() {
-    const ToolOutcome outcome = tool_->Run().Outcome();
-    const QString text = ToolOutcomeText();
-    const QString saved = outcome == ToolOutcome::kSaved ? toolTarget_ : QString();
-    tool_->deleteLater();
-    tool_ = nullptr;
-    toolBusy_ = false;
-    context_.panel->OfferDownloadCancel(false);
-    context_.panel->ShowDownloadText(text);
-    context_.panel->DownloadEnded();
-    const DownloadTexts texts = DownloadTexts::For(context_.langCode());
+// The panel first, then the boxes: a box waits for the user. "Play now?" only while the
+// window is in front; behind it, the desktop's notification says the download ended.
+void DownloadController::ToolEnded(qint64 id) {
+    const DownloadItem* found = context_.list->Queue().Find(id);
+    if (!found) return;
+    const DownloadItem item = *found;
+    const QString text = ToolOutcomeText(item);
+    const bool saved = item.state == DownloadState::Done;
+    const QString savedPath = saved ? QString::fromStdString(item.saved.string()) : QString();
+    const DownloadQueue& queue = context_.list->Queue();
+    if (queue.CountIn(DownloadState::Running) + queue.CountIn(DownloadState::Waiting) == 0) {
+        context_.panel->OfferDownloadCancel(false);
+        context_.panel->ShowDownloadText(text);
+        context_.panel->DownloadEnded();
+    } else {
+        ShowListProgress();
+    }
+    emit toolDownloadEnded(item.title, text, saved);
     bool play = false;
-    if (!saved.isEmpty()) {
+    if (context_.inFront && !context_.inFront()) {
+        // Nothing waits for the user behind the window.
+    } else if (saved) {
+        const DownloadTexts texts = DownloadTexts::For(context_.langCode());
         play = context_.dialogs->Question(context_.dialogParent,
                                           text + QStringLiteral("\n\n") + texts.playNow);
-    } else if (outcome != ToolOutcome::kCancelled) {
+    } else {
         context_.dialogs->Message(context_.dialogParent, text);
     }
-    emit downloadDone(saved);
-    if (play) emit playRequested(saved);
+    emit downloadDone(savedPath);
+    if (play) emit playRequested(savedPath);
 }
 
 // What the user is told of the tool's end; the tool's own error line as it
 // came, as plain text.
-QString DownloadController::ToolOutcomeText() const {
-    const ToolDownload& run = tool_->Run();
+QString DownloadController::ToolOutcomeText(const DownloadItem& item) const {
     const DownloadTexts texts = DownloadTexts::For(context_.langCode());
-    const QString reason = QString::fromLocal8Bit(std::strerror(run.Error()));
-    switch (run.Outcome()) {
+    const QString reason = QString::fromLocal8Bit(std::strerror(item.systemError));
+    const QString target = QString::fromStdString(item.target.string());
+    switch (item.outcome) {
         case ToolOutcome::kSaved:
-            return texts.saved.arg(toolTarget_);
+            return texts.saved.arg(QString::fromStdString(item.saved.string()));
         case ToolOutcome::kCancelled:
+        case ToolOutcome::kSuspended:
             return texts.cancelled;
         case ToolOutcome::kToolFailed:
         case ToolOutcome::kNoFile:
-            return texts.failed.arg(run.ErrorLine().empty() ? texts.toolEnded
-                                                            : ToQString(run.ErrorLine()));
+            return texts.failed.arg(item.error.empty() ? texts.toolEnded : ToQString(item.error));
         case ToolOutcome::kCannotWrite:
         case ToolOutcome::kNotPlaced:
-            return texts.notSaved.arg(toolTarget_, reason);
+            return texts.notSaved.arg(target, reason);
         case ToolOutcome::kNotStarted:
         case ToolOutcome::kBadAddress:
         case ToolOutcome::kRunning:

@@ -27,26 +27,6 @@ using test::HttpGetBytes;
 using test::ReadFileBytes;
 using test::TempFolder;
 
-// The list's lines kept in memory, as the library database keeps them.
-class MemoryStore : public DownloadStore {
-  public:
-    std::vector<DownloadItem> LoadDownloads() override {
-        std::vector<DownloadItem> items;
-        for (const auto& [id, item] : rows) items.push_back(item);
-        return items;
-    }
-    std::int64_t AddDownload(const DownloadItem& item) override {
-        rows[++last] = item;
-        rows[last].id = last;
-        return last;
-    }
-    void UpdateDownload(const DownloadItem& item) override { rows[item.id] = item; }
-    void RemoveDownload(std::int64_t id) override { rows.erase(id); }
-
-    std::map<std::int64_t, DownloadItem> rows;
-    std::int64_t last = 0;
-};
-
 // Watches the descriptors the list names and hands their readiness back.
 class PollView : public DownloadQueueView {
   public:
@@ -104,10 +84,17 @@ class DownloadQueueTest : public ::testing::Test {
         return item;
     }
 
+    DownloadItem Stored(std::int64_t id) {
+        for (const DownloadItem& item : store_.LoadDownloads()) {
+            if (item.id == id) return item;
+        }
+        return {};
+    }
+
     std::string tool_;
     DemoServer server_;
     TempFolder folder_;
-    MemoryStore store_;
+    MemoryDownloadStore store_;
     PollView view_;
 };
 
@@ -129,7 +116,7 @@ TEST_F(DownloadQueueTest, TwoRunTheThirdWaitsAndAllArriveWhole) {
         EXPECT_EQ(ReadFileBytes(item.saved),
                   HttpGetBytes(server_.Url(std::string("/file/") + id + ".flv")))
             << id;
-        EXPECT_EQ(store_.rows[item.id].state, DownloadState::Done) << "the store follows";
+        EXPECT_EQ(Stored(item.id).state, DownloadState::Done) << "the store follows";
     }
     EXPECT_EQ(EntriesIn(folder_.Path()), 3) << "no temporary folder is left";
 }
@@ -152,7 +139,7 @@ TEST_F(DownloadQueueTest, CancelThenRetryAndAFailingAddress) {
     EXPECT_EQ(queue.Find(slow)->state, DownloadState::Running);
     queue.Remove(slow);
     EXPECT_EQ(queue.Find(slow), nullptr);
-    EXPECT_EQ(store_.rows.count(slow), 0u);
+    EXPECT_EQ(Stored(slow).id, 0) << "off the stored list too";
     EXPECT_EQ(EntriesIn(folder_.Path()), 0) << "nothing of the removed download is left";
 }
 
@@ -167,8 +154,8 @@ TEST_F(DownloadQueueTest, ARestartGoesOnFromThePartialFiles) {
         kept = queue.Find(id)->workFolder;
     }  // the program closes during the download
     ASSERT_FALSE(kept.empty());
-    EXPECT_EQ(store_.rows[id].state, DownloadState::Running);
-    EXPECT_EQ(store_.rows[id].workFolder, kept);
+    EXPECT_EQ(Stored(id).state, DownloadState::Running);
+    EXPECT_EQ(Stored(id).workFolder, kept);
     EXPECT_GT(EntriesIn(kept), 0) << "the tool's partial file stays";
 
     DownloadQueue again(Setup(2), store_, view_);

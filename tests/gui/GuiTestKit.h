@@ -55,6 +55,13 @@ class DialogRecorder : public Dialogs {
         return name;
     }
 
+    std::optional<std::vector<int>> Form(QWidget*, const QString&,
+                                         const std::vector<FormField>& fields) override {
+        forms.push_back(fields);
+        if (nextForm) return *nextForm;
+        return Dialogs::Form(nullptr, {}, fields);
+    }
+
     QStringList Errors() const {
         QStringList errors;
         for (const auto& [kind, text] : boxes) {
@@ -70,6 +77,9 @@ class DialogRecorder : public Dialogs {
     std::deque<QString> fileNames;
     // Runs while a save dialogue is open, before it is answered.
     std::function<void()> whileSaveFileOpen;
+    // The forms offered, and the answer to give them (none: each as offered).
+    std::vector<std::vector<FormField>> forms;
+    std::optional<std::vector<int>> nextForm;
 };
 
 // Records what the program would start, instead of starting it.

@@ -9,6 +9,7 @@
 #include "library/FavoritesStore.h"
 #include "library/ProcessSpawn.h"
 #include "library/qt/DownloadController.h"
+#include "library/qt/DownloadList.h"
 #include "library/qt/DownloadPanel.h"
 #include "search/qt/ThumbnailCapture.h"
 #include "search/qt/Web3Guard.h"
@@ -54,7 +55,9 @@ class DownloadTest : public ::testing::Test {
                 [this](std::string_view) { return server.HostPort(); },
                 [] { return std::chrono::milliseconds(10s); },
                 &panel,
-                CurrentEnvironment()};
+                CurrentEnvironment(),
+                &list,
+                [] { return true; }};
     }
 
     // Starts a download and waits for its end; the saved path or empty.
@@ -87,6 +90,11 @@ class DownloadTest : public ::testing::Test {
     std::unique_ptr<WebView> web3 = test::OffScreenView(test::SharedProfile());
     Web3Guard guard;
     RecordingPanel panel;
+    MemoryDownloadStore store;
+    DownloadList list{
+        DownloadQueueSetup{CurrentEnvironment(), [] { return std::string(); }, [] { return 1; },
+                           [] { return std::string("tr"); }, [] { return false; }},
+        store};
     DownloadController controller{Context()};
 };
 

@@ -21,6 +21,7 @@
 #include "library/ProcessSpawn.h"
 #include "library/SafeVideoFileName.h"
 #include "library/qt/DownloadController.h"
+#include "library/qt/DownloadList.h"
 #include "library/qt/FavoritesModel.h"
 #include "library/qt/FavoritesPage.h"
 #include "library/qt/FlvPlayerPage.h"
@@ -124,24 +125,27 @@ class LiveDownloadTest : public ::testing::Test {
     std::unique_ptr<Program> program;
 };
 
-// The title proposed as the name, the tool's progress in the panel with its
-// cancel button, the demo's file byte for byte, "play now" on the FLV
+// The choice of quality first, then the title proposed as the name, the
+// tool's progress in the panel with its cancel button, the demo's file byte
+// for byte under its container's extension (FLV), "play now" on the FLV
 // Player page with its tree node current, and the panel cleared later.
 TEST_F(LiveDownloadTest, ALiveResultIsSavedByTheTool) {
     SetWatch("/watch?slow=100&v=");
     const ResultRow row = StartWithALiveRow();
     ASSERT_FALSE(row.VIDEO.empty());
-    const fs::path target = saves / "canlı video.mp4";
-    dialogs.nextFileName = QString::fromStdString(target.string());
+    const fs::path chosen = saves / "canlı video.mp4", target = saves / "canlı video.flv";
+    dialogs.nextFileName = QString::fromStdString(chosen.string());
     QSignalSpy done(&Downloads(), &DownloadController::downloadDone);
     Click("cxButton1");
+    ASSERT_EQ(dialogs.forms.size(), 1u) << "the choice comes before the save dialogue";
     ASSERT_EQ(Kinds(), std::vector<Kind>{Kind::SaveFile}) << "no notice, no question";
     EXPECT_EQ(QFileInfo(dialogs.boxes[0].second).fileName().toStdString(),
               VideoFilePath("/", row.BASLIK).filename().string());
 
     EXPECT_TRUE(WaitUntil([&] { return ProgressShown() || !done.isEmpty(); }, 60000));
     EXPECT_TRUE(done.isEmpty()) << "ended before any progress showed";
-    ASSERT_EQ(DownloadEnd(done), dialogs.nextFileName);
+    ASSERT_EQ(DownloadEnd(done), QString::fromStdString(target.string()));
+    dialogs.nextFileName = QString::fromStdString(target.string());
     EXPECT_EQ(ReadFileBytes(target), DemoFile(row.VIDEO));
     EXPECT_EQ(EntriesIn(saves.Path()), 1) << "no temporary folder is left";
     ASSERT_EQ(Kinds(), (std::vector<Kind>{Kind::SaveFile, Kind::Question}));
@@ -165,22 +169,22 @@ TEST_F(LiveDownloadTest, ADailymotionResultIsSavedByTheTool) {
     SetWatch("/video/", "DAILYMOTION");
     const ResultRow row = StartWithALiveRow(5, "Dailymotion");
     ASSERT_FALSE(row.VIDEO.empty());
-    const fs::path target = saves / "dailymotion.mp4";
-    dialogs.nextFileName = QString::fromStdString(target.string());
+    const fs::path target = saves / "dailymotion.flv";
+    dialogs.nextFileName = QString::fromStdString((saves / "dailymotion.mp4").string());
     QSignalSpy done(&Downloads(), &DownloadController::downloadDone);
     Click("cxButton1");
-    ASSERT_EQ(DownloadEnd(done), dialogs.nextFileName);
+    ASSERT_EQ(DownloadEnd(done), QString::fromStdString(target.string()));
     EXPECT_EQ(ReadFileBytes(target), DemoFile(row.VIDEO));
     EXPECT_EQ(EntriesIn(saves.Path()), 1) << "no temporary folder is left";
     EXPECT_TRUE(dialogs.Errors().isEmpty());
 }
 
 // Cancel in the panel, mid-way: the file being replaced stays as it was and
-// nothing of the download is left. A second "İndir" meanwhile only says so.
+// nothing of the download is left.
 TEST_F(LiveDownloadTest, CancelMidwayLeavesTheTargetAsItWas) {
     SetWatch("/watch?slow=1000&v=");
     StartWithALiveRow();
-    const fs::path target = saves / "kept.mp4";
+    const fs::path target = saves / "kept.flv";
     WriteFileBytes(target, "the old video");
     dialogs.nextFileName = QString::fromStdString(target.string());
     QSignalSpy done(&Downloads(), &DownloadController::downloadDone);
@@ -196,20 +200,70 @@ TEST_F(LiveDownloadTest, CancelMidwayLeavesTheTargetAsItWas) {
         60000))
         << Panel().DownloadText().toStdString();
 
-    Click("cxButton1");
-    ASSERT_EQ(Kinds(), (std::vector<Kind>{Kind::SaveFile, Kind::Question, Kind::Message}));
-    EXPECT_EQ(dialogs.boxes[2].second, Text("onedownload"));
-    EXPECT_TRUE(done.isEmpty()) << "the running download goes on";
-
     EXPECT_EQ(Panel().DownloadCancel()->text(), QStringLiteral("İptal"));
     QTest::mouseClick(Panel().DownloadCancel(), Qt::LeftButton);
-    EXPECT_EQ(DownloadEnd(done), QString());
-    EXPECT_FALSE(Downloads().ToolBusy());
+    EXPECT_TRUE(WaitUntil(
+        [&] { return Panel().DownloadText() == QStringLiteral("İndirme iptal edildi"); }));
+    EXPECT_TRUE(done.isEmpty()) << "a cancel the user asked for is no ending to report";
     EXPECT_EQ(ReadFileBytes(target), "the old video");
     EXPECT_EQ(EntriesIn(saves.Path()), 1) << "no temporary folder is left";
-    EXPECT_EQ(Panel().DownloadText(), QStringLiteral("İndirme iptal edildi"));
     EXPECT_FALSE(Panel().DownloadCancel()->isVisible());
-    EXPECT_EQ(dialogs.boxes.size(), 3u) << "a cancel the user asked for asks nothing";
+    EXPECT_EQ(dialogs.boxes.size(), 2u) << "a cancel the user asked for asks nothing";
+    const DownloadItem& line = Main().Session().DownloadsList().Queue().Items().back();
+    EXPECT_EQ(line.state, DownloadState::Cancelled);
+}
+
+// A further "İndir" joins the list: with one download at a time the second
+// waits its turn, the panel says how many run and wait, and both arrive. The
+// same title twice: the second name gets " (2)".
+TEST_F(LiveDownloadTest, ASecondDownloadWaitsItsTurnAndATakenNameGetsANumber) {
+    SetWatch("/watch?slow=50&v=");
+    WriteFileBytes(exe / "pelorin.Ini", ShippedSettings(server.HostPort()));
+    IniFile(exe / "pelorin.Ini").WriteIni("DOWNLOAD", "Parallel", "1");
+    IniFile(exe / "pelorin.Ini").WriteIni("DOWNLOAD", "Folder", saves.Path().string());
+    SetWatch("/watch?slow=50&v=");
+    const ResultRow row = StartWithALiveRow();
+    ASSERT_FALSE(row.VIDEO.empty());
+    dialogs.nextAnswer = false;  // not played now
+    // The proposal is taken as it is.
+    dialogs.whileSaveFileOpen = [&] { dialogs.nextFileName = dialogs.boxes.back().second; };
+    QSignalSpy done(&Downloads(), &DownloadController::downloadDone);
+    Click("cxButton1");
+    Click("cxButton1");
+    const DownloadQueue& queue = Main().Session().DownloadsList().Queue();
+    ASSERT_EQ(queue.Items().size(), 2u);
+    EXPECT_EQ(queue.CountIn(DownloadState::Running), 1);
+    EXPECT_EQ(queue.CountIn(DownloadState::Waiting), 1);
+    EXPECT_EQ(Panel().DownloadText(), QStringLiteral("1 indiriliyor, 1 bekliyor"));
+    ASSERT_TRUE(WaitUntil([&] { return done.count() == 2; }, 120000));
+    fs::path first = VideoFilePath(saves.Path(), row.BASLIK).replace_extension(".flv");
+    fs::path second = first;
+    second.replace_filename(first.stem().string() + " (2).flv");
+    EXPECT_EQ(done.at(0).at(0).toString().toStdString(), first.string());
+    EXPECT_EQ(done.at(1).at(0).toString().toStdString(), second.string());
+    EXPECT_EQ(ReadFileBytes(first), DemoFile(row.VIDEO));
+    EXPECT_EQ(ReadFileBytes(second), DemoFile(row.VIDEO));
+}
+
+// Without ffmpeg on the program's PATH, sound only is offered greyed, with
+// the reason; the tool named by its path still runs.
+TEST_F(LiveDownloadTest, WithoutFfmpegSoundOnlyIsGreyedWithTheReason) {
+    const char* path = std::getenv("PATH");
+    const std::string saved = path ? path : "";
+    IniFile(exe / "pelorin.Ini").WriteIni("DOWNLOAD", "Tool", FindProgram("yt-dlp", saved));
+    struct PathBack {
+        std::string path;
+        ~PathBack() { ::setenv("PATH", path.c_str(), 1); }
+    } back{saved};
+    ::setenv("PATH", saves.Path().c_str(), 1);  // the program starts with this PATH
+    StartWithALiveRow();
+    dialogs.nextFileName.clear();  // the save dialogue is cancelled
+    Click("cxButton1");
+    ASSERT_EQ(dialogs.forms.size(), 1u);
+    ASSERT_EQ(dialogs.forms[0].size(), 3u);
+    EXPECT_FALSE(dialogs.forms[0][1].enabled);
+    EXPECT_TRUE(dialogs.forms[0][1].reason.contains(QStringLiteral("ffmpeg")));
+    EXPECT_TRUE(dialogs.forms[0][0].enabled) << "a height needs no merge without ffmpeg";
 }
 
 // A watch page the server does not have: the tool's own error line, as
@@ -236,6 +290,7 @@ TEST_F(LiveDownloadTest, TheToolsErrorOrItsAbsenceIsSaid) {
     ASSERT_EQ(Kinds(), std::vector<Kind>{Kind::Message});
     EXPECT_EQ(dialogs.boxes[0].second, Text("toolmissing"));
     EXPECT_EQ(done.count(), 1) << "nothing started";
+    EXPECT_EQ(dialogs.forms.size(), 1u) << "no choice is asked for without the tool";
     EXPECT_EQ(EntriesIn(saves.Path()), 0);
 }
 
@@ -263,14 +318,15 @@ TEST_F(LiveDownloadTest, AnAwkwardTitleFromTheFavouritesStaysOneFileName) {
     ASSERT_TRUE(page.Store().HasCurrent());
 
     const std::string name = "_Kedi oyuncağı_.._yapımı: ÇĞİÖŞÜ.mp4";
+    const std::string saved = "_Kedi oyuncağı_.._yapımı: ÇĞİÖŞÜ.flv";
     dialogs.nextFileName = QString::fromStdString((saves / name).string());
     QSignalSpy done(&Downloads(), &DownloadController::downloadDone);
     dialogs.nextAnswer = false;  // not played now
     QTest::mouseClick(page.findChild<QPushButton*>("cxButton12"), Qt::LeftButton);
     ASSERT_FALSE(dialogs.boxes.empty());
     EXPECT_EQ(QFileInfo(dialogs.boxes[0].second).fileName().toStdString(), name);
-    ASSERT_EQ(DownloadEnd(done), dialogs.nextFileName);
-    EXPECT_EQ(ReadFileBytes(saves / name), DemoFile(video));
+    ASSERT_EQ(DownloadEnd(done), QString::fromStdString((saves / saved).string()));
+    EXPECT_EQ(ReadFileBytes(saves / saved), DemoFile(video));
     EXPECT_EQ(EntriesIn(saves.Path()), 1);
 }
 
