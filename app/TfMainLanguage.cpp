@@ -9,6 +9,7 @@
 #include "app/SettingsPage.h"
 #include "app/StatusBar.h"
 #include "app/TfMain.h"
+#include "library/qt/DownloadsPage.h"
 #include "library/qt/FavoritesPage.h"
 #include "library/qt/FlvPlayerPage.h"
 #include "search/Sources.h"
@@ -71,6 +72,10 @@ void TfMain::dilYukle() {
         [favourite](const QString& t) { favourite(TextTargets::FavouritesDate, t); },    // Date
     };
     if (flv_) flv_->SetLanguage(session.LangCode());  // the player's own texts
+    downloads_->SetLanguage(session.LangCode());
+    const DownloadListTexts downloads = DownloadListTexts::For(session.LangCode());
+    Node(pages + 3)->setText(0, downloads.node);
+    page1_->setTabText(page1_->indexOf(downloads_), downloads.node);
     status_->SetDownloadCancelText(
         ToQString(PeekLangText(session.Settings(), session.LangCode(), "cancel")));
     for (std::size_t row = 0; row < targets.size(); ++row) {
@@ -90,7 +95,7 @@ void TfMain::dilYukle() {
     const auto peek = [&](const char* key) {
         return ToQString(PeekLangText(session.Settings(), session.LangCode(), key));
     };
-    node(pages + 3)(peek("SettingsNode"));
+    node(pages + 4)(peek("SettingsNode"));
     page1_->setTabText(5, peek("SettingsNode"));
     keyBarText_->setText(peek("setneedkey"));
     keyBarButton_->setText(peek("setopenkey"));

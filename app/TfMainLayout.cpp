@@ -21,6 +21,7 @@
 #include "app/TextFit.h"
 #include "app/TfMain.h"
 #include "library/PlayerAddress.h"
+#include "library/qt/DownloadsPage.h"
 #include "library/qt/FavoritesPage.h"
 #include "library/qt/FlvPlayerPage.h"
 #include "library/qt/TfBrowser.h"
@@ -156,10 +157,12 @@ void TfMain::BuildTree() {
     page(nullptr, "Favoriler", 1);
     page(nullptr, "FLV Player", 2);
     page(nullptr, "Yardım", 8);
+    QTreeWidgetItem* downloads = page(nullptr, "İndirilenler", kDownloadsPicture);
+    downloads->setIcon(0, pictures::Icon(QStringLiteral("download")));
     QTreeWidgetItem* settings = page(nullptr, "Ayarlar", kSettingsPicture);
     settings->setIcon(0, pictures::Icon(QStringLiteral("menu10-settings")));
     settings->setText(0, ToQString(LangDefault("SettingsNode")));
-    const int nodes = 5 + static_cast<int>(Sources().size());
+    const int nodes = 6 + static_cast<int>(Sources().size());
     tree1_->setFixedHeight(nodes * 23 + 10);
     tree1_->expandAll();
 
@@ -192,6 +195,10 @@ QWidget* TfMain::BuildPages() {
         tabs_[i]->setObjectName(QStringLiteral("Tab%1").arg(i + 1));
         page1_->addTab(tabs_[i], pages[i].second);
     }
+    downloads_ = new DownloadsPage(session_->DownloadsList(),
+                                   [this](const QString& folder) { OpenFolder(folder); });
+    connect(downloads_, &DownloadsPage::playRequested, this, &TfMain::PlaySavedFile);
+    page1_->addTab(downloads_, QStringLiteral("İndirilenler"));
     return page1_;
 }
 
@@ -392,14 +399,7 @@ void TfMain::StartEngine() {
     session_->Web3();  // and the parts that use it
     // A saved video that the user chose to play now: the FLV Player page on it.
     connect(&session_->Downloads(), &DownloadController::playRequested, this,
-            [this](const QString& file) {
-                Guarded(dialogs_, this, [&] {
-                    ShowPage(Tab(4));
-                    // The tree says where the window is: on "FLV Player".
-                    tree1_->setCurrentItem(Node(static_cast<int>(Sources().size()) + 2));
-                    flv_->PlayFile(file);
-                });
-            });
+            &TfMain::PlaySavedFile);
     fBrowser_ = std::make_unique<TfBrowser>(
         profile, rules, filesDir_, ToQString(miniBrowserCaption_), [this](const std::string& url) {
             Guarded(dialogs_, fBrowser_.get(),

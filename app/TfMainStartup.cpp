@@ -7,7 +7,9 @@
 #include "app/CaptionBar.h"
 #include "app/SettingsPage.h"
 #include "app/TfMain.h"
+#include "library/qt/DownloadsPage.h"
 #include "library/qt/FavoritesPage.h"
+#include "library/qt/FlvPlayerPage.h"
 #include "search/Sources.h"
 #include "settings/PageLoaderSettings.h"
 #include "settings/Text.h"
@@ -115,9 +117,22 @@ void TfMain::PickNode(QTreeWidgetItem* node) {
             settings_->Reload();
             ShowPage(Tab(6));
             break;
+        case kDownloadsPicture:
+            ShowPage(downloads_);
+            break;
         default:
             break;
     }
+}
+
+void TfMain::PlaySavedFile(const QString& file) {
+    Guarded(dialogs_, this, [&] {
+        StartEngine();  // the FLV page is made with the browser engine
+        ShowPage(Tab(4));
+        // The tree says where the window is: on "FLV Player".
+        tree1_->setCurrentItem(Node(static_cast<int>(Sources().size()) + 2));
+        flv_->PlayFile(file);
+    });
 }
 
 QString TfMain::NodeName(QTreeWidgetItem* node) const {

@@ -40,7 +40,7 @@ class DownloadList : public QObject, public DownloadQueueView {
   private:
     std::map<std::int64_t, std::unique_ptr<QSocketNotifier>> notifiers_;
     std::int64_t handling_ = 0;  // the download whose descriptor's signal is being handled
-    DownloadQueue queue_;  // after notifiers_: it goes first, and unwatches as it suspends
+    DownloadQueue queue_;        // after notifiers_: it goes first, and unwatches as it suspends
 };
 
 }  // namespace pelorin

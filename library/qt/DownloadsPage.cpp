@@ -15,7 +15,8 @@ namespace pelorin {
 
 DownloadListTexts DownloadListTexts::For(const std::string& langCode) {
     if (langCode == "ENG") {
-        return {{"Title", "Source", "State", "Progress", "Size", "Speed", "Time left", ""},
+        return {"Downloads",
+                {"Title", "Source", "State", "Progress", "Size", "Speed", "Time left", ""},
                 {"waiting", "downloading", "done", "failed", "cancelled"},
                 "Cancel",
                 "Retry",
@@ -24,7 +25,8 @@ DownloadListTexts DownloadListTexts::For(const std::string& langCode) {
                 "%1 downloading, %2 waiting",
                 "%1 downloading"};
     }
-    return {{"Başlık", "Kaynak", "Durum", "İlerleme", "Boyut", "Hız", "Kalan", ""},
+    return {"İndirilenler",
+            {"Başlık", "Kaynak", "Durum", "İlerleme", "Boyut", "Hız", "Kalan", ""},
             {"bekliyor", "indiriliyor", "bitti", "başarısız", "iptal edildi"},
             "İptal",
             "Yeniden dene",
@@ -70,7 +72,7 @@ int DownloadsModel::columnCount(const QModelIndex& parent) const {
 const DownloadItem* DownloadsModel::ItemAt(int row) const {
     const auto& items = list_.Queue().Items();
     return row >= 0 && row < static_cast<int>(items.size()) ? &items[static_cast<std::size_t>(row)]
-                                                             : nullptr;
+                                                            : nullptr;
 }
 
 int DownloadsModel::RowOf(std::int64_t id) const {
@@ -95,7 +97,8 @@ QVariant DownloadsModel::data(const QModelIndex& index, int role) const {
             if (item->state == DownloadState::Failed && !item->error.empty()) {
                 state += QStringLiteral(": ") + ToQString(item->error);
             } else if (item->state == DownloadState::Failed && item->systemError) {
-                state += QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(item->systemError));
+                state +=
+                    QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(item->systemError));
             }
             return state;
         }

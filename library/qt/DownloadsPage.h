@@ -16,6 +16,7 @@ namespace pelorin {
 
 // The page's texts in the interface's language.
 struct DownloadListTexts {
+    QString node;         // the tree's node and the page's caption
     QStringList columns;  // title, source, state, progress, size, speed, time left
     QStringList states;   // waiting, downloading, done, failed, cancelled
     QString cancel, retry, play, openFolder;

@@ -22,6 +22,7 @@
 #include "library/SafeVideoFileName.h"
 #include "library/qt/DownloadController.h"
 #include "library/qt/DownloadList.h"
+#include "library/qt/DownloadsPage.h"
 #include "library/qt/FavoritesModel.h"
 #include "library/qt/FavoritesPage.h"
 #include "library/qt/FlvPlayerPage.h"
@@ -243,6 +244,29 @@ TEST_F(LiveDownloadTest, ASecondDownloadWaitsItsTurnAndATakenNameGetsANumber) {
     EXPECT_EQ(done.at(1).at(0).toString().toStdString(), second.string());
     EXPECT_EQ(ReadFileBytes(first), DemoFile(row.VIDEO));
     EXPECT_EQ(ReadFileBytes(second), DemoFile(row.VIDEO));
+
+    // The downloads page lists both as done; a line plays its file and opens its folder.
+    const int downloadsNode = static_cast<int>(Sources().size()) + 4;
+    ClickNode(Tree(), NodeAt(Tree(), downloadsNode));
+    DownloadsPage& page = *Main().Downloads();
+    ASSERT_EQ(Main().Page1()->currentWidget(), &page);
+    ASSERT_EQ(page.Model()->rowCount(), 2);
+    EXPECT_EQ(page.Model()->index(0, DownloadsModel::State).data().toString(), "bitti");
+    EXPECT_EQ(page.Model()->index(0, DownloadsModel::Source).data().toString(), "YoutubeLive");
+    QWidget* buttons = page.LineButtons(queue.Items()[1].id);
+    ASSERT_NE(buttons, nullptr);
+    EXPECT_FALSE(buttons->findChild<QPushButton*>("cancel")->isEnabled());
+    EXPECT_FALSE(buttons->findChild<QPushButton*>("retry")->isEnabled());
+    QTest::mouseClick(buttons->findChild<QPushButton*>("openFolder"), Qt::LeftButton);
+    if (FindProgram("xdg-open", std::getenv("PATH")).empty()) {
+        EXPECT_EQ(dialogs.boxes.back().second, QString::fromStdString(saves.Path().string()));
+    } else {
+        ASSERT_FALSE(launcher.launches.empty());
+        EXPECT_EQ(launcher.launches.back().second, "file://" + saves.Path().string());
+    }
+    QTest::mouseClick(buttons->findChild<QPushButton*>("play"), Qt::LeftButton);
+    EXPECT_EQ(Main().Page1()->currentWidget(), Main().Tab(4));
+    EXPECT_EQ(Main().FlvPlayer().FileName(), codec::Cp1254FromUtf8(second.string()));
 }
 
 // Without ffmpeg on the program's PATH, sound only is offered greyed, with
