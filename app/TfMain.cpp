@@ -22,6 +22,7 @@
 #include "library/DownloadTool.h"
 #include "library/ProcessSpawn.h"
 #include "library/qt/FavoritesPage.h"
+#include "library/qt/StreamFinding.h"
 #include "library/qt/TfBrowser.h"
 #include "search/qt/ResultGrid.h"
 #include "search/qt/ResultModel.h"
@@ -45,7 +46,8 @@ TfMain::TfMain(const ProgramSeams& seams, const SessionMaker& makeSession)
       browser_(seams.desktop, seams.launcher),
       demoAddress_(seams.demoAddress.empty() ? std::string(Hosts::kDemoDefault)
                                              : seams.demoAddress),
-      clock_(seams.clock) {
+      clock_(seams.clock),
+      environment_(seams.environment) {
     setObjectName(QStringLiteral("fMain"));
     setWindowTitle(QStringLiteral("Pelorin"));
     setStyleSheet(WindowStyle());
@@ -56,6 +58,7 @@ TfMain::TfMain(const ProgramSeams& seams, const SessionMaker& makeSession)
         move(screen->availableGeometry().topLeft());
     }
 
+    BuildOpenAddress();
     FormCreate();
     edit1_->setFocus();
     // The mini browser's link keeps the language the program started with.

@@ -12,6 +12,8 @@
 #include "library/qt/DownloadsPage.h"
 #include "library/qt/FavoritesPage.h"
 #include "library/qt/FlvPlayerPage.h"
+#include "library/qt/LocalPlayer.h"
+#include "library/qt/TfBrowser.h"
 #include "search/Sources.h"
 #include "search/qt/ResultModel.h"
 #include "settings/Language.h"
@@ -76,6 +78,9 @@ void TfMain::dilYukle() {
     const DownloadListTexts downloads = DownloadListTexts::For(session.LangCode());
     Node(pages + 3)->setText(0, downloads.node);
     page1_->setTabText(page1_->indexOf(downloads_), downloads.node);
+    for (LocalPlayer* player : {innerPlayer_, fBrowser_ ? fBrowser_->Player() : nullptr}) {
+        if (player) player->SetTexts(PlayerTexts::For(session.LangCode()));
+    }
     status_->SetDownloadCancelText(
         ToQString(PeekLangText(session.Settings(), session.LangCode(), "cancel")));
     for (std::size_t row = 0; row < targets.size(); ++row) {

@@ -13,7 +13,16 @@
 namespace pelorin {
 namespace {
 
-enum Property : std::uint64_t { kLength = 1, kPosition, kPaused, kAtEnd, kAudioOutput };
+enum Property : std::uint64_t {
+    kLength = 1,
+    kPosition,
+    kPaused,
+    kAtEnd,
+    kAudioOutput,
+    kSpeed,
+    kTrackList,
+    kSoundTime,
+};
 
 // vo=libmpv: pictures only through the render API. The rest keeps libmpv to
 // what the program asks of it: no configuration files, scripts, key bindings
@@ -137,6 +146,9 @@ std::unique_ptr<MpvPlayback> MpvPlayback::Start(std::function<void()> wake, std:
     mpv_observe_property(mpv, kPaused, "pause", MPV_FORMAT_FLAG);
     mpv_observe_property(mpv, kAtEnd, "eof-reached", MPV_FORMAT_FLAG);
     mpv_observe_property(mpv, kAudioOutput, "current-ao", MPV_FORMAT_STRING);
+    mpv_observe_property(mpv, kSpeed, "speed", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(mpv, kTrackList, "track-list", MPV_FORMAT_NODE);
+    mpv_observe_property(mpv, kSoundTime, "audio-pts", MPV_FORMAT_DOUBLE);
     mpv_set_wakeup_callback(mpv, &MpvPlayback::Wake, playback.get());
     mpv_render_context_set_update_callback(playback->render_, &MpvPlayback::Wake, playback.get());
     return playback;
@@ -185,11 +197,109 @@ void MpvPlayback::Command(std::initializer_list<const char*> args, std::uint64_t
 }
 
 void MpvPlayback::Load(const std::string& file) {
+    Media media;
+    media.address = file;
+    Open(media);
+}
+
+void MpvPlayback::SetList(const char* option, const std::vector<std::string>& values) {
+    std::vector<mpv_node> items(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        items[i].format = MPV_FORMAT_STRING;
+        items[i].u.string = const_cast<char*>(values[i].c_str());
+    }
+    mpv_node_list list{static_cast<int>(items.size()), items.data(), nullptr};
+    mpv_node node;
+    node.format = MPV_FORMAT_NODE_ARRAY;
+    node.u.list = &list;
+    mpv_set_property(mpv_, option, MPV_FORMAT_NODE, &node);
+}
+
+// The streams that go with the file are options libmpv reads when the file
+// starts, given as lists, so no address is ever parsed for separators. Only
+// the files named here are loaded with it: none found by a name alike.
+void MpvPlayback::Open(const Media& media) {
+    SetList("audio-files", media.audio.empty() ? std::vector<std::string>{}
+                                               : std::vector<std::string>{media.audio});
+    SetList("http-header-fields", media.headers);
+    std::vector<std::string> subtitles;
+    for (const auto& [language, address] : media.subtitles) subtitles.push_back(address);
+    SetList("sub-files", subtitles);
+    subtitles_ = media.subtitles;
+    mpv_set_property_string(mpv_, "sub-auto", "no");
+    mpv_set_property_string(mpv_, "audio-file-auto", "no");
+    mpv_set_property_string(mpv_, "start", media.start > 0 ? Seconds(media.start).c_str() : "none");
+    tracks_.clear();
+    state_.hasPicture = state_.hasSound = state_.soundPlayed = false;
+    const std::string file = media.address;
     ++loads_;
     replied_ = false;
     current_ = false;
     SetPaused(false);  // the file before may have been paused, or held at its end
     Command({"loadfile", file.c_str(), "replace"}, loads_);
+}
+
+void MpvPlayback::SetSpeed(double speed) {
+    mpv_set_property_async(mpv_, 0, "speed", MPV_FORMAT_DOUBLE, &speed);
+    state_.speed = speed;
+}
+
+void MpvPlayback::StepFrame(bool back) { Command({back ? "frame-back-step" : "frame-step"}); }
+
+void MpvPlayback::SelectTrack(Track::Kind kind, std::int64_t id) {
+    const char* property = kind == Track::Kind::Audio ? "aid" : "sid";
+    if (id <= 0) {
+        mpv_set_property_string(mpv_, property, "no");
+    } else {
+        mpv_set_property_async(mpv_, 0, property, MPV_FORMAT_INT64, &id);
+    }
+    for (Track& track : tracks_) {
+        if (track.kind == kind) track.selected = track.id == id;
+    }
+}
+
+// The list of tracks, as libmpv tells it: a list of maps.
+void MpvPlayback::ReadTracks(const mpv_event_property& property) {
+    tracks_.clear();
+    state_.hasPicture = state_.hasSound = false;
+    if (property.format != MPV_FORMAT_NODE) return;
+    const auto& root = *static_cast<const mpv_node*>(property.data);
+    if (root.format != MPV_FORMAT_NODE_ARRAY) return;
+    for (int i = 0; i < root.u.list->num; ++i) {
+        const mpv_node& entry = root.u.list->values[i];
+        if (entry.format != MPV_FORMAT_NODE_MAP) continue;
+        std::string type, language, title, external;
+        std::int64_t id = 0;
+        bool selected = false, cover = false;
+        for (int k = 0; k < entry.u.list->num; ++k) {
+            const std::string key = entry.u.list->keys[k];
+            const mpv_node& value = entry.u.list->values[k];
+            if (value.format == MPV_FORMAT_STRING) {
+                if (key == "type") type = value.u.string;
+                if (key == "lang") language = value.u.string;
+                if (key == "title") title = value.u.string;
+                if (key == "external-filename") external = value.u.string;
+            } else if (value.format == MPV_FORMAT_INT64 && key == "id") {
+                id = value.u.int64;
+            } else if (value.format == MPV_FORMAT_FLAG) {
+                if (key == "selected") selected = value.u.flag != 0;
+                if (key == "albumart") cover = value.u.flag != 0;
+            }
+        }
+        if (type == "video" && !cover) state_.hasPicture = true;
+        if (type == "audio") state_.hasSound = true;
+        if (type != "audio" && type != "sub") continue;
+        // An extra subtitle file of the Media: the language it was given
+        // with, and no title made of its address.
+        for (const auto& [lang, address] : subtitles_) {
+            if (!external.empty() && external == address) {
+                if (language.empty()) language = lang;
+                title.clear();
+            }
+        }
+        tracks_.push_back({type == "audio" ? Track::Kind::Audio : Track::Kind::Subtitle, id,
+                           language, title, selected});
+    }
 }
 
 void MpvPlayback::SetPaused(bool paused) {
@@ -272,6 +382,17 @@ void MpvPlayback::OnProperty(const mpv_event& event, News& news) {
             state_.atEnd = atEnd;
             break;
         }
+        case kSpeed:
+            if (property.format == MPV_FORMAT_DOUBLE)
+                state_.speed = *static_cast<double*>(property.data);
+            break;
+        case kTrackList:
+            ReadTracks(property);
+            news.tracks = true;
+            break;
+        case kSoundTime:
+            if (current_ && property.format == MPV_FORMAT_DOUBLE) state_.soundPlayed = true;
+            break;
         case kAudioOutput:
             state_.silent = property.format == MPV_FORMAT_STRING &&
                             std::strcmp(*static_cast<char**>(property.data), "null") == 0;

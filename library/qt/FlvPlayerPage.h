@@ -11,6 +11,7 @@
 // page's text.
 #include <QWidget>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 class QComboBox;
@@ -61,9 +62,17 @@ class FlvPlayerPage : public QWidget {
     // Stops the player and gives its place back to Web4.
     void ClosePlayer();
 
+    // Sends Web4 to the page's welcome text (the window knows where it is);
+    // used when the page shows with Web4 empty, and after "Kapat" when
+    // Web4 showed nothing else before the file's page.
+    std::function<void()> showWelcome;
+    // Called before a file starts to play here: whatever plays elsewhere stops.
+    std::function<void()> beforePlay;
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     QWidget* BuildLeftColumn();

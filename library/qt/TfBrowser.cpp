@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "library/qt/LocalPlayer.h"
 #include "search/qt/GridLook.h"
 #include "settings/Codec.h"
 #include "settings/qt/ClickLabel.h"
@@ -80,6 +81,21 @@ void TfBrowser::ShowBeside(const QWidget& mainWindow) {
 
 void TfBrowser::FormClose() {
     web1_->Navigate(codec::Cp1254FromUtf8((exeDir_ / "Bos.htm").string()));
+    if (player_) player_->Stop();
+}
+
+void TfBrowser::HoldPlayer(LocalPlayer* player) {
+    player_ = player;
+    player_->setParent(this);
+    player_->hide();
+    static_cast<QVBoxLayout*>(layout())->insertWidget(1, player_, 1);
+}
+
+void TfBrowser::ShowPlayer(bool shown) {
+    if (!player_) return;
+    if (!shown) player_->Stop();
+    player_->setVisible(shown);
+    web1_->setVisible(!shown);
 }
 
 void TfBrowser::closeEvent(QCloseEvent* event) {

@@ -16,6 +16,7 @@ namespace pelorin {
 struct NavigationRules;
 
 class ClickLabel;
+class LocalPlayer;
 
 // The mini browser's place: its top 50 pixels below the main window's top,
 // its right edge (frame included) 10 pixels from the screen's right edge.
@@ -43,7 +44,13 @@ class TfBrowser : public QWidget {
     // Puts the window at its place beside `mainWindow`, shows it and brings
     // it to the front.
     void ShowBeside(const QWidget& mainWindow);
-    void FormClose();  // Web1 to exeDir/Bos.htm
+    void FormClose();  // Web1 to exeDir/Bos.htm, the player stopped
+
+    // The program's own player, which takes Web1's place while it is shown
+    // (ShowPlayer); the window takes it as its child.
+    void HoldPlayer(LocalPlayer* player);
+    LocalPlayer* Player() const { return player_; }
+    void ShowPlayer(bool shown);
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -53,6 +60,7 @@ class TfBrowser : public QWidget {
     BrowseHook browse_;
     WebView* web1_;
     ClickLabel* label1_;
+    LocalPlayer* player_ = nullptr;
 };
 
 }  // namespace pelorin
