@@ -36,7 +36,9 @@ void DownloadQueue::Restore() {
     items_ = store_.LoadDownloads();
     for (DownloadItem& item : items_) {
         if (item.state != DownloadState::Running) continue;
-        item.state = DownloadState::Waiting;
+        // A site's own file went with the closed program; the tool goes on from its files.
+        item.state = item.external ? DownloadState::Cancelled : DownloadState::Waiting;
+        if (item.external) item.outcome = ToolOutcome::kCancelled;
         Store(item);
     }
     view_.DownloadsChanged();
@@ -56,6 +58,15 @@ std::int64_t DownloadQueue::Add(DownloadItem item) {
 void DownloadQueue::Cancel(std::int64_t id) {
     DownloadItem* item = Item(id);
     if (!item) return;
+    if (item->external) {
+        // The cancel may end the line at once, and so change the list of cancels.
+        std::function<void()> cancel;
+        for (const auto& [line, call] : externalCancels_) {
+            if (line == id && item->state == DownloadState::Running) cancel = call;
+        }
+        if (cancel) cancel();
+        return;
+    }
     if (item->state == DownloadState::Running) {
         const auto run = std::find_if(runs_.begin(), runs_.end(),
                                       [&](const std::unique_ptr<Run>& r) { return r->id == id; });
@@ -76,7 +87,7 @@ void DownloadQueue::Cancel(std::int64_t id) {
 
 void DownloadQueue::Retry(std::int64_t id) {
     DownloadItem* item = Item(id);
-    if (!item ||
+    if (!item || item->external ||
         (item->state != DownloadState::Failed && item->state != DownloadState::Cancelled)) {
         return;
     }
@@ -117,6 +128,38 @@ void DownloadQueue::Readable(std::int64_t id) {
         view_.DownloadChanged(id);
     }
     if (events.finished) EndRun(*item);
+}
+
+std::int64_t DownloadQueue::AddExternal(DownloadItem item, std::function<void()> cancel) {
+    item.external = true;
+    item.state = DownloadState::Running;
+    item.id = store_.AddDownload(item);
+    items_.push_back(std::move(item));
+    externalCancels_.emplace_back(items_.back().id, std::move(cancel));
+    view_.DownloadsChanged();
+    return items_.back().id;
+}
+
+void DownloadQueue::ExternalProgress(std::int64_t id, const ToolProgress& progress) {
+    DownloadItem* item = Item(id);
+    if (!item || !item->external || item->state != DownloadState::Running) return;
+    item->progress = progress;
+    view_.DownloadChanged(id);
+}
+
+void DownloadQueue::ExternalEnded(std::int64_t id, ToolOutcome outcome,
+                                  const std::filesystem::path& saved, const std::string& error) {
+    std::erase_if(externalCancels_, [&](const auto& entry) { return entry.first == id; });
+    DownloadItem* item = Item(id);
+    if (!item || !item->external || item->state != DownloadState::Running) return;
+    item->outcome = outcome;
+    item->error = error;
+    item->state = outcome == ToolOutcome::kSaved       ? DownloadState::Done
+                  : outcome == ToolOutcome::kCancelled ? DownloadState::Cancelled
+                                                       : DownloadState::Failed;
+    if (outcome == ToolOutcome::kSaved) item->saved = saved;
+    Store(*item);
+    view_.DownloadChanged(id);
 }
 
 void DownloadQueue::Suspend() {

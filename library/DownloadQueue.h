@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "library/DownloadChoice.h"
@@ -43,6 +44,9 @@ struct DownloadItem {
     int systemError = 0;
     std::filesystem::path saved;                   // the file made, once done
     std::vector<std::filesystem::path> sideFiles;  // subtitles beside it
+    // A line for a download that runs elsewhere (a site's own file through the hidden
+    // browser): no tool, no retry, and it cannot go on after a restart.
+    bool external = false;
     bool operator==(const DownloadItem&) const = default;
 };
 
@@ -105,6 +109,14 @@ class DownloadQueue {
     void Retry(std::int64_t id);   // a failed or cancelled one waits again, at the end
     void Remove(std::int64_t id);  // off the list; a running one is cancelled first
     void Readable(std::int64_t id);
+
+    // A download that runs elsewhere, shown as a running line: it does not count against
+    // `parallel`; Cancel asks `cancel`, and the line ends when ExternalEnded says so.
+    std::int64_t AddExternal(DownloadItem item, std::function<void()> cancel);
+    void ExternalProgress(std::int64_t id, const ToolProgress& progress);
+    // `outcome` kSaved (the file at `saved`), kCancelled, or a failure with `error`.
+    void ExternalEnded(std::int64_t id, ToolOutcome outcome, const std::filesystem::path& saved,
+                       const std::string& error);
     // Stops the running downloads, keeping their partial files for the next start.
     void Suspend();
 
@@ -125,6 +137,7 @@ class DownloadQueue {
     DownloadQueueView& view_;
     std::vector<DownloadItem> items_;
     std::vector<std::unique_ptr<Run>> runs_;
+    std::vector<std::pair<std::int64_t, std::function<void()>>> externalCancels_;
     bool suspended_ = false;
 };
 

@@ -11,7 +11,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kColumns =
     "title, source, watch, height, sound_only, subtitles, target, work_folder, state, outcome, "
-    "error, system_error, percent, size, saved, side_files";
+    "error, system_error, percent, size, saved, side_files, external";
 
 std::string SideFilesText(const std::vector<fs::path>& files) {
     std::string text;
@@ -29,7 +29,7 @@ std::vector<fs::path> SideFilesOf(const std::string& text) {
     return files;
 }
 
-// Binds the item's fields to parameters 1..16, in kColumns' order.
+// Binds the item's fields to parameters 1..17, in kColumns' order.
 void BindItem(SqliteStatement& s, const DownloadItem& item) {
     s.BindText(1, codec::Utf8FromCp1254(item.title));
     s.BindText(2, item.source);
@@ -47,6 +47,7 @@ void BindItem(SqliteStatement& s, const DownloadItem& item) {
     s.BindText(14, item.progress.size);
     s.BindBlob(15, item.saved.native());
     s.BindBlob(16, SideFilesText(item.sideFiles));
+    s.BindInt(17, item.external ? 1 : 0);
 }
 
 // A stored number back into an enumeration of `count` values; `fallback` for any other.
@@ -77,6 +78,7 @@ DownloadItem ReadItem(const SqliteStatement& s) {
     item.progress.size = s.ColumnText(14);
     item.saved = s.ColumnBlob(15);
     item.sideFiles = SideFilesOf(s.ColumnBlob(16));
+    item.external = s.ColumnInt(17) != 0;
     return item;
 }
 
@@ -96,7 +98,7 @@ std::int64_t DownloadListStore::AddDownload(const DownloadItem& item) {
     db_.Write([&] {
         SqliteStatement s(db_.Connection(), std::string("INSERT INTO downloads (") + kColumns +
                                                 ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, "
-                                                "?10, ?11, ?12, ?13, ?14, ?15, ?16)");
+                                                "?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17)");
         db_.Check(s);
         BindItem(s, item);
         db_.Run(s);
@@ -110,10 +112,10 @@ void DownloadListStore::UpdateDownload(const DownloadItem& item) {
         SqliteStatement s(db_.Connection(),
                           "UPDATE downloads SET (" + std::string(kColumns) +
                               ") = (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, "
-                              "?15, ?16) WHERE id = ?17");
+                              "?15, ?16, ?17) WHERE id = ?18");
         db_.Check(s);
         BindItem(s, item);
-        s.BindInt(17, item.id);
+        s.BindInt(18, item.id);
         db_.Run(s);
     });
 }

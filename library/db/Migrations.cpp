@@ -78,7 +78,8 @@ CREATE TABLE downloads (
     percent INTEGER NOT NULL DEFAULT -1,    -- tenths of a per cent; -1: not known
     size TEXT NOT NULL DEFAULT '',
     saved BLOB NOT NULL DEFAULT '',
-    side_files BLOB NOT NULL DEFAULT ''     -- one path a line
+    side_files BLOB NOT NULL DEFAULT '',    -- one path a line
+    external INTEGER NOT NULL DEFAULT 0     -- a site's own file, not the tool's
 );
 )sql"},
     // Append new steps here.

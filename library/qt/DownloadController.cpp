@@ -91,7 +91,7 @@ void DownloadController::Start(const DownloadRow& row) {
     say("downmes");
     const std::string host = "http://" + context_.siteHost(source->name);
     ++pending_;
-    context_.guard->Enqueue([this, video = row.video, host] { LoadPlayer(video, host); });
+    context_.guard->Enqueue([this, row, host] { LoadPlayer(row, host); });
 }
 
 // Nothing runs until the tool is found and the user has chosen the file.
@@ -139,10 +139,20 @@ void DownloadController::Cancel() {
     if (const DownloadItem* item = OnlyRunning()) context_.list->Queue().Cancel(item->id);
 }
 
+// The site's own files show in the panel by themselves (DownloadSaver): only the tool's
+// lines count here.
+int DownloadController::ToolLinesIn(DownloadState state) const {
+    int n = 0;
+    for (const DownloadItem& item : context_.list->Queue().Items()) {
+        if (!item.external && item.state == state) ++n;
+    }
+    return n;
+}
+
 const DownloadItem* DownloadController::OnlyRunning() const {
     const DownloadItem* running = nullptr;
     for (const DownloadItem& item : context_.list->Queue().Items()) {
-        if (item.state != DownloadState::Running) continue;
+        if (item.external || item.state != DownloadState::Running) continue;
         if (running) return nullptr;
         running = &item;
     }
@@ -151,10 +161,10 @@ const DownloadItem* DownloadController::OnlyRunning() const {
 
 // A cancelled download that leaves nothing running says so, as the end of the downloads.
 void DownloadController::LineChanged(qint64 id) {
-    const DownloadQueue& queue = context_.list->Queue();
-    const DownloadItem* item = queue.Find(id);
+    const DownloadItem* item = context_.list->Queue().Find(id);
+    if (item && item->external) return;
     if (item && item->state == DownloadState::Cancelled &&
-        queue.CountIn(DownloadState::Running) + queue.CountIn(DownloadState::Waiting) == 0) {
+        ToolLinesIn(DownloadState::Running) + ToolLinesIn(DownloadState::Waiting) == 0) {
         context_.panel->OfferDownloadCancel(false);
         context_.panel->ShowDownloadText(DownloadTexts::For(context_.langCode()).cancelled);
         context_.panel->DownloadEnded();
@@ -167,13 +177,12 @@ void DownloadController::LineChanged(qint64 id) {
 void DownloadController::ShowListProgress() {
     const DownloadQueue& queue = context_.list->Queue();
     const DownloadItem* only = OnlyRunning();
+    const int running = ToolLinesIn(DownloadState::Running),
+              waiting = ToolLinesIn(DownloadState::Waiting);
+    if (running + waiting == 0) return;
     context_.panel->OfferDownloadCancel(only != nullptr);
-    if (!only && queue.CountIn(DownloadState::Running) == 0 &&
-        queue.CountIn(DownloadState::Waiting) == 0) {
-        return;
-    }
     const std::string lang = context_.langCode();
-    if (!only || queue.CountIn(DownloadState::Waiting) > 0) {
+    if (!only || waiting > 0) {
         return context_.panel->ShowDownloadText(
             DownloadSummary(queue, DownloadListTexts::For(lang)));
     }
@@ -190,13 +199,12 @@ void DownloadController::ShowListProgress() {
 // window is in front; behind it, the desktop's notification says the download ended.
 void DownloadController::ToolEnded(qint64 id) {
     const DownloadItem* found = context_.list->Queue().Find(id);
-    if (!found) return;
+    if (!found || found->external) return;
     const DownloadItem item = *found;
     const QString text = ToolOutcomeText(item);
     const bool saved = item.state == DownloadState::Done;
     const QString savedPath = saved ? QString::fromStdString(item.saved.string()) : QString();
-    const DownloadQueue& queue = context_.list->Queue();
-    if (queue.CountIn(DownloadState::Running) + queue.CountIn(DownloadState::Waiting) == 0) {
+    if (ToolLinesIn(DownloadState::Running) + ToolLinesIn(DownloadState::Waiting) == 0) {
         context_.panel->OfferDownloadCancel(false);
         context_.panel->ShowDownloadText(text);
         context_.panel->DownloadEnded();
@@ -244,14 +252,15 @@ QString DownloadController::ToolOutcomeText(const DownloadItem& item) const {
     return texts.failed.arg(reason);
 }
 
-void DownloadController::LoadPlayer(const std::string& video, const std::string& host) {
-    WhenLoaded(host + "/v/" + video, [this, video, host] { LoadFile(video, host); });
+void DownloadController::LoadPlayer(const DownloadRow& row, const std::string& host) {
+    WhenLoaded(host + "/v/" + row.video, [this, row, host] { LoadFile(row, host); });
 }
 
-void DownloadController::LoadFile(const std::string& video, const std::string& host) {
-    const std::string file =
-        host + "/get_video?video_id=" + video + "&t=" + DownloadToken(context_.web3->LocationURL());
-    requested_.push_back({ToQString(file), video, context_.web3->Navigations() + 1});
+void DownloadController::LoadFile(const DownloadRow& row, const std::string& host) {
+    const std::string file = host + "/get_video?video_id=" + row.video +
+                             "&t=" + DownloadToken(context_.web3->LocationURL());
+    requested_.push_back(
+        {ToQString(file), row.video, context_.web3->Navigations() + 1, row.title, row.source});
     if (requested_.size() > kRememberedFiles) requested_.pop_front();
     WhenLoaded(file, [this] {
         --pending_;
@@ -291,7 +300,8 @@ void DownloadController::TakeRequest(QWebEngineDownloadRequest* request) {
     }
     auto* saver = new DownloadSaver(request, FileNameFor(requested->video),
                                     DownloadTexts::For(context_.langCode()), *context_.dialogs,
-                                    context_.dialogParent, *context_.panel, StartFolder());
+                                    context_.dialogParent, *context_.panel, StartFolder(),
+                                    context_.list, requested->title, requested->source);
     connect(saver, &DownloadSaver::done, this, &DownloadController::downloadDone);
     connect(saver, &DownloadSaver::playRequested, this, &DownloadController::playRequested);
 }

@@ -37,6 +37,7 @@ namespace pelorin {
 class Dialogs;
 class DownloadList;
 struct DownloadItem;
+enum class DownloadState;
 class DownloadPanel;
 class FavoritesStore;
 class IniFile;
@@ -95,7 +96,8 @@ class DownloadController : public QObject {
     struct Requested {
         QString address;
         std::string video;
-        int navigation;  // Web3's navigation that asked for it
+        int navigation;             // Web3's navigation that asked for it
+        std::string title, source;  // for its line in the downloads list
     };
 
     QString StartFolder() const;  // where the save dialogue opens
@@ -106,8 +108,9 @@ class DownloadController : public QObject {
     QString ToolOutcomeText(const DownloadItem& item) const;
     // The one running tool download, when exactly one runs.
     const DownloadItem* OnlyRunning() const;
-    void LoadPlayer(const std::string& video, const std::string& host);
-    void LoadFile(const std::string& video, const std::string& host);
+    int ToolLinesIn(DownloadState state) const;
+    void LoadPlayer(const DownloadRow& row, const std::string& host);
+    void LoadFile(const DownloadRow& row, const std::string& host);
     void WhenLoaded(const std::string& address, std::function<void()> next);
     void LoadEnded();
     void TakeRequest(QWebEngineDownloadRequest* request);

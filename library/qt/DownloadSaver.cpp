@@ -2,14 +2,17 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QWebEngineDownloadRequest>
 #include <cstring>
 
+#include "library/qt/DownloadList.h"
 #include "library/qt/DownloadPanel.h"
 #include "settings/SafeFile.h"
 #include "settings/qt/Dialogs.h"
+#include "settings/qt/QtText.h"
 
 namespace pelorin {
 
@@ -60,7 +63,8 @@ QString AskSaveTarget(Dialogs& dialogs, QWidget* parent, const DownloadTexts& te
 
 DownloadSaver::DownloadSaver(QWebEngineDownloadRequest* request, const QString& proposedName,
                              DownloadTexts texts, Dialogs& dialogs, QWidget* dialogParent,
-                             DownloadPanel& panel, QString startFolder)
+                             DownloadPanel& panel, QString startFolder, DownloadList* list,
+                             std::string title, std::string source)
     : QObject(request),  // goes with the request, should the profile end first
       request_(request),
       proposedName_(proposedName),
@@ -69,6 +73,9 @@ DownloadSaver::DownloadSaver(QWebEngineDownloadRequest* request, const QString& 
       dialogParent_(dialogParent),
       panel_(panel),
       startFolder_(std::move(startFolder)),
+      list_(list),
+      title_(std::move(title)),
+      source_(std::move(source)),
       scratch_(QDir::tempPath() + QStringLiteral("/pelorin-download-XXXXXX")) {
     if (!scratch_.isValid()) {
         request_->cancel();
@@ -97,6 +104,16 @@ void DownloadSaver::AskTarget() {
     if (path.isEmpty()) return Cancel();
     target_ = path;
     asked_ = true;
+    if (list_) {
+        DownloadItem item;
+        item.title = title_;
+        item.source = source_;
+        item.target = target_.toStdString();
+        QPointer<DownloadSaver> self(this);
+        line_ = list_->Queue().AddExternal(std::move(item), [self] {
+            if (self) self->Cancel();
+        });
+    }
     if (request_->isFinished()) return Complete();
     ShowProgress();
 }
@@ -109,6 +126,12 @@ void DownloadSaver::ShowProgress() {
     const qint64 received = request_->receivedBytes();
     panel_.ShowDownloadText(total > 0 ? texts_.progress.arg(received * 100 / total)
                                       : texts_.received.arg(received / 1024));
+    if (line_) {
+        ToolProgress progress;
+        if (total > 0) progress.percent = static_cast<double>(received) * 100 / total;
+        progress.size = (QString::number(std::max(total, received) / 1024) + "KiB").toStdString();
+        list_->Queue().ExternalProgress(line_, progress);
+    }
 }
 
 void DownloadSaver::DownloadFinished() {
@@ -138,6 +161,12 @@ void DownloadSaver::Cancel() {
 // A saved video is offered to play at once, in the FLV Player page.
 void DownloadSaver::End(const QString& savedPath, const QString& message) {
     ended_ = true;
+    if (line_) {
+        const ToolOutcome outcome = !savedPath.isEmpty() ? ToolOutcome::kSaved
+                                    : message.isEmpty()  ? ToolOutcome::kCancelled
+                                                         : ToolOutcome::kToolFailed;
+        list_->Queue().ExternalEnded(line_, outcome, savedPath.toStdString(), FromQString(message));
+    }
     panel_.ShowDownloadText(message.isEmpty() ? texts_.cancelled : message);
     panel_.DownloadEnded();
     bool play = false;

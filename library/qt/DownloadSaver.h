@@ -11,6 +11,8 @@
 #include <QObject>
 #include <QString>
 #include <QTemporaryDir>
+#include <cstdint>
+#include <string>
 
 class QWebEngineDownloadRequest;
 class QWidget;
@@ -18,6 +20,7 @@ class QWidget;
 namespace pelorin {
 
 class Dialogs;
+class DownloadList;
 class DownloadPanel;
 
 // The user's texts of a download, in the interface language.
@@ -54,9 +57,12 @@ class DownloadSaver : public QObject {
     // Takes `request` (still Requested) and proposes `proposedName` in
     // `startFolder` (as DownloadStartFolder gives it). The panel shows its
     // progress and outcome.
+    // Once its name is chosen, the download is a line of `list` too (when given), with
+    // `title` and `source`.
     DownloadSaver(QWebEngineDownloadRequest* request, const QString& proposedName,
                   DownloadTexts texts, Dialogs& dialogs, QWidget* dialogParent,
-                  DownloadPanel& panel, QString startFolder);
+                  DownloadPanel& panel, QString startFolder, DownloadList* list = nullptr,
+                  std::string title = {}, std::string source = {});
 
   signals:
     // At the end: the saved file's path, or empty when nothing was saved.
@@ -81,6 +87,9 @@ class DownloadSaver : public QObject {
     QString startFolder_;
     QTemporaryDir scratch_;
     QString target_;
+    DownloadList* list_;
+    std::string title_, source_;
+    std::int64_t line_ = 0;  // the list's line, once there is one
     bool asked_ = false;
     bool ended_ = false;
 };

@@ -196,7 +196,8 @@ QWidget* DownloadsPage::MakeButtons(const DownloadItem& item) {
         item.state == DownloadState::Failed || item.state == DownloadState::Cancelled;
     const bool done = item.state == DownloadState::Done;
     add(QStringLiteral("cancel"), texts.cancel, active, [this, id] { list_.Queue().Cancel(id); });
-    add(QStringLiteral("retry"), texts.retry, ended, [this, id] { list_.Queue().Retry(id); });
+    add(QStringLiteral("retry"), texts.retry, ended && !item.external,
+        [this, id] { list_.Queue().Retry(id); });
     add(QStringLiteral("play"), texts.play, done, [this, id] { Play(id); });
     add(QStringLiteral("openFolder"), texts.openFolder, done, [this, id] { OpenFolder(id); });
     return box;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "library/ProcessSpawn.h"
 #include "library/db/DownloadListStore.h"
@@ -167,6 +168,114 @@ TEST_F(DownloadQueueTest, ARestartGoesOnFromThePartialFiles) {
     EXPECT_EQ(ReadFileBytes(folder_ / "kept.flv"),
               HttpGetBytes(server_.Url("/file/0B4KaEEhRh2.flv")));
     EXPECT_FALSE(fs::exists(kept));
+}
+
+// What ffprobe says of a file: its container's names and one "type height" line a stream.
+std::string Probe(const fs::path& file) {
+    const char* path = std::getenv("PATH");
+    SpawnRunner runner(path ? path : "", std::chrono::seconds(30));
+    const std::string ffprobe = FindProgram("ffprobe", path ? path : "");
+    const std::optional<std::string> out = runner.Run(
+        {ffprobe, "-v", "error", "-show_entries", "stream=codec_type,height:format=format_name",
+         "-of", "default=nw=1", file.string()});
+    return out.value_or("(ffprobe failed)");
+}
+
+// Each demo format with each kind of choice: the file's extension names its container, a
+// height is kept, the sound alone is one audio stream, and subtitles in both of the page's
+// languages stand beside the video under its name.
+TEST_F(DownloadQueueTest, EachChoiceGivesAFileNamedByItsContainer) {
+    const struct {
+        const char* page;
+        DownloadChoice choice;
+        const char* extension;
+        const char* container;  // the start of ffprobe's format name
+        const char* streams;    // ffprobe's stream lines, in order
+        std::vector<std::string> sides;
+    } cases[] = {
+        {"/watch?v=0B4KaEEhRh2",
+         {1080, false, SubtitleChoice::None},
+         ".flv",
+         "flv",
+         "codec_type=video\nheight=",
+         {}},
+        {"/stream/watch?v=0B4KaEEhRh2",
+         {720, false, SubtitleChoice::All},
+         ".mkv",
+         "matroska",
+         "codec_type=video\nheight=720\ncodec_type=audio\n",
+         {".en.vtt", ".tr.vtt"}},
+        {"/stream/watch?v=OfUJ-SZNlZs",
+         {360, false, SubtitleChoice::Interface},
+         ".mkv",
+         "matroska",
+         "codec_type=video\nheight=360\ncodec_type=audio\n",
+         {".tr.vtt"}},
+        {"/stream/watch?v=hFgX8LIrzMz",
+         {0, true, SubtitleChoice::None},
+         ".m4a",
+         "mov,mp4,m4a",
+         "codec_type=audio\nformat_name",
+         {}},
+    };
+    DownloadQueue queue(Setup(4), store_, view_);
+    int n = 0;
+    for (const auto& c : cases) {
+        DownloadItem item = Item(c.page, "v" + std::to_string(n++));
+        item.choice = c.choice;
+        queue.Add(item);
+    }
+    ASSERT_TRUE(view_.DriveUntil(queue, [&] { return view_.ended.size() == std::size(cases); }));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        const DownloadItem& item = queue.Items()[i];
+        ASSERT_EQ(item.state, DownloadState::Done) << c.page << ": " << item.error;
+        EXPECT_EQ(item.saved.extension(), c.extension) << c.page;
+        const std::string probe = Probe(item.saved);
+        EXPECT_NE(probe.find("format_name=" + std::string(c.container)), std::string::npos)
+            << c.page << "\n"
+            << probe;
+        EXPECT_TRUE(probe.starts_with(c.streams)) << c.page << "\n" << probe;
+        std::vector<fs::path> sides;
+        for (const std::string& side : c.sides) {
+            sides.push_back(folder_ / ("v" + std::to_string(i) + side));
+            EXPECT_TRUE(fs::is_regular_file(sides.back())) << sides.back();
+        }
+        std::sort(sides.begin(), sides.end());
+        std::vector<fs::path> got = item.sideFiles;
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, sides) << c.page;
+    }
+}
+
+// A line for a download that runs elsewhere: cancelled through its own call, never retried,
+// and, when the program closed while it ran, cancelled at the next start.
+TEST_F(DownloadQueueTest, ALineOfADownloadThatRunsElsewhere) {
+    std::int64_t outside = 0, interrupted = 0;
+    int cancels = 0;
+    {
+        DownloadQueue queue(Setup(1), store_, view_);
+        outside = queue.AddExternal(Item("", "site"), [&] {
+            ++cancels;
+            queue.ExternalEnded(outside, ToolOutcome::kCancelled, {}, {});
+        });
+        EXPECT_EQ(queue.CountIn(DownloadState::Running), 1);
+        const std::int64_t tool = queue.Add(Item("/watch?v=0B4KaEEhRh2&slow=1000", "tool"));
+        EXPECT_EQ(queue.Find(tool)->state, DownloadState::Running) << "it takes no tool's turn";
+        queue.Cancel(tool);
+        queue.ExternalProgress(outside, ToolProgress{50.0, "1KiB", "", ""});
+        EXPECT_EQ(queue.Find(outside)->progress.percent, 50.0);
+        queue.Cancel(outside);
+        EXPECT_EQ(cancels, 1);
+        EXPECT_EQ(queue.Find(outside)->state, DownloadState::Cancelled);
+        queue.Retry(outside);
+        EXPECT_EQ(queue.Find(outside)->state, DownloadState::Cancelled) << "never retried";
+        interrupted = queue.AddExternal(Item("", "closed"), [] {});
+    }
+    DownloadQueue again(Setup(1), store_, view_);
+    again.Restore();
+    EXPECT_EQ(again.Find(interrupted)->state, DownloadState::Cancelled);
+    EXPECT_TRUE(again.Find(interrupted)->external);
 }
 
 TEST_F(DownloadQueueTest, AMissingToolFailsEachDownloadAtOnce) {

@@ -114,6 +114,13 @@ TEST_F(DownloadTest, SavesTheServersFileWhereTheUserSays) {
     EXPECT_EQ(dialogs.boxes[2].second, QStringLiteral("Video kaydedildi: ") + target +
                                            QStringLiteral("\n\nŞimdi oynatılsın mı?"));
     EXPECT_EQ(panel.texts.back(), QStringLiteral("Video kaydedildi: ") + target);
+    // The site's file is a line of the downloads list too.
+    ASSERT_EQ(list.Queue().Items().size(), 1u);
+    const DownloadItem& line = list.Queue().Items().front();
+    EXPECT_TRUE(line.external);
+    EXPECT_EQ(line.state, DownloadState::Done);
+    EXPECT_EQ(line.saved, target.toStdString());
+    EXPECT_EQ(line.source, "Youtube");
 
     const std::string address = FileAddress();
     ASSERT_NE(address.find("video_id=0B4KaEEhRh2&t="), std::string::npos) << server.Log();
