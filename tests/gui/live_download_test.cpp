@@ -333,6 +333,7 @@ TEST_F(LiveDownloadTest, AnAwkwardTitleFromTheFavouritesStaysOneFileName) {
         row.SOURCE = "YoutubeLive";
         store.Add(row);
     }
+    SetWatch("/watch?v=");  // the demo's FLV file, whose container names the extension
     program = StartProgram(exe.Path(), dialogs, launcher, desktop);
     ClickNode(Tree(), Tree()->topLevelItem(1));  // Favoriler
     FavoritesPage& page = Main().Favourites();
