@@ -22,17 +22,6 @@ std::string HeightLimit(int height) {
     return height > 0 ? "[height<=" + std::to_string(height) + "]" : "";
 }
 
-// "YYYY.MM.DD" or "YYYY-MM-DD" (and anything after it) as YYYYMMDD.
-std::optional<int> DateNumber(std::string_view text) {
-    if (text.size() < 10) return std::nullopt;
-    const std::optional<int> year = Number(text.substr(0, 4)), month = Number(text.substr(5, 2)),
-                             day = Number(text.substr(8, 2));
-    if (!year || !month || !day || *month < 1 || *month > 12 || *day < 1 || *day > 31) {
-        return std::nullopt;
-    }
-    return *year * 10000 + *month * 100 + *day;
-}
-
 }  // namespace
 
 DownloadChoice ReadDownloadChoice(const IniFile& settings) {
@@ -100,11 +89,6 @@ std::vector<std::string> ChoiceOptions(const DownloadChoice& choice, std::string
         options.insert(options.end(), {"--write-subs", "--sub-langs", langs});
     }
     return options;
-}
-
-bool ToolVersionIsOld(std::string_view version, std::string_view today) {
-    const std::optional<int> made = DateNumber(TrimControls(version)), now = DateNumber(today);
-    return made && now && *now - *made > 10000;
 }
 
 }  // namespace pelorin

@@ -53,9 +53,4 @@ bool NeedsFfmpeg(const DownloadChoice& choice);
 std::vector<std::string> ChoiceOptions(const DownloadChoice& choice, std::string_view language,
                                        bool ffmpeg);
 
-// The tool's version as `--version` printed it ("2023.03.04"), and whether
-// that date lies more than a year before `today` ("YYYY-MM-DD"); a version
-// that is not a date is not called old.
-bool ToolVersionIsOld(std::string_view version, std::string_view today);
-
 }  // namespace pelorin

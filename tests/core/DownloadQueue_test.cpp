@@ -372,12 +372,5 @@ TEST(DownloadChoiceTest, RememberedInTheSettingsAndOddValuesReadAsDefaults) {
     }
 }
 
-TEST(DownloadChoiceTest, AToolOlderThanAYear) {
-    EXPECT_TRUE(ToolVersionIsOld("2023.03.04\n", "2027-01-04"));
-    EXPECT_FALSE(ToolVersionIsOld("2026.06.01", "2027-01-04"));
-    EXPECT_FALSE(ToolVersionIsOld("2026.01.05", "2027-01-04"));
-    EXPECT_FALSE(ToolVersionIsOld("nightly", "2027-01-04"));
-}
-
 }  // namespace
 }  // namespace pelorin
