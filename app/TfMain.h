@@ -166,7 +166,7 @@ class TfMain : public QWidget, public SessionView {
     // group node holds the default source's.
     static constexpr int kSourceRole = Qt::UserRole + 1;
     static constexpr int kSettingsPicture = 10;   // the settings node's picture number
-    static constexpr int kDownloadsPicture = 11;  // "İndirilenler"
+    static constexpr int kDownloadsPicture = 14;  // "İndirilenler"
     void ShowPage(QWidget* tab);
     // A saved video the user chose to play: the FLV Player page on it.
     void PlaySavedFile(const QString& file);
