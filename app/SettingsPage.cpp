@@ -1,5 +1,6 @@
 #include "app/SettingsPage.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QGridLayout>
@@ -12,6 +13,7 @@
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <charconv>
@@ -65,6 +67,9 @@ Widget* Named(Widget* widget, const QString& name) {
 // by the layout; it is told, for the width it has.
 void ShowProblem(QLabel* label, const QString& text, int width) {
     label->setText(text);
+    // The height of this text: the label's height for a width never comes
+    // out below its minimum, which an earlier, longer text may have set.
+    label->setMinimumHeight(0);
     label->setMinimumHeight(label->heightForWidth(std::max(width, 100)));
     label->show();
 }
@@ -93,7 +98,7 @@ SettingsPage::SettingsPage(Context context, QWidget* parent)
         column->addWidget(group);
     }
     column->addStretch(1);
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = scroll_ = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // the fields take the width
     scroll->setFrameShape(QFrame::NoFrame);
@@ -140,6 +145,10 @@ QWidget* SettingsPage::BuildLiveGroup() {
         Write("YOUTUBEAPI", "Key", std::string(TrimControls(FromQString(key_->text()))));
     });
     connect(tryKey_, &QPushButton::clicked, this, &SettingsPage::TryKey);
+    // A result is the typed key's: another key has none yet.
+    connect(key_, &QLineEdit::textChanged, this, [this] {
+        if (!trying_) ClearKeyResult();
+    });
     connect(keyHelp_, &ClickLabel::clicked, this, [this] { context_.browse(kKeyPage); });
     connect(livePages_, &QSpinBox::valueChanged, this,
             [this](int pages) { Write("YOUTUBEAPI", "Pages", std::to_string(pages)); });
@@ -309,6 +318,12 @@ void SettingsPage::SetTexts() {
     folderReset_->setText(Text("setdefault"));
     allDemo_->setText(Text("setalldemo"));
     real_->setText(Text("setreal"));
+    // The key's result in the new language.
+    if (trying_) {
+        ShowKeyResult(Text("settrying"), "");
+    } else {
+        ShowTryResult();
+    }
 }
 
 void SettingsPage::Reload() {
@@ -330,6 +345,7 @@ void SettingsPage::Reload() {
                                       static_cast<int>(kMaxSizeLimitMiB)));
     folder_->setText(ToQString(settings.Lookup("DOWNLOAD", "Folder")));
     folderProblem_->hide();
+    if (!trying_) ClearKeyResult();  // a result from an earlier visit is no longer news
     for (AddressRow& row : addresses_) {
         const std::string stored = settings.Lookup(row.entry->section, row.entry->key);
         row.edit->setText(ToQString(stored.empty() ? std::string(row.entry->fallback) : stored));
@@ -337,7 +353,13 @@ void SettingsPage::Reload() {
     }
 }
 
-void SettingsPage::FocusKey() { key_->setFocus(Qt::OtherFocusReason); }
+// The field is scrolled into view now and once the page is laid out (it
+// may just have been shown).
+void SettingsPage::FocusKey() {
+    key_->setFocus(Qt::OtherFocusReason);
+    scroll_->ensureWidgetVisible(key_);
+    QTimer::singleShot(0, this, [this] { scroll_->ensureWidgetVisible(key_); });
+}
 
 void SettingsPage::Close() { stop_ = true; }
 
@@ -381,33 +403,56 @@ void SettingsPage::ShowKeyResult(const QString& text, const char* style) {
     ShowProblem(keyResult_, text, tryKey_->geometry().right() - key_->geometry().left());
 }
 
+void SettingsPage::ClearKeyResult() {
+    tried_.reset();
+    keyResult_->clear();
+    keyResult_->hide();
+}
+
+// The last try's outcome, worded in the interface's language as it is now.
+void SettingsPage::ShowTryResult() {
+    if (!tried_) return;
+    BasicSearchContext context(*context_.settings);
+    context.SetLangCode(context_.langCode());
+    try {
+        if (tried_->failure) throw PelorinError(*tried_->failure);
+        JudgeKeyCheck(context, tried_->api, tried_->reply);
+        ShowKeyResult(Text("setkeyworks"), kGreen);
+    } catch (const PelorinError& error) {
+        ShowKeyResult(ToQString(error.what()), kRed);
+    }
+}
+
 // One search request of one result with the key as typed, on the host the
 // settings name; the window is kept going while it waits.
 void SettingsPage::TryKey() {
     if (trying_) return;
     trying_ = true;
+    tried_.reset();
+    // Disabling the button moves the focus on; it comes back after the try
+    // unless the user has put it somewhere meanwhile.
+    const QPointer<QWidget> focused = QApplication::focusWidget();
     tryKey_->setEnabled(false);
+    const QPointer<QWidget> movedTo = QApplication::focusWidget();
     ShowKeyResult(Text("settrying"), "");
-    std::string outcome;
-    bool works = false;
+    Tried tried;
     const QPointer<SettingsPage> alive(this);
     try {
-        YoutubeApiSettings api = YoutubeApiSettings::Read(*context_.settings);
-        api.key = std::string(TrimControls(FromQString(key_->text())));
-        BasicSearchContext context(*context_.settings);
-        context.SetLangCode(context_.langCode());
+        tried.api = YoutubeApiSettings::Read(*context_.settings);
+        tried.api.key = std::string(TrimControls(FromQString(key_->text())));
         CurlApiFetcher fetcher(std::chrono::seconds(
             StoredNumber(*context_.settings, "LOADER", "TimeLimit", 30, 1, 60)));
         fetcher.SetWait(context_.pump, &stop_);
-        CheckApiKey(context, api, fetcher);
-        works = true;
+        tried.reply = FetchKeyCheck(tried.api, fetcher);
     } catch (const PelorinError& error) {
-        outcome = error.what();
+        tried.failure = error.what();
     }
     if (!alive || stop_) return;
     trying_ = false;
     tryKey_->setEnabled(true);
-    ShowKeyResult(works ? Text("setkeyworks") : ToQString(outcome), works ? kGreen : kRed);
+    if (focused && QApplication::focusWidget() == movedTo) focused->setFocus(Qt::OtherFocusReason);
+    tried_ = std::move(tried);
+    ShowTryResult();
 }
 
 }  // namespace pelorin

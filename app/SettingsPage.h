@@ -8,16 +8,20 @@
 #include <QWidget>
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "search/AddressSettings.h"
+#include "search/LiveSearch.h"
+#include "search/YoutubeApi.h"
 
 class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QSpinBox;
 
 namespace pelorin {
@@ -70,6 +74,17 @@ class SettingsPage : public QWidget {
     void WriteAddress(AddressRow& row);
     void WriteFolder();
     void ShowKeyResult(const QString& text, const char* style);
+    void ClearKeyResult();
+    void ShowTryResult();
+
+    // The last try of a key: its settings and the service's reply, or why
+    // it could not be asked.
+    struct Tried {
+        YoutubeApiSettings api;
+        std::optional<ApiReply> reply;
+        std::optional<std::string> failure;
+    };
+    std::optional<Tried> tried_;
 
     Context context_;
     std::atomic<bool> stop_{false};
@@ -103,6 +118,7 @@ class SettingsPage : public QWidget {
     QPushButton* allDemo_ = nullptr;
     QPushButton* real_ = nullptr;
     QLabel* writeError_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
 };
 
 }  // namespace pelorin

@@ -94,6 +94,7 @@ void SearchAllLive(SearchContext& context, const IniFile& settings, std::string_
     }
     if (leftOut) {
         shared.SetNote(ReadLangText(settings, context.LangCode(), "alllivenokey"));
+        context.SetRunNote(ReadLangText(settings, context.LangCode(), "alllivenokey"));
         shared.SetStatusText(context.StatusText());
     }
     std::vector<ApiSteps*> running;
@@ -104,7 +105,10 @@ void SearchAllLive(SearchContext& context, const IniFile& settings, std::string_
         if (search->Failure())
             failures.push_back({std::string(search->Source()), *search->Failure()});
     }
-    if (!failures.empty()) throw SourceErrors(std::move(failures));
+    if (!failures.empty()) {
+        const bool all = failures.size() == searches.size();
+        throw SourceErrors(std::move(failures), all);
+    }
 }
 
 }  // namespace pelorin

@@ -8,6 +8,7 @@
 
 #include "settings/Codec.h"
 #include "settings/Language.h"
+#include "settings/NetworkReason.h"
 
 namespace pelorin {
 namespace {
@@ -34,7 +35,7 @@ std::string NoKeyText(const SearchContext& context) {
 std::string Checked(const SearchContext& context, const ApiReply& reply) {
     if (reply.status == 200) return reply.body;
     if (!reply.refused.empty()) Fail(Text(context, "loopbackother") + reply.refused);
-    if (reply.status == 0) Fail(Text(context, "apiunreachable") + codec::T(reply.failure));
+    if (reply.status == 0) Fail(Text(context, "apiunreachable") + ReplyFailure(context, reply));
     const ApiError error = ReadErrorAnswer(reply.status, reply.body);
     switch (error.kind) {
         case ApiError::Kind::KeyInvalid:
@@ -116,7 +117,7 @@ class YoutubeSteps : public ApiSteps {
 
 }  // namespace
 
-SourceErrors::SourceErrors(std::vector<Failure> failures)
+SourceErrors::SourceErrors(std::vector<Failure> failures, bool allFailed)
     : PelorinError([&] {
           std::string message;
           for (const Failure& failure : failures) {
@@ -125,7 +126,13 @@ SourceErrors::SourceErrors(std::vector<Failure> failures)
           }
           return message;
       }()),
-      failures_(std::move(failures)) {}
+      failures_(std::move(failures)),
+      allFailed_(allFailed) {}
+
+std::string ReplyFailure(const SearchContext& context, const ApiReply& reply) {
+    if (reply.code != 0) return NetworkReason(context.Settings(), context.LangCode(), reply.code);
+    return codec::T(reply.failure);
+}
 
 void AddApiRow(SearchContext& context, std::string_view source, const LiveVideo& video,
                std::string duration) {
@@ -189,6 +196,7 @@ ApiReply CurlApiFetcher::ReplyOf(Transfer& transfer) const {
         // libcurl's own words; they name the host at most, never the query.
         reply.failure = curl_easy_strerror(code);
         reply.refused = transfer.RefusedPeer();
+        reply.code = code;
         return reply;
     }
     reply.status = transfer.Status();
@@ -246,9 +254,19 @@ std::unique_ptr<ApiSteps> YoutubeSearch(SearchContext& context, const YoutubeApi
 
 void CheckApiKey(SearchContext& context, const YoutubeApiSettings& api, ApiFetcher& fetcher) {
     if (api.key.empty()) FailWithoutKey(context);
-    const ApiReply reply = fetcher.Get(KeyCheckAddress(api));
-    if (reply.stopped) return;
-    if (!ReadSearchAnswer(Checked(context, reply))) Fail(Text(context, "apiunreadable"));
+    JudgeKeyCheck(context, api, FetchKeyCheck(api, fetcher));
+}
+
+std::optional<ApiReply> FetchKeyCheck(const YoutubeApiSettings& api, ApiFetcher& fetcher) {
+    if (api.key.empty()) return std::nullopt;
+    return fetcher.Get(KeyCheckAddress(api));
+}
+
+void JudgeKeyCheck(const SearchContext& context, const YoutubeApiSettings& api,
+                   const std::optional<ApiReply>& reply) {
+    if (api.key.empty() || !reply) FailWithoutKey(context);
+    if (reply->stopped) return;
+    if (!ReadSearchAnswer(Checked(context, *reply))) Fail(Text(context, "apiunreadable"));
 }
 
 void RunSteps(ApiSteps& search, SearchContext& context, ApiFetcher& fetcher) {

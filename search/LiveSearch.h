@@ -29,6 +29,7 @@ struct ApiReply {
     long status = 0;       // 0 when no answer came
     std::string body;      // the answer's body
     std::string failure;   // why no answer came
+    int code = 0;          // its libcurl code, when libcurl said why
     bool stopped = false;  // the user stopped the search while it was asked
     // The loopback "host:port" not connected to: another user's program
     // listens there (see LoopbackGuard.h).
@@ -91,6 +92,10 @@ class CurlApiFetcher : public ApiFetcher {
 // `duration` as the grid shows it; its picture is asked for when Ch1 is on.
 void AddApiRow(SearchContext& context, std::string_view source, const LiveVideo& video,
                std::string duration);
+// Why no answer came, in the interface's language where the reason has a
+// text of its own (code page 1254).
+std::string ReplyFailure(const SearchContext& context, const ApiReply& reply);
+
 // Counts a page's rows into the total and the status text.
 void CountApiRows(SearchContext& context, int rows);
 
@@ -113,11 +118,14 @@ class SourceErrors : public PelorinError {
     struct Failure {
         std::string source, text;  // code page 1254
     };
-    explicit SourceErrors(std::vector<Failure> failures);
+    // `allFailed`: no source that searched ended well.
+    explicit SourceErrors(std::vector<Failure> failures, bool allFailed = false);
     const std::vector<Failure>& Failures() const { return failures_; }
+    bool AllFailed() const { return allFailed_; }
 
   private:
     std::vector<Failure> failures_;
+    bool allFailed_ = false;
 };
 
 // The live YouTube source's search for `text` (code page 1254) with the
@@ -140,5 +148,11 @@ int RunLiveSearch(SearchContext& context, const YoutubeApiSettings& api, std::st
 // works. Returns normally when it does; throws PelorinError with the text a
 // search would end with otherwise (a stop throws nothing).
 void CheckApiKey(SearchContext& context, const YoutubeApiSettings& api, ApiFetcher& fetcher);
+// The same in two steps, for a window that words the outcome again in
+// another language: the request (nothing without a key), and the judgement
+// of its reply in the context's language, which throws as CheckApiKey does.
+std::optional<ApiReply> FetchKeyCheck(const YoutubeApiSettings& api, ApiFetcher& fetcher);
+void JudgeKeyCheck(const SearchContext& context, const YoutubeApiSettings& api,
+                   const std::optional<ApiReply>& reply);
 
 }  // namespace pelorin

@@ -1,12 +1,15 @@
 #include "search/SearchRun.h"
 
+#include <algorithm>
 #include <array>
 #include <exception>
 #include <utility>
 
 #include "search/Sources.h"
+#include "settings/Codec.h"
 #include "settings/Error.h"
 #include "settings/Language.h"
+#include "settings/NetworkReason.h"
 #include "settings/Text.h"
 
 namespace pelorin {
@@ -18,7 +21,7 @@ constexpr int kMaxPages = 49;
 // their UTF-8 bytes in percent form. '#' is encoded too: left as it is, it
 // would end the address, and every page would be asked for without its
 // query from there on.
-constexpr std::array<ByteForm, 15> kEncoding = {{
+constexpr std::array<ByteForm, 19> kEncoding = {{
     {'"', "%22"},
     {' ', "+"},
     {'\xF6', "%C3%B6"},  // ö
@@ -34,6 +37,23 @@ constexpr std::array<ByteForm, 15> kEncoding = {{
     {'\xD0', "%C4%9E"},  // Ğ
     {'\xDC', "%C3%9C"},  // Ü
     {'#', "%23"},
+    // The bytes that mean something in a query: as they are, "&" and "="
+    // would split the text into parameters, "+" would read as a blank and
+    // "%" would start an escape.
+    {'&', "%26"},
+    {'+', "%2B"},
+    {'%', "%25"},
+    {'=', "%3D"},
+}};
+
+// The query's own delimiters, for a source that sends its letters as code
+// page bytes (the loader escapes those).
+constexpr std::array<ByteForm, 5> kDelimiters = {{
+    {'&', "%26"},
+    {'+', "%2B"},
+    {'%', "%25"},
+    {'#', "%23"},
+    {'=', "%3D"},
 }};
 
 void Pump(MessagePump& pump, int times) {
@@ -79,7 +99,36 @@ std::string_view Hosts::Site(std::string_view source) const {
     return found == sites.end() ? std::string_view() : std::string_view(found->second);
 }
 
-std::string EncodeQuery(std::string_view text) { return ReplaceBytes(text, kEncoding); }
+std::string EncodeQuery(std::string_view text) {
+    const std::string table = ReplaceBytes(text, kEncoding);
+    // Any other letter beyond ASCII goes as its UTF-8 bytes too, as the
+    // Turkish ones do: a site that reads UTF-8 cannot read a code page byte.
+    const bool rest = std::any_of(table.begin(), table.end(),
+                                  [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    if (!rest) return table;
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(table.size() * 2);
+    std::string utf8;
+    for (const char c : table) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            out += c;
+            continue;
+        }
+        utf8.clear();
+        codec::AppendUtf8(utf8, codec::CodePointOf(byte));
+        for (const char u : utf8) {
+            const auto b = static_cast<unsigned char>(u);
+            out += '%';
+            out += kHex[b >> 4];
+            out += kHex[b & 0x0F];
+        }
+    }
+    return out;
+}
+
+std::string EncodeDelimiters(std::string_view text) { return ReplaceBytes(text, kDelimiters); }
 
 const std::string& SearchContext::RunText(std::string_view key) {
     const std::string lang = LangCode();
@@ -121,6 +170,7 @@ void SearchRun::Start() {
         context_.SetStatusText(ReadLangText(ini, context_.LangCode(), "Start"));
         context_.StopRequested() = false;
         context_.ForgetRunTexts();
+        context_.SetRunNote({});
         const std::string encoded = EncodeQuery(view_.SearchBoxText());
         view_.ShowStopPicture(true);
         Pump(view_, 3);
@@ -137,7 +187,9 @@ void SearchRun::Start() {
             curlFetcher_.SetWait(&view_, &context_.StopRequested());
             try {
                 source->api(context_, ini, view_.SearchBoxText(), *fetcher_);
-            } catch (const SourceErrors&) {
+            } catch (const SourceErrors& errors) {
+                // Every source that searched failed: so did the run.
+                if (errors.AllFailed()) throw;
                 // Sources that failed beside others: the run itself ended
                 // as usual, and their errors follow.
                 failures = std::current_exception();
@@ -185,6 +237,14 @@ void SearchRun::PageLoop(const Source& source, const std::string& encoded) {
         if (const std::string refused = web1_.RefusedPeer(); !refused.empty()) {
             throw PelorinError(
                 ReadLangText(context_.Settings(), context_.LangCode(), "loopbackother") + refused);
+        }
+        // A host that cannot be reached has no results to give: that is the
+        // run's error, not an empty page.
+        if (const int code = web1_.UnreachedCode(); code != 0) {
+            const IniFile& ini = context_.Settings();
+            throw PelorinError(ReadLangText(ini, context_.LangCode(), "siteunreachable") +
+                               std::string(site) + " (" +
+                               NetworkReason(ini, context_.LangCode(), code) + ")");
         }
         // A stop while the page loads: it is parsed as far as it arrived,
         // which may end inside a result.

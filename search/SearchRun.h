@@ -37,9 +37,14 @@ struct Hosts {
 // any time (after a language switch).
 std::string RunStatusText(const IniFile& ini, std::string_view langCode, RunState state, int found);
 
-// The encoding table: quotation mark, blank, the twelve Turkish letters and
-// '#'; every other character passes unchanged.
+// The encoding table: quotation mark, blank, the twelve Turkish letters,
+// '#', '&', '+', '%' and '='; every other byte from 0x80 as its character's
+// UTF-8 bytes in percent form; the rest of ASCII passes unchanged.
 std::string EncodeQuery(std::string_view text);
+
+// Only the query's delimiters ('&', '+', '%', '#', '=') in percent form,
+// for a source whose letters go as code page bytes.
+std::string EncodeDelimiters(std::string_view text);
 
 // What the run needs of the window beyond the search state.
 class SearchRunView : public MessagePump {

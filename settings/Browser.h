@@ -45,6 +45,11 @@ class Browser {
     // Blocks for at most `limit`, returning early when the ready state may
     // have changed. The default just sleeps.
     virtual void WaitForChange(std::chrono::milliseconds limit);
+
+    // Once a load has ended: the libcurl code that says why it never reached
+    // its host (refused, unknown host, no connection within the limit), or 0
+    // when it did or the browser cannot tell.
+    virtual int UnreachedCode() const { return 0; }
 };
 
 // The wait rule: poll ReadyState until it is 0 or 4 or more, or until *stop

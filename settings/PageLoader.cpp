@@ -61,6 +61,7 @@ struct PageLoader::Impl {
     void Navigate(const std::string& url) {
         Drop();
         readyState = 1;
+        unreached = 0;
         location = url;
         contentType.clear();
         document.clear();
@@ -170,6 +171,16 @@ struct PageLoader::Impl {
             curl_easy_getinfo(transfer.Easy(), CURLINFO_EFFECTIVE_URL, &effective);
             if (redirects > 0 && effective) location = effective;
         }
+        unreached = 0;
+        if (code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST ||
+            code == CURLE_COULDNT_RESOLVE_PROXY) {
+            unreached = code;
+        } else if (code == CURLE_OPERATION_TIMEDOUT && transfer.Valid()) {
+            // The time limit ran out before any connection was made.
+            curl_off_t connected = 0;
+            curl_easy_getinfo(transfer.Easy(), CURLINFO_CONNECT_TIME_T, &connected);
+            if (connected == 0) unreached = code;
+        }
         if (code != CURLE_OK) {
             document = ErrorPage(location, Reason(code));
             refused = transfer.RefusedPeer();
@@ -189,6 +200,7 @@ struct PageLoader::Impl {
     TransferDriver driver;  // after the transfer: it drops it first
 
     int readyState = 0;
+    int unreached = 0;  // the code of a load that never reached its host
     std::string location;
     std::string contentType;
     std::string document;
@@ -239,6 +251,11 @@ bool PageLoader::TakeDocument(std::string& out) {
 }
 
 std::string PageLoader::LocationURL() const { return impl_->location; }
+
+int PageLoader::UnreachedCode() const {
+    impl_->Drive();
+    return impl_->readyState == 4 ? impl_->unreached : 0;
+}
 
 void PageLoader::WaitForChange(std::chrono::milliseconds limit) { impl_->Wait(limit); }
 

@@ -30,6 +30,7 @@ class PageLoader : public Browser {
     std::string LocationURL() const override;
     std::string RefusedPeer() const override;
     void WaitForChange(std::chrono::milliseconds limit) override;
+    int UnreachedCode() const override;
 
   private:
     struct Impl;
