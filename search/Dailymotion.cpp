@@ -97,7 +97,7 @@ class DailymotionSteps : public ApiSteps {
 DailymotionSettings DailymotionSettings::Read(const IniFile& settings) {
     DailymotionSettings read;
     read.host = ReadApiHost(settings, kSection, read.host);
-    read.pages = ReadApiPages(settings, kSection, kMaxPages);
+    read.pages = ReadApiPages(settings, kSection);
     read.embed = ReadAddressStart(settings, kSection, "Embed", read.embed);
     read.watch = ReadAddressStart(settings, kSection, "Watch", read.watch);
     return read;

@@ -134,9 +134,11 @@ std::string PeekLangText(const IniFile& ini, std::string_view langCode, std::str
 }
 
 std::string ReadLangText(const IniFile& ini, std::string_view langCode, std::string_view key) {
-    return ini.ReadIni(LangSection(langCode), key, LangDefault(key));
+    return ini.ReadOrStoreDefault(LangSection(langCode), key, LangDefault(key));
 }
 
-std::string ReadLangCode(const IniFile& ini) { return ini.ReadIni("LANG", "LANGUAGE", "TR"); }
+std::string ReadLangCode(const IniFile& ini) {
+    return ini.ReadOrStoreDefault("LANG", "LANGUAGE", "TR");
+}
 
 }  // namespace pelorin

@@ -49,7 +49,9 @@ std::string EscapeRequestAddress(const std::string& address) {
 // at every wake). The wait rule polls these without pause while a page
 // loads, so a page arrives as fast as with a plain blocking transfer, with
 // no thread to hand it over, and dropping a transfer (a newer Navigate, the
-// destructor) never waits. A loader belongs to one thread.
+// destructor) never waits. A loader belongs to one thread. Moved by events
+// (MoveByEvents), the driver's callback ends a load instead, and the calls
+// above only read what it left.
 struct PageLoader::Impl {
     explicit Impl(PageLoaderLimits l)
         : limits(l),
@@ -242,6 +244,20 @@ bool PageLoader::DocumentInto(std::string& out) {
 // A finished page is handed over: the search run reads each page once, and
 // the buffers keep their size as they go round (loader, run, page buffer,
 // transfer) from page to page.
+bool PageLoader::MoveByEvents(TransferEvents& events, std::function<void()> loaded) {
+    impl_->driver.MoveByEvents(events, [this, loaded = std::move(loaded)](Transfer& ended) {
+        try {
+            impl_->Finish(ended.Result());
+        } catch (...) {
+            // No memory for the page: the load ends with none.
+            impl_->document.clear();
+            impl_->readyState = 4;
+        }
+        if (loaded) loaded();
+    });
+    return true;
+}
+
 bool PageLoader::TakeDocument(std::string& out) {
     impl_->Drive();
     if (impl_->readyState != 4) return DocumentInto(out);

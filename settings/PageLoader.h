@@ -31,6 +31,7 @@ class PageLoader : public Browser {
     std::string RefusedPeer() const override;
     void WaitForChange(std::chrono::milliseconds limit) override;
     int UnreachedCode() const override;
+    bool MoveByEvents(TransferEvents& events, std::function<void()> loaded) override;
 
   private:
     struct Impl;

@@ -372,7 +372,15 @@ TEST_F(CliSearch, SignalStopsTheRunAfterThePageInProgress) {
         UseHost(server.HostPort());
         const pid_t pid = Spawn({"search", "--source", "Google", "--ini", IniPath(), "kedi"});
         ASSERT_GT(pid, 0);
-        while (!page3Sent) std::this_thread::sleep_for(1ms);
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (!page3Sent && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(1ms);
+        }
+        if (!page3Sent) {
+            kill(pid, SIGKILL);
+            Wait(pid);
+            FAIL() << "the third page was never read";
+        }
         kill(pid, signal);
         EXPECT_EQ(Wait(pid), 0) << "signal " << signal;
         EXPECT_EQ(test::ReadFileBytes(OutFile()), Row(1) + Row(2) + Row(3) + Row(4) + Row(5));

@@ -58,7 +58,7 @@ TEST(ShippedSettings, NoSectionOrKeyTwiceInAnyShippedFile) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     for (const std::filesystem::path& file : {source, installed}) {
         SCOPED_TRACE(file.string());
-        const std::optional<std::string> bytes = ReadWholeFile(file);
+        const auto bytes = ReadWholeFile(file);
         ASSERT_TRUE(bytes);
         EXPECT_EQ(Repeated(*bytes), std::vector<std::string>{});
     }

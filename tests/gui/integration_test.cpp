@@ -82,6 +82,7 @@ class ProgramTest : public ::testing::Test {
         edit->setFocus();
         QTest::keyClicks(edit, text);
         QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_TRUE(WaitForSearchEnd(Main()));
     }
 
     // Waits until every picture asked for has come (or failed).

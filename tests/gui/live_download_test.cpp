@@ -77,6 +77,7 @@ class LiveDownloadTest : public ::testing::Test {
         edit->setFocus();
         QTest::keyClicks(edit, kFewResults);
         QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_TRUE(WaitForSearchEnd(Main()));
         const ResultTable& tv = Main().Session().Results();
         EXPECT_GT(tv.RowCount(), 0);
         if (tv.RowCount() == 0) return {};
