@@ -189,8 +189,10 @@ class TfMain : public QWidget, public SessionView {
     void ShowGridTexts();      // the grid's texts of the language dilYukle read
     void ShowMoreButton();     // while the last live search has more
     // BrowseURL; when the desktop has no default browser, a message over
-    // `parent` (this window when null) gives the address to copy.
-    void Browse(const std::string& url, QWidget* parent = nullptr);
+    // `parent` (this window when null) gives the address to copy. The address
+    // goes where this run routes it; one where another user's program
+    // listens is not opened, and the error says so.
+    void Browse(const std::string& address, QWidget* parent = nullptr);
     void NavigateStartupPages();  // start-up steps 6 to 8
     // The page and source a node stands for, without the navigations of a click.
     void PickNode(QTreeWidgetItem* node);
