@@ -17,6 +17,8 @@
 
 #include "library/DownloadTool.h"
 #include "settings/SafeFile.h"
+#include "settings/transfer/LoopbackGuard.h"
+#include "settings/transfer/RunRoutes.h"
 
 namespace pelorin {
 namespace {
@@ -118,8 +120,12 @@ ToolDownload::~ToolDownload() {
 }
 
 void ToolDownload::Start(const ToolRequest& request) {
+    // The tool connects by itself: the page's address is checked here, and
+    // goes where this run routes it.
+    const std::string watch = RoutedAddress(request.watchAddress);
+    if (AddressHeldByOtherUser(watch, &refused_)) return EndRun(ToolOutcome::kBadAddress);
     std::optional<std::vector<std::string>> args =
-        ToolArguments(request.tool, kFileTemplate, request.watchAddress);
+        ToolArguments(request.tool, kFileTemplate, watch);
     if (!args) return EndRun(ToolOutcome::kBadAddress);
     std::error_code ec;
     target_ = fs::absolute(request.target, ec);

@@ -88,6 +88,10 @@ class ToolDownload {
     const std::string& ErrorLine() const { return output_.LastError(); }
     // The system's error number for kCannotWrite, kNotStarted and kNotPlaced.
     int Error() const { return error_; }
+    // For kBadAddress: the loopback "host:port" of the watch page where
+    // another user's program listens (the tool is then not started); empty
+    // for an address refused for its form.
+    const std::string& RefusedPeer() const { return refused_; }
     // The tool's process group while it runs; 0 when none.
     pid_t ProcessGroup() const { return outcome_ == ToolOutcome::kRunning ? pid_ : 0; }
 
@@ -100,6 +104,7 @@ class ToolDownload {
     std::filesystem::path target_;
     std::filesystem::path savedAs_;
     std::filesystem::path folder_;  // the temporary folder; empty when none
+    std::string refused_;
     pid_t pid_ = 0;
     int pipe_ = -1;    // read end of the tool's output
     int pidFd_ = -1;   // readable once the tool has ended

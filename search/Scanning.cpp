@@ -86,7 +86,7 @@ size_t FindMarker(std::string_view text, std::string_view marker, size_t from) {
     const char* const base = text.data();
     const size_t lastStart = text.size() - m;
 #if defined(__x86_64__)
-    if (HasAvx2() && m >= 2 && lastStart - from >= 64) {
+    if (UseVectorForm(VectorForm::Avx2) && m >= 2 && lastStart - from >= 64) {
         return FindMarkerAvx2(base, from, lastStart, marker);
     }
 #endif

@@ -7,6 +7,7 @@
 
 #include "settings/PageCapture.h"
 #include "settings/Text.h"
+#include "settings/transfer/LoopbackGuard.h"
 #include "settings/transfer/TransferDriver.h"
 
 namespace pelorin {
@@ -48,7 +49,9 @@ std::string EscapeRequestAddress(const std::string& address) {
 // at every wake). The wait rule polls these without pause while a page
 // loads, so a page arrives as fast as with a plain blocking transfer, with
 // no thread to hand it over, and dropping a transfer (a newer Navigate, the
-// destructor) never waits. A loader belongs to one thread.
+// destructor) never waits. A loader belongs to one thread. Moved by events
+// (MoveByEvents), the driver's callback ends a load instead, and the calls
+// above only read what it left.
 struct PageLoader::Impl {
     explicit Impl(PageLoaderLimits l)
         : limits(l),
@@ -64,6 +67,7 @@ struct PageLoader::Impl {
         location = url;
         contentType.clear();
         document.clear();
+        refused.clear();
         error[0] = '\0';
         transfer.SetAddress(EscapeRequestAddress(url));
         if (!driver.Start(transfer)) return Finish(CURLE_FAILED_INIT);
@@ -113,6 +117,9 @@ struct PageLoader::Impl {
     std::string Reason(CURLcode code) const {
         if ((code == CURLE_WRITE_ERROR && transfer.TooLarge()) || code == CURLE_FILESIZE_EXCEEDED) {
             return "The page is larger than the size limit of " + SizeText(limits.sizeLimit) + ".";
+        }
+        if (!transfer.RefusedPeer().empty()) {
+            return std::string(kOtherUserListens) + transfer.RefusedPeer();
         }
         std::string reason;
         switch (code) {
@@ -178,6 +185,7 @@ struct PageLoader::Impl {
         }
         if (code != CURLE_OK) {
             document = ErrorPage(location, Reason(code));
+            refused = transfer.RefusedPeer();
         } else if (DeclaresUtf8(contentType, transfer.Body())) {
             document = CaptureDocument(contentType, transfer.Body());
         } else {
@@ -198,6 +206,7 @@ struct PageLoader::Impl {
     std::string location;
     std::string contentType;
     std::string document;
+    std::string refused;  // of a load that failed so
 };
 
 PageLoader::PageLoader(PageLoaderLimits limits) : impl_(std::make_unique<Impl>(limits)) {}
@@ -205,6 +214,8 @@ PageLoader::PageLoader(PageLoaderLimits limits) : impl_(std::make_unique<Impl>(l
 PageLoader::~PageLoader() = default;
 
 void PageLoader::Navigate(const std::string& url) { impl_->Navigate(url); }
+
+std::string PageLoader::RefusedPeer() const { return impl_->refused; }
 
 int PageLoader::ReadyState() const {
     impl_->Drive();
@@ -233,6 +244,20 @@ bool PageLoader::DocumentInto(std::string& out) {
 // A finished page is handed over: the search run reads each page once, and
 // the buffers keep their size as they go round (loader, run, page buffer,
 // transfer) from page to page.
+bool PageLoader::MoveByEvents(TransferEvents& events, std::function<void()> loaded) {
+    impl_->driver.MoveByEvents(events, [this, loaded = std::move(loaded)](Transfer& ended) {
+        try {
+            impl_->Finish(ended.Result());
+        } catch (...) {
+            // No memory for the page: the load ends with none.
+            impl_->document.clear();
+            impl_->readyState = 4;
+        }
+        if (loaded) loaded();
+    });
+    return true;
+}
+
 bool PageLoader::TakeDocument(std::string& out) {
     impl_->Drive();
     if (impl_->readyState != 4) return DocumentInto(out);

@@ -195,8 +195,12 @@ QString DownloadController::ToolOutcomeText() const {
         case ToolOutcome::kNotPlaced:
             return texts.notSaved.arg(
                 run.Outcome() == ToolOutcome::kNotPlaced ? savedAs : toolTarget_, reason);
-        case ToolOutcome::kNotStarted:
         case ToolOutcome::kBadAddress:
+            if (!run.RefusedPeer().empty()) {
+                return texts.failed.arg(texts.otherUser + ToQString(run.RefusedPeer()));
+            }
+            break;
+        case ToolOutcome::kNotStarted:
         case ToolOutcome::kRunning:
             break;
     }

@@ -37,7 +37,10 @@ DownloadTexts DownloadTexts::Worded(const std::string& langCode) {
                 QStringLiteral("The video could not be downloaded: %1"),
                 QStringLiteral("Download cancelled"),
                 QStringLiteral("%1 left"),
-                QStringLiteral("the download program ended without success")};
+                QStringLiteral("the download program ended without success"),
+                QStringLiteral("Another user's program listens on this address; not connected: "),
+                {},
+                {}};
     }
     return {QStringLiteral("Videoyu Kaydet"),
             QStringLiteral("%1 zaten var. Üzerine yazılsın mı?"),
@@ -49,7 +52,10 @@ DownloadTexts DownloadTexts::Worded(const std::string& langCode) {
             QStringLiteral("Video indirilemedi: %1"),
             QStringLiteral("İndirme iptal edildi"),
             QStringLiteral("kalan %1"),
-            QStringLiteral("indirme programı başarısız oldu")};
+            QStringLiteral("indirme programı başarısız oldu"),
+            QStringLiteral("Bu adresi başka bir kullanıcının programı dinliyor, bağlanılmadı: "),
+            {},
+            {}};
 }
 
 QString DownloadStartFolder(const QString& chosen) {

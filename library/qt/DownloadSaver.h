@@ -34,6 +34,7 @@ struct DownloadTexts {
     QString cancelled;
     QString timeLeft;   // %1: the tool's estimate
     QString toolEnded;  // the tool ended without success, and said nothing
+    QString otherUser;  // another user's program listens at the page's address
     // The file took its container's extension: %1 the extension ("FLV").
     QString renamed;
     std::string langCode;  // the file system's errors are worded in it (FileErrorText)

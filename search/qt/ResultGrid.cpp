@@ -162,8 +162,8 @@ void ResultGrid::HeaderClicked(int section) {
 // sort arrow beside it need more: the arrow never covers a letter.
 void ResultGrid::FitCaptions() {
     QHeaderView* header = horizontalHeader();
-    for (const auto [column, width] : {std::pair{int(ResultModel::SURE), kDurationWidth},
-                                       std::pair{int(ResultModel::HIT), kViewsWidth}}) {
+    for (const auto& [column, width] : {std::pair{int(ResultModel::SURE), kDurationWidth},
+                                        std::pair{int(ResultModel::HIT), kViewsWidth}}) {
         const int needed = std::max(width, header->sectionSizeHint(column));
         if (header->sectionSize(column) != needed) setColumnWidth(column, needed);
     }

@@ -372,7 +372,15 @@ TEST_F(CliSearch, SignalStopsTheRunAfterThePageInProgress) {
         UseHost(server.HostPort());
         const pid_t pid = Spawn({"search", "--source", "Google", "--ini", IniPath(), "kedi"});
         ASSERT_GT(pid, 0);
-        while (!page3Sent) std::this_thread::sleep_for(1ms);
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (!page3Sent && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(1ms);
+        }
+        if (!page3Sent) {
+            kill(pid, SIGKILL);
+            Wait(pid);
+            FAIL() << "the third page was never read";
+        }
         kill(pid, signal);
         EXPECT_EQ(Wait(pid), 0) << "signal " << signal;
         EXPECT_EQ(test::ReadFileBytes(OutFile()), Row(1) + Row(2) + Row(3) + Row(4) + Row(5));
@@ -403,6 +411,33 @@ TEST_F(CliSearch, SearchesTheDemoServerFromEverySource) {
     }
     EXPECT_NE(server.Log().find("GET /videolar.asp?page=1&kanal=&aranacak=kedi"),
               std::string::npos);
+}
+
+// Another user's program at the hosts' address: every source's run ends
+// with the reason and exit status 1, and not one request reaches it.
+TEST_F(CliSearch, AnotherUsersListenerIsNeverAsked) {
+    if (const std::string why = test::NoOtherUser(); !why.empty()) GTEST_SKIP() << why;
+    test::DemoServer other({}, test::ServerUser::Nobody);
+    UseHost(other.HostPort());
+    IniFile ini(IniPath());
+    ini.WriteIni("YOUTUBEAPI", "Host", "http://" + other.HostPort());
+    ini.WriteIni("YOUTUBEAPI", "Key", "demo");
+    ini.WriteIni("DAILYMOTION", "Host", "http://" + other.HostPort());
+    const std::string reason =
+        "Bu adresi başka bir kullanıcının programı dinliyor, bağlanılmadı: " + other.HostPort();
+    for (const char* source : {"Youtube", "Google", "Milliyet", "YoutubeLive", "Dailymotion"}) {
+        SCOPED_TRACE(source);
+        out_.str("");
+        err_.str("");
+        EXPECT_EQ(Run({"--source", source, "kedi"}), 1);
+        EXPECT_EQ(out_.str(), "");
+        EXPECT_NE(err_.str().find("error: " + reason + "\n"), std::string::npos) << err_.str();
+    }
+    // The name "localhost" resolves to the same listener.
+    UseHost("localhost:" + std::to_string(other.Port()));
+    EXPECT_EQ(Run({"--source", "Google", "kedi"}), 1);
+    EXPECT_NE(err_.str().find("bağlanılmadı: "), std::string::npos) << err_.str();
+    EXPECT_EQ(test::Occurrences(other.Log(), "GET "), 0) << other.Log();
 }
 
 }  // namespace

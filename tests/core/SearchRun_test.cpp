@@ -440,7 +440,8 @@ TEST(Hosts, ReadFromTheSettingsFileWithTheDemoServerAsDefault) {
     EXPECT_EQ(hosts.maker, "127.0.0.1:8461");
     EXPECT_EQ(hosts.Site("Youtube"), "127.0.0.1:8461");
     EXPECT_EQ(hosts.Site("Milliyet"), "127.0.0.1:8461");
-    EXPECT_EQ(ini.ReadIni("HOSTS", "Youtube", "x"), "127.0.0.1:8461");  // default written back
+    EXPECT_EQ(ini.ReadOrStoreDefault("HOSTS", "Youtube", "x"),
+              "127.0.0.1:8461");  // default written back
 }
 
 }  // namespace

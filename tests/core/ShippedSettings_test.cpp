@@ -61,7 +61,7 @@ TEST(ShippedSettings, NoSectionOrKeyTwiceInAnyShippedFile) {
         PELORIN_SOURCE_DIR "/app/desktop/org.pelorin.Pelorin.desktop";
     for (const std::filesystem::path& file : {source, installed, desktop}) {
         SCOPED_TRACE(file.string());
-        const std::optional<std::string> bytes = ReadWholeFile(file);
+        const auto bytes = ReadWholeFile(file);
         ASSERT_TRUE(bytes);
         EXPECT_EQ(Repeated(*bytes), std::vector<std::string>{});
     }

@@ -204,7 +204,9 @@ TEST(ToolDownloadEndTest, TheFileTakesItsContainersExtension) {
         EXPECT_EQ(run.Renamed(), std::string(c.savedAs) != c.target);
         EXPECT_EQ(ReadFileBytes(folder / c.savedAs), "new");
         for (const char* name : c.there) {
-            if (std::string(name) != c.savedAs) EXPECT_EQ(ReadFileBytes(folder / name), "old");
+            if (std::string(name) != c.savedAs) {
+                EXPECT_EQ(ReadFileBytes(folder / name), "old");
+            }
         }
         std::set<std::string> names{"tool", c.savedAs};  // no temporary folder is left
         names.insert(c.there.begin(), c.there.end());
@@ -236,6 +238,28 @@ TEST(ToolDownloadEndTest, EveryOtherEndLeavesNothingBehind) {
         EXPECT_EQ(EntriesIn(folder.Path()), 1) << c.request.target;
     }
     EXPECT_EQ(ReadFileBytes(readOnly), "kept");
+}
+
+// A watch page where another user's program listens: the tool is not even
+// started (it would connect by itself), and the refusal names the address.
+TEST(ToolDownloadLoopbackTest, AnotherUsersWatchPageStartsNoTool) {
+    if (const std::string why = test::NoOtherUser(); !why.empty()) GTEST_SKIP() << why;
+    DemoServer other({}, test::ServerUser::Nobody);
+    TempFolder folder;
+    const fs::path ran = folder / "ran";
+    const fs::path tool = folder / "tool";
+    WriteFileBytes(tool, "#!/bin/sh\ntouch '" + ran.string() + "'\n");
+    fs::permissions(tool, fs::perms(0755));
+    for (const std::string& host :
+         {other.HostPort(), "localhost:" + std::to_string(other.Port())}) {
+        ToolDownload run({tool.string(), "http://" + host + "/watch?v=x", folder / "a.mp4",
+                          CurrentEnvironment()});
+        ASSERT_TRUE(AllEnded({&run}));
+        EXPECT_EQ(run.Outcome(), ToolOutcome::kBadAddress) << host;
+        EXPECT_EQ(run.RefusedPeer(), host);
+    }
+    EXPECT_FALSE(fs::exists(ran));
+    EXPECT_EQ(test::Occurrences(other.Log(), "GET "), 0) << other.Log();
 }
 
 }  // namespace

@@ -48,6 +48,7 @@ class ResultGridTest : public MainWindowTest {
         edit->setFocus();
         edit->setText(text);
         QTest::keyClick(edit, Qt::Key_Return);
+        ASSERT_TRUE(WaitForSearchEnd(*window));
         ASSERT_GT(Table().RowCount(), 10);
     }
 

@@ -46,6 +46,7 @@ class SearchTest : public MainWindowTest {
         edit->setFocus();
         QTest::keyClicks(edit, text);
         QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_TRUE(WaitForSearchEnd(*window));
     }
 
     // Runs `action` once, when the first row of a run appears.
@@ -256,6 +257,7 @@ TEST_F(SearchFailureTest, PanelTellsTheCountSoFarAfterAnError) {
     ClickNode(tree, NodeAt(tree, 1 + static_cast<int>(live - Sources().begin())));
     QTest::keyClicks(Find<QLineEdit>("Edit1"), QStringLiteral("kedi"));
     QTest::keyClick(Find<QLineEdit>("Edit1"), Qt::Key_Return);
+    ASSERT_TRUE(WaitForSearchEnd(*window));
 
     EXPECT_EQ(window->Session().Results().RowCount(), 2);
     EXPECT_EQ(dialogs.Errors().size(), 1);
@@ -341,17 +343,20 @@ TEST_F(SearchTest, ClicksOnTheSearchPictureAfterARunStartNoRunUnlessMeantForIt) 
 
     now += milliseconds(1000);
     QTest::mouseRelease(search, Qt::LeftButton);
-    EXPECT_EQ(PagesAsked(), pages) << "pressed on the stop picture";
+    EXPECT_FALSE(window->Session().Searching()) << "pressed on the stop picture";
+    EXPECT_EQ(PagesAsked(), pages);
 
     SearchWithEnter(QString());  // Enter: a run, whatever the time
     EXPECT_GT(PagesAsked(), pages);
     const int afterEnter = PagesAsked();
     now += milliseconds(399);
     QTest::mouseClick(search, Qt::LeftButton);
-    EXPECT_EQ(PagesAsked(), afterEnter) << "too soon after the run's end";
+    EXPECT_FALSE(window->Session().Searching()) << "too soon after the run's end";
+    EXPECT_EQ(PagesAsked(), afterEnter);
 
     now += milliseconds(1);
     QTest::mouseClick(search, Qt::LeftButton);
+    EXPECT_TRUE(WaitForSearchEnd(*window));
     EXPECT_GT(PagesAsked(), afterEnter) << "400 ms after it";
     EXPECT_TRUE(Idle());
 }
@@ -383,17 +388,28 @@ TEST_F(SearchTest, EmptySearchBoxStartsNothing) {
     EXPECT_TRUE(Idle());
 }
 
-// Saves a picture of the window after a search into the build folder, for
-// anyone to look at.
+// A picture of the window after a search, in the test's temporary folder
+// (PELORIN_SCREENSHOT_DIR, when set, names a folder to keep it in).
 TEST_F(SearchTest, ScreenshotAfterSearch) {
     ASSERT_TRUE(WaitUntil([&] { return window->Web6()->ReadyState() == 4; }, 10000));
     SearchWithEnter(QStringLiteral("kedi"));
     auto* grid = window->Grid();
     grid->setCurrentIndex(window->ListModel()->index(1, 0));
-    QTest::qWait(300);  // let the side panel paint its page
+    // The side panel has painted its page: it is no longer of one colour.
+    EXPECT_TRUE(WaitUntil([&] {
+        const QImage panel = window->Web6()->grab().toImage();
+        for (int y = 0; y < panel.height(); y += 3) {
+            for (int x = 0; x < panel.width(); x += 3) {
+                if (panel.pixel(x, y) != panel.pixel(0, 0)) return true;
+            }
+        }
+        return false;
+    }));
 
-    const QString path = QDir(QStringLiteral(PELORIN_BIN_DIR "/.."))
-                             .absoluteFilePath(QStringLiteral("window-after-search.png"));
+    const QString folder = qEnvironmentVariableIsEmpty("PELORIN_SCREENSHOT_DIR")
+                               ? QString::fromStdString(exe.Path().string())
+                               : qEnvironmentVariable("PELORIN_SCREENSHOT_DIR");
+    const QString path = QDir(folder).absoluteFilePath(QStringLiteral("window-after-search.png"));
     const QImage shot = window->grab().toImage();
     EXPECT_EQ(shot.size(), QSize(762, 600) * shot.devicePixelRatio());
     EXPECT_TRUE(shot.save(path)) << path.toStdString();

@@ -77,6 +77,7 @@ class LiveDownloadTest : public ::testing::Test {
         edit->setFocus();
         QTest::keyClicks(edit, kFewResults);
         QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_TRUE(WaitForSearchEnd(Main()));
         const ResultTable& tv = Main().Session().Results();
         EXPECT_GT(tv.RowCount(), 0);
         if (tv.RowCount() == 0) return {};
@@ -156,7 +157,11 @@ TEST_F(LiveDownloadTest, ALiveResultIsSavedByTheTool) {
     EXPECT_EQ(Main().Page1()->currentWidget(), Main().Tab(4));
     EXPECT_EQ(Tree()->currentItem(), NodeAt(Tree(), static_cast<int>(Sources().size()) + 2));
     EXPECT_EQ(Tree()->currentItem()->text(0), QStringLiteral("FLV Player"));
-    EXPECT_EQ(Main().FlvPlayer().FileName(), codec::Cp1254FromUtf8(target.string()));
+    EXPECT_TRUE(WaitUntil([&] { return !Main().FlvPlayer().Listing(); }));  // then it plays
+    // The page plays the file once its folder is listed, off the window's thread.
+    EXPECT_TRUE(WaitUntil([&] {
+        return Main().FlvPlayer().FileName() == codec::Cp1254FromUtf8(target.string());
+    })) << Main().FlvPlayer().FileName();
 
     EXPECT_EQ(Panel().DownloadText(), QStringLiteral("Video kaydedildi: ") + saved);
     EXPECT_TRUE(WaitUntil([&] { return Panel().DownloadText().isEmpty(); }))
@@ -318,7 +323,10 @@ TEST_F(LiveDownloadTest, AQuotedTitleIsSavedWholeAndPlayedNow) {
     EXPECT_EQ(EntriesIn(saves.Path()), 1);
 
     EXPECT_EQ(Main().Page1()->currentWidget(), Main().Tab(4)) << "the FLV Player page";
-    EXPECT_EQ(Main().FlvPlayer().FileName(), codec::Cp1254FromUtf8(saved.string()));
+    // The page plays the file once its folder is listed, off the window's thread.
+    EXPECT_TRUE(WaitUntil([&] {
+        return Main().FlvPlayer().FileName() == codec::Cp1254FromUtf8(saved.string());
+    })) << Main().FlvPlayer().FileName();
 }
 
 }  // namespace
