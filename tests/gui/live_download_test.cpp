@@ -159,7 +159,7 @@ TEST_F(LiveDownloadTest, ALiveResultIsSavedByTheTool) {
     ASSERT_EQ(Kinds(), (std::vector<Kind>{Kind::SaveFile, Kind::Question}));
     EXPECT_EQ(dialogs.boxes[1].second,
               QStringLiteral("Video kaydedildi: ") + saved +
-                  QStringLiteral("\nVideo FLV olduğu için dosyası FLV uzantısını aldı."
+                  QStringLiteral("\nVideo FLV biçiminde olduğu için adının uzantısı değişti."
                                  "\n\nŞimdi oynatılsın mı?"));
     EXPECT_FALSE(Panel().DownloadCancel()->isVisible());
 
