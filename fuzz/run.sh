@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-30}
-targets=(${FUZZ_TARGETS:-scanning youtube google milliyet ini capture headers remote_address youtube_api dailymotion_api})
+targets=(${FUZZ_TARGETS:-scanning youtube google milliyet ini capture headers remote_address youtube_api dailymotion_api resolve_answer})
 
 BUILD_TARGETS="${targets[*]/#/fuzz_}" ./scripts/build.sh build-fuzz \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
@@ -18,7 +18,7 @@ BUILD_TARGETS="${targets[*]/#/fuzz_}" ./scripts/build.sh build-fuzz \
 
 max_len() {
   case $1 in
-    ini | headers | remote_address | youtube_api | dailymotion_api) echo 4096 ;;
+    ini | headers | remote_address | youtube_api | dailymotion_api | resolve_answer) echo 4096 ;;
     scanning) echo 20000 ;;
     *) echo 24576 ;;
   esac

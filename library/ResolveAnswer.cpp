@@ -110,13 +110,14 @@ std::optional<std::string> SubtitleAddress(const json& list) {
 
 void AddSubtitles(const json& languages, std::vector<std::pair<std::string, std::string>>& out) {
     if (!languages.is_object()) return;
-    for (const auto& [language, list] : languages.items()) {
+    for (const auto& item : languages.items()) {
+        const std::string& language = item.key();
         if (out.size() == kSubtitleLanguages) return;
         if (language.empty() || language.size() > 64) continue;
         const bool taken = std::any_of(out.begin(), out.end(),
                                        [&](const auto& entry) { return entry.first == language; });
         if (taken) continue;
-        if (auto url = SubtitleAddress(list)) out.emplace_back(language, *url);
+        if (auto url = SubtitleAddress(item.value())) out.emplace_back(language, *url);
     }
 }
 
