@@ -32,6 +32,7 @@ class MpvPlayback final : public PlaybackEngine {
     MpvPlayback& operator=(const MpvPlayback&) = delete;
 
     void Load(const std::string& file) override;
+    void LoadRemote(const std::string& address) override;
     void SetPaused(bool paused) override;
     void Seek(std::int64_t ms) override;
     void SetVolume(int percent) override;

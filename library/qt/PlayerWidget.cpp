@@ -193,18 +193,31 @@ class PlayerWidget : public LocalPlayer {
         remote_.reset();
         BuildMenus();
         const QFileInfo info(file);
-        // A plain file first: opening a named pipe would wait for a writer.
-        if (!info.isFile() || !QFile(file).open(QIODevice::ReadOnly)) {
-            return Fail([this] { return texts_.unreadable; });
+        // Opened without waiting and judged on what is open (LocalMediaFile):
+        // only a regular file with something in it that is no description
+        // of a network session goes to the engine.
+        auto media = std::make_unique<LocalMediaFile>(
+            QFile::encodeName(info.absoluteFilePath()).toStdString());
+        switch (media->Result()) {
+            case LocalMediaFile::Check::Ok:
+                break;
+            case LocalMediaFile::Check::Unreadable:
+                return Fail([this] { return texts_.unreadable; });
+            case LocalMediaFile::Check::Empty:
+                return Fail([this] { return texts_.empty; });
+            case LocalMediaFile::Check::NotAVideo:
+                return Fail([this] { return texts_.notAFormat; });
         }
-        if (info.size() == 0) return Fail([this] { return texts_.empty; });
-        PlaybackEngine::Media media;
+        // The engine reads the file through the descriptor opened here; the
+        // side-car subtitles are found by the file's own name.
+        media_ = std::move(media);
+        PlaybackEngine::Media opened;
         const std::filesystem::path path(QFile::encodeName(info.absoluteFilePath()).toStdString());
-        media.address = path.string();
+        opened.address = media_->EnginePath();
         for (const std::filesystem::path& subtitle : SideCarSubtitles(path)) {
-            media.subtitles.emplace_back(SideCarLanguage(path, subtitle), subtitle.string());
+            opened.subtitles.emplace_back(SideCarLanguage(path, subtitle), subtitle.string());
         }
-        Open(media);
+        Open(opened);
     }
 
     void PlayRemote(const RemoteVideo& video) override {
@@ -864,7 +877,10 @@ class PlayerWidget : public LocalPlayer {
     void ShowFailure() { SetLines(message_, texts_.cannotPlay.arg(title_, failure_())); }
 
     // The decoder and all it holds go; the next Play starts libmpv again.
-    void Release() { playback_.reset(); }
+    void Release() {
+        playback_.reset();
+        media_.reset();  // after the engine, which reads it
+    }
 
     // Moving the mouse shows the controls, which hide again in full screen
     // after a while without a movement.
@@ -957,7 +973,8 @@ class PlayerWidget : public LocalPlayer {
     int homeLayout_ = -1;
     std::atomic<bool> wakePending_ = false;
     const std::filesystem::path module_;
-    EngineHandle playback_;  // while a file is open
+    EngineHandle playback_;                  // while a file is open
+    std::unique_ptr<LocalMediaFile> media_;  // the file it plays
 };
 
 }  // namespace
