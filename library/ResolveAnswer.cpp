@@ -10,6 +10,7 @@
 #include "settings/Codec.h"
 #include "settings/IniFile.h"
 #include "settings/RemoteAddress.h"
+#include "settings/SettingsTable.h"
 #include "settings/Text.h"
 
 namespace pelorin {
@@ -164,7 +165,7 @@ int ReadStreamQuality(const IniFile& settings) {
 }
 
 bool ReadAutomaticCaptions(const IniFile& settings) {
-    return TrimControls(settings.Lookup(kPlayerSection, "AutomaticCaptions")) == "1";
+    return PeekNumber(settings, SettingRow(kPlayerSection, "AutomaticCaptions")) == 1;
 }
 
 StreamRequest StreamRequestFromSettings(const IniFile& settings, const Environment& environment,
