@@ -7,13 +7,16 @@
 #include <functional>
 #include <string_view>
 
+#include "app/AccessibleTexts.h"
 #include "app/LiveChoices.h"
 #include "app/SettingsPage.h"
 #include "app/StatusBar.h"
 #include "app/TfMain.h"
+#include "library/qt/DownloadsPage.h"
 #include "library/qt/FavoritesModel.h"
 #include "library/qt/FavoritesPage.h"
 #include "library/qt/FlvPlayerPage.h"
+#include "library/qt/LibraryWindow.h"
 #include "library/qt/LocalPlayer.h"
 #include "library/qt/TfBrowser.h"
 #include "search/Sources.h"
@@ -86,6 +89,12 @@ void TfMain::dilYukle() {
         {"Date", [favourite](const QString& t) { favourite(TextTargets::FavouritesDate, t); }},
     };
     if (flv_) flv_->SetLanguage(session.LangCode());  // the player's own texts
+    library_->SetLanguage();
+    LibraryTexts();
+    downloads_->SetLanguage(session.LangCode());
+    const DownloadListTexts downloads = DownloadListTexts::For(session.LangCode());
+    NodeNamed(QStringLiteral("#%1").arg(kDownloadsPicture))->setText(0, downloads.node);
+    page1_->setTabText(page1_->indexOf(downloads_), downloads.node);
     for (LocalPlayer* player : {innerPlayer_, fBrowser_ ? fBrowser_->Player() : nullptr}) {
         if (player) player->SetTexts(PlayerTexts::For(session.LangCode()));
     }
@@ -107,13 +116,14 @@ void TfMain::dilYukle() {
     const auto peek = [&](const char* key) {
         return ToQString(PeekLangText(session.Settings(), session.LangCode(), key));
     };
-    node(pages + 3)(peek("SettingsNode"));
+    NodeNamed(QStringLiteral("#%1").arg(kSettingsPicture))->setText(0, peek("SettingsNode"));
     page1_->setTabText(5, peek("SettingsNode"));
     keyBarText_->setText(peek("setneedkey"));
     keyBarButton_->setText(peek("setopenkey"));
     settings_->SetTexts();
     ShowGridTexts();
     status_->Rerender();
+    NameControls(this, session.Settings(), session.LangCode());
 }
 
 // The grid's columns of their own and the separator of its view counts.
