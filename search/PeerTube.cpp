@@ -111,7 +111,7 @@ class PeerTubeSteps : public ApiSteps {
 PeerTubeSettings PeerTubeSettings::Read(const IniFile& settings) {
     PeerTubeSettings read;
     read.host = ReadApiHost(settings, kSection, read.host);
-    read.pages = ReadApiPages(settings, kSection, kMaxPages);
+    read.pages = ReadApiPages(settings, kSection);
     return read;
 }
 
