@@ -313,6 +313,9 @@ TEST_F(LiveDownloadTest, FavouritesOfTheKeylessSourcesPlayAndDownloadLater) {
             store.Add(row);
         }
     }
+    // The embedded page plays them ([PLAYER] Mode "page"): the native
+    // player's own tests play live rows.
+    IniFile(exe / "pelorin.Ini").WriteIni("PLAYER", "Mode", "page");
     program = StartProgram(exe.Path(), dialogs, launcher, desktop);
     Main().Ch2()->setChecked(true);
     for (int i = 0; i < 2; ++i) {
