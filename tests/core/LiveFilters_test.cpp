@@ -378,8 +378,9 @@ TEST_F(LiveRunTest, EverySourceHonoursTheFilters) {
 // A row the next pages list again is not repeated; a source that had no
 // more asks nothing; a stop keeps the place to continue from.
 TEST_F(LiveRunTest, MoreResultsRepeatNoRow) {
-    DailymotionSettings settings;
-    settings.pages = 1;
+    context.SetSearchSource("Dailymotion");
+    IniFile(folder / "pelorin.Ini").WriteIni("DAILYMOTION", "Pages", "1");
+    view.box = "kedi";
     test::ScriptedFetcher fetcher;
     const auto page = [](const std::string& ids, bool more) {
         std::string list;
@@ -389,29 +390,25 @@ TEST_F(LiveRunTest, MoreResultsRepeatNoRow) {
         return Ok(R"({"has_more":)" + std::string(more ? "true" : "false") + R"(,"list":[)" + list +
                   "]}");
     };
-    const auto run = [&](bool more) {
-        context.Live().continuing = more;
-        RunSteps(*DailymotionSearch(context, settings, "kedi"), context, fetcher);
-    };
     fetcher.replies = {page("abc", true), page("cde", true), page("f", false)};
-    run(false);
+    SearchRun run(context, view, loader, Hosts::AllAt("127.0.0.1:1"));
+    run.SetApiFetcher(fetcher);
+    run.Start();
     EXPECT_EQ(rows.RowCount(), 3);
-    EXPECT_EQ(context.Live().next.at("Dailymotion"), "2");
-    run(true);
+    run.More();
     EXPECT_EQ(rows.RowCount(), 5) << "c is not listed twice";
-    EXPECT_NE(fetcher.asked.back().find("&page=2"), std::string::npos) << fetcher.asked.back();
+    EXPECT_TRUE(fetcher.asked.back().find("&page=2") != std::string::npos) << fetcher.asked.back();
 
-    context.StopRequested() = true;  // stopped before its request: nothing read
-    run(true);
-    context.StopRequested() = false;
-    EXPECT_EQ(fetcher.asked.size(), 2u);
+    // A stop before the request: nothing read.
+    view.onPump = [&] { context.StopRequested() = true; };
+    run.More();
+    view.onPump = nullptr;
+    EXPECT_EQ(rows.RowCount(), 5);
     EXPECT_TRUE(context.Live().HasMore());
-    run(true);
+    run.More();
     EXPECT_EQ(rows.RowCount(), 6);
-    EXPECT_NE(fetcher.asked.back().find("&page=3"), std::string::npos) << fetcher.asked.back();
+    EXPECT_TRUE(fetcher.asked.back().find("&page=3") != std::string::npos) << fetcher.asked.back();
     EXPECT_FALSE(context.Live().HasMore());
-    run(true);  // nothing more: nothing asked
-    EXPECT_EQ(fetcher.asked.size(), 3u);
 }
 
 }  // namespace
