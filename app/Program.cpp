@@ -32,23 +32,21 @@ Program::Program(const ProgramSeams& seams) : dialogs_(seams.dialogs) {
     DemoAnswer answered = DemoAnswer::Nothing;
     bool failed = false;
     if (!seams.demoAddress.empty()) {
-        std::string error;
-        demo_ = StartDemoServerIfNeeded(IniFile(seams.files.settingsFile), seams.files.programs,
-                                        seams.demoAddress, seams.environment, error, &answered);
-        failed = !error.empty();
+        auto started =
+            StartDemoServerIfNeeded(IniFile(seams.files.settingsFile), seams.files.programs,
+                                    seams.demoAddress, seams.environment, &answered);
+        failed = !started;
+        if (started) demo_ = std::move(*started);
         // Another program holds the demo address: the program's own server
         // answers for it in this run.
         if (demo_ && demo_->HostPort() != seams.demoAddress) {
             route_ = std::make_unique<ScopedRunRoute>(seams.demoAddress, demo_->HostPort());
         }
     }
-    fMain_ = std::make_unique<TfMain>(
-        seams, [this, &seams](SessionView& view, QWidget* window) -> SearchSession& {
-            session_ = std::make_unique<SearchSession>(seams.profile, seams.files.filesFolder,
-                                                       seams.files.settingsFile, view,
-                                                       seams.dialogs, window, seams.environment);
-            return *session_;
-        });
+    session_ =
+        std::make_unique<SearchSession>(seams.profile, seams.files.filesFolder,
+                                        seams.files.settingsFile, seams.dialogs, seams.environment);
+    fMain_ = std::make_unique<TfMain>(seams, *session_);
     // Said once, in the interface's language, so that what follows does not
     // look like the demo server's doing: the program's own server stands in
     // for the demo address, or the hosts there get another program's pages.

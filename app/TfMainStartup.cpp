@@ -10,6 +10,7 @@
 #include "app/TfMain.h"
 #include "library/qt/FavoritesPage.h"
 #include "search/Sources.h"
+#include "search/qt/ResultModel.h"
 #include "settings/PageLoaderSettings.h"
 #include "settings/Text.h"
 #include "settings/VersionText.h"
@@ -98,6 +99,8 @@ void TfMain::PickNode(QTreeWidgetItem* node) {
     if (source) {
         ShowPage(Tab(1));
         session_->SetSearchSource(std::string(source->name));
+        model_->SetChosenSource(std::string(source->name));
+        ShowStatusText({});  // a run of another source says which it searches
         ch1_->setVisible(source->node.pictureOption);
         liveChoices_->setVisible(source->kind == SourceKind::Api);
         ShowPictureColumn();

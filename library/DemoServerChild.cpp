@@ -144,24 +144,22 @@ bool SettingsUseDemoAddress(const IniFile& settings, std::string_view demoAddres
     return false;
 }
 
-std::unique_ptr<DemoServerChild> DemoServerChild::Start(const std::filesystem::path& program,
-                                                        int port, const Environment& environment,
-                                                        std::string& error,
-                                                        std::chrono::milliseconds limit) {
+Result<std::unique_ptr<DemoServerChild>> DemoServerChild::Start(
+    const std::filesystem::path& program, int port, const Environment& environment,
+    std::chrono::milliseconds limit) {
+    using Started = Result<std::unique_ptr<DemoServerChild>>;
     // Its input is a pipe whose other end only this process holds (it is
     // closed in every program started later): however this process ends,
     // the server sees its input close and ends too (--end-with-input).
     int in[2];
     int out[2];
     if (::pipe2(in, O_CLOEXEC) != 0) {
-        error = "no pipe for " + program.string();
-        return nullptr;
+        return Started::Failure("no pipe for " + program.string());
     }
     if (::pipe2(out, O_CLOEXEC) != 0) {
         ::close(in[0]);
         ::close(in[1]);
-        error = "no pipe for " + program.string();
-        return nullptr;
+        return Started::Failure("no pipe for " + program.string());
     }
     // Its request log is of no use to the user.
     ChildSetup setup;
@@ -171,8 +169,7 @@ std::unique_ptr<DemoServerChild> DemoServerChild::Start(const std::filesystem::p
     const std::string token = NewToken();
     if (token.empty()) {
         for (int fd : {in[0], in[1], out[0], out[1]}) ::close(fd);
-        error = "no random token for " + program.string();
-        return nullptr;
+        return Started::Failure("no random token for " + program.string());
     }
     const pid_t pid = SpawnChild(
         {program.string(), "--port", std::to_string(port), "--end-with-input", "--token-on-input"},
@@ -182,8 +179,7 @@ std::unique_ptr<DemoServerChild> DemoServerChild::Start(const std::filesystem::p
     if (pid < 0) {
         ::close(in[1]);
         ::close(out[0]);
-        error = "cannot start " + program.string();
-        return nullptr;
+        return Started::Failure("cannot start " + program.string());
     }
     std::unique_ptr<DemoServerChild> child(new DemoServerChild(pid, in[1], out[0]));
     // A pipe holds far more than a line: this never waits. A server that has
@@ -218,21 +214,17 @@ std::unique_ptr<DemoServerChild> DemoServerChild::Start(const std::filesystem::p
     const std::string where = program.string() + " did not start listening on port " +
                               (port == 0 ? std::string("any") : std::to_string(port));
     if (!line.starts_with(kListening)) {
-        error = where;
-        return nullptr;  // the destructor ends what did start
+        // The child's destructor ends what did start.
+        return Started::Failure(where);
     }
     const std::string said = line.substr(kListening.size(), line.find('\n') - kListening.size());
     child->port_ = PortOf(said);
-    if (child->port_ == 0 || (port != 0 && child->port_ != port)) {
-        error = where;
-        return nullptr;
-    }
+    if (child->port_ == 0 || (port != 0 && child->port_ != port)) return Started::Failure(where);
     const UrlAnswer answer = AskIdentity(child->HostPort());
     if (answer.status != 200 || answer.body != std::string(kIdentity) + " " + token) {
-        error = program.string() + " did not prove itself on " + child->HostPort();
-        return nullptr;
+        return Started::Failure(program.string() + " did not prove itself on " + child->HostPort());
     }
-    return child;
+    return Started(std::move(child));
 }
 
 DemoServerChild::~DemoServerChild() {
@@ -252,27 +244,24 @@ DemoServerChild::~DemoServerChild() {
     ::close(output_);
 }
 
-std::unique_ptr<DemoServerChild> StartDemoServerIfNeeded(const IniFile& settings,
-                                                         const std::filesystem::path& programs,
-                                                         std::string_view demoAddress,
-                                                         const Environment& environment,
-                                                         std::string& error, DemoAnswer* answered) {
+Result<std::unique_ptr<DemoServerChild>> StartDemoServerIfNeeded(
+    const IniFile& settings, const std::filesystem::path& programs, std::string_view demoAddress,
+    const Environment& environment, DemoAnswer* answered) {
     if (answered) *answered = DemoAnswer::Nothing;
-    if (!SettingsUseDemoAddress(settings, demoAddress)) return nullptr;
+    if (!SettingsUseDemoAddress(settings, demoAddress)) return {nullptr};
     const std::string address(demoAddress);
     const DemoAnswer answer = AskDemoAddress(address);
     if (answered) *answered = answer;
-    if (answer == DemoAnswer::Demo) return nullptr;
+    if (answer == DemoAnswer::Demo) return {nullptr};
     const std::filesystem::path program = programs / "pelorin-demo-server";
     if (answer == DemoAnswer::Nothing) {
         // A program that takes the port before the child binds it makes the
         // child end (or fail its proof): it then listens on a free port.
-        std::string first;
-        if (auto child = DemoServerChild::Start(program, PortOf(address), environment, first)) {
+        if (auto child = DemoServerChild::Start(program, PortOf(address), environment)) {
             return child;
         }
     }
-    return DemoServerChild::Start(program, 0, environment, error);
+    return DemoServerChild::Start(program, 0, environment);
 }
 
 }  // namespace pelorin

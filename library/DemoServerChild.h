@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "library/ProcessSpawn.h"
+#include "settings/Result.h"
 
 namespace pelorin {
 
@@ -44,12 +45,12 @@ class DemoServerChild {
     // listens (PORT 0: on a free port, which it names). It is given a token
     // of 128 random bits on its input, where no other user can read it, and
     // is believed only when the identity answer at the port it names
-    // carries that token: a program that took the port first is not. Null,
-    // with `error` set, when it could not start, ended first (say, the port
-    // was taken meanwhile) or did not prove itself.
-    static std::unique_ptr<DemoServerChild> Start(
+    // carries that token: a program that took the port first is not. A
+    // failure says why it could not start, ended first (say, the port was
+    // taken meanwhile) or did not prove itself.
+    static Result<std::unique_ptr<DemoServerChild>> Start(
         const std::filesystem::path& program, int port, const Environment& environment,
-        std::string& error, std::chrono::milliseconds limit = std::chrono::seconds(5));
+        std::chrono::milliseconds limit = std::chrono::seconds(5));
 
     // Ends the server (SIGTERM, SIGKILL after a while) and waits for it.
     ~DemoServerChild();
@@ -74,12 +75,12 @@ class DemoServerChild {
 // address's port when nothing listens there (on a free port when that was
 // taken meanwhile), and on a free port when another program, or another
 // user's, holds it; the child's HostPort then differs from `demoAddress`.
-// Null when a demo server answers or the settings do not use the address,
-// and when the start failed (`error` then says why). `answered` (when given)
-// tells who was at the demo address before; Nothing also when the settings
-// do not use the address, which is then not asked.
-std::unique_ptr<DemoServerChild> StartDemoServerIfNeeded(
+// Null when a demo server answers or the settings do not use the address; a
+// failure when the start failed, saying why. `answered` (when given) tells
+// who was at the demo address before; Nothing also when the settings do not
+// use the address, which is then not asked.
+Result<std::unique_ptr<DemoServerChild>> StartDemoServerIfNeeded(
     const IniFile& settings, const std::filesystem::path& programs, std::string_view demoAddress,
-    const Environment& environment, std::string& error, DemoAnswer* answered = nullptr);
+    const Environment& environment, DemoAnswer* answered = nullptr);
 
 }  // namespace pelorin

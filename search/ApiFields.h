@@ -31,9 +31,8 @@ std::string ReadApiHost(const IniFile& settings, std::string_view section,
 // The same without writing anything back, for a player or a link.
 std::string PeekApiHost(const IniFile& settings, std::string_view section,
                         std::string_view fallback);
-// A section's Pages: a whole number from 1, at most `most`; 2 for anything
-// else.
-int ReadApiPages(const IniFile& settings, std::string_view section, int most);
+// A section's Pages, as its row in the settings' table says.
+int ReadApiPages(const IniFile& settings, std::string_view section);
 // An address start (an embed or a watch page), http or https; `fallback`
 // when it is not. ReadAddressStart writes a missing value back, as every
 // setting a search reads; PeekAddressStart writes nothing, for a player or

@@ -152,7 +152,7 @@ class ArchiveSteps : public ApiSteps {
 ArchiveSettings ArchiveSettings::Read(const IniFile& settings) {
     ArchiveSettings read;
     read.host = ReadApiHost(settings, kSection, read.host);
-    read.pages = ReadApiPages(settings, kSection, kMaxPages);
+    read.pages = ReadApiPages(settings, kSection);
     return read;
 }
 

@@ -1,9 +1,11 @@
 #include "search/PeerTube.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <unordered_set>
 
 #include "search/ApiFields.h"
+#include "search/ApiHost.h"
 #include "search/ApiLimits.h"
 #include "settings/Codec.h"
 #include "settings/IniFile.h"
@@ -109,7 +111,7 @@ class PeerTubeSteps : public ApiSteps {
 PeerTubeSettings PeerTubeSettings::Read(const IniFile& settings) {
     PeerTubeSettings read;
     read.host = ReadApiHost(settings, kSection, read.host);
-    read.pages = ReadApiPages(settings, kSection, kMaxPages);
+    read.pages = ReadApiPages(settings, kSection);
     return read;
 }
 
@@ -119,6 +121,29 @@ std::string PeerTubeSettings::ReadEmbed(const IniFile& settings) {
 
 std::string PeerTubeSettings::ReadWatch(const IniFile& settings) {
     return PeekApiHost(settings, kSection, PeerTubeSettings().host) + "/w/";
+}
+
+std::string PeerTubeEmbedFromWatch(std::string_view watch, std::string_view id) {
+    const std::string tail = "/w/" + std::string(id);
+    if (id.empty() || !watch.ends_with(tail)) return {};
+    const std::string_view host = watch.substr(0, watch.size() - tail.size());
+    if (!UsableApiHost(host)) return {};
+    return std::string(host) + "/videos/embed/";
+}
+
+std::string PeerTubeWatchFromEmbed(std::string_view shown) {
+    constexpr std::string_view kEmbed = "/videos/embed/", kTail = "?autoplay=1";
+    if (!shown.ends_with(kTail)) return {};
+    shown.remove_suffix(kTail.size());
+    const std::size_t at = shown.find(kEmbed);
+    if (at == std::string_view::npos) return {};
+    const std::string_view host = shown.substr(0, at), id = shown.substr(at + kEmbed.size());
+    const bool plain = !id.empty() && std::all_of(id.begin(), id.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+               c == '-' || c == '_';
+    });
+    if (!plain || !UsableApiHost(host)) return {};
+    return std::string(host) + "/w/" + std::string(id);
 }
 
 std::string PeerTubeAddress(const PeerTubeSettings& settings, std::string_view text, int start,

@@ -36,6 +36,15 @@ struct PeerTubeSettings {
     static std::string ReadWatch(const IniFile& settings);
 };
 
+// The embed start of the instance a watch page "https://HOST/w/ID" names
+// (http for a loopback host): "https://HOST/videos/embed/"; empty for any
+// other address. A video a search index found lives on its own instance.
+std::string PeerTubeEmbedFromWatch(std::string_view watch, std::string_view id);
+// The watch page "https://HOST/w/ID" of a player address
+// "https://HOST/videos/embed/ID?autoplay=1" with a plain ID (letters,
+// digits, "-", "_"); empty for any other address.
+std::string PeerTubeWatchFromEmbed(std::string_view shown);
+
 // The search for `text` (code page 1254, sent as UTF-8, trimmed) from result
 // `start` (0, 50, 100, …), with the filters' parameters.
 std::string PeerTubeAddress(const PeerTubeSettings& settings, std::string_view text, int start,

@@ -59,6 +59,11 @@ class SearchContext {
     const std::string& RunText(std::string_view key);
     void ForgetRunTexts() { runTexts_.clear(); }
 
+    // A note for the status text while the run goes on, before its count
+    // (a source left out of the search); a run starts without one.
+    void SetRunNote(std::string note) { runNote_ = std::move(note); }
+    const std::string& RunNote() const { return runNote_; }
+
     // The order and filters chosen for a live search; the defaults unless
     // the window or the tool says otherwise.
     virtual LiveFilters ChosenFilters() const { return {}; }
@@ -67,6 +72,7 @@ class SearchContext {
     virtual LiveRun& Live() { return live_; }
 
   private:
+    std::string runNote_;
     LiveRun live_;
     struct RunTextEntry {
         std::string langCode;

@@ -30,6 +30,8 @@ class PageLoader : public Browser {
     std::string LocationURL() const override;
     std::string RefusedPeer() const override;
     void WaitForChange(std::chrono::milliseconds limit) override;
+    int UnreachedCode() const override;
+    bool MoveByEvents(TransferEvents& events, std::function<void()> loaded) override;
 
   private:
     struct Impl;

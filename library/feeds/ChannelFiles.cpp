@@ -194,9 +194,8 @@ ChannelFile ReadChannelText(std::string_view text) {
 }
 
 ChannelFile ReadChannelFile(const std::filesystem::path& file) {
-    std::string error;
-    const auto text = ReadWholeFile(file, &error);
-    if (!text) return {{}, error};
+    const auto text = ReadWholeFile(file);
+    if (!text) return {{}, text.Error()};
     return ReadChannelText(*text);
 }
 

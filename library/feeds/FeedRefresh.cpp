@@ -64,7 +64,8 @@ FeedSettings FeedSettings::Read(const IniFile& settings) {
     const DailymotionSettings dm = DailymotionSettings::Read(settings);
     s.dailymotionHost = dm.host;
     s.dailymotionWatch = dm.watch;
-    const std::string minutes = settings.ReadIni("LIBRARY", "RefreshMinutes", "60");
+    std::string minutes = settings.Lookup("LIBRARY", "RefreshMinutes");
+    if (minutes.empty()) minutes = "60";
     try {
         std::size_t used = 0;
         const int value = std::stoi(minutes, &used);

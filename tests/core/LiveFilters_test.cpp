@@ -376,9 +376,8 @@ TEST_F(LiveRunTest, EverySourceHonoursTheFilters) {
 // A row the next pages list again is not repeated; a source that had no
 // more asks nothing; a stop keeps the place to continue from.
 TEST_F(LiveRunTest, MoreResultsRepeatNoRow) {
-    context.SetSearchSource("Dailymotion");
-    IniFile(folder / "pelorin.Ini").WriteIni("DAILYMOTION", "Pages", "1");
-    view.box = "kedi";
+    DailymotionSettings settings;
+    settings.pages = 1;
     test::ScriptedFetcher fetcher;
     const auto page = [](const std::string& ids, bool more) {
         std::string list;
@@ -388,25 +387,29 @@ TEST_F(LiveRunTest, MoreResultsRepeatNoRow) {
         return Ok(R"({"has_more":)" + std::string(more ? "true" : "false") + R"(,"list":[)" + list +
                   "]}");
     };
+    const auto run = [&](bool more) {
+        context.Live().continuing = more;
+        RunSteps(*DailymotionSearch(context, settings, "kedi"), context, fetcher);
+    };
     fetcher.replies = {page("abc", true), page("cde", true), page("f", false)};
-    SearchRun run(context, view, loader, Hosts::AllAt("127.0.0.1:1"));
-    run.SetApiFetcher(fetcher);
-    run.Start();
+    run(false);
     EXPECT_EQ(rows.RowCount(), 3);
-    run.More();
+    EXPECT_EQ(context.Live().next.at("Dailymotion"), "2");
+    run(true);
     EXPECT_EQ(rows.RowCount(), 5) << "c is not listed twice";
-    EXPECT_TRUE(fetcher.asked.back().find("&page=2") != std::string::npos) << fetcher.asked.back();
+    EXPECT_NE(fetcher.asked.back().find("&page=2"), std::string::npos) << fetcher.asked.back();
 
-    // A stop before the request: nothing read.
-    view.onPump = [&] { context.StopRequested() = true; };
-    run.More();
-    view.onPump = nullptr;
-    EXPECT_EQ(rows.RowCount(), 5);
+    context.StopRequested() = true;  // stopped before its request: nothing read
+    run(true);
+    context.StopRequested() = false;
+    EXPECT_EQ(fetcher.asked.size(), 2u);
     EXPECT_TRUE(context.Live().HasMore());
-    run.More();
+    run(true);
     EXPECT_EQ(rows.RowCount(), 6);
-    EXPECT_TRUE(fetcher.asked.back().find("&page=3") != std::string::npos) << fetcher.asked.back();
+    EXPECT_NE(fetcher.asked.back().find("&page=3"), std::string::npos) << fetcher.asked.back();
     EXPECT_FALSE(context.Live().HasMore());
+    run(true);  // nothing more: nothing asked
+    EXPECT_EQ(fetcher.asked.size(), 3u);
 }
 
 }  // namespace

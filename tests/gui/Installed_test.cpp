@@ -62,6 +62,7 @@ class InstalledProgramTest : public ::testing::Test {
         edit->setFocus();
         QTest::keyClicks(edit, text);
         QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_TRUE(WaitForSearchEnd(main));
     }
 
     QStringList FavouriteTitles() const {

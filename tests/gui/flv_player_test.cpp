@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -217,10 +218,11 @@ TEST_F(FlvPlayerTest, FailedSaveShowsTheErrorAndDoesNotNavigate) {
     Touch(videos / "clip.flv");
     ShowFolder(videos);
     DoubleClickFile(QStringLiteral("clip.flv"));
-    ASSERT_EQ(dialogs.Errors().size(), 1);
+    ASSERT_EQ(dialogs.Errors().size(), 1);  // the refusal has ended
     EXPECT_TRUE(dialogs.Errors()[0].startsWith(u"Cannot create file"))
         << dialogs.Errors()[0].toStdString();
-    QTest::qWait(200);
+    QCoreApplication::processEvents();  // what the refusal left queued
+    EXPECT_EQ(Web4()->Navigations(), 0);
     EXPECT_EQ(Web4()->ReadyState(), 0);
 }
 

@@ -86,6 +86,7 @@ class ProgramTest : public ::testing::Test {
         edit->setFocus();
         QTest::keyClicks(edit, text);
         QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_TRUE(WaitForSearchEnd(Main()));
     }
 
     // Waits until every picture asked for has come (or failed).
@@ -511,6 +512,7 @@ TEST_F(ProgramTest, LiveChoicesAndMoreResults) {
 
     Find<QLineEdit>("Edit1")->setText(QStringLiteral("başka"));
     QTest::mouseClick(Main().MoreButton(), Qt::LeftButton);
+    EXPECT_TRUE(WaitForSearchEnd(Main()));
     EXPECT_GT(tv.RowCount(), 50);
     EXPECT_EQ(Occurrences(server.Log(), "search=a&start=50&count=50&sort=-publishedAt"), 1);
     const int afterMore = tv.RowCount();
@@ -518,6 +520,7 @@ TEST_F(ProgramTest, LiveChoicesAndMoreResults) {
         ResultGrid* grid = Main().Grid();
         grid->setFocus();
         QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+        EXPECT_TRUE(WaitForSearchEnd(Main()));
         EXPECT_GT(tv.RowCount(), afterMore) << "Ctrl+End on the last row";
     }
 
@@ -624,7 +627,10 @@ TEST_F(ProgramTest, DownloadButtonSavesTheFocusedVideo) {
     LocalPlayer* player = Main().FlvPlayer().Player();
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(player->File(), target);
-    EXPECT_EQ(Main().FlvPlayer().FileName(), codec::Cp1254FromUtf8(target.toStdString()));
+    // The page plays the file once its folder is listed, off the window's thread.
+    EXPECT_TRUE(WaitUntil([&] {
+        return Main().FlvPlayer().FileName() == codec::Cp1254FromUtf8(target.toStdString());
+    })) << Main().FlvPlayer().FileName();
     EXPECT_TRUE(player->isVisible());
     EXPECT_TRUE(WaitUntil([&] { return player->Position() > 0; }));
     EXPECT_EQ(player->Message(), QString());
