@@ -190,6 +190,7 @@ void SearchSession::RunEnded(std::exception_ptr error) {
     });
 }
 
+// As StartSearch: the run's end comes by RunEnded.
 void SearchSession::MoreResults() {
     if (searching_) return;
     searching_ = true;

@@ -49,10 +49,10 @@ class SessionView : public SearchRunView, public PlaybackView, public DownloadPa
     virtual void ShowStatusText(const std::string& text) = 0;
     // The result rows the grid shows (first, last).
     virtual std::pair<int, int> VisibleResultRows() const = 0;
-    // The search page's order and filters for a live search.
-    virtual LiveFilters LiveFilterChoices() const { return {}; }
     // The parent of the session's dialogues.
     virtual QWidget* DialogParent() = 0;
+    // The search page's order and filters for a live search.
+    virtual LiveFilters LiveFilterChoices() const { return {}; }
 };
 
 class SearchSession : public BasicSearchContext {
@@ -127,7 +127,7 @@ class SearchSession : public BasicSearchContext {
     // SearchContext, where the window comes in.
     bool PictureOption() const override;
     LiveFilters ChosenFilters() const override {
-        return view_ ? view_->LiveFilterChoices() : LiveFilters();
+        return view_ ? view_->LiveFilterChoices() : LiveFilters{};
     }
     void SetStatusText(const std::string& text) override;
     void SetRunState(RunState state) override;

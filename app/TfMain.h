@@ -116,8 +116,8 @@ class TfMain : public QWidget, public SessionView {
     void OfferDownloadCancel(bool offered) override;
     void DownloadEnded() override;
     std::pair<int, int> VisibleResultRows() const override;
-    LiveFilters LiveFilterChoices() const override;
     QWidget* DialogParent() override { return this; }
+    LiveFilters LiveFilterChoices() const override;
     void ShowInPlayerTab(const std::string& address) override;
     void ShowInMiniBrowser(const std::string& address) override;
 

@@ -15,6 +15,7 @@
 #include "library/PlayerAddress.h"
 #include "library/qt/FavoritesPage.h"
 #include "library/qt/LocalPlayer.h"
+#include "library/qt/PlayerPageView.h"
 #include "library/qt/TfBrowser.h"
 #include "search/YoutubeApi.h"
 #include "search/qt/ResultGrid.h"
@@ -124,7 +125,7 @@ void TfMain::ShowInPlayerTab(const std::string& address) {
         web2_->show();
     }
     ShowPage(Tab(2));
-    web2_->Navigate(address);
+    ShowPlayerPage(*web2_, session_->Settings(), address);
 }
 
 void TfMain::ShowInMiniBrowser(const std::string& address) {
@@ -132,7 +133,7 @@ void TfMain::ShowInMiniBrowser(const std::string& address) {
     StopOthers(fBrowser_->Web1());
     fBrowser_->ShowPlayer(false);
     fBrowser_->ShowBeside(*this);
-    fBrowser_->Web1()->Navigate(address);
+    ShowPlayerPage(*fBrowser_->Web1(), session_->Settings(), address);
 }
 
 }  // namespace pelorin

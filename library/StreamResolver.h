@@ -15,7 +15,9 @@
 // `done` is called once, on the resolver's thread, unless Cancel() came
 // first: once Cancel() returns it is not called any more (a call it made
 // before may still have posted its news to the caller's loop; a caller that
-// starts runs one after another tells them apart itself).
+// starts runs one after another tells them apart itself). `done` only hands
+// the outcome on: it must not call the resolver, whose Cancel() waits for it.
+// Start, Cancel and the destructor are called from one thread, the owner's.
 #include <functional>
 #include <memory>
 
@@ -47,9 +49,5 @@ class StreamResolver {
     struct Run;
     std::shared_ptr<Run> run_;
 };
-
-// Resolves on the calling thread and waits for the outcome: for the command
-// line, which has nothing else to do meanwhile.
-ResolveOutcome ResolveNow(const StreamRequest& request);
 
 }  // namespace pelorin

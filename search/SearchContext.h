@@ -63,7 +63,6 @@ class SearchContext {
     // (a source left out of the search); a run starts without one.
     void SetRunNote(std::string note) { runNote_ = std::move(note); }
     const std::string& RunNote() const { return runNote_; }
-
     // The order and filters chosen for a live search; the defaults unless
     // the window or the tool says otherwise.
     virtual LiveFilters ChosenFilters() const { return {}; }

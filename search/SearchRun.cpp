@@ -176,6 +176,8 @@ bool SearchRun::MoveByEvents(const EventsMaker& events, Ended ended) {
     return true;
 }
 
+// A new search empties the table and remembers its text and filters; "more
+// results" goes on from them, into the rows there are.
 const Source* SearchRun::Begin(bool more) {
     const IniFile& ini = context_.Settings();
     view_.SetAnimation(true);
@@ -192,11 +194,11 @@ const Source* SearchRun::Begin(bool more) {
         context_.Results().Open();
         context_.TotalFound() = 0;
         context_.MilliyetTaken() = 0;
-        // What "more results" continues: this search's source, text and
-        // filters, taken at its start.
         live = LiveRun{.source = context_.SearchSource(),
                        .text = view_.SearchBoxText(),
-                       .filters = context_.ChosenFilters()};
+                       .filters = context_.ChosenFilters(),
+                       .next = {},
+                       .continuing = false};
         live.filters.now = static_cast<std::int64_t>(std::time(nullptr));
     }
     live.continuing = more;
@@ -204,7 +206,7 @@ const Source* SearchRun::Begin(bool more) {
     // A source the table does not know searches nothing.
     k_ = 1;
     const Source* source = FindSource(live.source);
-    if (!more && source && source->kind == SourceKind::Api) {
+    if (source && source->kind == SourceKind::Api && !more) {
         ApplyLiveOrder(context_.Results(), live.filters);
     }
     return source;
@@ -270,7 +272,7 @@ bool SearchRun::Run(bool more) {
         } else if (source && source->kind == SourceKind::Api) {
             curlFetcher_.SetWait(&view_, &context_.StopRequested());
             try {
-                source->api(context_, context_.Settings(), context_.Live().text, curlFetcher_);
+                source->api(context_, context_.Settings(), context_.Live().text, *fetcher_);
             } catch (const SourceErrors& errors) {
                 // Every source that searched failed: so did the run.
                 if (errors.AllFailed()) throw;

@@ -10,6 +10,7 @@
 #include "search/YoutubeApi.h"
 #include "settings/Codec.h"
 #include "settings/IniFile.h"
+#include "settings/SettingsTable.h"
 #include "settings/Text.h"
 #include "settings/transfer/TransferDriver.h"
 
@@ -64,14 +65,8 @@ FeedSettings FeedSettings::Read(const IniFile& settings) {
     const DailymotionSettings dm = DailymotionSettings::Read(settings);
     s.dailymotionHost = dm.host;
     s.dailymotionWatch = dm.watch;
-    std::string minutes = settings.Lookup("LIBRARY", "RefreshMinutes");
-    if (minutes.empty()) minutes = "60";
-    try {
-        std::size_t used = 0;
-        const int value = std::stoi(minutes, &used);
-        if (used == minutes.size() && value >= 0 && value <= 7 * 24 * 60) s.refreshMinutes = value;
-    } catch (const std::exception&) {
-    }
+    s.refreshMinutes =
+        static_cast<int>(PeekNumber(settings, *FindSetting("LIBRARY", "RefreshMinutes")));
     return s;
 }
 

@@ -341,8 +341,9 @@ void FlvPlayerPage::CloseByUser() {
 
 // A page shown with nothing in Web4 (the program started on it) shows its
 // welcome text, as a click on its node does.
+// Shown: the folder is watched (and listed anew) again, and an empty Web4
+// gets the welcome text.
 void FlvPlayerPage::showEvent(QShowEvent* event) {
-    // The folder is watched only while the page shows.
     if (!event->spontaneous() && watched_ != fileFolder_) {
         Watch(true);
         ListFiles();

@@ -81,6 +81,7 @@ class FlvPlayerPage : public QWidget {
     std::function<void()> showWelcome;
     // Called before a file starts to play here: whatever plays elsewhere stops.
     std::function<void()> beforePlay;
+
   signals:
     void filesListed();
 

@@ -208,15 +208,15 @@ class PlayerWidget : public LocalPlayer {
             case LocalMediaFile::Check::NotAVideo:
                 return Fail([this] { return texts_.notAFormat; });
         }
-        // The engine reads the file through the descriptor the check opened;
-        // the side-car subtitles are found beside its name.
-        const std::filesystem::path path(QFile::encodeName(info.absoluteFilePath()).toStdString());
+        // The engine reads the file through the descriptor opened here; the
+        // side-car subtitles are found by the file's own name.
+        media_ = std::move(media);
         PlaybackEngine::Media opened;
-        opened.address = media->EnginePath();
+        const std::filesystem::path path(QFile::encodeName(info.absoluteFilePath()).toStdString());
+        opened.address = media_->EnginePath();
         for (const std::filesystem::path& subtitle : SideCarSubtitles(path)) {
             opened.subtitles.emplace_back(SideCarLanguage(path, subtitle), subtitle.string());
         }
-        media_ = std::move(media);
         Open(opened);
     }
 

@@ -313,7 +313,7 @@ TEST_F(CliSearch, UsageErrors) {
     EXPECT_EQ(Run({"--source", "Google"}), 2);
     EXPECT_EQ(Run({"--source", "Google", "kedi", "oyunu"}), 2);
     EXPECT_EQ(Run({"--source", "Vimeo", "kedi"}), 2);
-    for (const std::vector<std::string> bad : {
+    for (const std::vector<std::string>& bad : {
              std::vector<std::string>{"--source", "PeerTube", "--sort", "newest", "kedi"},
              {"--source", "PeerTube", "--date", "decade", "kedi"},
              {"--source", "PeerTube", "--duration", "Short", "kedi"},

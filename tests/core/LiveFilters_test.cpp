@@ -358,7 +358,9 @@ TEST_F(LiveRunTest, EverySourceHonoursTheFilters) {
         std::map<std::string, std::set<std::string>> titles;
         for (int r = 0; r < rows.RowCount(); ++r) {
             const ResultRow& row = rows.Row(r);
-            if (c.period > 0) EXPECT_GE(PublishedSeconds(row.YAYIN).value_or(-1), since);
+            if (c.period > 0) {
+                EXPECT_GE(PublishedSeconds(row.YAYIN).value_or(-1), since);
+            }
             const std::int64_t seconds = DurationSeconds(row.SURE);
             const bool minutes = row.SOURCE == "Dailymotion" && c.duration == LiveDuration::Medium;
             EXPECT_GE(seconds, c.low + (minutes ? 1 : 0)) << row.SOURCE << " " << row.SURE;

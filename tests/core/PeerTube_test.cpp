@@ -285,7 +285,9 @@ TEST(PeerTubeDemo, FindsTheCatalogueThroughTheSearchRun) {
         EXPECT_EQ(row.IZLE, server.Url("/w/" + row.VIDEO)) << "the demo's url is http";
         EXPECT_FALSE(row.KANAL.empty());
         EXPECT_TRUE(row.KANALID.ends_with("@" + server.HostPort())) << row.KANALID;
-        if (r > 0) EXPECT_GE(rows.Row(r - 1).HIT, row.HIT);
+        if (r > 0) {
+            EXPECT_GE(rows.Row(r - 1).HIT, row.HIT);
+        }
     }
     EXPECT_EQ(context.pictureAddresses.size(), static_cast<std::size_t>(rows.RowCount()));
     EXPECT_EQ(test::Occurrences(server.Log(), "GET /api/v1/search/videos?"), (matches + 49) / 50);

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <tuple>
 #include <vector>
 
 #include "search/SearchRun.h"
+#include "search/Sources.h"
 #include "settings/Language.h"
 #include "settings/PageLoader.h"
 #include "tests/core/DemoServer.h"
@@ -73,14 +75,16 @@ class PollEvents : public TransferEvents {
 
 class SearchByEventsTest : public ::testing::Test {
   protected:
-    // Every web host and every live source at `host`.
+    // Every web host and both live sources at `host`.
+    // Every live source's API at `host`.
     void Point(const std::string& host, const std::string& key = "demo") {
         const IniFile ini(folder / "pelorin.Ini");
-        ini.WriteIni("YOUTUBEAPI", "Host", "http://" + host);
-        ini.WriteIni("YOUTUBEAPI", "Key", key);
-        for (const char* section : {"DAILYMOTION", "PEERTUBE", "ARCHIVE"}) {
-            ini.WriteIni(section, "Host", "http://" + host);
+        for (const Source& source : Sources()) {
+            if (source.kind == SourceKind::Api && !source.aggregate) {
+                ini.WriteIni(source.section, source.hostKey, "http://" + host);
+            }
         }
+        ini.WriteIni("YOUTUBEAPI", "Key", key);
         host_ = host;
     }
 
@@ -156,7 +160,16 @@ TEST_F(SearchByEventsTest, EverySourceListsTheRowsOfARunThatWaits) {
         EXPECT_FALSE(ended);
         EXPECT_FALSE(run->Running());
         EXPECT_GT(moved.Results().RowCount(), 0);
-        EXPECT_EQ(Rows(moved.Results()), Rows(waited.Results()));
+        // Rows of equal views keep the order their answers came in, which two
+        // sources asked at once need not keep from run to run.
+        const auto byViews = [](auto rows) {
+            std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+                return std::tie(std::get<3>(b), std::get<0>(a), std::get<1>(a)) <
+                       std::tie(std::get<3>(a), std::get<0>(b), std::get<1>(b));
+            });
+            return rows;
+        };
+        EXPECT_EQ(byViews(Rows(moved.Results())), byViews(Rows(waited.Results())));
         EXPECT_EQ(moved.StatusText(), waited.StatusText());
         EXPECT_EQ(moved.TotalFound(), waited.TotalFound());
         EXPECT_EQ(view.events, waitedView);
@@ -181,7 +194,13 @@ TEST_F(SearchByEventsTest, AStopEndsTheRunBeforeItReturns) {
         const std::size_t before = silent.RequestLines().size();
         auto run = EventRun(context, loader);
         ASSERT_TRUE(run->Start());
-        const std::size_t asked = std::string_view(source) == "AllLive" ? 4 : 1;
+        // All live sources: one request each, at once.
+        std::size_t asked = 1;
+        if (std::string_view(source) == "AllLive") {
+            asked = static_cast<std::size_t>(std::count_if(
+                Sources().begin(), Sources().end(),
+                [](const Source& s) { return s.kind == SourceKind::Api && !s.aggregate; }));
+        }
         const auto deadline = Clock::now() + 10s;
         while (silent.RequestLines().size() < before + asked && Clock::now() < deadline) {
             for (PollEvents* loop : loops) loop->Turn();

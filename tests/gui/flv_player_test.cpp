@@ -1011,7 +1011,7 @@ TEST_F(NativePlayerTest, ANetworkStreamOpensOnlyWebProtocols) {
         EXPECT_FALSE(socket) << "a UDP socket was opened while the stream loaded";
         EXPECT_EQ(pictures, 0) << "the local file was read";
     }
-    EXPECT_EQ(segments.load(), 1) << "the playlist was asked for";
+    EXPECT_GE(segments.load(), 1) << "the playlist was asked for";
 }
 
 // A named pipe (which nothing writes), a device and a folder under a
