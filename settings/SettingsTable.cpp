@@ -163,8 +163,9 @@ constexpr Setting kSettings[] = {
      .key = "EmbedOrigin",
      .fallback = "https://pelorin.localhost/",
      .rule = SettingRule::Origin},
-    // The library: how often the followed channels are fetched again (0:
-    // never), whether plays are recorded, whether the queue plays on.
+    // The library: how often the followed channels are read again (0: never,
+    // at most a week), whether plays are kept in the history, and whether the
+    // watch queue plays on.
     {.section = "LIBRARY",
      .key = "RefreshMinutes",
      .fallback = "60",

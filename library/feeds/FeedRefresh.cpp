@@ -66,7 +66,7 @@ FeedSettings FeedSettings::Read(const IniFile& settings) {
     s.dailymotionHost = dm.host;
     s.dailymotionWatch = dm.watch;
     s.refreshMinutes =
-        static_cast<int>(PeekNumber(settings, *FindSetting("LIBRARY", "RefreshMinutes")));
+        static_cast<int>(PeekNumber(settings, SettingRow("LIBRARY", "RefreshMinutes")));
     return s;
 }
 
