@@ -139,7 +139,7 @@ LibraryOpenResult LibraryDb::OpenExisting(const std::filesystem::path& file) {
     int version = 0;
     {
         SqliteStatement check(conn_, "PRAGMA quick_check");
-        if (!check.Ok()) return failed(sqlite3_extended_errcode(conn_.Handle()));
+        if (!check.Ok()) return failed(check.PrepareResult());
         rc = check.Step();
         if (rc != SQLITE_ROW) return failed(rc);
         if (check.ColumnText(0) != "ok") {
@@ -150,7 +150,7 @@ LibraryOpenResult LibraryDb::OpenExisting(const std::filesystem::path& file) {
     }
     {
         SqliteStatement read(conn_, "PRAGMA user_version");
-        if (!read.Ok()) return failed(sqlite3_extended_errcode(conn_.Handle()));
+        if (!read.Ok()) return failed(read.PrepareResult());
         rc = read.Step();
         if (rc != SQLITE_ROW) return failed(rc);
         version = static_cast<int>(read.ColumnInt(0));

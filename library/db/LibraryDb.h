@@ -54,7 +54,7 @@ class LibraryDb {
     // Opens `file`, making it (and its folder) when missing. Never throws.
     LibraryOpenResult Open(const std::filesystem::path& file);
     void Close();
-    bool IsOpen() const { return conn_.Handle() != nullptr; }
+    bool IsOpen() const { return conn_.IsOpen(); }
     const std::filesystem::path& File() const { return file_; }
     SqliteConnection& Connection() { return conn_; }
 

@@ -28,7 +28,6 @@
 #include "search/qt/GridLook.h"
 #include "settings/Codec.h"
 #include "settings/IniFile.h"
-#include "settings/SettingsTable.h"
 #include "settings/qt/Dialogs.h"
 #include "settings/qt/QtText.h"
 
@@ -145,7 +144,10 @@ QPushButton* NewButton(QWidget* parent, const char* name, std::vector<QPushButto
 bool IsLocal(const LibraryVideo& video) { return video.source == kLocalFileSource; }
 
 int RefreshMinutes(const IniFile& ini) {
-    return static_cast<int>(PeekNumber(ini, *FindSetting("LIBRARY", "RefreshMinutes")));
+    const QString value = ToQString(ini.Lookup("LIBRARY", "RefreshMinutes")).trimmed();
+    bool ok = false;
+    const int minutes = value.toInt(&ok);
+    return ok && minutes >= 0 && minutes <= 7 * 24 * 60 ? minutes : 60;
 }
 
 }  // namespace
@@ -206,8 +208,10 @@ QString LibraryWindow::Text(const char* key) const {
     return ToQString(LibraryText(host_.settings(), host_.langCode(), key));
 }
 
-bool LibraryWindow::LibrarySetting(const char* key) const {
-    return PeekNumber(host_.settings(), *FindSetting("LIBRARY", key)) != 0;
+bool LibraryWindow::Setting(const char* key, bool fallback) const {
+    const std::string value = host_.settings().Lookup("LIBRARY", key);
+    if (value.empty()) return fallback;
+    return value != "0";
 }
 
 void LibraryWindow::SetSetting(const char* key, bool on) const {
@@ -243,7 +247,7 @@ void LibraryWindow::BuildHistoryPage() {
     auto* buttons = new QHBoxLayout;
     pauseHistory_ = new QCheckBox(historyPage_);
     pauseHistory_->setObjectName(QStringLiteral("PauseHistory"));
-    pauseHistory_->setChecked(LibrarySetting("PauseHistory"));
+    pauseHistory_->setChecked(Setting("PauseHistory", false));
     pauseHistory_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     buttons->addWidget(pauseHistory_, 2);
     QPushButton* play = NewButton(historyPage_, "HistoryPlay", historyButtons_);
@@ -340,7 +344,7 @@ void LibraryWindow::BuildQueuePage() {
     auto* buttons = new QHBoxLayout;
     playOn_ = new QCheckBox(queuePage_);
     playOn_->setObjectName(QStringLiteral("PlayOn"));
-    playOn_->setChecked(LibrarySetting("PlayOn"));
+    playOn_->setChecked(Setting("PlayOn", true));
     playOn_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     buttons->addWidget(playOn_, 2);
     QPushButton* previous = NewButton(queuePage_, "QueuePrevious", queueButtons_);

@@ -131,7 +131,7 @@ class LibraryWindow : public QObject {
     void PlayerClosed();
     void StoreOutcome(FeedOutcome outcome);
     void RefreshEnded();
-    bool LibrarySetting(const char* key) const;
+    bool Setting(const char* key, bool fallback) const;
     void SetSetting(const char* key, bool on) const;
 
     LibraryHost host_;
