@@ -126,6 +126,7 @@ class SearchSession : public BasicSearchContext {
 
     // SearchContext, where the window comes in.
     bool PictureOption() const override;
+    bool LargePictures() const override { return true; }
     LiveFilters ChosenFilters() const override {
         return view_ ? view_->LiveFilterChoices() : LiveFilters{};
     }

@@ -90,6 +90,9 @@ class TfMain : public QWidget, public SessionView {
     FavoritesPage& Favourites() const { return *favourites_; }
     LibraryWindow& Library() const { return *library_; }
     FlvPlayerPage& FlvPlayer() const { return *flv_; }
+    FlvPlayerPage* FlvPlayerIfMade() const { return flv_; }  // null until the engine starts
+    // The FLV Player page, shown and picked in the tree, plays `file`.
+    void PlayLocalFile(const QString& file);
     WebView* Web2() const { return web2_; }
     WebView* Web4() const { return web4_; }
     WebView* Web5() const { return web5_; }
@@ -131,12 +134,15 @@ class TfMain : public QWidget, public SessionView {
     // What a drop on the window brings: a file or link (the first), or text.
     bool OpenDropped(const QMimeData& data);
     LocalPlayer* InnerPlayer();  // on "Video İzle", made when first needed
-    LocalPlayer* MiniPlayer();   // in the mini browser window
+    LocalPlayer* InnerPlayerIfMade() const { return innerPlayer_; }
+    LocalPlayer* MiniPlayer();  // in the mini browser window
 
   signals:
     // The window was closed: the program ends, even while the mini browser
     // window is still open.
     void closed();
+    // The browser views and the pages on them are made (StartEngine).
+    void engineStarted();
 
   protected:
     void closeEvent(QCloseEvent* event) override;

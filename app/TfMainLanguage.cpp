@@ -7,6 +7,7 @@
 #include <functional>
 #include <string_view>
 
+#include "app/AccessibleTexts.h"
 #include "app/LiveChoices.h"
 #include "app/SettingsPage.h"
 #include "app/StatusBar.h"
@@ -117,6 +118,7 @@ void TfMain::dilYukle() {
     settings_->SetTexts();
     ShowGridTexts();
     status_->Rerender();
+    NameControls(this, session.Settings(), session.LangCode());
 }
 
 // The grid's columns of their own and the separator of its view counts.

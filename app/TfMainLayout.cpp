@@ -414,14 +414,7 @@ void TfMain::StartEngine() {
     session_->Web3();  // and the parts that use it
     // A saved video that the user chose to play now: the FLV Player page on it.
     connect(&session_->Downloads(), &DownloadController::playRequested, this,
-            [this](const QString& file) {
-                Guarded(dialogs_, this, [&] {
-                    ShowPage(Tab(4));
-                    // The tree says where the window is: on "FLV Player".
-                    tree1_->setCurrentItem(Node(static_cast<int>(Sources().size()) + 2));
-                    flv_->PlayFile(file);
-                });
-            });
+            &TfMain::PlayLocalFile);
     fBrowser_ = std::make_unique<TfBrowser>(
         profile, rules, filesDir_, ToQString(miniBrowserCaption_), [this](const std::string& url) {
             Guarded(dialogs_, fBrowser_.get(),
@@ -431,6 +424,17 @@ void TfMain::StartEngine() {
     // The update check waits for the maker's server; it runs from the event
     // loop, so the window never waits for it.
     QTimer::singleShot(0, this, [this] { Guarded(dialogs_, this, [this] { Update(); }); });
+    emit engineStarted();
+}
+
+void TfMain::PlayLocalFile(const QString& file) {
+    StartEngine();
+    Guarded(dialogs_, this, [&] {
+        ShowPage(Tab(4));
+        // The tree says where the window is: on "FLV Player".
+        tree1_->setCurrentItem(Node(static_cast<int>(Sources().size()) + 2));
+        flv_->PlayFile(file);
+    });
 }
 
 }  // namespace pelorin

@@ -163,6 +163,8 @@ void DownloadController::ToolFinished() {
     context_.panel->OfferDownloadCancel(false);
     context_.panel->ShowDownloadText(text);
     context_.panel->DownloadEnded();
+    emit downloadEnded(saved,
+                       saved.isEmpty() && outcome != ToolOutcome::kCancelled ? text : QString());
     const DownloadTexts texts = DownloadTexts::For(context_.langCode());
     bool play = false;
     if (!saved.isEmpty()) {
@@ -257,6 +259,7 @@ void DownloadController::TakeRequest(QWebEngineDownloadRequest* request) {
                                     context_.dialogParent, *context_.panel, StartFolder());
     connect(saver, &DownloadSaver::done, this, &DownloadController::downloadDone);
     connect(saver, &DownloadSaver::playRequested, this, &DownloadController::playRequested);
+    connect(saver, &DownloadSaver::ended, this, &DownloadController::downloadEnded);
 }
 
 // By its address, or, when the server sent the file from another address,

@@ -83,6 +83,9 @@ class DownloadController : public QObject {
     void downloadDone(const QString& savedPath);
     // The user chose to play a saved video now.
     void playRequested(const QString& savedPath);
+    // A download ended, told before any box: the saved file's path, or why
+    // it failed (both empty when it was cancelled).
+    void downloadEnded(const QString& savedPath, const QString& failure);
 
   private:
     struct Requested {

@@ -158,6 +158,7 @@ void DownloadSaver::End(const QString& savedPath, const QString& message) {
     ended_ = true;
     panel_.ShowDownloadText(message.isEmpty() ? texts_.cancelled : message);
     panel_.DownloadEnded();
+    emit ended(savedPath, savedPath.isEmpty() ? message : QString());
     bool play = false;
     if (!savedPath.isEmpty()) {
         play = dialogs_.Question(dialogParent_, message + QStringLiteral("\n\n") + texts_.playNow);

@@ -71,6 +71,9 @@ class DownloadSaver : public QObject {
     void done(const QString& savedPath);
     // The user chose to play the saved file now.
     void playRequested(const QString& savedPath);
+    // At the end, before any box: the saved file's path, or why it failed
+    // (both empty when the user cancelled).
+    void ended(const QString& savedPath, const QString& failure);
 
   private:
     void AskTarget();

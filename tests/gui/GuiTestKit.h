@@ -171,14 +171,18 @@ FileLayout BesideProgram(const std::filesystem::path& exe);
 // server of its own.
 // A `clock` given is the window's clock (ProgramSeams::clock).
 using TestClock = std::function<std::chrono::steady_clock::time_point()>;
+// `adjust`, when given, changes the seams before the program is made.
+using SeamsChange = std::function<void(ProgramSeams&)>;
 std::unique_ptr<Program> StartProgram(const std::filesystem::path& exe, Dialogs& dialogs,
                                       Launcher& launcher, const FakeDesktop& desktop,
-                                      bool waitForRemoteTexts = true, const TestClock& clock = {});
+                                      bool waitForRemoteTexts = true, const TestClock& clock = {},
+                                      const SeamsChange& adjust = {});
 // The same with the files where `files` says, starting the demo server when
 // the settings send a host to `demoAddress` ("host:port"; empty: never).
 std::unique_ptr<Program> StartProgram(const FileLayout& files, Dialogs& dialogs, Launcher& launcher,
                                       const FakeDesktop& desktop, bool waitForRemoteTexts,
-                                      const std::string& demoAddress, const TestClock& clock = {});
+                                      const std::string& demoAddress, const TestClock& clock = {},
+                                      const SeamsChange& adjust = {});
 
 class MainWindowTest : public ::testing::Test {
   protected:
@@ -205,7 +209,8 @@ class MainWindowTest : public ::testing::Test {
     DialogRecorder dialogs;
     RecordingLauncher launcher;
     FakeDesktop desktop;
-    TestClock clock;  // the window's clock when set before Open
+    TestClock clock;    // the window's clock when set before Open
+    SeamsChange seams;  // changes the program's seams when set before Open
     std::unique_ptr<Program> program;
     TfMain* window = nullptr;
 };

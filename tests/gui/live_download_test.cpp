@@ -35,6 +35,7 @@
 #include "settings/qt/QtText.h"
 #include "settings/qt/WebView.h"
 #include "tests/core/DemoServer.h"
+#include "tests/gui/BusStandIns.h"
 #include "tests/gui/GuiTestKit.h"
 #include "tests/gui/LibraryTestKit.h"
 
@@ -72,7 +73,7 @@ class LiveDownloadTest : public ::testing::Test {
     // The program started, the live node chosen, a search run and its first
     // row focused; that row.
     ResultRow StartWithALiveRow(int node = 4, const char* source = "YoutubeLive") {
-        program = StartProgram(exe.Path(), dialogs, launcher, desktop);
+        program = StartProgram(exe.Path(), dialogs, launcher, desktop, true, {}, seams);
         Panel().SetDownloadClearDelay(300ms);
         ClickNode(Tree(), NodeAt(Tree(), node));
         EXPECT_EQ(Main().Session().SearchSource(), source);
@@ -122,6 +123,7 @@ class LiveDownloadTest : public ::testing::Test {
     DemoServer server;
     TempFolder exe;
     TempFolder saves;
+    SeamsChange seams;  // the program's seams changed, when set
     DialogRecorder dialogs;
     RecordingLauncher launcher;
     FakeDesktop desktop;
@@ -285,6 +287,40 @@ TEST_F(LiveDownloadTest, AnAwkwardTitleFromTheFavouritesStaysOneFileName) {
     ASSERT_EQ(DownloadEnd(done), QString::fromStdString(saved.string()));
     EXPECT_EQ(ReadFileBytes(saved), DemoFile(video));
     EXPECT_EQ(EntriesIn(saves.Path()), 1);
+}
+
+// The desktop is told of each end in its notifications, before any box: the
+// saved file's name, or the tool's error.
+TEST_F(LiveDownloadTest, TheDesktopHearsOfTheEnd) {
+    PrivateBus bus;
+    ASSERT_FALSE(bus.Address().empty());
+    NotificationsStandIn notifications(bus.Connection());
+    seams = [&](ProgramSeams& s) { s.sessionBus = bus.Address(); };
+    SetWatch("/video/", "DAILYMOTION");
+    StartWithALiveRow(5, "Dailymotion");
+    const fs::path target = saves / "klip.mp4";
+    dialogs.nextFileName = QString::fromStdString(target.string());
+    QSignalSpy done(&Downloads(), &DownloadController::downloadDone);
+    Click("cxButton1");
+    // Saved with the container's extension.
+    const QString saved = DownloadEnd(done);
+    ASSERT_TRUE(saved.startsWith(QString::fromStdString((saves / "klip.").string())))
+        << saved.toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return notifications.notices.size() == 1; }, 5000));
+    EXPECT_EQ(notifications.notices[0].summary, Text("notifydone"));
+    EXPECT_EQ(notifications.notices[0].body, QFileInfo(saved).fileName());
+
+    // A row keeps the watch page its search gave it: the failing page takes a new search.
+    SetWatch("/no-such-page/", "DAILYMOTION");
+    StartWithALiveRow(5, "Dailymotion");
+    QSignalSpy failed(&Downloads(), &DownloadController::downloadDone);
+    dialogs.nextFileName = QString::fromStdString((saves / "none.mp4").string());
+    Click("cxButton1");
+    EXPECT_EQ(DownloadEnd(failed), QString());
+    ASSERT_TRUE(WaitUntil([&] { return notifications.notices.size() == 2; }, 5000));
+    EXPECT_EQ(notifications.notices[1].summary, Text("notifyfailed"));
+    EXPECT_TRUE(notifications.notices[1].body.contains(QStringLiteral("404")))
+        << notifications.notices[1].body.toStdString();
 }
 
 // A title with double quotes, wildcards, a bar and a colon: the dialogue is
