@@ -13,9 +13,11 @@
 #include "desktop/DesktopNotices.h"
 #include "desktop/qt/DesktopServices.h"
 #include "desktop/qt/DesktopSettingsGroup.h"
+#include "desktop/qt/LocalPlayerControls.h"
 #include "library/DemoServerChild.h"
 #include "library/ProcessSpawn.h"
 #include "library/qt/DownloadController.h"
+#include "library/qt/LibraryWindow.h"
 #include "library/qt/LocalPlayer.h"
 #include "library/qt/TfBrowser.h"
 #include "settings/Language.h"
@@ -140,6 +142,11 @@ void Program::StartDesktop(const ProgramSeams& seams) {
         DesktopServices::Seams{seams.sessionBus, seams.instanceSocket, &session_->Settings(),
                                [this] { return session_->LangCode(); }, seams.gtkTheme},
         std::move(hooks));
+    // The media controls' Next and Previous step through the watch queue.
+    LibraryWindow* library = &window->Library();
+    desktop_->Controls().AttachQueue(
+        {[library] { return library->HasNext(); }, [library] { return library->HasPrevious(); },
+         [library] { library->PlayNext(); }, [library] { library->PlayPrevious(); }});
     if (auto* group = window->findChild<DesktopSettingsGroup*>()) {
         connect(group, &DesktopSettingsGroup::changed, desktop_.get(),
                 &DesktopServices::SettingsChanged);
