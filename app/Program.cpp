@@ -133,6 +133,11 @@ void Program::StartDesktop(const ProgramSeams& seams) {
             }
             return made;
         },
+        [window](const QString& watch) -> std::optional<std::pair<std::string, std::string>> {
+            const NativeVideo& video = window->LastNativeVideo();
+            if (ToQString(video.watch) != watch) return std::nullopt;
+            return std::pair{video.title, video.picture};
+        },
         // The player is made at the first play: named for screen readers then.
         [this] { NameControls(fMain_.get(), session_->Settings(), session_->LangCode()); },
     };

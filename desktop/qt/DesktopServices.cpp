@@ -36,6 +36,14 @@ DesktopServices::DesktopServices(Seams seams, Hooks hooks, QObject* parent)
       busName_(NewConnectionName()),
       bus_(Connect(seams_.busAddress, busName_)) {
     controls_ = std::make_unique<LocalPlayerControls>(hooks_.flvPage, hooks_.otherPlayers);
+    if (hooks_.describeRemote) {
+        controls_->SetDescribeRemote([describe = hooks_.describeRemote](const QString& watch)
+                                         -> std::optional<LocalPlayerControls::Remote> {
+            auto known = describe(watch);
+            if (!known) return std::nullopt;
+            return LocalPlayerControls::Remote{std::move(known->first), std::move(known->second)};
+        });
+    }
     inhibitor_ = std::make_unique<ScreenSaverInhibitor>(bus_);
     awake_ = std::make_unique<ScreenAwake>(*inhibitor_);
     notifier_ = std::make_unique<DesktopNotifier>(bus_, *seams_.settings, seams_.langCode);

@@ -5,11 +5,16 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QBuffer>
 #include <QComboBox>
+#include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusVariant>
+#include <QFile>
+#include <QImage>
 #include <QProcess>
+#include <QUrl>
 #include <QVariantMap>
 
 #include "app/Program.h"
@@ -18,8 +23,11 @@
 #include "desktop/qt/AppearanceWatcher.h"
 #include "desktop/qt/DesktopServices.h"
 #include "desktop/qt/InstanceServer.h"
+#include "library/Player.h"
 #include "library/qt/FlvPlayerPage.h"
 #include "library/qt/LocalPlayer.h"
+#include "settings/Codec.h"
+#include "tests/core/DemoServer.h"
 #include "tests/core/LocalServer.h"
 #include "tests/core/TempFolder.h"
 #include "tests/gui/BusStandIns.h"
@@ -185,6 +193,60 @@ TEST_F(DesktopWindowTest, TheLookFollowsTheDesktopAndTheSetting) {
     EXPECT_NE(SettingsBytes().find("Appearance=dark"), std::string::npos);
     choice->setCurrentIndex(0);
     EXPECT_TRUE(looks(Look::kLight));
+}
+
+// A live row played in the program's own player ("Video İzle"): the desktop
+// sees its title, its watch page and its picture as a file; the screensaver
+// waits while it plays.
+TEST(DesktopRemoteTest, ALiveVideosTitleAndPictureReachTheDesktop) {
+    PrivateBus bus;
+    ASSERT_FALSE(bus.Address().empty());
+    ScreenSaverStandIn screensaver(bus.Connection());
+    DemoServer server;
+    TempFolder exe;
+    DialogRecorder dialogs;
+    RecordingLauncher launcher;
+    FakeDesktop desktop;
+    WriteFileBytes(exe / "pelorin.Ini", ShippedSettings(server.HostPort()));
+    ASSERT_TRUE(MakeFavoritesFile(exe / "Tarvesk.sys"));
+    auto program = StartProgram(exe.Path(), dialogs, launcher, desktop, true, {},
+                                [&](ProgramSeams& s) { s.sessionBus = bus.Address(); });
+    TfMain& window = program->fMain();
+
+    QImage picture(120, 90, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "JPEG");
+    Player player(window);
+    player.Play(true, window.Session().Texts().PlayerPageURL(),
+                {"0B4KaEEhRh2", "YoutubeLive", codec::T("Komik kediler"), jpeg.toStdString()},
+                window.Session().Settings());
+    LocalPlayer* inner = window.InnerPlayerIfMade();
+    ASSERT_NE(inner, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return inner->Playing() || !inner->Message().isEmpty(); }, 60000));
+    ASSERT_TRUE(inner->Message().isEmpty()) << inner->Message().toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return screensaver.Held() == 1; }, 10000));
+
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        QStringLiteral("org.mpris.MediaPlayer2.pelorin"), QStringLiteral("/org/mpris/MediaPlayer2"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << QStringLiteral("org.mpris.MediaPlayer2.Player") << QStringLiteral("Metadata");
+    QDBusPendingCall pending = bus.Connection().asyncCall(get, 5000);
+    ASSERT_TRUE(WaitUntil([&] { return pending.isFinished(); }, 6000));
+    const QVariantMap metadata = qdbus_cast<QVariantMap>(
+        pending.reply().arguments().value(0).value<QDBusVariant>().variant());
+    EXPECT_EQ(metadata.value(QStringLiteral("xesam:title")).toString(), u"Komik kediler");
+    EXPECT_EQ(metadata.value(QStringLiteral("xesam:url")).toString(), inner->File());
+    const QUrl art(metadata.value(QStringLiteral("mpris:artUrl")).toString());
+    ASSERT_TRUE(art.isLocalFile()) << art.toString().toStdString();
+    QFile shown(art.toLocalFile());
+    ASSERT_TRUE(shown.open(QIODevice::ReadOnly));
+    EXPECT_EQ(shown.readAll(), jpeg);
+
+    inner->Stop();
+    EXPECT_TRUE(WaitUntil([&] { return screensaver.Held() == 0; }, 10000));
 }
 
 }  // namespace
