@@ -10,7 +10,25 @@
 
 namespace pelorin {
 
-enum class ResultField { VIDEO, BASLIK, SURE, TANIM, TAGS, HIT, RESIM, IMG, SOURCE, RESIM2X };
+enum class ResultField {
+    VIDEO,
+    BASLIK,
+    SURE,
+    TANIM,
+    TAGS,
+    HIT,
+    RESIM,
+    IMG,
+    SOURCE,
+    // A live row's watch address, its channel's name and id, and when it
+    // was published (as the service wrote it); empty for other rows.
+    IZLE,
+    KANAL,
+    KANALID,
+    YAYIN,
+    // The larger picture's address (see ResultRow::RESIM2X).
+    RESIM2X,
+};
 
 struct ResultRow {
     std::string VIDEO;     // 30
@@ -22,6 +40,10 @@ struct ResultRow {
     std::string RESIM;     // 255
     std::string IMG;       // JPEG bytes, empty unless captured
     std::string SOURCE;    // 25
+    std::string IZLE;      // 255, the watch address
+    std::string KANAL;     // 120, the channel's name
+    std::string KANALID;   // 120, the channel's id
+    std::string YAYIN;     // 40, published, as the service wrote it
     // 255: a larger picture's address, which the window fetches in RESIM's
     // place for screens of two device pixels a pixel; empty when the source
     // names none.
@@ -35,8 +57,9 @@ struct ResultRow {
 // Width of a text field in characters (bytes of code page 1254); 0 = no limit.
 std::size_t FieldWidth(ResultField field);
 
-// The order of the stored rows: by HIT, SURE (its run time) or BASLIK (in
-// the Turkish alphabet, letter case aside).
+// The order of the stored rows: by HIT, SURE (its run time), BASLIK (in
+// the Turkish alphabet, letter case aside) or YAYIN (the published time;
+// rows without one after the others, whichever the direction).
 struct ResultOrder {
     ResultField field = ResultField::HIT;
     bool descending = true;
