@@ -130,7 +130,7 @@ void LocalPlayerControls::Play() {
         case PlaybackState::kPlaying:
             break;
         case PlaybackState::kPaused:
-            player->SetPaused(false);
+            player->TogglePause();  // at the end: again from the start
             break;
         case PlaybackState::kStopped:
             // Only the FLV page's file plays again; a closed remote video

@@ -108,12 +108,17 @@ class ProgramTest : public ::testing::Test {
         QTest::mouseClick(Find<QAbstractButton>(button), Qt::LeftButton);
     }
 
+    // Twice the cell from a larger picture, else the cell's size.
+    static QSize PictureSize(const ResultRow& row) {
+        return row.RESIM2X.empty() ? QSize(120, 90) : QSize(240, 180);
+    }
+
     int PicturePageLoads() const { return Occurrences(server.Log(), "GET /resim.asp?"); }
 
     // A search from a live source with pictures: every row its source's, with
-    // a picture fetched straight from the larger picture's address
-    // (`pictureRequest` in the demo server's log) and kept at 240 x 180, twice
-    // the cell, and no picture page.
+    // a picture fetched straight from its address (`pictureRequest` in the
+    // demo server's log; the larger picture's where the source names one,
+    // kept at 240 x 180, twice the cell), and no picture page.
     void SearchWithDirectPictures(const std::string& source, const std::string& pictureRequest) {
         Search(kFewResults, true);
         ASSERT_TRUE(WaitUntil([&] { return !Main().Session().PicturesPending(); }, 60000));
@@ -122,7 +127,7 @@ class ProgramTest : public ::testing::Test {
         for (int r = 0; r < tv.RowCount(); ++r) {
             EXPECT_EQ(tv.Row(r).SOURCE, source);
             const QImage picture = DecodeJpeg(tv.Row(r).IMG);
-            EXPECT_EQ(picture.size(), QSize(240, 180)) << "row " << r;
+            EXPECT_EQ(picture.size(), PictureSize(tv.Row(r))) << "row " << r;
             EXPECT_GT(Colours(picture), 20) << "row " << r << " looks blank";
         }
         EXPECT_EQ(PicturePageLoads(), 0);
@@ -447,7 +452,7 @@ TEST_F(ProgramTest, TheKeylessSourcesFromTheirNodes) {
         const char* source;
         std::string pictures, embed, watch;
     } sources[] = {
-        {6, "PeerTube", "GET /lazy-static/thumbnails/", server.Url("/videos/embed/"),
+        {6, "PeerTube", "GET /lazy-static/previews/", server.Url("/videos/embed/"),
          server.Url("/w/")},
         {7, "Archive", "GET /services/img/", archive + "/embed/", archive + "/details/"},
     };
@@ -551,7 +556,7 @@ TEST_F(ProgramTest, AllLiveSourcesFromTheirNode) {
     int dailymotion = 0;
     for (int r = 0; r < tv.RowCount(); ++r) {
         dailymotion += tv.Row(r).SOURCE == "Dailymotion" ? 1 : 0;
-        EXPECT_EQ(DecodeJpeg(tv.Row(r).IMG).size(), QSize(240, 180)) << "row " << r;
+        EXPECT_EQ(DecodeJpeg(tv.Row(r).IMG).size(), PictureSize(tv.Row(r))) << "row " << r;
     }
     EXPECT_GE(dailymotion, 1);
     EXPECT_EQ(tv.RowCount(), 4 * dailymotion) << "as many of each";

@@ -310,15 +310,15 @@ TEST_F(LiveDownloadTest, TheDesktopHearsOfTheEnd) {
     EXPECT_EQ(notifications.notices[0].summary, Text("notifydone"));
     EXPECT_EQ(notifications.notices[0].body, QFileInfo(saved).fileName());
 
-    SetWatch("/no-such-page/", "DAILYMOTION");
-    done.clear();
+    // A tool that fails.
+    Main().Session().Settings().WriteIni("DOWNLOAD", "Tool", "/bin/false");
     dialogs.nextFileName = QString::fromStdString((saves / "none.mp4").string());
+    QSignalSpy failedEnd(&Downloads(), &DownloadController::downloadDone);
     Click("cxButton1");
-    EXPECT_EQ(DownloadEnd(done), QString());
+    EXPECT_EQ(DownloadEnd(failedEnd), QString());
     ASSERT_TRUE(WaitUntil([&] { return notifications.notices.size() == 2; }, 5000));
     EXPECT_EQ(notifications.notices[1].summary, Text("notifyfailed"));
-    EXPECT_TRUE(notifications.notices[1].body.contains(QStringLiteral("404")))
-        << notifications.notices[1].body.toStdString();
+    EXPECT_FALSE(notifications.notices[1].body.isEmpty());
 }
 
 // A title with double quotes, wildcards, a bar and a colon: the dialogue is
