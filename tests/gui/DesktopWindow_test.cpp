@@ -19,12 +19,15 @@
 
 #include "app/Program.h"
 #include "app/TfMain.h"
+#include "desktop/DesktopNotices.h"
 #include "desktop/InstanceHandover.h"
 #include "desktop/qt/AppearanceWatcher.h"
 #include "desktop/qt/DesktopServices.h"
 #include "desktop/qt/InstanceServer.h"
 #include "library/Player.h"
+#include "library/db/LibraryStores.h"
 #include "library/qt/FlvPlayerPage.h"
+#include "library/qt/LibraryWindow.h"
 #include "library/qt/LocalPlayer.h"
 #include "settings/Codec.h"
 #include "tests/core/DemoServer.h"
@@ -122,6 +125,35 @@ TEST_F(DesktopWindowTest, TheScreenStaysAwakeWhileAVideoPlays) {
         << screensaver.calls.join(u',').toStdString();
 }
 
+// The watch queue is the media keys' "next": the desktop sees there is one,
+// and Next plays its first entry.
+TEST_F(DesktopWindowTest, NextPlaysTheWatchQueue) {
+    ASSERT_FALSE(bus.Address().empty());
+    const fs::path first = runtime / "first.mp4", second = runtime / "second.mp4";
+    fs::copy_file(TenSeconds(), first);
+    fs::copy_file(TenSeconds(), second);
+    Open(false);
+    const auto canGoNext = [&] {
+        QDBusMessage get = QDBusMessage::createMethodCall(
+            QStringLiteral("org.mpris.MediaPlayer2.pelorin"),
+            QStringLiteral("/org/mpris/MediaPlayer2"),
+            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+        get << QStringLiteral("org.mpris.MediaPlayer2.Player") << QStringLiteral("CanGoNext");
+        QDBusPendingCall pending = bus.Connection().asyncCall(get, 5000);
+        EXPECT_TRUE(WaitUntil([&] { return pending.isFinished(); }, 6000));
+        return pending.reply().arguments().value(0).value<QDBusVariant>().variant().toBool();
+    };
+    EXPECT_FALSE(canGoNext());
+    for (const fs::path& file : {first, second}) {
+        window->Library().AddToQueue(
+            {kLocalFileSource, file.string(), "", file.filename().string()});
+    }
+    EXPECT_TRUE(canGoNext());
+    Mpris("Next");
+    ASSERT_TRUE(WaitUntil([&] { return Player() && Player()->Playing(); }));
+    EXPECT_EQ(Player()->File().toStdString(), first.string());
+}
+
 TEST_F(DesktopWindowTest, ALaterStartHandsOverItsFile) {
     socket = InstanceSocketPath(runtime.Path());
     ASSERT_FALSE(socket.empty());
@@ -193,6 +225,38 @@ TEST_F(DesktopWindowTest, TheLookFollowsTheDesktopAndTheSetting) {
     EXPECT_NE(SettingsBytes().find("Appearance=dark"), std::string::npos);
     choice->setCurrentIndex(0);
     EXPECT_TRUE(looks(Look::kLight));
+}
+
+// A followed channel's videos are told to the desktop once, by channel.
+TEST(DesktopFollowTest, NewVideosOfAFollowedChannelAreNotified) {
+    PrivateBus bus;
+    ASSERT_FALSE(bus.Address().empty());
+    NotificationsStandIn notifications(bus.Connection());
+    DemoServer server;
+    TempFolder exe;
+    DialogRecorder dialogs;
+    RecordingLauncher launcher;
+    FakeDesktop desktop;
+    WriteFileBytes(exe / "pelorin.Ini", ShippedSettings(server.HostPort()));
+    ASSERT_TRUE(MakeFavoritesFile(exe / "Tarvesk.sys"));
+    auto program = StartProgram(exe.Path(), dialogs, launcher, desktop, true, {},
+                                [&](ProgramSeams& s) { s.sessionBus = bus.Address(); });
+    LibraryWindow& library = program->fMain().Library();
+    int refreshes = 0;
+    QObject::connect(&library, &LibraryWindow::refreshed, [&] { ++refreshes; });
+    ASSERT_TRUE(library.Follow("YoutubeLive", "UCkediDunyasi0000000000", ""));
+    ASSERT_TRUE(WaitUntil([&] { return refreshes == 1; }, 30000));
+    ASSERT_TRUE(WaitUntil([&] { return notifications.notices.size() == 1; }, 5000));
+    EXPECT_EQ(notifications.notices[0].summary, u"Yeni videolar: Kedi Dünyası");
+    EXPECT_FALSE(notifications.notices[0].body.isEmpty());
+    // Read again: nothing new, nothing told.
+    library.Refresh();
+    ASSERT_TRUE(WaitUntil([&] { return refreshes == 2; }, 30000));
+    // A notice sent after it arrives after anything the refresh sent.
+    program->Desktop().Notices().DownloadFinished("/tmp/marker.mp4");
+    ASSERT_TRUE(WaitUntil([&] { return notifications.notices.size() >= 2; }, 5000));
+    EXPECT_EQ(notifications.notices.size(), 2u);
+    EXPECT_EQ(notifications.notices.back().body, u"marker.mp4");
 }
 
 // A live row played in the program's own player ("Video İzle"): the desktop
