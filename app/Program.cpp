@@ -162,7 +162,10 @@ void Program::StartDesktop(const ProgramSeams& seams) {
     desktop_->Controls().AttachQueue(
         {[&library] { return library.HasNext(); }, [&library] { return library.HasPrevious(); },
          [&library] { library.PlayNext(); }, [&library] { library.PlayPrevious(); }});
-    // New videos of followed channels are told once each, by channel.
+    // New videos of followed channels are told once each, by channel; those
+    // the library held unseen already at the start are not news.
+    for (const FeedVideo& video : library.UnseenVideos())
+        told_.insert(video.source + '\n' + video.video);
     connect(&library, &LibraryWindow::refreshed, this, [this, &library] {
         std::map<std::string, std::vector<std::string>> fresh;
         for (const FeedVideo& video : library.UnseenVideos()) {
