@@ -55,6 +55,7 @@ class DailymotionSteps : public ApiSteps {
     DailymotionSteps(SearchContext& context, const DailymotionSettings& settings,
                      std::string_view text)
         : context_(context), settings_(settings), text_(text), filters_(context.Live().filters) {
+        settings_.largePictures = context.LargePictures();
         const std::optional<std::string> start = LiveStart(context, kDailymotionSource, listed_);
         more_ = start.has_value();
         if (start) first_ = LiveStartNumber(*start, 1);
@@ -130,9 +131,9 @@ std::string DailymotionAddress(const DailymotionSettings& settings, std::string_
     return settings.host + "/videos" +
            ApiQuery({{"search", search},
                      {"fields",
-                      "id,title,description,duration,views_total,thumbnail_120_url,"
-                      "thumbnail_240_url,tags,owner.id,"
-                      "owner.screenname,created_time"},
+                      std::string("id,title,description,duration,views_total,thumbnail_120_url,"
+                                  "tags,owner.id,owner.screenname,created_time") +
+                          (settings.largePictures ? ",thumbnail_240_url" : "")},
                      {"limit", "50"},
                      {"page", number}}) +
            FilterQuery(filters);
@@ -164,10 +165,10 @@ std::optional<DailymotionPage> ReadDailymotionAnswer(std::string_view json) {
         video.duration = JsonSecondsText(JsonMember(item, "duration"));
         video.views = JsonCount(JsonMember(item, "views_total"));
         video.thumbnail = JsonText(item, "thumbnail_120_url");
-        video.largeThumbnail = JsonText(item, "thumbnail_240_url");
         video.channel = JsonText(item, "owner.screenname");
         video.channelId = JsonText(item, "owner.id");
         video.published = Published(JsonMember(item, "created_time"));
+        video.largeThumbnail = JsonText(item, "thumbnail_240_url");
     }
     return page;
 }

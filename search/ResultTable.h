@@ -26,7 +26,8 @@ enum class ResultField {
     KANAL,
     KANALID,
     YAYIN,
-    // The larger picture's address (see ResultRow::RESIM2X).
+    // A larger picture's address, which the window fetches in RESIM's place
+    // for screens of two device pixels a pixel; empty when the source names none.
     RESIM2X,
 };
 

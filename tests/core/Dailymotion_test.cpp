@@ -70,8 +70,7 @@ TEST_F(DailymotionTest, TheRequestAsksForTheFieldsOfEachPage) {
         EXPECT_EQ(fetcher.asked[k - 1],
                   "https://api.example/videos?search=kedi%20%C5%9Fark%C4%B1%26%3D%3F"
                   "&fields=id%2Ctitle%2Cdescription%2Cduration%2Cviews_total%2C"
-                  "thumbnail_120_url%2Cthumbnail_240_url%2Ctags%2Cowner.id%2Cowner.screenname%"
-                  "2Ccreated_time"
+                  "thumbnail_120_url%2Ctags%2Cowner.id%2Cowner.screenname%2Ccreated_time"
                   "&limit=50&page=" +
                       std::to_string(k));
     }
@@ -98,9 +97,9 @@ TEST_F(DailymotionTest, EveryFieldOfARow) {
     fetcher.replies = {Ok(Page({
         R"("id":"x8abc12","title":"Kedi şarkısı 🐱 İğdır","description":"Çok güzel\nbir video",)"
         R"("duration":253,"views_total":3000000000,)"
-        R"("thumbnail_120_url":"https:\/\/s1.dmcdn.net\/v\/x120.jpg",)"
-        R"("thumbnail_240_url":"https:\/\/s1.dmcdn.net\/v\/x240.jpg","tags":["kedi","şarkı",7,"müzik"],)"
-        R"("owner.id":"x2kedi","owner.screenname":"Kedi Dünyası 🐱","created_time":1700000000)",
+        R"("thumbnail_120_url":"https:\/\/s1.dmcdn.net\/v\/x120.jpg","tags":["kedi","şarkı",7,"müzik"],)"
+        R"("owner.id":"x2kedi","owner.screenname":"Kedi Dünyası 🐱","created_time":1700000000,)"
+        R"("thumbnail_240_url":"https:\/\/s1.dmcdn.net\/v\/x240.jpg")",
     }))};
     EXPECT_EQ(Run(), "");
     const ResultRow& row = OnlyRow();

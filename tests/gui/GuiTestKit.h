@@ -56,6 +56,13 @@ class DialogRecorder : public Dialogs {
         return name;
     }
 
+    std::optional<std::vector<int>> Form(QWidget*, const QString&,
+                                         const std::vector<FormField>& fields) override {
+        forms.push_back(fields);
+        if (nextForm) return *nextForm;
+        return Dialogs::Form(nullptr, {}, fields);
+    }
+
     QStringList Errors() const {
         QStringList errors;
         for (const auto& [kind, text] : boxes) {
@@ -74,6 +81,9 @@ class DialogRecorder : public Dialogs {
     // Runs while a message is open, before it is closed; a test that
     // handles the window's events here stands for a modal box.
     std::function<void()> whileMessageOpen;
+    // The forms offered, and the answer to give them (none: each as offered).
+    std::vector<std::vector<FormField>> forms;
+    std::optional<std::vector<int>> nextForm;
 };
 
 // Records what the program would start, instead of starting it.

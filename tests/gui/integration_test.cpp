@@ -108,18 +108,15 @@ class ProgramTest : public ::testing::Test {
         QTest::mouseClick(Find<QAbstractButton>(button), Qt::LeftButton);
     }
 
-    // Twice the cell from a larger picture, else the cell's size.
-    static QSize PictureSize(const ResultRow& row) {
-        return row.RESIM2X.empty() ? QSize(120, 90) : QSize(240, 180);
-    }
-
     int PicturePageLoads() const { return Occurrences(server.Log(), "GET /resim.asp?"); }
 
     // A search from a live source with pictures: every row its source's, with
-    // a picture fetched straight from its address (`pictureRequest` in the
-    // demo server's log; the larger picture's where the source names one,
-    // kept at 240 x 180, twice the cell), and no picture page.
-    void SearchWithDirectPictures(const std::string& source, const std::string& pictureRequest) {
+    // a picture fetched straight from the larger picture's address
+    // (`pictureRequest` in the demo server's log) and kept at 240 x 180, twice
+    // the cell (the cell's size for a source that names no larger picture),
+    // and no picture page.
+    void SearchWithDirectPictures(const std::string& source, const std::string& pictureRequest,
+                                  QSize kept = QSize(240, 180)) {
         Search(kFewResults, true);
         ASSERT_TRUE(WaitUntil([&] { return !Main().Session().PicturesPending(); }, 60000));
         const ResultTable& tv = Main().Session().Results();
@@ -127,7 +124,7 @@ class ProgramTest : public ::testing::Test {
         for (int r = 0; r < tv.RowCount(); ++r) {
             EXPECT_EQ(tv.Row(r).SOURCE, source);
             const QImage picture = DecodeJpeg(tv.Row(r).IMG);
-            EXPECT_EQ(picture.size(), PictureSize(tv.Row(r))) << "row " << r;
+            EXPECT_EQ(picture.size(), kept) << "row " << r;
             EXPECT_GT(Colours(picture), 20) << "row " << r << " looks blank";
         }
         EXPECT_EQ(PicturePageLoads(), 0);
@@ -451,10 +448,12 @@ TEST_F(ProgramTest, TheKeylessSourcesFromTheirNodes) {
         int node;
         const char* source;
         std::string pictures, embed, watch;
+        QSize kept;  // PeerTube names a larger picture (its preview), the Archive none
     } sources[] = {
         {6, "PeerTube", "GET /lazy-static/previews/", server.Url("/videos/embed/"),
-         server.Url("/w/")},
-        {7, "Archive", "GET /services/img/", archive + "/embed/", archive + "/details/"},
+         server.Url("/w/"), QSize(240, 180)},
+        {7, "Archive", "GET /services/img/", archive + "/embed/", archive + "/details/",
+         QSize(120, 90)},
     };
     IniFile(exe / "pelorin.Ini").WriteIni("ARCHIVE", "Host", archive);
     for (const auto& c : sources) {
@@ -466,7 +465,7 @@ TEST_F(ProgramTest, TheKeylessSourcesFromTheirNodes) {
         ClickNode(tree, NodeAt(tree, c.node));
         EXPECT_EQ(Main().Session().SearchSource(), c.source);
         EXPECT_TRUE(Main().Ch1()->isVisible());
-        SearchWithDirectPictures(c.source, c.pictures);
+        SearchWithDirectPictures(c.source, c.pictures, c.kept);
         ResultGrid* grid = Main().Grid();
         EXPECT_FALSE(grid->isColumnHidden(ResultModel::KANAL));
         EXPECT_FALSE(grid->isColumnHidden(ResultModel::YAYIN));
@@ -556,7 +555,10 @@ TEST_F(ProgramTest, AllLiveSourcesFromTheirNode) {
     int dailymotion = 0;
     for (int r = 0; r < tv.RowCount(); ++r) {
         dailymotion += tv.Row(r).SOURCE == "Dailymotion" ? 1 : 0;
-        EXPECT_EQ(DecodeJpeg(tv.Row(r).IMG).size(), PictureSize(tv.Row(r))) << "row " << r;
+        // Twice the cell where the source names a larger picture, else the cell.
+        const bool larger = !tv.Row(r).RESIM2X.empty();
+        EXPECT_EQ(DecodeJpeg(tv.Row(r).IMG).size(), larger ? QSize(240, 180) : QSize(120, 90))
+            << "row " << r;
     }
     EXPECT_GE(dailymotion, 1);
     EXPECT_EQ(tv.RowCount(), 4 * dailymotion) << "as many of each";
