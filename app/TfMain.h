@@ -137,6 +137,8 @@ class TfMain : public QWidget, public SessionView {
     bool OpenDropped(const QMimeData& data);
     LocalPlayer* InnerPlayer();  // on "Video İzle", made when first needed
     LocalPlayer* InnerPlayerIfMade() const { return innerPlayer_; }
+    // The row the program's player was last asked to play from its watch page.
+    const NativeVideo& LastNativeVideo() const { return lastNative_; }
     LocalPlayer* MiniPlayer();  // in the mini browser window
 
   signals:
@@ -303,6 +305,7 @@ class TfMain : public QWidget, public SessionView {
     void BuildOpenAddress();
     Environment environment_;
     LocalPlayer* innerPlayer_ = nullptr;
+    NativeVideo lastNative_;
     std::unique_ptr<ToolStreamFinder> finder_;
 };
 

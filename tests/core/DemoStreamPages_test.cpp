@@ -21,12 +21,12 @@ class DemoStreamPagesTest : public ::testing::Test {
 };
 
 TEST_F(DemoStreamPagesTest, BothPageShapesNameTheMasterTheFileAndTwoSubtitleTracks) {
-    for (const std::string path :
+    for (const std::string& path :
          {std::string("/stream/watch?v=") + kVideo, std::string("/stream/video/") + kVideo}) {
         const HttpReply page = HttpGet(server.Url(path));
         EXPECT_EQ(page.status, 200) << path;
         EXPECT_NE(page.body.find("<title>Komik kediler derlemesi 2008"), std::string::npos);
-        for (const std::string part :
+        for (const std::string& part :
              {"<source src=\"" + Stream("master.m3u8") + "\" type=\"application/x-mpegURL\">",
               "<source src=\"" + server.Url(std::string("/file/") + kVideo + ".flv") + "\"",
               std::string("srclang=\"tr\""), "src=\"" + Stream("subs/tr.vtt") + "\"",
