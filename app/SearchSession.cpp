@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "search/Sources.h"
+#include "settings/Language.h"
 #include "settings/qt/Guarded.h"
 #include "settings/qt/QtText.h"
 #include "settings/qt/QtTransferEvents.h"
@@ -159,6 +160,7 @@ SearchRun& SearchSession::Run() {
 void SearchSession::StartSearch() {
     if (searching_) return;
     searching_ = true;
+    runSource_ = SearchSource();
     try {
         if (!Run().Start()) searching_ = false;
     } catch (...) {
@@ -260,7 +262,19 @@ void SearchSession::SetRunState(RunState state) {
 
 std::string SearchSession::StatusPanelText() {
     if (!runState_) return StatusText();
-    return RunStatusText(Settings(), LangCode(), *runState_, TotalFound());
+    const std::string text = RunStatusText(Settings(), LangCode(), *runState_, TotalFound());
+    // A note of the run (a source left out) stands before it while it runs.
+    const bool running = *runState_ == RunState::Started || *runState_ == RunState::Running;
+    if (!running) return text;
+    // Another node picked while the run goes on: the run keeps its source,
+    // and says which it is.
+    const Source* source =
+        searching_ && runSource_ != SearchSource() ? FindSource(runSource_) : nullptr;
+    if (!source) return RunNote() + text;
+    const auto peek = [&](std::string_view key) {
+        return PeekLangText(Settings(), LangCode(), key);
+    };
+    return peek("runsource") + NodeCaption(*source, peek) + " - " + RunNote() + text;
 }
 
 // The row is listed already; its picture comes from the capture's queue.

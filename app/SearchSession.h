@@ -173,6 +173,7 @@ class SearchSession : public BasicSearchContext {
     std::optional<PageLoaderLimits> limits_;
     std::atomic<bool> closing_{false};
     bool searching_ = false;            // a run lists rows
+    std::string runSource_;             // the source the run searches
     bool reread_ = false;               // the settings changed during a run
     std::optional<RunState> runState_;  // none: a text of its own is shown
     RemoteTexts texts_;

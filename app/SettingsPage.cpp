@@ -1,5 +1,6 @@
 #include "app/SettingsPage.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QGridLayout>
@@ -70,6 +71,9 @@ Widget* Named(Widget* widget, const QString& name) {
 // by the layout; it is told, for the width it has.
 void ShowProblem(QLabel* label, const QString& text, int width) {
     label->setText(text);
+    // The height of this text: the label's height for a width never comes
+    // out below its minimum, which an earlier, longer text may have set.
+    label->setMinimumHeight(0);
     label->setMinimumHeight(label->heightForWidth(std::max(width, 100)));
     label->show();
 }
@@ -109,7 +113,7 @@ SettingsPage::SettingsPage(Context context, QWidget* parent)
     }
     column->addWidget(BuildDemoGroup());
     column->addStretch(1);
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = scroll_ = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // the fields take the width
     scroll->setFrameShape(QFrame::NoFrame);
@@ -209,6 +213,10 @@ void SettingsPage::AddKeyRows(QGroupBox* group, QGridLayout* grid, const Setting
         Write(keyRow_->section, keyRow_->key, std::string(TrimControls(FromQString(key_->text()))));
     });
     connect(tryKey_, &QPushButton::clicked, this, &SettingsPage::TryKey);
+    // A result is the typed key's: another key has none yet.
+    connect(key_, &QLineEdit::textChanged, this, [this] {
+        if (!trying_) ClearKeyResult();
+    });
     connect(keyHelp_, &ClickLabel::clicked, this, [this] { context_.browse(kKeyPage); });
 }
 
@@ -342,6 +350,12 @@ void SettingsPage::SetTexts() {
     folderReset_->setText(Text("setdefault"));
     allDemo_->setText(Text("setalldemo"));
     real_->setText(Text("setreal"));
+    // The key's result in the new language.
+    if (trying_) {
+        ShowKeyResult(Text("settrying"), "");
+    } else {
+        ShowTryResult();
+    }
 }
 
 void SettingsPage::Reload() {
@@ -355,6 +369,7 @@ void SettingsPage::Reload() {
     }
     folder_->setText(ToQString(settings.Lookup(folderRow_->section, folderRow_->key)));
     folderProblem_->hide();
+    if (!trying_) ClearKeyResult();  // a result from an earlier visit is no longer news
     for (AddressRow& row : addresses_) {
         const std::string stored = settings.Lookup(row.entry->section, row.entry->key);
         row.edit->setText(ToQString(stored.empty() ? std::string(row.entry->fallback) : stored));
@@ -362,11 +377,18 @@ void SettingsPage::Reload() {
     }
 }
 
-void SettingsPage::FocusKey() { key_->setFocus(Qt::OtherFocusReason); }
+// The field is scrolled into view now and once the page is laid out (it
+// may just have been shown).
+void SettingsPage::FocusKey() {
+    key_->setFocus(Qt::OtherFocusReason);
+    scroll_->ensureWidgetVisible(key_);
+    QTimer::singleShot(0, this, [this] { scroll_->ensureWidgetVisible(key_); });
+}
 
 struct SettingsPage::KeyTry {
     explicit KeyTry(const IniFile& settings) : context(settings) {}
     BasicSearchContext context;
+    YoutubeApiSettings api;
     std::unique_ptr<KeyCheckSteps> steps;
     QtTransferEvents events;
     std::unique_ptr<ApiRequests> requests;  // after the events it is moved by
@@ -419,18 +441,44 @@ void SettingsPage::ShowKeyResult(const QString& text, const char* style) {
     ShowProblem(keyResult_, text, tryKey_->geometry().right() - key_->geometry().left());
 }
 
+void SettingsPage::ClearKeyResult() {
+    tried_.reset();
+    keyResult_->clear();
+    keyResult_->hide();
+}
+
+// The last try's outcome, worded in the interface's language as it is now.
+void SettingsPage::ShowTryResult() {
+    if (!tried_) return;
+    BasicSearchContext context(*context_.settings);
+    context.SetLangCode(context_.langCode());
+    try {
+        if (tried_->failure) throw PelorinError(*tried_->failure);
+        JudgeKeyCheck(context, tried_->api, tried_->reply);
+        ShowKeyResult(Text("setkeyworks"), kGreen);
+    } catch (const PelorinError& error) {
+        ShowKeyResult(ToQString(error.what()), kRed);
+    }
+}
+
 // One search request of one result with the key as typed, on the host the
 // settings name. The request goes on the window's event loop: the handler
 // returns at once, and the answer is said when it comes.
 void SettingsPage::TryKey() {
     if (trying_) return;
     trying_ = true;
+    tried_.reset();
+    // Disabling the button moves the focus on; it comes back after the try
+    // unless the user has put it somewhere meanwhile.
+    focusBefore_ = QApplication::focusWidget();
     tryKey_->setEnabled(false);
+    focusMovedTo_ = QApplication::focusWidget();
     ShowKeyResult(Text("settrying"), "");
     try {
         YoutubeApiSettings api = YoutubeApiSettings::Read(*context_.settings);
         api.key = std::string(TrimControls(FromQString(key_->text())));
         keyTry_ = std::make_unique<KeyTry>(*context_.settings);
+        keyTry_->api = api;
         keyTry_->context.SetLangCode(context_.langCode());
         keyTry_->steps = std::make_unique<KeyCheckSteps>(keyTry_->context, api);
         // The load time limit, as a search reads it, but a minute at most:
@@ -448,21 +496,30 @@ void SettingsPage::TryKey() {
     }
 }
 
+// The try's reply is kept, so that its outcome can be worded again in
+// another language; a try that got no reply keeps why.
 void SettingsPage::KeyTried(std::exception_ptr error) {
-    const bool works = !error && keyTry_ && keyTry_->steps && keyTry_->steps->Works();
+    Tried tried;
+    if (keyTry_) {
+        tried.api = keyTry_->api;
+        if (keyTry_->steps) tried.reply = keyTry_->steps->Reply();
+    }
+    if (error && !tried.reply) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& failure) {
+            tried.failure = failure.what();
+        }
+    }
     keyTry_.reset();
     if (stop_) return;
     trying_ = false;
     tryKey_->setEnabled(true);
-    QString outcome;
-    if (error) {
-        try {
-            std::rethrow_exception(error);
-        } catch (const std::exception& failure) {
-            outcome = ToQString(failure.what());
-        }
+    if (focusBefore_ && QApplication::focusWidget() == focusMovedTo_) {
+        focusBefore_->setFocus(Qt::OtherFocusReason);
     }
-    ShowKeyResult(works ? Text("setkeyworks") : outcome, works ? kGreen : kRed);
+    tried_ = std::move(tried);
+    ShowTryResult();
 }
 
 }  // namespace pelorin

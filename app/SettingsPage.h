@@ -5,15 +5,19 @@
 // the rules refuse is shown red with the reason and not written. The page
 // reads and writes the file only: what the session keeps of it is renewed
 // through `changed`.
+#include <QPointer>
 #include <QWidget>
 #include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "search/AddressSettings.h"
+#include "search/LiveSearch.h"
+#include "search/YoutubeApi.h"
 
 class QCheckBox;
 class QGridLayout;
@@ -21,6 +25,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QSpinBox;
 
 namespace pelorin {
@@ -87,7 +92,20 @@ class SettingsPage : public QWidget {
     void WriteAddress(AddressRow& row);
     void WriteFolder();
     void ShowKeyResult(const QString& text, const char* style);
+    void ClearKeyResult();
+    void ShowTryResult();
     void KeyTried(std::exception_ptr error);
+
+    // The last try of a key: its settings and the service's reply, or why
+    // it could not be asked.
+    struct Tried {
+        YoutubeApiSettings api;
+        std::optional<ApiReply> reply;
+        std::optional<std::string> failure;
+    };
+    std::optional<Tried> tried_;
+    // Where the focus was before a try, and where disabling the button moved it.
+    QPointer<QWidget> focusBefore_, focusMovedTo_;
 
     Context context_;
     std::atomic<bool> stop_{false};
@@ -116,6 +134,7 @@ class SettingsPage : public QWidget {
     QPushButton* allDemo_ = nullptr;
     QPushButton* real_ = nullptr;
     QLabel* writeError_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
 };
 
 }  // namespace pelorin

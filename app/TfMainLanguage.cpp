@@ -10,6 +10,7 @@
 #include "app/SettingsPage.h"
 #include "app/StatusBar.h"
 #include "app/TfMain.h"
+#include "library/qt/FavoritesModel.h"
 #include "library/qt/FavoritesPage.h"
 #include "library/qt/FlvPlayerPage.h"
 #include "search/Sources.h"
@@ -118,6 +119,8 @@ void TfMain::ShowGridTexts() {
     };
     model_->SetCaption(ResultModel::SURE, text("Duration"));
     model_->SetCaption(ResultModel::SOURCE, text("Source"));
+    // The favourites' group rows name their source with the same word.
+    favourites_->Model()->SetCaption(FavoritesModel::SOURCE, text("Source"));
     model_->SetLanguage(session.LangCode());
     const auto peek = [&](std::string_view key) {
         return PeekLangText(session.Settings(), session.LangCode(), key);

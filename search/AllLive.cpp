@@ -93,6 +93,7 @@ class AllLive : public ApiSearch {
         }
         if (leftOut) {
             shared_.SetNote(ReadLangText(settings, context.LangCode(), "alllivenokey"));
+            context.SetRunNote(ReadLangText(settings, context.LangCode(), "alllivenokey"));
             shared_.SetStatusText(context.StatusText());
         }
     }
@@ -109,7 +110,11 @@ class AllLive : public ApiSearch {
             if (search->Failure())
                 failures.push_back({std::string(search->Source()), *search->Failure()});
         }
-        if (!failures.empty()) throw SourceErrors(std::move(failures));
+        if (!failures.empty()) {
+            // Every source that ran failed: the run failed, not only some of its sources.
+            const bool all = failures.size() == searches_.size();
+            throw SourceErrors(std::move(failures), all);
+        }
     }
 
   private:

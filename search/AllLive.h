@@ -17,8 +17,9 @@ inline constexpr std::string_view kAllLiveSource = "AllLive";
 
 // The sources' table's live sources for `text` (code page 1254). A source
 // that is not ready (no key) is left out, and the status text says so once,
-// before the counts. When all have ended, throws SourceErrors when any
-// failed; a stop ends them all.
+// before the counts (and the context's run note holds it). When all have
+// ended, throws SourceErrors when any failed (AllFailed when every one that
+// searched did); a stop ends them all.
 void SearchAllLive(SearchContext& context, const IniFile& settings, std::string_view text,
                    ApiFetcher& fetcher);
 // The same search as steps for a caller that runs them itself; its Ended

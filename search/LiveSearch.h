@@ -32,7 +32,11 @@ struct ApiReply {
     long status = 0;       // 0 when no answer came
     std::string body;      // the answer's body
     std::string failure;   // why no answer came
+    int code = 0;          // its libcurl code, when libcurl said why
     bool stopped = false;  // the user stopped the search while it was asked
+    // The loopback "host:port" not connected to: another user's program
+    // listens there (see LoopbackGuard.h).
+    std::string refused = {};
 };
 
 // One live source's search, one request at a time: the run asks for the
@@ -132,6 +136,7 @@ class ApiRequests {
     const std::atomic<bool>* stop_ = nullptr;
     Done done_;
     std::vector<Search> searches_;
+    int inFlight_ = 0;       // requests started whose replies are still to be taken
     TransferDriver driver_;  // after the searches' transfers: it drops them first
 };
 
@@ -139,6 +144,10 @@ class ApiRequests {
 // `duration` as the grid shows it; its picture is asked for when Ch1 is on.
 void AddApiRow(SearchContext& context, std::string_view source, const LiveVideo& video,
                std::string duration);
+// Why no answer came, in the interface's language where the reason has a
+// text of its own (code page 1254).
+std::string ReplyFailure(const SearchContext& context, const ApiReply& reply);
+
 // Counts a page's rows into the total and the status text.
 void CountApiRows(SearchContext& context, int rows);
 
@@ -161,11 +170,14 @@ class SourceErrors : public PelorinError {
     struct Failure {
         std::string source, text;  // code page 1254
     };
-    explicit SourceErrors(std::vector<Failure> failures);
+    // `allFailed`: no source that searched ended well.
+    explicit SourceErrors(std::vector<Failure> failures, bool allFailed = false);
     const std::vector<Failure>& Failures() const { return failures_; }
+    bool AllFailed() const { return allFailed_; }
 
   private:
     std::vector<Failure> failures_;
+    bool allFailed_ = false;
 };
 
 // The live YouTube source's search for `text` (code page 1254) with the
@@ -188,6 +200,12 @@ int RunLiveSearch(SearchContext& context, const YoutubeApiSettings& api, std::st
 // works. Returns normally when it does; throws PelorinError with the text a
 // search would end with otherwise (a stop throws nothing).
 void CheckApiKey(SearchContext& context, const YoutubeApiSettings& api, ApiFetcher& fetcher);
+// The same in two steps, for a window that words the outcome again in
+// another language: the request (nothing without a key), and the judgement
+// of its reply in the context's language, which throws as CheckApiKey does.
+std::optional<ApiReply> FetchKeyCheck(const YoutubeApiSettings& api, ApiFetcher& fetcher);
+void JudgeKeyCheck(const SearchContext& context, const YoutubeApiSettings& api,
+                   const std::optional<ApiReply>& reply);
 // The same request as steps, for a caller that runs them itself (ApiRequests):
 // throws the no-key text at once; its reply's Take throws what CheckApiKey
 // throws. Answered tells whether the reply came and said the key works.
@@ -197,10 +215,13 @@ class KeyCheckSteps : public ApiSteps {
     std::optional<std::string> Next() override;
     void Take(const ApiReply& reply) override;
     bool Works() const { return works_; }
+    // The reply taken, for a caller that words it again (JudgeKeyCheck).
+    const std::optional<ApiReply>& Reply() const { return reply_; }
 
   private:
     SearchContext& context_;
     std::string address_;
+    std::optional<ApiReply> reply_;
     bool asked_ = false;
     bool works_ = false;
 };

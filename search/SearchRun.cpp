@@ -1,13 +1,16 @@
 #include "search/SearchRun.h"
 
+#include <algorithm>
 #include <array>
 #include <exception>
 #include <utility>
 
 #include "search/AllLive.h"
 #include "search/Sources.h"
+#include "settings/Codec.h"
 #include "settings/Error.h"
 #include "settings/Language.h"
+#include "settings/NetworkReason.h"
 #include "settings/SettingsTable.h"
 #include "settings/Text.h"
 
@@ -20,7 +23,7 @@ constexpr int kMaxPages = 49;
 // their UTF-8 bytes in percent form. '#' is encoded too: left as it is, it
 // would end the address, and every page would be asked for without its
 // query from there on.
-constexpr std::array<ByteForm, 15> kEncoding = {{
+constexpr std::array<ByteForm, 19> kEncoding = {{
     {'"', "%22"},
     {' ', "+"},
     {'\xF6', "%C3%B6"},  // ö
@@ -36,6 +39,23 @@ constexpr std::array<ByteForm, 15> kEncoding = {{
     {'\xD0', "%C4%9E"},  // Ğ
     {'\xDC', "%C3%9C"},  // Ü
     {'#', "%23"},
+    // The bytes that mean something in a query: as they are, "&" and "="
+    // would split the text into parameters, "+" would read as a blank and
+    // "%" would start an escape.
+    {'&', "%26"},
+    {'+', "%2B"},
+    {'%', "%25"},
+    {'=', "%3D"},
+}};
+
+// The query's own delimiters, for a source that sends its letters as code
+// page bytes (the loader escapes those).
+constexpr std::array<ByteForm, 5> kDelimiters = {{
+    {'&', "%26"},
+    {'+', "%2B"},
+    {'%', "%25"},
+    {'#', "%23"},
+    {'=', "%3D"},
 }};
 
 void Pump(MessagePump& pump, int times) {
@@ -83,7 +103,36 @@ std::string_view Hosts::Site(std::string_view source) const {
     return found == sites.end() ? std::string_view() : std::string_view(found->second);
 }
 
-std::string EncodeQuery(std::string_view text) { return ReplaceBytes(text, kEncoding); }
+std::string EncodeQuery(std::string_view text) {
+    const std::string table = ReplaceBytes(text, kEncoding);
+    // Any other letter beyond ASCII goes as its UTF-8 bytes too, as the
+    // Turkish ones do: a site that reads UTF-8 cannot read a code page byte.
+    const bool rest = std::any_of(table.begin(), table.end(),
+                                  [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    if (!rest) return table;
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(table.size() * 2);
+    std::string utf8;
+    for (const char c : table) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            out += c;
+            continue;
+        }
+        utf8.clear();
+        codec::AppendUtf8(utf8, codec::CodePointOf(byte));
+        for (const char u : utf8) {
+            const auto b = static_cast<unsigned char>(u);
+            out += '%';
+            out += kHex[b >> 4];
+            out += kHex[b & 0x0F];
+        }
+    }
+    return out;
+}
+
+std::string EncodeDelimiters(std::string_view text) { return ReplaceBytes(text, kDelimiters); }
 
 const std::string& SearchContext::RunText(std::string_view key) {
     const std::string lang = LangCode();
@@ -132,6 +181,7 @@ const Source* SearchRun::Begin() {
     context_.SetStatusText(ReadLangText(ini, context_.LangCode(), "Start"));
     context_.StopRequested() = false;
     context_.ForgetRunTexts();
+    context_.SetRunNote({});
     encoded_ = EncodeQuery(view_.SearchBoxText());
     view_.ShowStopPicture(true);
     if (!ended_) Pump(view_, 3);
@@ -197,7 +247,9 @@ bool SearchRun::Start() {
             curlFetcher_.SetWait(&view_, &context_.StopRequested());
             try {
                 source->api(context_, context_.Settings(), view_.SearchBoxText(), curlFetcher_);
-            } catch (const SourceErrors&) {
+            } catch (const SourceErrors& errors) {
+                // Every source that searched failed: so did the run.
+                if (errors.AllFailed()) throw;
                 // Sources that failed beside others: the run itself ended
                 // as usual, and their errors follow.
                 failures = std::current_exception();
@@ -263,7 +315,9 @@ void SearchRun::ApiEnded(std::exception_ptr error) {
     std::exception_ptr kept;
     try {
         apiSearch_->Ended();
-    } catch (const SourceErrors&) {
+    } catch (const SourceErrors& errors) {
+        // Every source that searched failed: so did the run.
+        if (errors.AllFailed()) return EndByEvents(std::current_exception());
         kept = std::current_exception();
     } catch (...) {
         return EndByEvents(std::current_exception());
@@ -312,10 +366,26 @@ void SearchRun::PageLoop(const Source& source) {
     }
 }
 
+// A page whose host was never reached has no results to give: the run fails
+// with the reason, rather than parse an error page into no rows.
+void SearchRun::CheckPageReached() const {
+    const IniFile& ini = context_.Settings();
+    // No request went out: another user's program listens there.
+    if (const std::string refused = web1_.RefusedPeer(); !refused.empty()) {
+        throw PelorinError(ReadLangText(ini, context_.LangCode(), "loopbackother") + refused);
+    }
+    if (const int code = web1_.UnreachedCode(); code != 0) {
+        throw PelorinError(ReadLangText(ini, context_.LangCode(), "siteunreachable") +
+                           std::string(hosts_.Site(source_->name)) + " (" +
+                           NetworkReason(ini, context_.LangCode(), code) + ")");
+    }
+}
+
 // Page k_ has been loaded (or cut short by a stop): it is parsed, and the
 // run goes on to the next page while the parser wants one, none is stopped
 // and there are pages left.
 bool SearchRun::ParsePage(bool cut) {
+    CheckPageReached();
     const PageClient& client = *source_->pages;
     const auto parseCut = client.parseCut ? client.parseCut : client.parse;
     if (web1_.TakeDocument(document_)) context_.Pages().Take(document_);

@@ -39,9 +39,14 @@ struct Hosts {
 // any time (after a language switch).
 std::string RunStatusText(const IniFile& ini, std::string_view langCode, RunState state, int found);
 
-// The encoding table: quotation mark, blank, the twelve Turkish letters and
-// '#'; every other character passes unchanged.
+// The encoding table: quotation mark, blank, the twelve Turkish letters,
+// '#', '&', '+', '%' and '='; every other byte from 0x80 as its character's
+// UTF-8 bytes in percent form; the rest of ASCII passes unchanged.
 std::string EncodeQuery(std::string_view text);
+
+// Only the query's delimiters ('&', '+', '%', '#', '=') in percent form,
+// for a source whose letters go as code page bytes.
+std::string EncodeDelimiters(std::string_view text);
 
 // What the run needs of the window beyond the search state. A run that
 // events move on never asks it to handle messages.
@@ -99,6 +104,7 @@ class SearchRun {
     const Source* Begin();
     void PageLoop(const Source& source);
     // Loads page k_ and parses it: false once the run is to end.
+    void CheckPageReached() const;
     bool ParsePage(bool cut);
     // The last steps of a run that did not fail.
     void Finish();

@@ -2,6 +2,7 @@
 // Interface texts: keys and their built-in Turkish defaults, read from the
 // section "L" + language code of the settings file.
 #include <array>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -17,7 +18,7 @@ struct LangText {
 // The texts in reading order; the window's text loader reads rows 1..20 (by
 // key, each where its own table puts it), the others are read each time
 // they are shown.
-extern const std::array<LangText, 83> kLangTexts;
+extern const std::span<const LangText> kLangTexts;
 
 // Turkish default (code page 1254) of a key as listed above; empty if unknown.
 std::string LangDefault(std::string_view key);

@@ -7,6 +7,7 @@
 
 #include "settings/PageCapture.h"
 #include "settings/Text.h"
+#include "settings/transfer/LoopbackGuard.h"
 #include "settings/transfer/TransferDriver.h"
 
 namespace pelorin {
@@ -62,9 +63,11 @@ struct PageLoader::Impl {
     void Navigate(const std::string& url) {
         Drop();
         readyState = 1;
+        unreached = 0;
         location = url;
         contentType.clear();
         document.clear();
+        refused.clear();
         error[0] = '\0';
         transfer.SetAddress(EscapeRequestAddress(url));
         if (!driver.Start(transfer)) return Finish(CURLE_FAILED_INIT);
@@ -114,6 +117,9 @@ struct PageLoader::Impl {
     std::string Reason(CURLcode code) const {
         if ((code == CURLE_WRITE_ERROR && transfer.TooLarge()) || code == CURLE_FILESIZE_EXCEEDED) {
             return "The page is larger than the size limit of " + SizeText(limits.sizeLimit) + ".";
+        }
+        if (!transfer.RefusedPeer().empty()) {
+            return std::string(kOtherUserListens) + transfer.RefusedPeer();
         }
         std::string reason;
         switch (code) {
@@ -167,8 +173,19 @@ struct PageLoader::Impl {
             curl_easy_getinfo(transfer.Easy(), CURLINFO_EFFECTIVE_URL, &effective);
             if (redirects > 0 && effective) location = effective;
         }
+        unreached = 0;
+        if (code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST ||
+            code == CURLE_COULDNT_RESOLVE_PROXY) {
+            unreached = code;
+        } else if (code == CURLE_OPERATION_TIMEDOUT && transfer.Valid()) {
+            // The time limit ran out before any connection was made.
+            curl_off_t connected = 0;
+            curl_easy_getinfo(transfer.Easy(), CURLINFO_CONNECT_TIME_T, &connected);
+            if (connected == 0) unreached = code;
+        }
         if (code != CURLE_OK) {
             document = ErrorPage(location, Reason(code));
+            refused = transfer.RefusedPeer();
         } else if (DeclaresUtf8(contentType, transfer.Body())) {
             document = CaptureDocument(contentType, transfer.Body());
         } else {
@@ -185,9 +202,11 @@ struct PageLoader::Impl {
     TransferDriver driver;  // after the transfer: it drops it first
 
     int readyState = 0;
+    int unreached = 0;  // the code of a load that never reached its host
     std::string location;
     std::string contentType;
     std::string document;
+    std::string refused;  // of a load that failed so
 };
 
 PageLoader::PageLoader(PageLoaderLimits limits) : impl_(std::make_unique<Impl>(limits)) {}
@@ -195,6 +214,8 @@ PageLoader::PageLoader(PageLoaderLimits limits) : impl_(std::make_unique<Impl>(l
 PageLoader::~PageLoader() = default;
 
 void PageLoader::Navigate(const std::string& url) { impl_->Navigate(url); }
+
+std::string PageLoader::RefusedPeer() const { return impl_->refused; }
 
 int PageLoader::ReadyState() const {
     impl_->Drive();
@@ -246,6 +267,11 @@ bool PageLoader::TakeDocument(std::string& out) {
 }
 
 std::string PageLoader::LocationURL() const { return impl_->location; }
+
+int PageLoader::UnreachedCode() const {
+    impl_->Drive();
+    return impl_->readyState == 4 ? impl_->unreached : 0;
+}
 
 void PageLoader::WaitForChange(std::chrono::milliseconds limit) { impl_->Wait(limit); }
 

@@ -106,11 +106,21 @@ class PlayerWidget : public LocalPlayer {
         picturesOfFile_ = 0;
         seek_->setValue(0);
         const QFileInfo info(file);
-        // A plain file first: opening a named pipe would wait for a writer.
-        if (!info.isFile() || !QFile(file).open(QIODevice::ReadOnly)) {
-            return Fail([this] { return texts_.unreadable; });
+        // Opened without waiting and judged on what is open (LocalMediaFile):
+        // only a regular file with something in it that is no description
+        // of a network session goes to the engine.
+        auto media = std::make_unique<LocalMediaFile>(
+            QFile::encodeName(info.absoluteFilePath()).toStdString());
+        switch (media->Result()) {
+            case LocalMediaFile::Check::Ok:
+                break;
+            case LocalMediaFile::Check::Unreadable:
+                return Fail([this] { return texts_.unreadable; });
+            case LocalMediaFile::Check::Empty:
+                return Fail([this] { return texts_.empty; });
+            case LocalMediaFile::Check::NotAVideo:
+                return Fail([this] { return texts_.notAFormat; });
         }
-        if (info.size() == 0) return Fail([this] { return texts_.empty; });
         if (!playback_) {
             std::string error;
             playback_ = StartEngine(
@@ -122,7 +132,8 @@ class PlayerWidget : public LocalPlayer {
             playback_->SetVolume(volume_->value());
             playback_->SetMuted(muted_);
         }
-        playback_->Load(QFile::encodeName(info.absoluteFilePath()).toStdString());
+        media_ = std::move(media);
+        playback_->Load(media_->EnginePath());
         ShowState();
         setFocus();
     }
@@ -405,7 +416,10 @@ class PlayerWidget : public LocalPlayer {
     }
 
     // The decoder and all it holds go; the next Play starts libmpv again.
-    void Release() { playback_.reset(); }
+    void Release() {
+        playback_.reset();
+        media_.reset();  // after the engine, which reads it
+    }
 
     // Full screen takes the player out of its page into a window of its own
     // and puts it back when left.
@@ -455,7 +469,8 @@ class PlayerWidget : public LocalPlayer {
     int homeLayout_ = -1;
     std::atomic<bool> wakePending_ = false;
     const std::filesystem::path module_;
-    EngineHandle playback_;  // while a file is open
+    EngineHandle playback_;                  // while a file is open
+    std::unique_ptr<LocalMediaFile> media_;  // the file it plays
 };
 
 }  // namespace

@@ -116,7 +116,7 @@ TEST(DemoServerChildTest, GetsTheEnvironmentGivenAndNoOtherDescriptor) {
     ::close(file);
 }
 
-TEST(DemoServerChildTest, NeverStartsForAnotherHostOrOverAnotherProgram) {
+TEST(DemoServerChildTest, NeverStartsForAnotherHostAndStandsInForAnotherProgram) {
     TempFolder folder;
     const IniFile ini(folder / "pelorin.Ini");
     const std::string demo = RefusedHostPort();
@@ -130,15 +130,20 @@ TEST(DemoServerChildTest, NeverStartsForAnotherHostOrOverAnotherProgram) {
     EXPECT_TRUE(none(StartDemoServerIfNeeded(ini, kPrograms, demo, Env())));
     EXPECT_EQ(AskDemoAddress(demo), DemoAnswer::Nothing);
 
-    // Another program at the demo address is used as it is, and reported.
     DemoAnswer answered = DemoAnswer::Demo;
     EXPECT_TRUE(none(StartDemoServerIfNeeded(ini, kPrograms, demo, Env(), &answered)));
     EXPECT_EQ(answered, DemoAnswer::Nothing) << "not asked: no host names it";
+
+    // Another program at the demo address: the program's own server
+    // listens on a free port instead.
     test::HttpServer other;
     other.Start();
     WriteFileBytes(ini.Path(), "[HOSTS]\r\nMaker=" + other.HostPort() + "\r\n");
-    EXPECT_TRUE(none(StartDemoServerIfNeeded(ini, kPrograms, other.HostPort(), Env(), &answered)));
+    auto own = StartDemoServerIfNeeded(ini, kPrograms, other.HostPort(), Env(), &answered);
+    ASSERT_TRUE(own && *own) << own.Error();
     EXPECT_EQ(answered, DemoAnswer::Other);
+    EXPECT_NE((*own)->HostPort(), other.HostPort());
+    EXPECT_EQ(AskDemoAddress((*own)->HostPort()), DemoAnswer::Demo);
 
     // A program that cannot start, or ends before it listens (here on a
     // port it refuses), is an error.
@@ -149,6 +154,55 @@ TEST(DemoServerChildTest, NeverStartsForAnotherHostOrOverAnotherProgram) {
     EXPECT_FALSE(refused);
     EXPECT_NE(refused.Error().find("did not start listening"), std::string::npos)
         << refused.Error();
+}
+
+// Another user's program at the demo address is not even asked who it is:
+// the program's own server stands in, on a port of its own.
+TEST(DemoServerChildTest, StandsInForAnotherUsersProgramWithoutAskingIt) {
+    if (const std::string why = test::NoOtherUser(); !why.empty()) GTEST_SKIP() << why;
+    DemoServer other({}, test::ServerUser::Nobody);
+    TempFolder folder;
+    const IniFile ini(folder / "pelorin.Ini");
+    WriteFileBytes(ini.Path(), "[HOSTS]\r\nMaker=" + other.HostPort() + "\r\n");
+    DemoAnswer answered = DemoAnswer::Demo;
+    auto own = StartDemoServerIfNeeded(ini, kPrograms, other.HostPort(), Env(), &answered);
+    ASSERT_TRUE(own && *own) << own.Error();
+    EXPECT_EQ(answered, DemoAnswer::OtherUser);
+    EXPECT_NE((*own)->Port(), other.Port());
+    EXPECT_EQ(AskDemoAddress((*own)->HostPort()), DemoAnswer::Demo);
+    EXPECT_EQ(test::Occurrences(other.Log(), "GET "), 0) << other.Log();
+}
+
+// The child is believed only when the identity answer at the port it names
+// carries the token it was given on its input.
+TEST(DemoServerChildTest, TheChildProvesItselfWithItsToken) {
+    auto started = DemoServerChild::Start(kPrograms / "pelorin-demo-server", 0, Env());
+    ASSERT_TRUE(started) << started.Error();
+    const auto& child = *started;
+    const std::string identity =
+        test::HttpGetBytes("http://" + child->HostPort() + "/pelorin-demo");
+    ASSERT_TRUE(identity.starts_with("pelorin-demo-server ")) << identity;
+    const std::string token = identity.substr(identity.find(' ') + 1);
+    EXPECT_EQ(token.size(), 32u);
+    EXPECT_EQ(token.find_first_not_of("0123456789abcdef"), std::string::npos) << token;
+    EXPECT_EQ(ReadFileBytes("/proc/" + std::to_string(child->Pid()) + "/cmdline").find(token),
+              std::string::npos)
+        << "others can read the command line";
+    auto another = DemoServerChild::Start(kPrograms / "pelorin-demo-server", 0, Env());
+    ASSERT_TRUE(another) << another.Error();
+    EXPECT_NE(test::HttpGetBytes("http://" + (*another)->HostPort() + "/pelorin-demo"), identity);
+
+    // A program that took the port first: the child says it listens there,
+    // but what answers is a demo server without the token.
+    DemoServer first;
+    TempFolder folder;
+    const fs::path impostor = folder / "pelorin-demo-server";
+    WriteFileBytes(impostor,
+                   "#!/bin/sh\necho \"listening on 127.0.0.1:$2\"\nexec cat >/dev/null\n");
+    fs::permissions(impostor, fs::perms(0755));
+    const auto believed = DemoServerChild::Start(impostor, first.Port(), Env());
+    EXPECT_FALSE(believed);
+    EXPECT_NE(believed.Error().find("did not prove itself"), std::string::npos) << believed.Error();
 }
 
 // The program killed (no destructor runs): the server sees its input close

@@ -2,6 +2,7 @@
 // name their source as the tree does, and the grid's keys play and delete
 // (after asking), as "Sil" does.
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -84,8 +85,23 @@ TEST_F(FavouritesWindowTest, GroupRowsNameTheSourceAsTheTreeDoes) {
     EXPECT_EQ(GroupTitles(), (QStringList{QStringLiteral("Kaynak : Youtube"),
                                           QStringLiteral("Kaynak : YouTube (canlı)")}));
     QTest::mouseClick(Find<QPushButton>("cxButton22"), Qt::LeftButton);
-    EXPECT_EQ(GroupTitles(), (QStringList{QStringLiteral("Kaynak : Youtube"),
-                                          QStringLiteral("Kaynak : YouTube (live)")}));
+    EXPECT_EQ(GroupTitles(), (QStringList{QStringLiteral("Source : Youtube"),
+                                          QStringLiteral("Source : YouTube (live)")}));
+    QTest::mouseClick(Find<QPushButton>("cxButton5"), Qt::LeftButton);
+    EXPECT_EQ(GroupTitles().value(0), QStringLiteral("Kaynak : Youtube"));
+}
+
+// The favourites grid's columns fill its width, as the window is resized.
+TEST_F(FavouritesWindowTest, TheGridsColumnsFillItsWidth) {
+    ClickNode(Tree(), NodeAt(Tree(), FavouritesNode()));
+    QTreeView* grid = window->Favourites().Grid();
+    for (const int width : {900, 1200}) {
+        window->resize(width, window->height());
+        EXPECT_TRUE(WaitUntil([&] {
+            return grid->header()->length() == grid->viewport()->width();
+        })) << width
+            << ": " << grid->header()->length() << " of " << grid->viewport()->width();
+    }
 }
 
 TEST_F(FavouritesWindowTest, GridKeysPlayAndDeleteAfterAskingAsSilDoes) {

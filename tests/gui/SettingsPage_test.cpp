@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -12,9 +13,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include "app/StatusBar.h"
 #include "library/qt/FlvPlayerPage.h"
@@ -194,6 +198,78 @@ TEST_F(SettingsPageTest, TryAsksTheServiceOnceWithTheKeyAsTyped) {
     }
     EXPECT_NE(server.Log().find("maxResults=1&"), std::string::npos);
     EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+// The result under the key is the typed key's, in the interface's language,
+// as tall as its own text; the focus stays where the user put it.
+TEST_F(SettingsPageTest, TheKeysResultBelongsToTheTypedKeyAndFollowsTheLanguage) {
+    WriteSettings(ShippedSettings(server.HostPort()));
+    Open();
+    OpenSettings();
+    auto* result = Find<QLabel>("setKeyResult");
+    auto* edit = Find<QLineEdit>("setApiKey");
+    auto* tryKey = Find<QPushButton>("setTryKey");
+    edit->setText(QStringLiteral("wrong-key"));
+    tryKey->setFocus();
+    QTest::keyClick(tryKey, Qt::Key_Space);  // "Dene" from the keyboard
+    // The answer comes by the window's event loop.
+    const auto tried = [&] { return WaitUntil([&] { return tryKey->isEnabled(); }); };
+    ASSERT_TRUE(tried());
+    EXPECT_EQ(result->text(), QStringLiteral("YouTube API anahtarı geçersiz."));
+    EXPECT_EQ(QApplication::focusWidget(), tryKey) << "the focus stays on the button";
+
+    QTest::mouseClick(Find<QPushButton>("cxButton22"), Qt::LeftButton);  // English
+    EXPECT_EQ(result->text(), QStringLiteral("The YouTube API key is not valid."));
+    QTest::mouseClick(Find<QPushButton>("cxButton5"), Qt::LeftButton);  // Turkish
+    EXPECT_EQ(result->text(), QStringLiteral("YouTube API anahtarı geçersiz."));
+
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Backspace);  // another key
+    EXPECT_FALSE(result->isVisible());
+
+    // A long text (no key: the settings file's path), then a short one.
+    edit->clear();
+    Click("setTryKey");
+    ASSERT_TRUE(tried());
+    ASSERT_TRUE(result->isVisible());
+    const int longHeight = result->height();
+    EXPECT_GT(longHeight, 2 * result->fontMetrics().height()) << result->text().toStdString();
+    edit->setText(QStringLiteral("demo"));
+    Click("setTryKey");
+    ASSERT_TRUE(tried());
+    EXPECT_EQ(result->text(), QStringLiteral("Anahtar çalışıyor."));
+    EXPECT_TRUE(WaitUntil([&] { return result->height() < 2 * result->fontMetrics().height(); }))
+        << result->height();
+
+    // Another page and back: the result was of the earlier visit.
+    ClickNode(Find<QTreeWidget>("Tree1"), NodeAt(Find<QTreeWidget>("Tree1"), 1));
+    OpenSettings();
+    EXPECT_FALSE(result->isVisible());
+}
+
+// "Anahtarı gir" over the grid shows the key's field, wherever the page was
+// scrolled to.
+TEST_F(SettingsPageTest, EnterAKeyScrollsTheKeyFieldIntoView) {
+    std::string settings = ShippedSettings(server.HostPort());
+    settings.replace(settings.find("Key=demo"), 8, "Key=");
+    WriteSettings(settings);
+    Open();
+    window->resize(window->width(), 420);
+    OpenSettings();
+    auto* scroll = window->findChild<SettingsPage*>()->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return scroll->verticalScrollBar()->maximum() > 0; }));
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    auto* key = Find<QLineEdit>("setApiKey");
+    ASSERT_TRUE(WaitUntil([&] { return key->visibleRegion().isEmpty(); }));
+
+    ClickNode(Find<QTreeWidget>("Tree1"), NodeAt(Find<QTreeWidget>("Tree1"), 4));  // the live node
+    ASSERT_TRUE(window->KeyBar()->isVisible());
+    Click("KeyBarButton");
+    EXPECT_TRUE(WaitUntil([&] {
+        return QApplication::focusWidget() == key &&
+               key->visibleRegion().boundingRect().size() == key->size();
+    }));
 }
 
 // A service that never answers: the window goes on while the key is tried,

@@ -511,10 +511,14 @@ TEST_F(ProgramTest, DownloadButtonSavesTheFocusedVideo) {
     EXPECT_EQ(Main().Page1()->currentWidget(), Main().Tab(4));
     ASSERT_NE(Find<QTreeWidget>("Tree1")->currentItem(), nullptr);
     EXPECT_EQ(Find<QTreeWidget>("Tree1")->currentItem()->text(0), QStringLiteral("FLV Player"));
+    EXPECT_TRUE(WaitUntil([&] { return !Main().FlvPlayer().Listing(); }));  // then it plays
     LocalPlayer* player = Main().FlvPlayer().Player();
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(player->File(), target);
-    EXPECT_EQ(Main().FlvPlayer().FileName(), codec::Cp1254FromUtf8(target.toStdString()));
+    // The page plays the file once its folder is listed, off the window's thread.
+    EXPECT_TRUE(WaitUntil([&] {
+        return Main().FlvPlayer().FileName() == codec::Cp1254FromUtf8(target.toStdString());
+    })) << Main().FlvPlayer().FileName();
     EXPECT_TRUE(player->isVisible());
     EXPECT_TRUE(WaitUntil([&] { return player->Position() > 0; }));
     EXPECT_EQ(player->Message(), QString());
