@@ -19,6 +19,7 @@
 #include "app/StatusBar.h"
 #include "app/WindowStyle.h"
 #include "library/qt/FavoritesPage.h"
+#include "library/qt/StreamFinding.h"
 #include "library/qt/TfBrowser.h"
 #include "search/qt/ResultGrid.h"
 #include "search/qt/ResultModel.h"
@@ -40,7 +41,8 @@ TfMain::TfMain(const ProgramSeams& seams, SearchSession& session)
       browser_(seams.desktop, seams.launcher),
       demoAddress_(seams.demoAddress.empty() ? std::string(Hosts::kDemoDefault)
                                              : seams.demoAddress),
-      clock_(seams.clock) {
+      clock_(seams.clock),
+      environment_(seams.environment) {
     session.Attach(*this);  // before anything the session shows
     setObjectName(QStringLiteral("fMain"));
     setWindowTitle(QStringLiteral("Pelorin"));
@@ -52,13 +54,15 @@ TfMain::TfMain(const ProgramSeams& seams, SearchSession& session)
         move(screen->availableGeometry().topLeft());
     }
 
+    BuildOpenAddress();
     FormCreate();
     edit1_->setFocus();
     // The mini browser's link keeps the language the program started with.
     miniBrowserCaption_ = browserLinkCaption_;
 }
 
-TfMain::~TfMain() = default;
+// The players go before the stream finder they use.
+TfMain::~TfMain() { ReleasePlayers(); }
 
 template <class Sender, class Signal>
 void TfMain::On(Sender* sender, Signal signal, void (TfMain::*handler)()) {

@@ -26,6 +26,7 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QLabel;
+class QMimeData;
 
 namespace pelorin {
 
@@ -33,11 +34,14 @@ class CaptionBar;
 class ClickLabel;
 class FavoritesPage;
 class FlvPlayerPage;
+class LocalPlayer;
+class ToolStreamFinder;
 class ResultGrid;
 class ResultModel;
 class SettingsPage;
 class StatusBar;
 class TfBrowser;
+class WebView;
 
 class TfMain : public QWidget, public SessionView {
     Q_OBJECT
@@ -108,6 +112,18 @@ class TfMain : public QWidget, public SessionView {
     void ShowInPlayerTab(const std::string& address) override;
     void ShowInMiniBrowser(const std::string& address) override;
 
+    // The program's own player (TfMainPlay.cpp).
+    void PlayNatively(bool inner, const NativeVideo& video) override;
+    // A local file plays on the FLV Player page; an http or https address
+    // plays through the download tool, where Ch2 says. Anything else is
+    // said in a message.
+    void OpenAnything(const QString& what);
+    void AskAddress();  // "Adres aç…" (Ctrl+L), a dialogue that does not wait
+    // What a drop on the window brings: a file or link (the first), or text.
+    bool OpenDropped(const QMimeData& data);
+    LocalPlayer* InnerPlayer();  // on "Video İzle", made when first needed
+    LocalPlayer* MiniPlayer();   // in the mini browser window
+
   signals:
     // The window was closed: the program ends, even while the mini browser
     // window is still open.
@@ -118,6 +134,8 @@ class TfMain : public QWidget, public SessionView {
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
   private:
@@ -230,6 +248,20 @@ class TfMain : public QWidget, public SessionView {
     StatusBar* status_ = nullptr;
 
     std::unique_ptr<TfBrowser> fBrowser_;
+
+    // One video at a time: whatever plays, other than `starting`, stops.
+    void StopOthers(const QWidget* starting);
+    void ConnectPlayer(LocalPlayer* player);
+    void ReleasePlayers();
+    std::string ShownVideoAddress(WebView* view, LocalPlayer* player) const;
+    void BuildOpenAddress();
+    Environment environment_;
+    LocalPlayer* innerPlayer_ = nullptr;
+    std::unique_ptr<ToolStreamFinder> finder_;
 };
+
+// The file or address `pelorin FILE|ADDRESS` names: the first argument that
+// is not an option; empty when there is none.
+QString OpenedFromArguments(const QStringList& arguments);
 
 }  // namespace pelorin

@@ -13,6 +13,8 @@
 #include "library/qt/FavoritesModel.h"
 #include "library/qt/FavoritesPage.h"
 #include "library/qt/FlvPlayerPage.h"
+#include "library/qt/LocalPlayer.h"
+#include "library/qt/TfBrowser.h"
 #include "search/Sources.h"
 #include "search/qt/ResultModel.h"
 #include "settings/Language.h"
@@ -83,6 +85,9 @@ void TfMain::dilYukle() {
         {"Date", [favourite](const QString& t) { favourite(TextTargets::FavouritesDate, t); }},
     };
     if (flv_) flv_->SetLanguage(session.LangCode());  // the player's own texts
+    for (LocalPlayer* player : {innerPlayer_, fBrowser_ ? fBrowser_->Player() : nullptr}) {
+        if (player) player->SetTexts(PlayerTexts::For(session.LangCode()));
+    }
     status_->SetDownloadCancelText(
         ToQString(PeekLangText(session.Settings(), session.LangCode(), "cancel")));
     for (const Place& place : places) {

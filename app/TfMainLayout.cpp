@@ -23,6 +23,7 @@
 #include "library/PlayerAddress.h"
 #include "library/qt/FavoritesPage.h"
 #include "library/qt/FlvPlayerPage.h"
+#include "library/qt/LocalPlayer.h"
 #include "library/qt/TfBrowser.h"
 #include "search/Sources.h"
 #include "search/qt/GridLook.h"
@@ -387,6 +388,12 @@ void TfMain::StartEngine() {
     web4_ = view("Web4");
     flv_ = Replace(flvSlot_, new FlvPlayerPage(web4_, filesDir_, modules_, dialogs_));
     flv_->SetLanguage(session_->LangCode());
+    flv_->beforePlay = [this] { StopOthers(flv_->Player()); };
+    // The welcome text, as a click on the page's node sends Web4 to it.
+    flv_->showWelcome = [this] {
+        session_->Texts().WhenArrived(
+            [this] { web4_->Navigate(session_->Texts().PlayerPageURL() + "?YER=PLAYER"); });
+    };
     RestoreFlvFolder();
     session_->Web3();  // and the parts that use it
     // A saved video that the user chose to play now: the FLV Player page on it.

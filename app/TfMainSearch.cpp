@@ -12,6 +12,8 @@
 #include "app/TfMain.h"
 #include "library/PlayerAddress.h"
 #include "library/qt/FavoritesPage.h"
+#include "library/qt/LocalPlayer.h"
+#include "library/qt/PlayerPageView.h"
 #include "library/qt/TfBrowser.h"
 #include "search/YoutubeApi.h"
 #include "search/qt/ResultGrid.h"
@@ -45,7 +47,7 @@ void TfMain::cxFavCellDblClick() { session_->PlayFavourite(ch2_->isChecked()); }
 
 void TfMain::Label4Click() {
     StartEngine();
-    Browse(WatchAddress(web2_->LocationURL(), session_->Settings()));
+    Browse(WatchAddress(ShownVideoAddress(web2_, innerPlayer_), session_->Settings()));
 }
 
 bool TfMain::PictureOption() const { return ch1_->isChecked(); }
@@ -94,14 +96,22 @@ void TfMain::ShowPictureColumn() {
 
 void TfMain::ShowInPlayerTab(const std::string& address) {
     StartEngine();
+    StopOthers(web2_);
+    if (innerPlayer_) {
+        innerPlayer_->Stop();
+        innerPlayer_->hide();
+        web2_->show();
+    }
     ShowPage(Tab(2));
-    web2_->Navigate(address);
+    ShowPlayerPage(*web2_, session_->Settings(), address);
 }
 
 void TfMain::ShowInMiniBrowser(const std::string& address) {
     StartEngine();
+    StopOthers(fBrowser_->Web1());
+    fBrowser_->ShowPlayer(false);
     fBrowser_->ShowBeside(*this);
-    fBrowser_->Web1()->Navigate(address);
+    ShowPlayerPage(*fBrowser_->Web1(), session_->Settings(), address);
 }
 
 }  // namespace pelorin

@@ -3,6 +3,7 @@
 // main window is closed.
 #include <QApplication>
 #include <QLibraryInfo>
+#include <QTimer>
 #include <QWebEngineProfile>
 #include <cstdio>
 #include <cstring>
@@ -21,8 +22,10 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: pelorin [--help] [--version] [Qt options]\n"
+    "usage: pelorin [--help] [--version] [Qt options] [FILE | ADDRESS]\n"
     "Pelorin searches video sites and shows the results with their thumbnails.\n"
+    "  FILE       a video file to play in the program's own player\n"
+    "  ADDRESS    an http or https video page to play through the download tool\n"
     "  --help     print this text and exit\n"
     "  --version  print the version and exit\n"
     "The settings file is pelorin.Ini beside the program when its folder may be\n"
@@ -86,5 +89,11 @@ int main(int argc, char** argv) {
          QLibraryInfo::path(QLibraryInfo::TranslationsPath).toStdString()});
     probe.Watch(&program.fMain());
     program.fMain().show();
+    // `pelorin FILE` or `pelorin ADDRESS`: played once the window is up.
+    if (const QString opened = pelorin::OpenedFromArguments(QCoreApplication::arguments());
+        !opened.isEmpty()) {
+        QTimer::singleShot(0, &program.fMain(),
+                           [&program, opened] { program.fMain().OpenAnything(opened); });
+    }
     return app.exec();
 }

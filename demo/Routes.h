@@ -16,10 +16,16 @@ void RegisterYoutubeApi(httplib::Server& server, const Catalog& catalog);
 void RegisterDailymotionApi(httplib::Server& server, const Catalog& catalog);
 // Each video's watch page (/watch?v=ID, /video/ID) and file (/file/ID.flv).
 void RegisterWatchPages(httplib::Server& server, const Catalog& catalog);
+// Each video's stream pages (/stream/watch?v=ID, /stream/video/ID): HLS in
+// three heights with the sound apart, and subtitles in two languages.
+void RegisterStreamPages(httplib::Server& server, const Catalog& catalog);
 
 // Writes "METHOD target" of every request to stderr as it arrives, control
 // bytes escaped, and refuses (413) a request body over maxBody bytes or of a
 // length not given in advance: every page is a GET.
 void LogRequests(httplib::Server& server, std::size_t maxBody);
+// Writes "referer PATH: VALUE" (or "(none)") to the same log: the embed
+// players log the page that framed them, as the real sites judge it.
+void LogReferrer(const httplib::Request& req);
 
 }  // namespace pelorin::demo

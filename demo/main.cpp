@@ -136,6 +136,7 @@ int main(int argc, char** argv) {
     RegisterYoutubeApi(server, *catalog);
     RegisterDailymotionApi(server, *catalog);
     RegisterWatchPages(server, *catalog);
+    RegisterStreamPages(server, *catalog);
     if (options.apiDelay > 0) DelayApiAnswers(server, std::chrono::milliseconds(options.apiDelay));
     // Only this server answers so: scripts/demo-server-check.sh asks it to
     // tell it apart from another program on the port.

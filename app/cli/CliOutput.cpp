@@ -1,6 +1,7 @@
 #include "app/cli/CliOutput.h"
 
 #include "app/cli/CliOptions.h"
+#include "app/cli/ResolveCommand.h"
 #include "settings/Codec.h"
 #include "settings/Text.h"
 
@@ -9,21 +10,26 @@ namespace pelorin::cli {
 void PrintUsage(std::ostream& out) {
     out << "usage: pelorin-cli parse --source " << SourceChoices(false) << " [--ini FILE] FILE...\n"
         << "       pelorin-cli search --source " << SourceChoices(true) << " [--ini FILE] TEXT\n"
+        << "       pelorin-cli resolve --source " << ResolveSourceChoices()
+        << " [--quality Q|audio] [--ini FILE] ID\n"
+        << "       pelorin-cli resolve --url ADDRESS [--quality Q|audio] [--ini FILE]\n"
         << "       pelorin-cli --help | --version\n"
            "\n"
            "parse   runs the source's parser on saved result pages, in order, as the\n"
            "        pages of one search, and prints the result rows.\n"
            "search  runs a search on the source's web host and prints the result rows.\n"
+           "resolve asks the download tool for a video's streams and prints them:\n"
+           "        title, duration, video, audio, subtitle and header lines.\n"
            "--ini   the settings file for the status texts (default: the program's,\n"
            "        pelorin.Ini beside pelorin-cli or, installed, the user's).\n";
 }
 
-std::string Escaped(std::string_view cp1254) {
+std::string Escaped(std::string_view cp1254) { return EscapedUtf8(codec::Utf8FromCp1254(cp1254)); }
+
+std::string EscapedUtf8(std::string_view utf8) {
     // Text from pages may carry terminal control sequences: every control
     // byte is written out, never sent raw. In UTF-8 the bytes below 0x20 and
-    // 0x7F only stand for themselves, so the converted text is scanned byte
-    // by byte.
-    const std::string utf8 = codec::Utf8FromCp1254(cp1254);
+    // 0x7F only stand for themselves, so the text is scanned byte by byte.
     std::string out;
     out.reserve(utf8.size());
     for (const char c : utf8) {

@@ -21,6 +21,8 @@ void PrintUsage(std::ostream& out);
 // every other byte below 0x20 and 0x7F as \xHH (upper-case hex), so that no
 // control sequence from a page reaches the terminal.
 std::string Escaped(std::string_view cp1254);
+// The same for text that is UTF-8 already (a tool's JSON answer).
+std::string EscapedUtf8(std::string_view utf8);
 
 // One line per row in table order: VIDEO, BASLIK, SURE, TANIM, TAGS, HIT,
 // RESIM, SOURCE, separated by TAB.

@@ -7,5 +7,6 @@ namespace pelorin::cli {
 
 int RunParseCommand(int argc, char** argv);
 int RunSearchCommand(int argc, char** argv);
+int RunResolveCommand(int argc, char** argv);
 
 }  // namespace pelorin::cli

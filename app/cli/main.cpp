@@ -10,6 +10,7 @@ int main(int argc, char** argv) {
     const char* command = argc > 1 ? argv[1] : "";
     if (std::strcmp(command, "parse") == 0) return RunParseCommand(argc - 1, argv + 1);
     if (std::strcmp(command, "search") == 0) return RunSearchCommand(argc - 1, argv + 1);
+    if (std::strcmp(command, "resolve") == 0) return RunResolveCommand(argc - 1, argv + 1);
     if (std::strcmp(command, "--version") == 0) {
         std::cout << "pelorin-cli " << PELORIN_VERSION << "\n";
         return 0;

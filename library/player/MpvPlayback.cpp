@@ -7,13 +7,23 @@
 
 #include <chrono>
 #include <clocale>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
 namespace pelorin {
 namespace {
 
-enum Property : std::uint64_t { kLength = 1, kPosition, kPaused, kAtEnd, kAudioOutput };
+enum Property : std::uint64_t {
+    kLength = 1,
+    kPosition,
+    kPaused,
+    kAtEnd,
+    kAudioOutput,
+    kSpeed,
+    kTrackList,
+    kSoundTime,
+};
 
 // vo=libmpv: pictures only through the render API. The rest keeps libmpv to
 // what the program asks of it: no configuration files, scripts, key bindings
@@ -139,6 +149,9 @@ std::unique_ptr<MpvPlayback> MpvPlayback::Start(std::function<void()> wake, std:
     mpv_observe_property(mpv, kPaused, "pause", MPV_FORMAT_FLAG);
     mpv_observe_property(mpv, kAtEnd, "eof-reached", MPV_FORMAT_FLAG);
     mpv_observe_property(mpv, kAudioOutput, "current-ao", MPV_FORMAT_STRING);
+    mpv_observe_property(mpv, kSpeed, "speed", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(mpv, kTrackList, "track-list", MPV_FORMAT_NODE);
+    mpv_observe_property(mpv, kSoundTime, "audio-pts", MPV_FORMAT_DOUBLE);
     mpv_set_wakeup_callback(mpv, &MpvPlayback::Wake, playback.get());
     mpv_render_context_set_update_callback(playback->render_, &MpvPlayback::Wake, playback.get());
     return playback;
@@ -186,24 +199,66 @@ void MpvPlayback::Command(std::initializer_list<const char*> args, std::uint64_t
     mpv_command_async(mpv_, reply, list.data());
 }
 
-void MpvPlayback::Load(const std::string& file) { LoadWith(file, kLocalProtocols); }
+void MpvPlayback::Load(const std::string& file) {
+    Media media;
+    media.address = file;
+    Open(media);
+}
 
-void MpvPlayback::LoadRemote(const std::string& address) { LoadWith(address, kRemoteProtocols); }
+void MpvPlayback::LoadRemote(const std::string& address) {
+    Media media;
+    media.address = address;
+    Open(media);
+}
 
-// The media library's protocols go in the options of both its readers: the
-// demuxer's (what a file or playlist opens in turn: an SDP description's
-// RTP, an HLS playlist's segments) and the stream's (how libmpv opens a
-// network address itself). They are set before the load is queued, so the
-// load takes them when it opens its streams.
-void MpvPlayback::LoadWith(const std::string& address, const char* protocols) {
+void MpvPlayback::SetList(const char* option, const std::vector<std::string>& values) {
+    std::vector<mpv_node> items(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        items[i].format = MPV_FORMAT_STRING;
+        items[i].u.string = const_cast<char*>(values[i].c_str());
+    }
+    mpv_node_list list{static_cast<int>(items.size()), items.data(), nullptr};
+    mpv_node node;
+    node.format = MPV_FORMAT_NODE_ARRAY;
+    node.u.list = &list;
+    mpv_set_property(mpv_, option, MPV_FORMAT_NODE, &node);
+}
+
+// The streams that go with the file are options libmpv reads when the file
+// starts, given as lists, so no address is ever parsed for separators. Only
+// the files named here are loaded with it: none found by a name alike.
+void MpvPlayback::Open(const Media& media) {
+    SetList("audio-files", media.audio.empty() ? std::vector<std::string>{}
+                                               : std::vector<std::string>{media.audio});
+    SetList("http-header-fields", media.headers);
+    std::vector<std::string> subtitles;
+    for (const auto& [language, address] : media.subtitles) subtitles.push_back(address);
+    SetList("sub-files", subtitles);
+    subtitles_ = media.subtitles;
+    // A stream from the network may be a playlist of parts (HLS), whose
+    // parts are other addresses; a local file opens nothing it names.
+    const bool network =
+        media.address.rfind("http://", 0) == 0 || media.address.rfind("https://", 0) == 0;
+    mpv_set_property_string(mpv_, "access-references", network ? "yes" : "no");
+    mpv_set_property_string(mpv_, "sub-auto", "no");
+    mpv_set_property_string(mpv_, "audio-file-auto", "no");
+    mpv_set_property_string(mpv_, "start", media.start > 0 ? Seconds(media.start).c_str() : "none");
+    tracks_.clear();
+    state_.hasPicture = state_.hasSound = state_.soundPlayed = false;
+    const std::string file = media.address;
     ++loads_;
     replied_ = false;
     current_ = false;
     SetPaused(false);  // the file before may have been paused, or held at its end
+    // The media library's protocols go in the options of both its readers:
+    // the demuxer's (what a file or playlist opens in turn: an SDP
+    // description's RTP, an HLS playlist's segments) and the stream's (how
+    // libmpv opens a network address itself). They are set before the load
+    // is queued, so the load takes them when it opens its streams.
     char key[] = "protocol_whitelist";
     mpv_node value{};
     value.format = MPV_FORMAT_STRING;
-    value.u.string = const_cast<char*>(protocols);
+    value.u.string = const_cast<char*>(network ? kRemoteProtocols : kLocalProtocols);
     char* keys[] = {key};
     mpv_node_list list{1, &value, keys};
     mpv_node map{};
@@ -212,7 +267,80 @@ void MpvPlayback::LoadWith(const std::string& address, const char* protocols) {
     for (const char* option : {"demuxer-lavf-o", "stream-lavf-o"}) {
         mpv_set_property(mpv_, option, MPV_FORMAT_NODE, &map);
     }
-    Command({"loadfile", address.c_str(), "replace"}, loads_);
+    Command({"loadfile", file.c_str(), "replace"}, loads_);
+}
+
+void MpvPlayback::SetSpeed(double speed) {
+    mpv_set_property_async(mpv_, 0, "speed", MPV_FORMAT_DOUBLE, &speed);
+    state_.speed = speed;
+}
+
+// A picture's time on or back, sought exactly: the engine stays paused, so
+// no picture more plays than the one asked for.
+void MpvPlayback::StepFrame(bool back) {
+    double fps = 0;
+    if (mpv_get_property(mpv_, "container-fps", MPV_FORMAT_DOUBLE, &fps) < 0 || fps < 1) fps = 25;
+    const auto frame = static_cast<std::int64_t>(1000.0 / fps + 0.5);
+    std::int64_t target = state_.position + (back ? -frame : frame);
+    if (target < 0) target = 0;
+    if (state_.length > 0 && target > state_.length) target = state_.length;
+    Seek(target);
+}
+
+void MpvPlayback::SelectTrack(Track::Kind kind, std::int64_t id) {
+    const char* property = kind == Track::Kind::Audio ? "aid" : "sid";
+    if (id <= 0) {
+        mpv_set_property_string(mpv_, property, "no");
+    } else {
+        mpv_set_property_async(mpv_, 0, property, MPV_FORMAT_INT64, &id);
+    }
+    for (Track& track : tracks_) {
+        if (track.kind == kind) track.selected = track.id == id;
+    }
+}
+
+// The list of tracks, as libmpv tells it: a list of maps.
+void MpvPlayback::ReadTracks(const mpv_event_property& property) {
+    tracks_.clear();
+    state_.hasPicture = state_.hasSound = false;
+    if (property.format != MPV_FORMAT_NODE) return;
+    const auto& root = *static_cast<const mpv_node*>(property.data);
+    if (root.format != MPV_FORMAT_NODE_ARRAY) return;
+    for (int i = 0; i < root.u.list->num; ++i) {
+        const mpv_node& entry = root.u.list->values[i];
+        if (entry.format != MPV_FORMAT_NODE_MAP) continue;
+        std::string type, language, title, external;
+        std::int64_t id = 0;
+        bool selected = false, cover = false;
+        for (int k = 0; k < entry.u.list->num; ++k) {
+            const std::string key = entry.u.list->keys[k];
+            const mpv_node& value = entry.u.list->values[k];
+            if (value.format == MPV_FORMAT_STRING) {
+                if (key == "type") type = value.u.string;
+                if (key == "lang") language = value.u.string;
+                if (key == "title") title = value.u.string;
+                if (key == "external-filename") external = value.u.string;
+            } else if (value.format == MPV_FORMAT_INT64 && key == "id") {
+                id = value.u.int64;
+            } else if (value.format == MPV_FORMAT_FLAG) {
+                if (key == "selected") selected = value.u.flag != 0;
+                if (key == "albumart") cover = value.u.flag != 0;
+            }
+        }
+        if (type == "video" && !cover) state_.hasPicture = true;
+        if (type == "audio") state_.hasSound = true;
+        if (type != "audio" && type != "sub") continue;
+        // An extra subtitle file of the Media: the language it was given
+        // with, and no title made of its address.
+        for (const auto& [lang, address] : subtitles_) {
+            if (!external.empty() && external == address) {
+                if (language.empty()) language = lang;
+                title.clear();
+            }
+        }
+        tracks_.push_back({type == "audio" ? Track::Kind::Audio : Track::Kind::Subtitle, id,
+                           language, title, selected});
+    }
 }
 
 void MpvPlayback::SetPaused(bool paused) {
@@ -295,6 +423,17 @@ void MpvPlayback::OnProperty(const mpv_event& event, News& news) {
             state_.atEnd = atEnd;
             break;
         }
+        case kSpeed:
+            if (property.format == MPV_FORMAT_DOUBLE)
+                state_.speed = *static_cast<double*>(property.data);
+            break;
+        case kTrackList:
+            ReadTracks(property);
+            news.tracks = true;
+            break;
+        case kSoundTime:
+            if (current_ && property.format == MPV_FORMAT_DOUBLE) state_.soundPlayed = true;
+            break;
         case kAudioOutput:
             state_.silent = property.format == MPV_FORMAT_STRING &&
                             std::strcmp(*static_cast<char**>(property.data), "null") == 0;
@@ -311,15 +450,26 @@ void MpvPlayback::OnEndFile(const mpv_event& event, News& news) {
     if (end.reason == MPV_END_FILE_REASON_ERROR) news.failure = FailureOf(end.error);
 }
 
+// The picture is drawn without alpha ("bgr0"), then the fourth byte of each
+// pixel set to 255: with an alpha channel ("bgra") libmpv blends a subtitle
+// into the picture through a slow general path, which cost about a quarter of
+// a core for a 1080p picture at 1280 x 720; setting the bytes costs nothing
+// in comparison.
 bool MpvPlayback::Render(void* pixels, int width, int height, std::size_t stride) {
     int size[2] = {width, height};
-    char format[] = "bgra";
+    char format[] = "bgr0";
     mpv_render_param params[] = {
         {MPV_RENDER_PARAM_SW_SIZE, size},      {MPV_RENDER_PARAM_SW_FORMAT, format},
         {MPV_RENDER_PARAM_SW_STRIDE, &stride}, {MPV_RENDER_PARAM_SW_POINTER, pixels},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
-    return mpv_render_context_render(render_, params) >= 0;
+    if (mpv_render_context_render(render_, params) < 0) return false;
+    auto* row = static_cast<unsigned char*>(pixels);
+    for (int y = 0; y < height; ++y, row += stride) {
+        auto* pixel = reinterpret_cast<std::uint32_t*>(row);
+        for (int x = 0; x < width; ++x) pixel[x] |= 0xff000000u;
+    }
+    return true;
 }
 
 }  // namespace pelorin

@@ -5,12 +5,15 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "library/player/PlaybackEngine.h"
 
 struct mpv_handle;
 struct mpv_render_context;
 struct mpv_event;
+struct mpv_event_property;
 
 namespace pelorin {
 
@@ -34,6 +37,11 @@ class MpvPlayback final : public PlaybackEngine {
     void Seek(std::int64_t ms) override;
     void SetVolume(int percent) override;
     void SetMuted(bool muted) override;
+    void Open(const Media& media) override;
+    void SetSpeed(double speed) override;
+    void StepFrame(bool back) override;
+    void SelectTrack(Track::Kind kind, std::int64_t id) override;
+    const std::vector<Track>& Tracks() const override { return tracks_; }
     News Pump() override;
     bool Current() const override { return current_; }
     const State& Now() const override { return state_; }
@@ -45,13 +53,17 @@ class MpvPlayback final : public PlaybackEngine {
     void OnProperty(const mpv_event& event, News& news);
     void OnEndFile(const mpv_event& event, News& news);
     void Command(std::initializer_list<const char*> args, std::uint64_t reply = 0);
-    void LoadWith(const std::string& address, const char* protocols);
     void DrainForStop();
+    void SetList(const char* option, const std::vector<std::string>& values);
+    void ReadTracks(const mpv_event_property& property);
 
     mpv_handle* mpv_;
     mpv_render_context* render_ = nullptr;
     const std::function<void()> wake_;
     State state_;
+    std::vector<Track> tracks_;
+    // The extra subtitle files of the Media played, with their languages.
+    std::vector<std::pair<std::string, std::string>> subtitles_;
     std::uint64_t loads_ = 0;  // files loaded; the last one's reply is loads_
     bool replied_ = true;      // libmpv has taken the last Load
     bool current_ = false;     // and has started that file

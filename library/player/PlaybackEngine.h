@@ -12,6 +12,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace pelorin {
 
@@ -34,6 +36,32 @@ class PlaybackEngine {
         bool paused = false;
         bool atEnd = false;   // the end is reached; the last picture stays
         bool silent = false;  // its sound goes to no device: there is none
+        double speed = 1.0;
+        bool hasPicture = false;   // a video track that is not a still cover
+        bool hasSound = false;     // an audio track
+        bool soundPlayed = false;  // some of its sound has been played
+    };
+
+    // What to play: a file or an address, with what goes with it. Text is
+    // the bytes libmpv is given (UTF-8 addresses, file names as they are).
+    struct Media {
+        std::string address;  // the file's absolute path, or the video stream's address
+        std::string audio;    // an audio stream of its own; empty: none
+        std::vector<std::string> headers;  // "Name: value", sent with every stream
+        // Extra subtitle files, each with its language ("tr"; empty when
+        // not known).
+        std::vector<std::pair<std::string, std::string>> subtitles;  // language, address
+        std::int64_t start = 0;                                      // ms
+    };
+
+    // A track of the file played, as the engine lists them.
+    struct Track {
+        enum class Kind { Audio, Subtitle };
+        Kind kind;
+        std::int64_t id = 0;
+        std::string language;  // as the file or the Media gave it; may be empty
+        std::string title;
+        bool selected = false;
     };
 
     // What a Pump found.
@@ -41,6 +69,7 @@ class PlaybackEngine {
         bool changed = false;  // the State changed
         bool picture = false;  // a new picture waits for Render
         bool ended = false;    // the file came to its end
+        bool tracks = false;   // Tracks() changed
         std::optional<Failure> failure;
     };
 
@@ -65,6 +94,15 @@ class PlaybackEngine {
     virtual void Seek(std::int64_t ms) = 0;  // to that very time, not the key frame before
     virtual void SetVolume(int percent) = 0;
     virtual void SetMuted(bool muted) = 0;
+    // Plays `media` in place of what played before, from its start time.
+    virtual void Open(const Media& media) = 0;
+    virtual void SetSpeed(double speed) = 0;
+    // One picture on (or back), paused.
+    virtual void StepFrame(bool back) = 0;
+    // Picks track `id` of its kind; 0 picks none (subtitles off).
+    virtual void SelectTrack(Track::Kind kind, std::int64_t id) = 0;
+    // The audio and subtitle tracks of the file played, in the file's order.
+    virtual const std::vector<Track>& Tracks() const = 0;
 
     virtual News Pump() = 0;
     // Whether the last file loaded has started: until then the State is

@@ -299,6 +299,7 @@ void FlvPlayerPage::Play(const QString& file) {
         player_->onClose = [this] { CloseByUser(); };
         static_cast<QVBoxLayout*>(right_->layout())->addWidget(player_, 1);
     }
+    if (beforePlay) beforePlay();
     web4_->hide();
     player_->show();
     player_->Play(file);
@@ -330,7 +331,28 @@ void FlvPlayerPage::ShowFolder(const QString& folder) {
 // player, so Web4 shows again what it showed before it.
 void FlvPlayerPage::CloseByUser() {
     ClosePlayer();
-    if (!welcome_.empty() && web4_->Navigations() == ownNavigation_) web4_->Navigate(welcome_);
+    if (web4_->Navigations() != ownNavigation_) return;  // sent elsewhere meanwhile
+    if (!welcome_.empty() && welcome_.rfind("http", 0) == 0) {
+        web4_->Navigate(welcome_);
+    } else if (showWelcome) {
+        showWelcome();
+    }
+}
+
+// A page shown with nothing in Web4 (the program started on it) shows its
+// welcome text, as a click on its node does.
+// Shown: the folder is watched (and listed anew) again, and an empty Web4
+// gets the welcome text.
+void FlvPlayerPage::showEvent(QShowEvent* event) {
+    if (!event->spontaneous() && watched_ != fileFolder_) {
+        Watch(true);
+        ListFiles();
+    }
+    QWidget::showEvent(event);
+    const std::string shown = web4_->LocationURL();
+    if (showWelcome && (shown.empty() || shown == "about:blank") && web4_->Navigations() == 0) {
+        showWelcome();
+    }
 }
 
 void FlvPlayerPage::PlayFile(const QString& file) {
@@ -375,12 +397,5 @@ void FlvPlayerPage::hideEvent(QHideEvent* event) {
 }
 
 // Shown again: what changed meanwhile is listed, and followed from now on.
-void FlvPlayerPage::showEvent(QShowEvent* event) {
-    if (!event->spontaneous() && watched_ != fileFolder_) {
-        Watch(true);
-        ListFiles();
-    }
-    QWidget::showEvent(event);
-}
 
 }  // namespace pelorin

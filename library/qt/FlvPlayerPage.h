@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -73,6 +74,13 @@ class FlvPlayerPage : public QWidget {
     LocalPlayer* Player() const { return player_; }
     // Stops the player and gives its place back to Web4.
     void ClosePlayer();
+
+    // Sends Web4 to the page's welcome text (the window knows where it is);
+    // used when the page shows with Web4 empty, and after "Kapat" when
+    // Web4 showed nothing else before the file's page.
+    std::function<void()> showWelcome;
+    // Called before a file starts to play here: whatever plays elsewhere stops.
+    std::function<void()> beforePlay;
 
   signals:
     void filesListed();

@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "library/qt/LocalPlayer.h"
 #include "search/qt/GridLook.h"
 #include "settings/Codec.h"
 #include "settings/qt/ClickLabel.h"
@@ -55,7 +56,13 @@ TfBrowser::TfBrowser(QWebEngineProfile* profile, std::shared_ptr<const Navigatio
     connect(label1_, &ClickLabel::clicked, this, &TfBrowser::Label1Click);
 }
 
-void TfBrowser::Label1Click() { browse_(web1_->LocationURL()); }
+// The page shown, or the watch page the own player plays.
+void TfBrowser::Label1Click() {
+    if (player_ && player_->isVisible() && !player_->File().isEmpty()) {
+        return browse_(codec::Cp1254FromUtf8(player_->File().toStdString()));
+    }
+    browse_(web1_->LocationURL());
+}
 
 QPoint MiniBrowserPosition(int mainTop, int screenWidth, int outerWidth) {
     return {screenWidth - outerWidth - 10, mainTop + 50};
@@ -80,6 +87,21 @@ void TfBrowser::ShowBeside(const QWidget& mainWindow) {
 
 void TfBrowser::FormClose() {
     web1_->Navigate(codec::Cp1254FromUtf8((exeDir_ / "Bos.htm").string()));
+    if (player_) player_->Stop();
+}
+
+void TfBrowser::HoldPlayer(LocalPlayer* player) {
+    player_ = player;
+    player_->setParent(this);
+    player_->hide();
+    static_cast<QVBoxLayout*>(layout())->insertWidget(1, player_, 1);
+}
+
+void TfBrowser::ShowPlayer(bool shown) {
+    if (!player_) return;
+    if (!shown) player_->Stop();
+    player_->setVisible(shown);
+    web1_->setVisible(!shown);
 }
 
 void TfBrowser::closeEvent(QCloseEvent* event) {

@@ -3,11 +3,14 @@
 // when the inner player tab is not chosen. `Web1` fills it; the link label
 // `Label1` at the bottom opens the page it shows in the default browser.
 // Closing the window stops the video (Web1 loads Bos.htm) and only hides it.
+#include <QPointer>
 #include <QWidget>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+
+#include "library/qt/LocalPlayer.h"
 
 class QWebEngineProfile;
 
@@ -43,7 +46,13 @@ class TfBrowser : public QWidget {
     // Puts the window at its place beside `mainWindow`, shows it and brings
     // it to the front.
     void ShowBeside(const QWidget& mainWindow);
-    void FormClose();  // Web1 to exeDir/Bos.htm
+    void FormClose();  // Web1 to exeDir/Bos.htm, the player stopped
+
+    // The program's own player, which takes Web1's place while it is shown
+    // (ShowPlayer); the window takes it as its child.
+    void HoldPlayer(LocalPlayer* player);
+    LocalPlayer* Player() const { return player_; }
+    void ShowPlayer(bool shown);
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -53,6 +62,7 @@ class TfBrowser : public QWidget {
     BrowseHook browse_;
     WebView* web1_;
     ClickLabel* label1_;
+    QPointer<LocalPlayer> player_;
 };
 
 }  // namespace pelorin

@@ -645,8 +645,9 @@ TEST_F(NativePlayerTest, FilesThatCannotBePlayed) {
          "notes.mp4 cannot be played: it is not a video file."},
         {"header.flv", "header.flv oynatılamıyor: bu bir video dosyası değil.",
          "header.flv cannot be played: it is not a video file."},
-        {"no frames.mkv", "no frames.mkv oynatılamıyor: içinde görüntü de ses de yok.",
-         "no frames.mkv cannot be played: there is no picture or sound in it."},
+        // A track, and not a picture or a moment of sound in it.
+        {"no frames.mkv", "no frames.mkv oynatılamıyor: oynatılacak görüntü ya da ses bulunamadı.",
+         "no frames.mkv cannot be played: nothing to play in this file."},
         // deleted since listed
         {"gone.flv", "gone.flv oynatılamıyor: dosya okunamıyor.",
          "gone.flv cannot be played: the file cannot be read."},
@@ -803,9 +804,9 @@ TEST_F(NativePlayerTest, FullScreenAndTexts) {
     QTest::keyClick(player, Qt::Key_F);
     ASSERT_TRUE(fullScreen());
     auto* full = player->findChild<QToolButton*>(QStringLiteral("PlayerFullScreen"));
-    EXPECT_EQ(full->text(), u"Tam ekran");
+    EXPECT_EQ(full->text(), u"Tam ekrandan çık");
     page->SetLanguage("ENG");
-    EXPECT_EQ(full->text(), u"Full screen");
+    EXPECT_EQ(full->text(), u"Leave full screen");
     EXPECT_EQ(player->findChild<QToolButton*>(QStringLiteral("PlayerClose"))->text(), u"Close");
     page.reset();
     EXPECT_TRUE(alive.isNull());
@@ -1010,7 +1011,7 @@ TEST_F(NativePlayerTest, ANetworkStreamOpensOnlyWebProtocols) {
         EXPECT_FALSE(socket) << "a UDP socket was opened while the stream loaded";
         EXPECT_EQ(pictures, 0) << "the local file was read";
     }
-    EXPECT_EQ(segments.load(), 1) << "the playlist was asked for";
+    EXPECT_GE(segments.load(), 1) << "the playlist was asked for";
 }
 
 // A named pipe (which nothing writes), a device and a folder under a

@@ -126,7 +126,9 @@ class ProgramTest : public ::testing::Test {
 
     // The second row kept as a favourite, with its source, picture and views,
     // and played from the favourites the same way as from the results.
+    // (The embedded page: [PLAYER] Mode "page".)
     void KeepAndPlayAFavourite(const std::string& embed) {
+        Main().Session().Settings().WriteIni("PLAYER", "Mode", "page");
         FocusResult(1);
         const ResultRow chosen = Main().Session().Results().Row(1);
         Click("cxButton4");
@@ -144,7 +146,9 @@ class ProgramTest : public ::testing::Test {
 
     // A double-click on the first row plays it in the inner page from `embed`
     // + its id + "?autoplay=1"; the link under the player opens `watch` + id.
+    // (The embedded page: [PLAYER] Mode "page".)
     void PlayFromTheEmbedAddress(const std::string& embed, const std::string& watch) {
+        Main().Session().Settings().WriteIni("PLAYER", "Mode", "page");
         const std::string id = Main().Session().Results().Row(0).VIDEO;
         Main().Ch2()->setChecked(true);
         ResultGrid* grid = Main().Grid();
@@ -398,7 +402,7 @@ TEST_F(ProgramTest, TheLiveSourceFromItsNode) {
     EXPECT_TRUE(Main().Ch1()->isVisible());
 
     SearchWithDirectPictures("YoutubeLive", "GET /vi/");
-    PlayFromTheEmbedAddress(server.Url("/embed/"), server.Url("/watch?v="));
+    PlayFromTheEmbedAddress(server.Url("/embed/"), server.Url("/stream/watch?v="));
     KeepAndPlayAFavourite(server.Url("/embed/"));
 }
 
@@ -418,7 +422,7 @@ TEST_F(ProgramTest, TheDailymotionSourceFromItsNode) {
     EXPECT_TRUE(Main().Ch1()->isVisible());
 
     SearchWithDirectPictures("Dailymotion", "GET /dm/thumb/");
-    PlayFromTheEmbedAddress(server.Url("/embed/video/"), server.Url("/video/"));
+    PlayFromTheEmbedAddress(server.Url("/embed/video/"), server.Url("/stream/video/"));
     KeepAndPlayAFavourite(server.Url("/embed/video/"));
 }
 

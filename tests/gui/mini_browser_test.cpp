@@ -116,12 +116,13 @@ TEST_F(PlayerTest, InnerPlayerShowsTab2AndLeavesTheWindowHidden) {
               std::vector<std::string>{base + "?ID=abc&SOURCE=Youtube&CAPTION=title"});
 }
 
-// A video of the live YouTube source plays from its embed address, in the
-// inner tab as in the mini browser.
+// With [PLAYER] Mode "page", a video of the live YouTube source plays from
+// its embed address, in the inner tab as in the mini browser.
 TEST_F(PlayerTest, LiveVideosPlayFromTheirEmbedAddress) {
     Player player(*window);
     const std::string embed = server.Url("/embed/");  // the settings' Embed
     const IniFile& settings = window->Session().Settings();
+    settings.WriteIni("PLAYER", "Mode", "page");
     player.Play(true, server.Url("/Pelorin/player.asp"), {"abc", "YoutubeLive", "t"}, settings);
     EXPECT_TRUE(test::WaitForAddress(web2, embed + "abc?autoplay=1"));
     player.Play(false, server.Url("/Pelorin/player.asp"), {"x y", "YoutubeLive", "t"}, settings);
