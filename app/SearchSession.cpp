@@ -190,6 +190,18 @@ void SearchSession::RunEnded(std::exception_ptr error) {
     });
 }
 
+// As StartSearch: the run's end comes by RunEnded.
+void SearchSession::MoreResults() {
+    if (searching_) return;
+    searching_ = true;
+    try {
+        if (!Run().More()) searching_ = false;
+    } catch (...) {
+        searching_ = false;
+        throw;
+    }
+}
+
 void SearchSession::PlayResult(bool inner) {
     texts_.WhenArrived([this, inner, video = PlayedVideo::FromResult(Results())] {
         player_->Play(inner, texts_.PlayerPageURL(), video, Settings());
@@ -198,6 +210,12 @@ void SearchSession::PlayResult(bool inner) {
 
 void SearchSession::PlayFavourite(bool inner) {
     texts_.WhenArrived([this, inner, video = PlayedVideo::FromFavourite(favourites_.Store())] {
+        player_->Play(inner, texts_.PlayerPageURL(), video, Settings());
+    });
+}
+
+void SearchSession::PlayVideo(bool inner, PlayedVideo video) {
+    texts_.WhenArrived([this, inner, video = std::move(video)] {
         player_->Play(inner, texts_.PlayerPageURL(), video, Settings());
     });
 }

@@ -20,6 +20,8 @@
 class QCheckBox;
 class QLineEdit;
 class QPlainTextEdit;
+class QAction;
+class QHBoxLayout;
 class QPushButton;
 class QTabWidget;
 class QToolButton;
@@ -31,8 +33,10 @@ class QMimeData;
 namespace pelorin {
 
 class CaptionBar;
+class LiveChoices;
 class ClickLabel;
 class FavoritesPage;
+class LibraryWindow;
 class FlvPlayerPage;
 class LocalPlayer;
 class ToolStreamFinder;
@@ -84,6 +88,7 @@ class TfMain : public QWidget, public SessionView {
     // Controls that the tests and the program's other windows look at.
     TfBrowser& fBrowser() const { return *fBrowser_; }
     FavoritesPage& Favourites() const { return *favourites_; }
+    LibraryWindow& Library() const { return *library_; }
     FlvPlayerPage& FlvPlayer() const { return *flv_; }
     WebView* Web2() const { return web2_; }
     WebView* Web4() const { return web4_; }
@@ -97,6 +102,9 @@ class TfMain : public QWidget, public SessionView {
     StatusBar* Status1() const { return status_; }
     QCheckBox* Ch1() const { return ch1_; }
     QCheckBox* Ch2() const { return ch2_; }
+    LiveChoices* LiveChoicesStrip() const { return liveChoices_; }  // shown for live sources
+    QPushButton* MoreButton() const { return moreButton_; }         // "Daha fazla sonuç"
+    void MoreResultsClick();
 
     // SessionView
     std::string SearchBoxText() const override;
@@ -109,6 +117,7 @@ class TfMain : public QWidget, public SessionView {
     void DownloadEnded() override;
     std::pair<int, int> VisibleResultRows() const override;
     QWidget* DialogParent() override { return this; }
+    LiveFilters LiveFilterChoices() const override;
     void ShowInPlayerTab(const std::string& address) override;
     void ShowInMiniBrowser(const std::string& address) override;
 
@@ -167,6 +176,7 @@ class TfMain : public QWidget, public SessionView {
     void ShowDescription(int row);
     void ShowPictureColumn();  // while Ch1 is offered and ticked
     void ShowGridTexts();      // the grid's texts of the language dilYukle read
+    void ShowMoreButton();     // while the last live search has more
     // BrowseURL; when the desktop has no default browser, a message over
     // `parent` (this window when null) gives the address to copy.
     void Browse(const std::string& url, QWidget* parent = nullptr);
@@ -186,6 +196,17 @@ class TfMain : public QWidget, public SessionView {
     void SaveState();
     void RestoreState();
     void RestoreFlvFolder();  // when the FLV page is made
+    // The library (TfMainLibrary.cpp): its pages after the six, its nodes
+    // before "Ayarlar", its buttons on the search page, the plays it records.
+    void BuildLibrary();
+    void AddLibraryPages();
+    void AddLibraryNodes(const std::function<QTreeWidgetItem*(const char*, int)>& page);
+    bool PickLibraryNode(int picture);
+    void AddLibraryButtons(QHBoxLayout* buttons, QWidget* page);
+    void ConnectLibrary();
+    void RecordResultPlay();
+    void RecordFavouritePlay();
+    void LibraryTexts();
 
     SearchSession* const session_;  // the program's, never null
     std::function<QWebEngineProfile*()> profile_;
@@ -233,6 +254,8 @@ class TfMain : public QWidget, public SessionView {
     QCheckBox* ch2_ = nullptr;
     ResultModel* model_ = nullptr;
     ResultGrid* cxlist_ = nullptr;
+    LiveChoices* liveChoices_ = nullptr;
+    QPushButton* moreButton_ = nullptr;
     QPlainTextEdit* cxDBMemo1_ = nullptr;
     QPushButton* cxButton4_ = nullptr;
     QPushButton* cxButton1_ = nullptr;
@@ -248,6 +271,13 @@ class TfMain : public QWidget, public SessionView {
     StatusBar* status_ = nullptr;
 
     std::unique_ptr<TfBrowser> fBrowser_;
+    std::unique_ptr<LibraryWindow> library_;
+    QPushButton* queueButton_ = nullptr;   // "Listeye ekle"
+    QPushButton* followButton_ = nullptr;  // "Kanala abone ol"
+    QAction* queueAction_ = nullptr;
+    QAction* followAction_ = nullptr;
+    QAction* queueFavouriteAction_ = nullptr;
+    QPushButton* queueFavouriteButton_ = nullptr;
 
     // One video at a time: whatever plays, other than `starting`, stops.
     void StopOthers(const QWidget* starting);

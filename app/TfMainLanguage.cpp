@@ -7,12 +7,14 @@
 #include <functional>
 #include <string_view>
 
+#include "app/LiveChoices.h"
 #include "app/SettingsPage.h"
 #include "app/StatusBar.h"
 #include "app/TfMain.h"
 #include "library/qt/FavoritesModel.h"
 #include "library/qt/FavoritesPage.h"
 #include "library/qt/FlvPlayerPage.h"
+#include "library/qt/LibraryWindow.h"
 #include "library/qt/LocalPlayer.h"
 #include "library/qt/TfBrowser.h"
 #include "search/Sources.h"
@@ -85,6 +87,8 @@ void TfMain::dilYukle() {
         {"Date", [favourite](const QString& t) { favourite(TextTargets::FavouritesDate, t); }},
     };
     if (flv_) flv_->SetLanguage(session.LangCode());  // the player's own texts
+    library_->SetLanguage();
+    LibraryTexts();
     for (LocalPlayer* player : {innerPlayer_, fBrowser_ ? fBrowser_->Player() : nullptr}) {
         if (player) player->SetTexts(PlayerTexts::For(session.LangCode()));
     }
@@ -106,7 +110,7 @@ void TfMain::dilYukle() {
     const auto peek = [&](const char* key) {
         return ToQString(PeekLangText(session.Settings(), session.LangCode(), key));
     };
-    node(pages + 3)(peek("SettingsNode"));
+    NodeNamed(QStringLiteral("#%1").arg(kSettingsPicture))->setText(0, peek("SettingsNode"));
     page1_->setTabText(5, peek("SettingsNode"));
     keyBarText_->setText(peek("setneedkey"));
     keyBarButton_->setText(peek("setopenkey"));
@@ -126,6 +130,10 @@ void TfMain::ShowGridTexts() {
     model_->SetCaption(ResultModel::SOURCE, text("Source"));
     // The favourites' group rows name their source with the same word.
     favourites_->Model()->SetCaption(FavoritesModel::SOURCE, text("Source"));
+    model_->SetCaption(ResultModel::KANAL, text("channel"));
+    model_->SetCaption(ResultModel::YAYIN, text("published"));
+    liveChoices_->SetTexts(text);
+    moreButton_->setText(text("moreresults"));
     model_->SetLanguage(session.LangCode());
     const auto peek = [&](std::string_view key) {
         return PeekLangText(session.Settings(), session.LangCode(), key);

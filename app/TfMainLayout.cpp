@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "app/CaptionBar.h"
+#include "app/LiveChoices.h"
 #include "app/Pictures.h"
 #include "app/SettingsPage.h"
 #include "app/StatusBar.h"
@@ -55,6 +56,7 @@ QVBoxLayout* Column(QWidget* owner, int margin, int spacing) {
 }  // namespace
 
 void TfMain::BuildWindow() {
+    BuildLibrary();
     caption_ = new CaptionBar(this);
     status_ = Named(new StatusBar(this), QStringLiteral("Status1"));
 
@@ -157,10 +159,11 @@ void TfMain::BuildTree() {
     page(nullptr, "Favoriler", 1);
     page(nullptr, "FLV Player", 2);
     page(nullptr, "Yardım", 8);
+    AddLibraryNodes([&](const char* text, int picture) { return page(nullptr, text, picture); });
     QTreeWidgetItem* settings = page(nullptr, "Ayarlar", kSettingsPicture);
     settings->setIcon(0, pictures::Icon(QStringLiteral("menu10-settings")));
     settings->setText(0, ToQString(LangDefault("SettingsNode")));
-    const int nodes = 5 + static_cast<int>(Sources().size());
+    const int nodes = 8 + static_cast<int>(Sources().size());
     tree1_->setFixedHeight(nodes * 23 + 10);
     tree1_->expandAll();
 
@@ -193,6 +196,7 @@ QWidget* TfMain::BuildPages() {
         tabs_[i]->setObjectName(QStringLiteral("Tab%1").arg(i + 1));
         page1_->addTab(tabs_[i], pages[i].second);
     }
+    AddLibraryPages();
     return page1_;
 }
 
@@ -234,12 +238,23 @@ QWidget* TfMain::BuildSearchPage() {
     options->addWidget(ch2_);
     options->addStretch(1);
     layout->addLayout(options);
+    liveChoices_ = Named(new LiveChoices(page), QStringLiteral("LiveChoices"));
+    liveChoices_->hide();
+    layout->addWidget(liveChoices_);
 
     layout->addWidget(BuildKeyBar(page));
 
     model_ = new ResultModel(session_->Results(), this);
     cxlist_ = Named(new ResultGrid(model_, page), QStringLiteral("cxlist"));
     layout->addWidget(cxlist_, 1);
+    moreButton_ = Named(new QPushButton(QStringLiteral("Daha fazla sonuç"), page),
+                        QStringLiteral("MoreResults"));
+    moreButton_->hide();
+    auto* more = new QHBoxLayout;
+    more->addStretch(1);
+    more->addWidget(moreButton_);
+    more->addStretch(1);
+    layout->addLayout(more);
 
     cxDBMemo1_ = Named(new QPlainTextEdit(page), QStringLiteral("cxDBMemo1"));
     cxDBMemo1_->setReadOnly(true);
@@ -263,6 +278,7 @@ QWidget* TfMain::BuildSearchPage() {
         button->setMinimumWidth(120);
         buttons->addWidget(button);
     }
+    AddLibraryButtons(buttons, page);
     layout->addLayout(buttons);
     for (QWidget* control :
          std::initializer_list<QWidget*>{label1_, ch1_, ch2_, cxButton4_, cxButton1_}) {

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "demo/Catalog.h"
+#include "demo/ChannelFeeds.h"
 #include "demo/DumpPages.h"
 #include "demo/Routes.h"
 
@@ -35,7 +36,9 @@ struct Options {
 // as a distant service's do; the pages, pictures and players do not.
 void DelayApiAnswers(httplib::Server& server, std::chrono::milliseconds delay) {
     server.set_post_routing_handler([delay](const httplib::Request& req, httplib::Response&) {
-        if (req.path == "/videos" || req.path.starts_with("/youtube/v3/")) {
+        if (req.path == "/videos" || req.path.starts_with("/youtube/v3/") ||
+            req.path == "/api/v1/search/videos" || req.path == "/advancedsearch.php" ||
+            pelorin::demo::IsChannelFeedPath(req.path)) {
             std::this_thread::sleep_for(delay);
         }
     });
@@ -133,9 +136,12 @@ int main(int argc, char** argv) {
     LogRequests(server, kMaxRequestBody);
     RegisterVideoSites(server, *catalog);
     RegisterMakerSite(server, *catalog);
+    RegisterArchiveApi(server, *catalog);
+    RegisterPeerTubeApi(server, *catalog);
     RegisterYoutubeApi(server, *catalog);
     RegisterDailymotionApi(server, *catalog);
     RegisterWatchPages(server, *catalog);
+    RegisterChannelFeeds(server, *catalog);
     RegisterStreamPages(server, *catalog);
     if (options.apiDelay > 0) DelayApiAnswers(server, std::chrono::milliseconds(options.apiDelay));
     // Only this server answers so: scripts/demo-server-check.sh asks it to
