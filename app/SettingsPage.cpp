@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "desktop/qt/DesktopSettingsGroup.h"
 #include "search/LiveSearch.h"
 #include "search/SearchContext.h"
 #include "search/Sources.h"
@@ -112,8 +113,10 @@ SettingsPage::SettingsPage(Context context, QWidget* parent)
         column->addWidget(BuildTableGroup(row.group));
     }
     column->addWidget(BuildDemoGroup());
+    column->addWidget(BuildDesktopGroup());
     column->addStretch(1);
     auto* scroll = scroll_ = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("SettingsScroll"));
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // the fields take the width
     scroll->setFrameShape(QFrame::NoFrame);
@@ -350,6 +353,7 @@ void SettingsPage::SetTexts() {
     folderReset_->setText(Text("setdefault"));
     allDemo_->setText(Text("setalldemo"));
     real_->setText(Text("setreal"));
+    desktopGroup_->SetTexts();
     // The key's result in the new language.
     if (trying_) {
         ShowKeyResult(Text("settrying"), "");
@@ -375,6 +379,17 @@ void SettingsPage::Reload() {
         row.edit->setText(ToQString(stored.empty() ? std::string(row.entry->fallback) : stored));
         row.problem->hide();
     }
+    desktopGroup_->Reload();
+}
+
+QWidget* SettingsPage::BuildDesktopGroup() {
+    desktopGroup_ = new DesktopSettingsGroup(
+        *context_.settings, context_.langCode,
+        [this](std::string_view section, std::string_view key, const std::string& value) {
+            Write(section, key, value);
+            return writeError_->isHidden();
+        });
+    return desktopGroup_;
 }
 
 // The field is scrolled into view now and once the page is laid out (it

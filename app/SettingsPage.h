@@ -31,6 +31,7 @@ class QSpinBox;
 namespace pelorin {
 
 class ClickLabel;
+class DesktopSettingsGroup;
 struct Setting;
 struct Source;
 class IniFile;
@@ -83,6 +84,7 @@ class SettingsPage : public QWidget {
     QWidget* BuildTableGroup(std::string_view titleKey);
     QWidget* BuildAddressGroup();
     QWidget* BuildDemoGroup();
+    QWidget* BuildDesktopGroup();  // the look, the media controls, the notifications
     void AddNumber(QGroupBox* group, QGridLayout* grid, const Setting& row);
     void AddKeyRows(QGroupBox* group, QGridLayout* grid, const Setting& row);
     void AddFolderRows(QGroupBox* group, QGridLayout* grid, const Setting& row);
@@ -114,6 +116,7 @@ class SettingsPage : public QWidget {
     struct KeyTry;
     std::unique_ptr<KeyTry> keyTry_;
 
+    DesktopSettingsGroup* desktopGroup_ = nullptr;
     std::vector<Group> groups_;
     std::vector<NumberRow> numbers_;
     const Setting* keyRow_ = nullptr;

@@ -15,6 +15,8 @@ constexpr std::string_view kLanguages[] = {"TR", "ENG"};
 constexpr std::string_view kPlayerModes[] = {"native", "page"};
 constexpr std::string_view kPlayerHeights[] = {"360", "480", "720", "1080", "1440", "2160"};
 constexpr std::string_view kDemo = "127.0.0.1:8461";
+constexpr std::string_view kOnOff[] = {"1", "0"};
+constexpr std::string_view kAppearances[] = {"system", "light", "dark"};
 
 // In the order the settings file lists them. Rows of a source's own section
 // (YOUTUBEAPI, DAILYMOTION) show in that source's group on the page; the
@@ -181,6 +183,23 @@ constexpr Setting kSettings[] = {
      .fallback = "1",
      .rule = SettingRule::Number,
      .range = {0, 1}},
+    // The program on the desktop (desktop/DesktopSettings.h reads them; the
+    // settings page's group "Masaüstü" shows them).
+    {.section = "DESKTOP",
+     .key = "MediaControls",
+     .fallback = "1",
+     .rule = SettingRule::Choice,
+     .choices = kOnOff},
+    {.section = "DESKTOP",
+     .key = "Notifications",
+     .fallback = "1",
+     .rule = SettingRule::Choice,
+     .choices = kOnOff},
+    {.section = "DESKTOP",
+     .key = "Appearance",
+     .fallback = "system",
+     .rule = SettingRule::Choice,
+     .choices = kAppearances},
     // New settings: one row each, here.
 };
 
