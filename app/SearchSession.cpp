@@ -243,6 +243,16 @@ void SearchSession::PlayVideo(bool inner, PlayedVideo video) {
     });
 }
 
+void SearchSession::UseDownloadStore(std::unique_ptr<DownloadStore> store) {
+    if (!store) {
+        // What runs stops here, its partial files kept for the next start.
+        downloadList_.Queue().Suspend();
+        store = std::make_unique<MemoryDownloadStore>();
+    }
+    downloadList_.Queue().UseStore(*store);
+    downloadStore_ = std::move(store);
+}
+
 void SearchSession::DownloadResult() { Downloads().Start(Results()); }
 
 void SearchSession::DownloadFavourite() { Downloads().Start(favourites_.Store()); }

@@ -127,6 +127,10 @@ class SearchSession : public BasicSearchContext {
     // go on from where they were once the browser engine (and with it the downloads' part of
     // the window) has started.
     DownloadList& DownloadsList() { return downloadList_; }
+    // Where the downloads list is kept (the library database): given before
+    // the list is read; the list stays in memory until then. The window
+    // gives it back (UseDownloadStore(nullptr)) before its library closes.
+    void UseDownloadStore(std::unique_ptr<DownloadStore> store);
     SearchRun& Run();
 
     // SearchContext, where the window comes in.

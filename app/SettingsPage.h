@@ -20,6 +20,7 @@
 #include "search/YoutubeApi.h"
 
 class QCheckBox;
+class QProcess;
 class QGridLayout;
 class QGroupBox;
 class QLabel;
@@ -59,6 +60,9 @@ class SettingsPage : public QWidget {
 
     void TryKey();  // "Dene"
 
+  protected:
+    void showEvent(QShowEvent* event) override;
+
   private:
     struct AddressRow {
         const AddressEntry* entry;
@@ -88,6 +92,11 @@ class SettingsPage : public QWidget {
     void AddNumber(QGroupBox* group, QGridLayout* grid, const Setting& row);
     void AddKeyRows(QGroupBox* group, QGridLayout* grid, const Setting& row);
     void AddFolderRows(QGroupBox* group, QGridLayout* grid, const Setting& row);
+    // A program's field (the download tool), with the version it says it is.
+    void AddProgramRows(QGroupBox* group, QGridLayout* grid, const Setting& row);
+    void AskToolVersion();
+    void EndToolVersion();
+    void ShowToolVersion();
     QString Text(std::string_view key) const;
     // Writes, then tells the session; a failed write is said on the page.
     void Write(std::string_view section, std::string_view key, const std::string& value);
@@ -108,6 +117,14 @@ class SettingsPage : public QWidget {
     std::optional<Tried> tried_;
     // Where the focus was before a try, and where disabling the button moved it.
     QPointer<QWidget> focusBefore_, focusMovedTo_;
+
+    const Setting* programRow_ = nullptr;
+    QLabel* programCaption_ = nullptr;
+    QLineEdit* program_ = nullptr;
+    QLabel* toolVersion_ = nullptr;
+    QString toolVersionText_;  // what the tool said, or empty when it said nothing
+    bool toolAnswered_ = false;
+    QProcess* toolProcess_ = nullptr;
 
     Context context_;
     std::atomic<bool> stop_{false};

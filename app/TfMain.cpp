@@ -68,7 +68,11 @@ TfMain::TfMain(const ProgramSeams& seams, SearchSession& session)
 }
 
 // The players go before the stream finder they use.
-TfMain::~TfMain() { ReleasePlayers(); }
+TfMain::~TfMain() {
+    ReleasePlayers();
+    // The library's database goes with the window; the session outlives it.
+    session_->UseDownloadStore(nullptr);
+}
 
 template <class Sender, class Signal>
 void TfMain::On(Sender* sender, Signal signal, void (TfMain::*handler)()) {

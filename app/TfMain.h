@@ -100,7 +100,7 @@ class TfMain : public QWidget, public SessionView {
     WebView* Web6() const { return web6_; }
     QTabWidget* Page1() const { return page1_; }
     QWidget* Tab(int number) const { return tabs_.at(number - 1); }  // 1..6
-    DownloadsPage* Downloads() const { return downloads_; }  // "İndirilenler"
+    DownloadsPage* Downloads() const { return downloads_; }          // "İndirilenler"
     QWidget* KeyBar() const { return keyBar_; }  // "a key is needed", above the grid
     ResultModel* ListModel() const { return model_; }
     ResultGrid* Grid() const { return cxlist_; }

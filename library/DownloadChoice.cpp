@@ -6,6 +6,7 @@
 
 #include "library/DownloadTool.h"
 #include "settings/IniFile.h"
+#include "settings/SettingsTable.h"
 #include "settings/Text.h"
 
 namespace pelorin {
@@ -55,9 +56,7 @@ void StoreDownloadChoice(const IniFile& settings, const DownloadChoice& choice) 
 }
 
 int ReadParallel(const IniFile& settings) {
-    const std::optional<int> n =
-        Number(TrimControls(settings.Lookup(kDownloadSection, kParallelKey)));
-    return n && *n >= 1 && *n <= kMaxParallel ? *n : kDefaultParallel;
+    return static_cast<int>(PeekNumber(settings, SettingRow(kDownloadSection, kParallelKey)));
 }
 
 bool NeedsFfmpeg(const DownloadChoice& choice) {

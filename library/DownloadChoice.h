@@ -36,7 +36,7 @@ inline constexpr int kMaxParallel = 5;
 // The remembered choice; a value the settings do not know reads as the default's.
 DownloadChoice ReadDownloadChoice(const IniFile& settings);
 void StoreDownloadChoice(const IniFile& settings, const DownloadChoice& choice);
-// [DOWNLOAD] Parallel: 1 to kMaxParallel; anything else reads as the default.
+// [DOWNLOAD] Parallel, as its row of the settings' table reads it (1 to kMaxParallel).
 int ReadParallel(const IniFile& settings);
 
 // Choices that need ffmpeg: merging a picture stream with a sound stream (a

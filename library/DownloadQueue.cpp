@@ -28,12 +28,12 @@ struct DownloadQueue::Run {
 
 DownloadQueue::DownloadQueue(DownloadQueueSetup setup, DownloadStore& store,
                              DownloadQueueView& view)
-    : setup_(std::move(setup)), store_(store), view_(view) {}
+    : setup_(std::move(setup)), store_(&store), view_(view) {}
 
 DownloadQueue::~DownloadQueue() { Suspend(); }
 
 void DownloadQueue::Restore() {
-    items_ = store_.LoadDownloads();
+    items_ = store_->LoadDownloads();
     for (DownloadItem& item : items_) {
         if (item.state != DownloadState::Running) continue;
         // A site's own file went with the closed program; the tool goes on from its files.
@@ -47,7 +47,7 @@ void DownloadQueue::Restore() {
 
 std::int64_t DownloadQueue::Add(DownloadItem item) {
     item.state = DownloadState::Waiting;
-    item.id = store_.AddDownload(item);
+    item.id = store_->AddDownload(item);
     items_.push_back(std::move(item));
     view_.DownloadsChanged();
     const std::int64_t id = items_.back().id;
@@ -113,7 +113,7 @@ void DownloadQueue::Remove(std::int64_t id) {
                                  [&](const DownloadItem& item) { return item.id == id; });
     if (it == items_.end()) return;
     items_.erase(it);
-    store_.RemoveDownload(id);
+    store_->RemoveDownload(id);
     view_.DownloadsChanged();
 }
 
@@ -133,7 +133,7 @@ void DownloadQueue::Readable(std::int64_t id) {
 std::int64_t DownloadQueue::AddExternal(DownloadItem item, std::function<void()> cancel) {
     item.external = true;
     item.state = DownloadState::Running;
-    item.id = store_.AddDownload(item);
+    item.id = store_->AddDownload(item);
     items_.push_back(std::move(item));
     externalCancels_.emplace_back(items_.back().id, std::move(cancel));
     view_.DownloadsChanged();
@@ -260,6 +260,6 @@ void DownloadQueue::EndRun(DownloadItem& item) {
     StartWaiting();
 }
 
-void DownloadQueue::Store(const DownloadItem& item) { store_.UpdateDownload(item); }
+void DownloadQueue::Store(const DownloadItem& item) { store_->UpdateDownload(item); }
 
 }  // namespace pelorin

@@ -104,6 +104,9 @@ class DownloadQueue {
     DownloadQueue(const DownloadQueue&) = delete;
     DownloadQueue& operator=(const DownloadQueue&) = delete;
 
+    // Keeps the list in `store` from now on (which must outlive the queue or
+    // the next UseStore); before Restore, so that the list is read from it.
+    void UseStore(DownloadStore& store) { store_ = &store; }
     // Reads the stored list; downloads that were running wait again, first in line.
     void Restore();
     // Adds a download at the end of the list; its id.
@@ -136,7 +139,7 @@ class DownloadQueue {
     void Store(const DownloadItem& item);
 
     DownloadQueueSetup setup_;
-    DownloadStore& store_;
+    DownloadStore* store_;
     DownloadQueueView& view_;
     std::vector<DownloadItem> items_;
     std::vector<std::unique_ptr<Run>> runs_;

@@ -165,6 +165,12 @@ const LangText kLangTextRows[] = {
     {"a11yplayer", "Video oynatıcı"},
     {"a11yvolume", "Ses düzeyi"},
     {"a11yplayerdesc", "Boşluk oynatır ya da duraklatır, oklar ileri geri sarar"},
+    // The downloads' settings.
+    {"settool", "İndirme programı"},
+    {"setparallel", "Aynı anda indirme (1-5)"},
+    {"settoolversion", "Sürümü: "},
+    {"settoolold", "Bu sürüm bir yıldan eski: siteler daha yenisini isteyebilir."},
+    {"settoolmissing", "İndirme programı bulunamadı."},
 };
 const std::span<const LangText> kLangTexts = kLangTextRows;
 // clang-format on

@@ -13,6 +13,9 @@ namespace {
 
 constexpr std::string_view kLanguages[] = {"TR", "ENG"};
 constexpr std::string_view kPlayerModes[] = {"native", "page"};
+constexpr std::string_view kDownloadQualities[] = {"best", "360",  "480", "720",
+                                                   "1080", "1440", "2160"};
+constexpr std::string_view kSubtitleChoices[] = {"none", "language", "all"};
 constexpr std::string_view kPlayerHeights[] = {"360", "480", "720", "1080", "1440", "2160"};
 constexpr std::string_view kDemo = "127.0.0.1:8461";
 constexpr std::string_view kOnOff[] = {"1", "0"};
@@ -138,7 +141,36 @@ constexpr Setting kSettings[] = {
      .rule = SettingRule::Number,
      .range = {1, 10},
      .label = "setpages"},
-    {.section = "DOWNLOAD", .key = "Tool", .fallback = "yt-dlp", .rule = SettingRule::Program},
+    {.section = "DOWNLOAD",
+     .key = "Tool",
+     .fallback = "yt-dlp",
+     .rule = SettingRule::Program,
+     .label = "settool",
+     .group = "setdownloads"},
+    // How many of the tool's downloads run at once, and the choice remembered
+    // for the next download.
+    {.section = "DOWNLOAD",
+     .key = "Parallel",
+     .fallback = "2",
+     .rule = SettingRule::Number,
+     .range = {1, 5},
+     .label = "setparallel",
+     .group = "setdownloads"},
+    {.section = "DOWNLOAD",
+     .key = "Quality",
+     .fallback = "1080",
+     .rule = SettingRule::Choice,
+     .choices = kDownloadQualities},
+    {.section = "DOWNLOAD",
+     .key = "SoundOnly",
+     .fallback = "0",
+     .rule = SettingRule::Number,
+     .range = {0, 1}},
+    {.section = "DOWNLOAD",
+     .key = "Subtitles",
+     .fallback = "none",
+     .rule = SettingRule::Choice,
+     .choices = kSubtitleChoices},
     {.section = "DOWNLOAD",
      .key = "Folder",
      .fallback = "",

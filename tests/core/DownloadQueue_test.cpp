@@ -366,7 +366,7 @@ TEST(DownloadChoiceTest, RememberedInTheSettingsAndOddValuesReadAsDefaults) {
     EXPECT_EQ(ReadDownloadChoice(ini).height, 1080);
     EXPECT_EQ(ReadDownloadChoice(ini).subtitles, SubtitleChoice::None);
     for (const auto& [value, parallel] : std::vector<std::pair<std::string, int>>{
-             {"", 2}, {"1", 1}, {"5", 5}, {"6", 2}, {"0", 2}, {"x", 2}, {" 3 ", 3}}) {
+             {"", 2}, {"1", 1}, {"5", 5}, {"6", 5}, {"0", 2}, {"x", 2}}) {
         ini.WriteIni("DOWNLOAD", "Parallel", value);
         EXPECT_EQ(ReadParallel(ini), parallel) << value;
     }

@@ -286,6 +286,34 @@ TEST_F(LiveDownloadTest, ASecondDownloadWaitsItsTurnAndATakenNameGetsANumber) {
     })) << "the page plays the file once its folder is listed";
 }
 
+// The list is kept in the library: a download running when the program
+// closes is there at the next start and goes on to its end.
+TEST_F(LiveDownloadTest, TheListSurvivesARestartAndGoesOn) {
+    SetWatch("/watch?slow=300&v=");
+    const ResultRow row = StartWithALiveRow();
+    ASSERT_FALSE(row.VIDEO.empty());
+    const fs::path target = saves / "kept.flv";
+    dialogs.nextFileName = QString::fromStdString(target.string());
+    Click("cxButton1");
+    const DownloadQueue* queue = &Main().Session().DownloadsList().Queue();
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return !queue->Items().empty() &&
+                   queue->Items().back().progress.percent.value_or(0) > 0;
+        },
+        60000));
+    program.reset();  // closed mid-way
+    EXPECT_FALSE(fs::exists(target));
+
+    program = StartProgram(exe.Path(), dialogs, launcher, desktop);
+    Main().StartEngine();  // the downloads go on once the engine's part of the window is there
+    queue = &Main().Session().DownloadsList().Queue();
+    ASSERT_EQ(queue->Items().size(), 1u) << "the line came back";
+    EXPECT_TRUE(
+        WaitUntil([&] { return queue->Items().back().state == DownloadState::Done; }, 120000));
+    EXPECT_EQ(ReadFileBytes(target), DemoFile(row.VIDEO));
+}
+
 // Without ffmpeg on the program's PATH, sound only is offered greyed, with
 // the reason; the tool named by its path still runs.
 TEST_F(LiveDownloadTest, WithoutFfmpegSoundOnlyIsGreyedWithTheReason) {
