@@ -49,8 +49,8 @@ Program::Program(const ProgramSeams& seams) : dialogs_(seams.dialogs) {
     // could not be made is said once; the window then works on as it does
     // with a missing file.
     SpawnRunner runner("");
-    if (const std::string problems = PrepareFiles(seams.files, runner); !problems.empty()) {
-        seams.dialogs.Error(nullptr, QString::fromStdString(problems));
+    if (const Outcome prepared = PrepareFiles(seams.files, runner); !prepared) {
+        seams.dialogs.Error(nullptr, QString::fromStdString(prepared.Error()));
     }
     // Before the window asks the maker's server for its texts.
     DemoAnswer answered = DemoAnswer::Nothing;

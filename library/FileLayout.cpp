@@ -135,9 +135,9 @@ FileLayout ChooseFileLayout(const fs::path& executable, const UserFolders& user,
     return layout;
 }
 
-std::string PrepareFiles(const FileLayout& layout, CommandRunner& runner) {
+Outcome PrepareFiles(const FileLayout& layout, CommandRunner& runner) {
     std::string problems;
-    if (layout.besideProgram) return problems;
+    if (layout.besideProgram) return Done{};
     if (MakeFolders(layout.settingsFile.parent_path(), problems)) {
         CopyIfMissing(DefaultFile(layout, "pelorin.Ini"), layout.settingsFile, 0600, problems);
     }
@@ -155,8 +155,9 @@ std::string PrepareFiles(const FileLayout& layout, CommandRunner& runner) {
             if (!made) problems += "pelorin-favdb could not create " + favourites.string() + "\n";
         }
     }
-    if (!problems.empty()) problems.pop_back();
-    return problems;
+    if (problems.empty()) return Done{};
+    problems.pop_back();
+    return Outcome::Failure(std::move(problems));
 }
 
 }  // namespace pelorin

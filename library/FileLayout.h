@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string>
 
+#include "settings/Result.h"
+
 namespace pelorin {
 
 class CommandRunner;
@@ -59,8 +61,8 @@ FileLayout ChooseFileLayout(const std::filesystem::path& executable, const UserF
 // copied from the defaults, and the favourites database made by
 // pelorin-favdb from the installed schema, run through `runner`. Files that
 // exist are left as they are; beside the program nothing is done (the build
-// puts the files there). Empty when everything is in place; else what could
-// not be made, a line each (UTF-8).
-std::string PrepareFiles(const FileLayout& layout, CommandRunner& runner);
+// puts the files there). A failure when something could not be made: what,
+// a line each (UTF-8); the rest is made all the same.
+Outcome PrepareFiles(const FileLayout& layout, CommandRunner& runner);
 
 }  // namespace pelorin

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "settings/Codec.h"
+#include "settings/SettingsTable.h"
 #include "settings/Text.h"
 
 namespace pelorin {
@@ -205,7 +206,8 @@ std::string ReadLangText(const IniFile& ini, std::string_view langCode, std::str
 }
 
 std::string ReadLangCode(const IniFile& ini) {
-    return ini.ReadOrStoreDefault("LANG", "LANGUAGE", "TR");
+    const Setting& row = SettingRow("LANG", "LANGUAGE");
+    return ini.ReadOrStoreDefault(row.section, row.key, row.fallback);
 }
 
 }  // namespace pelorin

@@ -82,7 +82,7 @@ std::filesystem::path DefaultIniPath() {
     // first start would; what fails shows as the settings file's own error.
     if (!layout.besideProgram && !std::filesystem::exists(layout.settingsFile, ec)) {
         SpawnRunner runner("");
-        PrepareFiles(layout, runner);
+        static_cast<void>(PrepareFiles(layout, runner));
     }
     return layout.settingsFile;
 }

@@ -93,7 +93,7 @@ TEST(FileLayoutTest, AWritableProgramFolderKeepsEverythingBesideTheProgram) {
 
     // Nothing is made beside the program: the build puts the files there.
     SpawnRunner runner("");
-    EXPECT_EQ(PrepareFiles(layout, runner), "");
+    EXPECT_TRUE(PrepareFiles(layout, runner));
     EXPECT_FALSE(fs::exists(tree.Bin() / "pelorin.Ini"));
 
     // A module beside the program is the one loaded, whoever owns the files.
@@ -109,7 +109,7 @@ TEST(FileLayoutTest, AReadOnlyProgramFolderUsesTheXdgFoldersMadeFromTheDefaults)
     EXPECT_EQ(layout.filesFolder, tree.User().dataHome / "pelorin");
 
     SpawnRunner runner("");
-    EXPECT_EQ(PrepareFiles(layout, runner), "");
+    EXPECT_TRUE(PrepareFiles(layout, runner));
     EXPECT_EQ(ReadFileBytes(layout.settingsFile), ReadFileBytes(tree.Defaults() / "pelorin.Ini"));
     EXPECT_EQ(ReadFileBytes(layout.filesFolder / "Bos.htm"),
               ReadFileBytes(tree.Defaults() / "Bos.htm"));
@@ -125,7 +125,7 @@ TEST(FileLayoutTest, AReadOnlyProgramFolderUsesTheXdgFoldersMadeFromTheDefaults)
 
     // A second start keeps what the user has.
     WriteFileBytes(layout.settingsFile, "[LANG]\r\nLANGUAGE=ENG\r\n");
-    EXPECT_EQ(PrepareFiles(layout, runner), "");
+    EXPECT_TRUE(PrepareFiles(layout, runner));
     EXPECT_EQ(ReadFileBytes(layout.settingsFile), "[LANG]\r\nLANGUAGE=ENG\r\n");
 }
 
@@ -135,7 +135,9 @@ TEST(FileLayoutTest, WhatCannotBeMadeIsNamedAndTheRestIsMade) {
     fs::remove(tree.Defaults() / "Bos.htm");
     const FileLayout layout = tree.Layout();
     SpawnRunner runner("");
-    const std::string problems = PrepareFiles(layout, runner);
+    const Outcome prepared = PrepareFiles(layout, runner);
+    EXPECT_FALSE(prepared);
+    const std::string& problems = prepared.Error();
     EXPECT_NE(problems.find("cannot read " + (tree.Bin() / "Bos.htm").string()), std::string::npos)
         << problems;
     EXPECT_NE(problems.find("pelorin-favdb could not create"), std::string::npos) << problems;
@@ -146,7 +148,8 @@ TEST(FileLayoutTest, WhatCannotBeMadeIsNamedAndTheRestIsMade) {
     InstalledTree blocked;
     fs::create_directories(blocked.User().dataHome);
     WriteFileBytes(blocked.User().dataHome / "pelorin", "");
-    const std::string blockedProblems = PrepareFiles(blocked.Layout(), runner);
+    const Outcome blockedPrepared = PrepareFiles(blocked.Layout(), runner);
+    const std::string& blockedProblems = blockedPrepared.Error();
     EXPECT_NE(blockedProblems.find("pelorin"), std::string::npos);
     EXPECT_TRUE(fs::exists(blocked.Layout().settingsFile)) << "the settings are made all the same";
 }
