@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "settings/GetUrl.h"
+#include "settings/net/GetUrl.h"
 
 namespace pelorin {
 

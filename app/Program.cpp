@@ -16,19 +16,19 @@
 #include "desktop/qt/DesktopServices.h"
 #include "desktop/qt/DesktopSettingsGroup.h"
 #include "desktop/qt/LocalPlayerControls.h"
-#include "library/DemoServerChild.h"
-#include "library/ProcessSpawn.h"
 #include "library/db/LibraryStores.h"
+#include "library/desktop/DemoServerChild.h"
+#include "library/desktop/ProcessSpawn.h"
 #include "library/qt/DownloadController.h"
 #include "library/qt/LibraryWindow.h"
 #include "library/qt/LocalPlayer.h"
 #include "library/qt/TfBrowser.h"
-#include "settings/Codec.h"
 #include "settings/Language.h"
+#include "settings/net/RunRoutes.h"
 #include "settings/qt/Dialogs.h"
 #include "settings/qt/Guarded.h"
 #include "settings/qt/QtText.h"
-#include "settings/transfer/RunRoutes.h"
+#include "settings/text/Codec.h"
 
 namespace pelorin {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "library/FileLayout.h"
-#include "library/XdgBrowserFinder.h"
+#include "library/desktop/XdgBrowserFinder.h"
 #include "search/SearchRun.h"
 
 class QWebEngineProfile;

@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-#include "settings/Text.h"
+#include "settings/text/Text.h"
 
 namespace pelorin {
 

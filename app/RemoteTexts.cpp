@@ -3,7 +3,7 @@
 #include <QEventLoop>
 #include <algorithm>
 
-#include "settings/RemoteAddress.h"
+#include "settings/net/RemoteAddress.h"
 #include "settings/qt/Guarded.h"
 
 namespace pelorin {

@@ -4,8 +4,8 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "library/DownloadChoice.h"
-#include "library/DownloadTool.h"
+#include "library/download/DownloadChoice.h"
+#include "library/download/DownloadTool.h"
 #include "search/Sources.h"
 #include "settings/Language.h"
 #include "settings/qt/Guarded.h"

@@ -19,8 +19,8 @@
 
 #include "app/RemoteTexts.h"
 #include "library/Favorites.h"
-#include "library/Player.h"
-#include "library/ProcessSpawn.h"
+#include "library/desktop/ProcessSpawn.h"
+#include "library/player/Player.h"
 #include "library/qt/DownloadController.h"
 #include "library/qt/DownloadList.h"
 #include "library/qt/DownloadPanel.h"
@@ -29,8 +29,8 @@
 #include "search/qt/LivePictures.h"
 #include "search/qt/ThumbnailCapture.h"
 #include "search/qt/Web3Guard.h"
-#include "settings/PageLoader.h"
-#include "settings/PageLoaderSettings.h"
+#include "settings/net/PageLoader.h"
+#include "settings/net/PageLoaderSettings.h"
 #include "settings/qt/WebView.h"
 
 class QWebEngineProfile;

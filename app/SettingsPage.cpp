@@ -20,21 +20,21 @@
 #include <charconv>
 
 #include "desktop/qt/DesktopSettingsGroup.h"
-#include "library/DownloadTool.h"
-#include "library/ProcessSpawn.h"
-#include "library/ToolVersion.h"
+#include "library/desktop/ProcessSpawn.h"
+#include "library/download/DownloadTool.h"
+#include "library/download/ToolVersion.h"
 #include "search/LiveSearch.h"
 #include "search/SearchContext.h"
 #include "search/Sources.h"
 #include "settings/Error.h"
 #include "settings/IniFile.h"
 #include "settings/Language.h"
-#include "settings/PageLoaderSettings.h"
 #include "settings/SettingsTable.h"
-#include "settings/Text.h"
+#include "settings/net/PageLoaderSettings.h"
 #include "settings/qt/ClickLabel.h"
 #include "settings/qt/QtText.h"
 #include "settings/qt/QtTransferEvents.h"
+#include "settings/text/Text.h"
 
 namespace pelorin {
 namespace {

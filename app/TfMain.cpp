@@ -19,8 +19,8 @@
 #include "app/SettingsPage.h"
 #include "app/StatusBar.h"
 #include "app/WindowStyle.h"
-#include "library/DownloadTool.h"
-#include "library/ProcessSpawn.h"
+#include "library/desktop/ProcessSpawn.h"
+#include "library/download/DownloadTool.h"
 #include "library/qt/FavoritesPage.h"
 #include "library/qt/LibraryWindow.h"
 #include "library/qt/StreamFinding.h"
@@ -28,11 +28,11 @@
 #include "search/qt/ResultGrid.h"
 #include "search/qt/ResultModel.h"
 #include "settings/Language.h"
+#include "settings/net/LoopbackGuard.h"
+#include "settings/net/RunRoutes.h"
 #include "settings/qt/ClickLabel.h"
 #include "settings/qt/Guarded.h"
 #include "settings/qt/QtText.h"
-#include "settings/transfer/LoopbackGuard.h"
-#include "settings/transfer/RunRoutes.h"
 
 namespace pelorin {
 

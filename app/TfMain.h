@@ -15,7 +15,7 @@
 #include "app/ProgramSeams.h"
 #include "app/QtTranslations.h"
 #include "app/SearchSession.h"
-#include "library/DefaultBrowser.h"
+#include "library/desktop/DefaultBrowser.h"
 
 class QCheckBox;
 class QLineEdit;

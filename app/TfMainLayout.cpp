@@ -21,7 +21,7 @@
 #include "app/StatusBar.h"
 #include "app/TextFit.h"
 #include "app/TfMain.h"
-#include "library/PlayerAddress.h"
+#include "library/player/PlayerAddress.h"
 #include "library/qt/DownloadsPage.h"
 #include "library/qt/FavoritesPage.h"
 #include "library/qt/FlvPlayerPage.h"

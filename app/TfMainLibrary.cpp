@@ -28,9 +28,9 @@
 #include "library/qt/TfBrowser.h"
 #include "search/Sources.h"
 #include "search/qt/ResultGrid.h"
-#include "settings/Codec.h"
 #include "settings/qt/Guarded.h"
 #include "settings/qt/QtText.h"
+#include "settings/text/Codec.h"
 
 namespace pelorin {
 

@@ -16,17 +16,17 @@
 #include <QVBoxLayout>
 
 #include "app/TfMain.h"
-#include "library/ResolveAnswer.h"
+#include "library/player/ResolveAnswer.h"
 #include "library/qt/FlvPlayerPage.h"
 #include "library/qt/LocalPlayer.h"
 #include "library/qt/StreamFinding.h"
 #include "library/qt/TfBrowser.h"
 #include "search/Sources.h"
-#include "settings/Codec.h"
 #include "settings/qt/ClickLabel.h"
 #include "settings/qt/Guarded.h"
 #include "settings/qt/QtText.h"
 #include "settings/qt/WebView.h"
+#include "settings/text/Codec.h"
 
 namespace pelorin {
 namespace {

@@ -12,7 +12,7 @@
 #include "app/LiveChoices.h"
 #include "app/StatusBar.h"
 #include "app/TfMain.h"
-#include "library/PlayerAddress.h"
+#include "library/player/PlayerAddress.h"
 #include "library/qt/FavoritesPage.h"
 #include "library/qt/LocalPlayer.h"
 #include "library/qt/PlayerPageView.h"

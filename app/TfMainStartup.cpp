@@ -13,12 +13,12 @@
 #include "library/qt/FlvPlayerPage.h"
 #include "search/Sources.h"
 #include "search/qt/ResultModel.h"
-#include "settings/PageLoaderSettings.h"
-#include "settings/Text.h"
-#include "settings/VersionText.h"
+#include "settings/net/PageLoaderSettings.h"
+#include "settings/net/VersionText.h"
 #include "settings/qt/ClickLabel.h"
 #include "settings/qt/Guarded.h"
 #include "settings/qt/QtText.h"
+#include "settings/text/Text.h"
 
 namespace pelorin {
 

@@ -20,7 +20,7 @@
 #include "desktop/Appearance.h"
 #include "desktop/InstanceHandover.h"
 #include "library/FileLayout.h"
-#include "library/ProcessSpawn.h"
+#include "library/desktop/ProcessSpawn.h"
 #include "settings/qt/Dialogs.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "search/SearchRun.h"
-#include "settings/PageLoader.h"
+#include "settings/net/PageLoader.h"
 #include "tests/core/DemoServer.h"
 #include "tests/core/Fakes.h"
 #include "tests/core/TempFolder.h"

@@ -33,7 +33,7 @@
 #include "app/SearchSession.h"
 #include "app/TfMain.h"
 #include "bench/GuiBenchKit.h"
-#include "library/BrowseUrl.h"
+#include "library/desktop/BrowseUrl.h"
 #include "search/qt/ThumbnailCapture.h"
 #include "settings/qt/Dialogs.h"
 #include "tests/core/DemoServer.h"

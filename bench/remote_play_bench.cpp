@@ -33,10 +33,10 @@
 #include <thread>
 #include <vector>
 
-#include "library/ProcessSpawn.h"
-#include "library/StreamResolver.h"
+#include "library/desktop/ProcessSpawn.h"
+#include "library/player/StreamResolver.h"
 #include "library/qt/EngineModule.h"
-#include "settings/Text.h"
+#include "settings/text/Text.h"
 #include "tests/core/DemoServer.h"
 
 namespace pelorin {

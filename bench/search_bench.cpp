@@ -26,7 +26,7 @@
 #include "search/Parsers.h"
 #include "search/SearchRun.h"
 #include "settings/Language.h"
-#include "settings/PageLoader.h"
+#include "settings/net/PageLoader.h"
 #include "tests/core/Fakes.h"
 #include "tests/core/TempFolder.h"
 

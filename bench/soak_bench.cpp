@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "search/SearchRun.h"
-#include "settings/Codec.h"
-#include "settings/PageLoader.h"
+#include "settings/net/PageLoader.h"
+#include "settings/text/Codec.h"
 #include "tests/core/Fakes.h"
 #include "tests/core/TempFolder.h"
 

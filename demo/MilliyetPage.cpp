@@ -5,7 +5,7 @@
 #include "demo/SearchPages.h"
 #include "demo/Text.h"
 #include "demo/VideoNumbers.h"
-#include "settings/Codec.h"
+#include "settings/text/Codec.h"
 
 namespace pelorin::demo {
 namespace {

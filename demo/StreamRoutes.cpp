@@ -11,7 +11,7 @@
 #include "demo/Routes.h"
 #include "demo/SendFile.h"
 #include "demo/StreamMedia.h"
-#include "settings/Text.h"
+#include "settings/text/Text.h"
 
 namespace pelorin::demo {
 namespace {

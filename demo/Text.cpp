@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "settings/Codec.h"
+#include "settings/text/Codec.h"
 
 namespace pelorin::demo {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "settings/Text.h"
+#include "settings/text/Text.h"
 
 namespace pelorin::demo {
 

@@ -8,7 +8,7 @@
 #include "demo/Routes.h"
 #include "demo/SearchPages.h"
 #include "demo/Text.h"
-#include "settings/Codec.h"
+#include "settings/text/Codec.h"
 
 namespace pelorin::demo {
 namespace {

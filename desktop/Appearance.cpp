@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "settings/Text.h"
+#include "settings/text/Text.h"
 
 namespace pelorin {
 namespace {

@@ -1,6 +1,6 @@
 #include "desktop/DesktopSettings.h"
 
-#include "settings/Text.h"
+#include "settings/text/Text.h"
 
 namespace pelorin {
 namespace {

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "settings/Codec.h"
+#include "settings/text/Codec.h"
 #include "tests/core/TempFolder.h"
 
 namespace pelorin::fuzz {

@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "fuzz/FuzzKit.h"
-#include "settings/Codec.h"
-#include "settings/PageCapture.h"
-#include "settings/Text.h"
+#include "settings/net/PageCapture.h"
+#include "settings/text/Codec.h"
+#include "settings/text/Text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace pelorin;

@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "fuzz/FuzzKit.h"
-#include "settings/PageCapture.h"
-#include "settings/Text.h"
+#include "settings/net/PageCapture.h"
+#include "settings/text/Text.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "fuzz/FuzzKit.h"
 #include "settings/IniFile.h"
-#include "settings/Text.h"
+#include "settings/text/Text.h"
 
 namespace {
 

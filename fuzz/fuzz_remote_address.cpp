@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "fuzz/FuzzKit.h"
-#include "settings/RemoteAddress.h"
-#include "settings/Text.h"
+#include "settings/net/RemoteAddress.h"
+#include "settings/text/Text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace pelorin;

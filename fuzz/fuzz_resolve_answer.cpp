@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "fuzz/FuzzKit.h"
-#include "library/ResolveAnswer.h"
-#include "settings/Text.h"
+#include "library/player/ResolveAnswer.h"
+#include "settings/text/Text.h"
 
 namespace {
 

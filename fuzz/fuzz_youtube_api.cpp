@@ -15,8 +15,8 @@
 #include "search/ApiHost.h"
 #include "search/ApiLimits.h"
 #include "search/YoutubeApi.h"
-#include "settings/Codec.h"
-#include "settings/Text.h"
+#include "settings/text/Codec.h"
+#include "settings/text/Text.h"
 
 namespace {
 

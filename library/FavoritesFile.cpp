@@ -8,7 +8,7 @@
 
 #include "library/SqliteStatement.h"
 #include "settings/SafeFile.h"
-#include "settings/Text.h"
+#include "settings/text/Text.h"
 
 namespace pelorin {
 namespace {

@@ -7,9 +7,9 @@
 
 #include "library/SqliteStatement.h"
 #include "search/Sources.h"
-#include "settings/Codec.h"
 #include "settings/Error.h"
-#include "settings/Text.h"
+#include "settings/text/Codec.h"
+#include "settings/text/Text.h"
 
 namespace pelorin {
 namespace {

@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "library/ProcessSpawn.h"
+#include "library/desktop/ProcessSpawn.h"
 #include "settings/IniFile.h"
 #include "settings/SafeFile.h"
-#include "settings/Text.h"
+#include "settings/text/Text.h"
 
 #ifndef PELORIN_DATA_FROM_BIN
 #define PELORIN_DATA_FROM_BIN "../share/pelorin"

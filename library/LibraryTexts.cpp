@@ -1,7 +1,7 @@
 #include "library/LibraryTexts.h"
 
-#include "settings/Codec.h"
 #include "settings/IniFile.h"
+#include "settings/text/Codec.h"
 
 namespace pelorin {
 

@@ -7,8 +7,8 @@
 #include "search/ApiHost.h"
 #include "search/Sources.h"
 #include "settings/IniFile.h"
-#include "settings/RemoteAddress.h"
 #include "settings/SettingsTable.h"
+#include "settings/net/RemoteAddress.h"
 
 namespace pelorin {
 namespace {

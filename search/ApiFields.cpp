@@ -7,7 +7,7 @@
 #include "search/ApiHost.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsTable.h"
-#include "settings/Text.h"
+#include "settings/text/Text.h"
 
 namespace pelorin {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "settings/Text.h"
+#include "settings/text/Text.h"
 
 namespace pelorin {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "settings/Codec.h"
+#include "settings/text/Codec.h"
 
 namespace pelorin {
 

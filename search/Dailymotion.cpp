@@ -5,10 +5,10 @@
 
 #include "search/ApiFields.h"
 #include "search/ApiLimits.h"
-#include "settings/Codec.h"
 #include "settings/IniFile.h"
 #include "settings/Language.h"
-#include "settings/Text.h"
+#include "settings/text/Codec.h"
+#include "settings/text/Text.h"
 
 namespace pelorin {
 namespace {

@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "settings/Codec.h"
 #include "settings/Language.h"
-#include "settings/NetworkReason.h"
-#include "settings/Text.h"
+#include "settings/net/NetworkReason.h"
+#include "settings/text/Codec.h"
+#include "settings/text/Text.h"
 
 namespace pelorin {
 namespace {

@@ -23,8 +23,8 @@
 #include "search/YoutubeApi.h"
 #include "settings/Browser.h"
 #include "settings/Error.h"
-#include "settings/transfer/TransferDriver.h"
-#include "settings/transfer/TransferEvents.h"
+#include "settings/net/TransferDriver.h"
+#include "settings/net/TransferEvents.h"
 
 namespace pelorin {
 

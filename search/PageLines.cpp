@@ -12,7 +12,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "settings/CpuFeatures.h"
+#include "settings/text/CpuFeatures.h"
 
 namespace pelorin {
 

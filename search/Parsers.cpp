@@ -6,7 +6,7 @@
 #include "search/Scanning.h"
 #include "settings/Error.h"
 #include "settings/Language.h"
-#include "settings/Text.h"
+#include "settings/text/Text.h"
 
 namespace pelorin {
 namespace {

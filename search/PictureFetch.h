@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "settings/transfer/TransferDriver.h"
+#include "settings/net/TransferDriver.h"
 
 namespace pelorin {
 

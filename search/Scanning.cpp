@@ -11,8 +11,8 @@
 #include <cstring>
 #include <utility>
 
-#include "settings/Codec.h"
-#include "settings/CpuFeatures.h"
+#include "settings/text/Codec.h"
+#include "settings/text/CpuFeatures.h"
 
 namespace pelorin {
 

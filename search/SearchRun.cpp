@@ -8,12 +8,12 @@
 
 #include "search/AllLive.h"
 #include "search/Sources.h"
-#include "settings/Codec.h"
 #include "settings/Error.h"
 #include "settings/Language.h"
-#include "settings/NetworkReason.h"
 #include "settings/SettingsTable.h"
-#include "settings/Text.h"
+#include "settings/net/NetworkReason.h"
+#include "settings/text/Codec.h"
+#include "settings/text/Text.h"
 
 namespace pelorin {
 namespace {

@@ -13,8 +13,8 @@
 #include "search/PeerTube.h"
 #include "search/SearchRun.h"
 #include "search/YoutubeApi.h"
-#include "settings/Codec.h"
-#include "settings/Text.h"
+#include "settings/text/Codec.h"
+#include "settings/text/Text.h"
 
 namespace pelorin {
 namespace {

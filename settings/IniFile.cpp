@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "settings/Codec.h"
 #include "settings/Error.h"
 #include "settings/SafeFile.h"
-#include "settings/Text.h"
+#include "settings/text/Codec.h"
+#include "settings/text/Text.h"
 
 namespace pelorin {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "settings/Codec.h"
 #include "settings/SettingsTable.h"
-#include "settings/Text.h"
+#include "settings/text/Codec.h"
+#include "settings/text/Text.h"
 
 namespace pelorin {
 

@@ -2,8 +2,8 @@
 
 #include <charconv>
 
-#include "settings/Codec.h"
 #include "settings/IniFile.h"
+#include "settings/text/Codec.h"
 
 namespace pelorin {
 namespace {

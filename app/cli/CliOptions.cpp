@@ -3,7 +3,7 @@
 #include <system_error>
 
 #include "library/FileLayout.h"
-#include "library/ProcessSpawn.h"
+#include "library/desktop/ProcessSpawn.h"
 #include "search/Sources.h"
 
 namespace pelorin::cli {

@@ -4,8 +4,8 @@
 
 #include "app/cli/CliOptions.h"
 #include "app/cli/ResolveCommand.h"
-#include "settings/Codec.h"
-#include "settings/Text.h"
+#include "settings/text/Codec.h"
+#include "settings/text/Text.h"
 
 namespace pelorin::cli {
 

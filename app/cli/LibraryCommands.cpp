@@ -17,11 +17,11 @@
 #include "library/feeds/FeedRefresh.h"
 #include "library/feeds/FeedRows.h"
 #include "search/Sources.h"
-#include "settings/Codec.h"
 #include "settings/Error.h"
 #include "settings/IniFile.h"
 #include "settings/Language.h"
 #include "settings/SafeFile.h"
+#include "settings/text/Codec.h"
 
 namespace pelorin::cli {
 namespace {

@@ -10,7 +10,7 @@
 #include "search/SearchContext.h"
 #include "search/Sources.h"
 #include "settings/Language.h"
-#include "settings/Text.h"
+#include "settings/text/Text.h"
 
 namespace pelorin::cli {
 namespace {

@@ -11,13 +11,13 @@
 #include "app/cli/CliOptions.h"
 #include "app/cli/CliOutput.h"
 #include "app/cli/Commands.h"
-#include "library/DownloadTool.h"
-#include "library/StreamResolver.h"
+#include "library/download/DownloadTool.h"
+#include "library/player/StreamResolver.h"
 #include "search/Sources.h"
-#include "settings/Codec.h"
 #include "settings/IniFile.h"
 #include "settings/Language.h"
-#include "settings/Text.h"
+#include "settings/text/Codec.h"
+#include "settings/text/Text.h"
 
 namespace pelorin::cli {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "library/ResolveAnswer.h"
+#include "library/player/ResolveAnswer.h"
 
 namespace pelorin::cli {
 

@@ -11,9 +11,9 @@
 #include "app/cli/CliOutput.h"
 #include "app/cli/Commands.h"
 #include "search/SearchRun.h"
-#include "settings/Codec.h"
 #include "settings/Language.h"
-#include "settings/PageLoaderSettings.h"
+#include "settings/net/PageLoaderSettings.h"
+#include "settings/text/Codec.h"
 
 namespace pelorin::cli {
 namespace {

@@ -10,7 +10,7 @@
 #include "settings/Error.h"
 #include "settings/IniFile.h"
 #include "settings/SafeFile.h"
-#include "settings/Text.h"
+#include "settings/text/Text.h"
 
 int main(int argc, char** argv) {
     using namespace pelorin;

@@ -8,8 +8,8 @@
 #include "desktop/qt/LocalPlayerControls.h"
 #include "desktop/qt/MprisService.h"
 #include "desktop/qt/ScreenSaverInhibitor.h"
-#include "settings/Codec.h"
 #include "settings/Language.h"
+#include "settings/text/Codec.h"
 
 namespace pelorin {
 namespace {

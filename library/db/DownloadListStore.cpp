@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "settings/Codec.h"
+#include "settings/text/Codec.h"
 
 namespace pelorin {
 namespace {

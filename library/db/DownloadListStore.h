@@ -3,8 +3,8 @@
 // row a download, in the order they were added. Titles go in as UTF-8, paths
 // as the file system's bytes. Each change is one transaction; a database
 // that refuses one throws PelorinError.
-#include "library/DownloadQueue.h"
 #include "library/db/LibraryDb.h"
+#include "library/download/DownloadQueue.h"
 
 namespace pelorin {
 

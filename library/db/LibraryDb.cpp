@@ -5,8 +5,8 @@
 
 #include "library/FileLayout.h"
 #include "library/LibraryTexts.h"
-#include "settings/Codec.h"
 #include "settings/Error.h"
+#include "settings/text/Codec.h"
 
 namespace pelorin {
 namespace {

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "search/YoutubeApi.h"
-#include "settings/Text.h"
+#include "settings/text/Text.h"
 
 namespace pelorin {
 namespace {

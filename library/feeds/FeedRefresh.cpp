@@ -8,11 +8,11 @@
 #include "search/Dailymotion.h"
 #include "search/PeerTube.h"
 #include "search/YoutubeApi.h"
-#include "settings/Codec.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsTable.h"
-#include "settings/Text.h"
-#include "settings/transfer/TransferDriver.h"
+#include "settings/net/TransferDriver.h"
+#include "settings/text/Codec.h"
+#include "settings/text/Text.h"
 
 namespace pelorin {
 namespace {

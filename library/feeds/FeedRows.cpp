@@ -1,7 +1,7 @@
 #include "library/feeds/FeedRows.h"
 
 #include "search/ApiFields.h"
-#include "settings/Codec.h"
+#include "settings/text/Codec.h"
 
 namespace pelorin {
 namespace {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "library/DownloadChoice.h"
+#include "library/download/DownloadChoice.h"
 
 class QWidget;
 

@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "library/DownloadChoice.h"
-#include "library/DownloadTool.h"
 #include "library/FavoritesStore.h"
-#include "library/FileErrorText.h"
-#include "library/SafeVideoFileName.h"
+#include "library/download/DownloadChoice.h"
+#include "library/download/DownloadTool.h"
+#include "library/download/FileErrorText.h"
+#include "library/download/SafeVideoFileName.h"
 #include "library/qt/DownloadChooser.h"
 #include "library/qt/DownloadList.h"
 #include "library/qt/DownloadPanel.h"

@@ -25,8 +25,8 @@
 #include <string>
 #include <string_view>
 
-#include "library/Download.h"
-#include "library/ProcessSpawn.h"
+#include "library/desktop/ProcessSpawn.h"
+#include "library/download/Download.h"
 
 class QTimer;
 class QWebEngineDownloadRequest;

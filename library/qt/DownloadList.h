@@ -8,7 +8,7 @@
 #include <map>
 #include <memory>
 
-#include "library/DownloadQueue.h"
+#include "library/download/DownloadQueue.h"
 
 namespace pelorin {
 

@@ -8,7 +8,7 @@
 #include <QWebEngineDownloadRequest>
 #include <cstring>
 
-#include "library/FileErrorText.h"
+#include "library/download/FileErrorText.h"
 #include "library/qt/DownloadList.h"
 #include "library/qt/DownloadPanel.h"
 #include "settings/SafeFile.h"

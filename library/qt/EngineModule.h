@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "library/player/PlaybackEngine.h"
+#include "library/player/engine/PlaybackEngine.h"
 
 namespace pelorin {
 

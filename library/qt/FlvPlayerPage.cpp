@@ -19,14 +19,14 @@
 #include <numeric>
 #include <vector>
 
-#include "library/FlvPage.h"
+#include "library/player/FlvPage.h"
 #include "library/qt/FolderList.h"
 #include "library/qt/LocalDrives.h"
 #include "library/qt/LocalPlayer.h"
-#include "settings/Codec.h"
 #include "settings/qt/Guarded.h"
 #include "settings/qt/QtText.h"
 #include "settings/qt/WebView.h"
+#include "settings/text/Codec.h"
 
 namespace pelorin {
 namespace {

@@ -26,10 +26,10 @@
 #include "library/qt/LocalPlayer.h"
 #include "search/ApiFields.h"
 #include "search/qt/GridLook.h"
-#include "settings/Codec.h"
 #include "settings/IniFile.h"
 #include "settings/qt/Dialogs.h"
 #include "settings/qt/QtText.h"
+#include "settings/text/Codec.h"
 
 namespace pelorin {
 

@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "library/player/PlaybackEngine.h"
+#include "library/player/engine/PlaybackEngine.h"
 
 namespace pelorin {
 

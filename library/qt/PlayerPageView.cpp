@@ -1,6 +1,6 @@
 #include "library/qt/PlayerPageView.h"
 
-#include "library/EmbedFrame.h"
+#include "library/player/EmbedFrame.h"
 #include "settings/qt/WebView.h"
 
 namespace pelorin {

@@ -38,8 +38,8 @@
 #include <functional>
 #include <memory>
 
-#include "library/LocalPlayback.h"
-#include "library/PlayerRules.h"
+#include "library/player/LocalPlayback.h"
+#include "library/player/PlayerRules.h"
 #include "library/qt/ElidedLabel.h"
 #include "library/qt/EngineModule.h"
 #include "library/qt/LocalPlayer.h"

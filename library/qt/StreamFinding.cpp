@@ -3,11 +3,11 @@
 #include <QMetaObject>
 #include <QPointer>
 
-#include "library/ResolveAnswer.h"
-#include "library/StreamResolver.h"
-#include "settings/Codec.h"
+#include "library/player/ResolveAnswer.h"
+#include "library/player/StreamResolver.h"
 #include "settings/IniFile.h"
 #include "settings/qt/QtText.h"
+#include "settings/text/Codec.h"
 
 namespace pelorin {
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "library/ProcessSpawn.h"
+#include "library/desktop/ProcessSpawn.h"
 #include "library/qt/LocalPlayer.h"
 
 namespace pelorin {

@@ -7,9 +7,9 @@
 
 #include "library/qt/LocalPlayer.h"
 #include "search/qt/GridLook.h"
-#include "settings/Codec.h"
 #include "settings/qt/ClickLabel.h"
 #include "settings/qt/WebView.h"
+#include "settings/text/Codec.h"
 
 namespace pelorin {
 namespace {

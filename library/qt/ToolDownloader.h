@@ -5,7 +5,7 @@
 #include <QSocketNotifier>
 #include <memory>
 
-#include "library/ToolDownload.h"
+#include "library/download/ToolDownload.h"
 
 namespace pelorin {
 

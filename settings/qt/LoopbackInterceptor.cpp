@@ -2,8 +2,8 @@
 
 #include <QUrl>
 
-#include "settings/transfer/LoopbackGuard.h"
-#include "settings/transfer/RunRoutes.h"
+#include "settings/net/LoopbackGuard.h"
+#include "settings/net/RunRoutes.h"
 
 namespace pelorin {
 

@@ -3,7 +3,7 @@
 #include <QString>
 #include <string>
 
-#include "settings/Codec.h"
+#include "settings/text/Codec.h"
 
 namespace pelorin {
 

@@ -8,7 +8,7 @@
 #include <map>
 #include <memory>
 
-#include "settings/transfer/TransferEvents.h"
+#include "settings/net/TransferEvents.h"
 
 namespace pelorin {
 

@@ -10,7 +10,7 @@
 #include <QWebEngineScript>
 #include <memory>
 
-#include "settings/PageCapture.h"
+#include "settings/net/PageCapture.h"
 #include "settings/qt/QtText.h"
 
 namespace pelorin {

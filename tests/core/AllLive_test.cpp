@@ -11,9 +11,9 @@
 
 #include "search/LiveSearch.h"
 #include "search/SearchRun.h"
-#include "settings/Codec.h"
 #include "settings/Language.h"
-#include "settings/PageLoader.h"
+#include "settings/net/PageLoader.h"
+#include "settings/text/Codec.h"
 #include "tests/core/DemoCatalog.h"
 #include "tests/core/DemoServer.h"
 #include "tests/core/Fakes.h"

@@ -1,4 +1,4 @@
-#include "library/BrowseUrl.h"
+#include "library/desktop/BrowseUrl.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <optional>
 #include <thread>
 
-#include "library/ProcessSpawn.h"
-#include "library/XdgBrowserFinder.h"
-#include "settings/Codec.h"
+#include "library/desktop/ProcessSpawn.h"
+#include "library/desktop/XdgBrowserFinder.h"
+#include "settings/text/Codec.h"
 #include "tests/core/TempFolder.h"
 
 namespace pelorin {

@@ -1,4 +1,4 @@
-#include "settings/Codec.h"
+#include "settings/text/Codec.h"
 
 #include <gtest/gtest.h>
 

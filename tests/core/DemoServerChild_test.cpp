@@ -1,4 +1,4 @@
-#include "library/DemoServerChild.h"
+#include "library/desktop/DemoServerChild.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

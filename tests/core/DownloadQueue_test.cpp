@@ -1,6 +1,6 @@
 // The downloads list driven as the window drives it, with Debian's yt-dlp
 // against the demo server's watch pages.
-#include "library/DownloadQueue.h"
+#include "library/download/DownloadQueue.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -11,10 +11,10 @@
 #include <map>
 #include <optional>
 
-#include "library/ProcessSpawn.h"
 #include "library/db/DownloadListStore.h"
-#include "settings/Codec.h"
+#include "library/desktop/ProcessSpawn.h"
 #include "settings/IniFile.h"
+#include "settings/text/Codec.h"
 #include "tests/core/DemoServer.h"
 #include "tests/core/TempFolder.h"
 

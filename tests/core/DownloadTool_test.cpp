@@ -1,15 +1,15 @@
-#include "library/DownloadTool.h"
+#include "library/download/DownloadTool.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
 
-#include "library/FileErrorText.h"
-#include "library/SafeVideoFileName.h"
-#include "library/ToolOutput.h"
-#include "settings/Codec.h"
+#include "library/download/FileErrorText.h"
+#include "library/download/SafeVideoFileName.h"
+#include "library/download/ToolOutput.h"
 #include "settings/IniFile.h"
+#include "settings/text/Codec.h"
 #include "tests/core/TempFolder.h"
 
 namespace pelorin {

@@ -1,4 +1,4 @@
-#include "library/Download.h"
+#include "library/download/Download.h"
 
 #include <gtest/gtest.h>
 

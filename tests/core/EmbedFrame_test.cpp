@@ -1,10 +1,10 @@
 // Which addresses are framed, in which origin, and the framing page.
-#include "library/EmbedFrame.h"
+#include "library/player/EmbedFrame.h"
 
 #include <gtest/gtest.h>
 
-#include "settings/Codec.h"
 #include "settings/IniFile.h"
+#include "settings/text/Codec.h"
 #include "tests/core/TempFolder.h"
 
 namespace pelorin {

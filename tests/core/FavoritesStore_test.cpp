@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "library/FavoritesFile.h"
-#include "settings/Codec.h"
 #include "settings/Error.h"
+#include "settings/text/Codec.h"
 #include "tests/core/TempFolder.h"
 
 namespace pelorin {

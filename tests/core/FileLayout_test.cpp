@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 
 #include "library/FavoritesStore.h"
-#include "library/ProcessSpawn.h"
+#include "library/desktop/ProcessSpawn.h"
 #include "tests/core/InstalledTree.h"
 #include "tests/core/TempFolder.h"
 

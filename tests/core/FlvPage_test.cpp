@@ -1,12 +1,12 @@
-#include "library/FlvPage.h"
+#include "library/player/FlvPage.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "settings/Codec.h"
 #include "settings/Error.h"
+#include "settings/text/Codec.h"
 #include "tests/core/TempFolder.h"
 
 namespace pelorin {

@@ -1,4 +1,4 @@
-#include "settings/GetUrl.h"
+#include "settings/net/GetUrl.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "search/Parsers.h"
-#include "settings/Codec.h"
+#include "settings/text/Codec.h"
 #include "tests/core/PageBuilders.h"
 #include "tests/core/ParserTestKit.h"
 

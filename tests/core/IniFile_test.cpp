@@ -4,8 +4,8 @@
 
 #include <chrono>
 
-#include "settings/Codec.h"
 #include "settings/Error.h"
+#include "settings/text/Codec.h"
 #include "tests/core/TempFolder.h"
 
 namespace pelorin {

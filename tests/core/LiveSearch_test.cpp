@@ -11,10 +11,10 @@
 
 #include "search/ApiLimits.h"
 #include "search/SearchRun.h"
-#include "settings/Codec.h"
 #include "settings/Error.h"
 #include "settings/Language.h"
-#include "settings/PageLoader.h"
+#include "settings/net/PageLoader.h"
+#include "settings/text/Codec.h"
 #include "tests/core/DemoCatalog.h"
 #include "tests/core/DemoServer.h"
 #include "tests/core/Fakes.h"

@@ -1,4 +1,4 @@
-#include "library/LocalPlayback.h"
+#include "library/player/LocalPlayback.h"
 
 #include <gtest/gtest.h>
 

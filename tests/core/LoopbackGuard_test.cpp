@@ -1,4 +1,4 @@
-#include "settings/transfer/LoopbackGuard.h"
+#include "settings/net/LoopbackGuard.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -7,9 +7,9 @@
 
 #include <cstring>
 
-#include "library/DemoServerChild.h"
-#include "settings/GetUrl.h"
-#include "settings/PageLoader.h"
+#include "library/desktop/DemoServerChild.h"
+#include "settings/net/GetUrl.h"
+#include "settings/net/PageLoader.h"
 #include "tests/core/DemoServer.h"
 
 namespace pelorin {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "search/Parsers.h"
-#include "settings/Codec.h"
 #include "settings/Error.h"
+#include "settings/text/Codec.h"
 #include "tests/core/PageBuilders.h"
 #include "tests/core/ParserTestKit.h"
 

@@ -1,9 +1,9 @@
-#include "settings/NetworkReason.h"
+#include "settings/net/NetworkReason.h"
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
-#include "settings/Codec.h"
+#include "settings/text/Codec.h"
 
 namespace pelorin {
 namespace {

@@ -1,11 +1,11 @@
-#include "settings/PageCapture.h"
+#include "settings/net/PageCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
 
-#include "settings/Codec.h"
+#include "settings/text/Codec.h"
 
 namespace pelorin {
 namespace {

@@ -1,4 +1,4 @@
-#include "settings/PageLoaderSettings.h"
+#include "settings/net/PageLoaderSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "settings/PageLoader.h"
+#include "settings/net/PageLoader.h"
 
 #include <gtest/gtest.h>
 
-#include "settings/Codec.h"
+#include "settings/text/Codec.h"
 #include "tests/core/Fakes.h"
 #include "tests/core/LocalServer.h"
 

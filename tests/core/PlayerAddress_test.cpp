@@ -1,12 +1,12 @@
-#include "library/PlayerAddress.h"
+#include "library/player/PlayerAddress.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 
-#include "settings/Codec.h"
 #include "settings/IniFile.h"
+#include "settings/text/Codec.h"
 #include "tests/core/TempFolder.h"
 
 namespace pelorin {

@@ -1,11 +1,11 @@
-#include "library/PlayerRules.h"
+#include "library/player/PlayerRules.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "library/Player.h"
+#include "library/player/Player.h"
 #include "search/Sources.h"
 #include "settings/IniFile.h"
 #include "tests/core/TempFolder.h"

@@ -1,6 +1,6 @@
 // What a program this one starts gets of it: descriptors 0-2 alone, the
 // environment it is given, and a parent that waits for it once it ends.
-#include "library/ProcessSpawn.h"
+#include "library/desktop/ProcessSpawn.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // A remote text becomes an address only when it plainly is a web address.
-#include "settings/RemoteAddress.h"
+#include "settings/net/RemoteAddress.h"
 
 #include <gtest/gtest.h>
 

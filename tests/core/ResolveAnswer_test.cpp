@@ -1,14 +1,14 @@
 // Reading the download tool's JSON answer, with small hand-written answers,
 // and the argument vector that asks for it.
-#include "library/ResolveAnswer.h"
+#include "library/player/ResolveAnswer.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 
-#include "library/ToolVersion.h"
-#include "settings/Codec.h"
+#include "library/download/ToolVersion.h"
 #include "settings/IniFile.h"
+#include "settings/text/Codec.h"
 #include "tests/core/TempFolder.h"
 
 namespace pelorin {

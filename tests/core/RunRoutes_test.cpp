@@ -1,8 +1,8 @@
-#include "settings/transfer/RunRoutes.h"
+#include "settings/net/RunRoutes.h"
 
 #include <gtest/gtest.h>
 
-#include "settings/GetUrl.h"
+#include "settings/net/GetUrl.h"
 #include "tests/core/DemoServer.h"
 
 namespace pelorin {

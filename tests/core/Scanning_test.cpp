@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "settings/Codec.h"
+#include "settings/text/Codec.h"
 
 namespace pelorin {
 namespace {

@@ -13,7 +13,7 @@
 #include "search/SearchRun.h"
 #include "search/Sources.h"
 #include "settings/Language.h"
-#include "settings/PageLoader.h"
+#include "settings/net/PageLoader.h"
 #include "tests/core/DemoServer.h"
 #include "tests/core/Fakes.h"
 #include "tests/core/LocalServer.h"

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <optional>
 
-#include "settings/Codec.h"
 #include "settings/Error.h"
 #include "settings/Language.h"
-#include "settings/PageLoader.h"
+#include "settings/net/PageLoader.h"
+#include "settings/text/Codec.h"
 #include "tests/core/Fakes.h"
 #include "tests/core/LocalServer.h"
 #include "tests/core/PageBuilders.h"

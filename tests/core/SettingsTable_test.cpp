@@ -12,7 +12,7 @@
 #include "search/AddressSettings.h"
 #include "search/Sources.h"
 #include "settings/IniFile.h"
-#include "settings/Text.h"
+#include "settings/text/Text.h"
 #include "tests/core/TempFolder.h"
 
 namespace pelorin {

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "settings/Codec.h"
 #include "settings/IniFile.h"
 #include "settings/Language.h"
+#include "settings/text/Codec.h"
 #include "tests/core/TempFolder.h"
 
 namespace pelorin {

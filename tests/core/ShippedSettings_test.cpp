@@ -10,11 +10,11 @@
 #include <set>
 #include <string>
 
-#include "library/ProcessSpawn.h"
-#include "settings/Codec.h"
+#include "library/desktop/ProcessSpawn.h"
 #include "settings/IniFile.h"
 #include "settings/Language.h"
-#include "settings/Text.h"
+#include "settings/text/Codec.h"
+#include "settings/text/Text.h"
 #include "tests/core/TempFolder.h"
 
 namespace pelorin {

@@ -1,7 +1,7 @@
 // Resolving a video's streams: Debian's yt-dlp (scripts/deps.sh installs it)
 // against the demo server's stream pages, and stand-in tools for the ways a
 // run can end otherwise.
-#include "library/StreamResolver.h"
+#include "library/player/StreamResolver.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

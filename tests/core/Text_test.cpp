@@ -1,4 +1,4 @@
-#include "settings/Text.h"
+#include "settings/text/Text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The download tool run for real: Debian's yt-dlp (scripts/deps.sh installs
 // it) against the demo server's watch pages.
-#include "library/ToolDownload.h"
+#include "library/download/ToolDownload.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,9 +15,9 @@
 #include <memory>
 #include <set>
 
-#include "library/ProcessSpawn.h"
-#include "library/SafeVideoFileName.h"
-#include "settings/Codec.h"
+#include "library/desktop/ProcessSpawn.h"
+#include "library/download/SafeVideoFileName.h"
+#include "settings/text/Codec.h"
 #include "tests/core/DemoServer.h"
 #include "tests/core/TempFolder.h"
 

@@ -1,7 +1,7 @@
 // The transfer driver against a raw loopback server: what ends a transfer
 // (its answer, its time limit, its size cap, the stop flag), with the
 // window's pump and on a thread of its own.
-#include "settings/transfer/TransferDriver.h"
+#include "settings/net/TransferDriver.h"
 
 #include <gtest/gtest.h>
 

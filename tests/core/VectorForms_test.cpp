@@ -8,8 +8,8 @@
 
 #include "search/PageLines.h"
 #include "search/Scanning.h"
-#include "settings/CpuFeatures.h"
-#include "settings/PageCapture.h"
+#include "settings/net/PageCapture.h"
+#include "settings/text/CpuFeatures.h"
 
 namespace pelorin {
 namespace {

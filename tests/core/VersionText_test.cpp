@@ -1,4 +1,4 @@
-#include "settings/VersionText.h"
+#include "settings/net/VersionText.h"
 
 #include <gtest/gtest.h>
 

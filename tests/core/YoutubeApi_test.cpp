@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "search/ApiLimits.h"
-#include "settings/Codec.h"
 #include "settings/IniFile.h"
+#include "settings/text/Codec.h"
 #include "tests/core/TempFolder.h"
 
 namespace pelorin {

@@ -7,9 +7,9 @@
 #include <set>
 
 #include "search/SearchRun.h"
-#include "settings/GetUrl.h"
-#include "settings/PageLoader.h"
-#include "settings/PageLoaderSettings.h"
+#include "settings/net/GetUrl.h"
+#include "settings/net/PageLoader.h"
+#include "settings/net/PageLoaderSettings.h"
 #include "tests/core/BadServer.h"
 #include "tests/core/Fakes.h"
 #include "tests/core/TempFolder.h"

@@ -10,7 +10,7 @@
 #include "search/SearchRun.h"
 #include "settings/Error.h"
 #include "settings/IniFile.h"
-#include "settings/PageLoaderSettings.h"
+#include "settings/net/PageLoaderSettings.h"
 #include "tests/core/FaultProcess.h"
 #include "tests/core/TempFolder.h"
 

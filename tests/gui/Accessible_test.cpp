@@ -12,7 +12,7 @@
 #include "app/TfMain.h"
 #include "search/ResultTable.h"
 #include "search/qt/ResultModel.h"
-#include "settings/Codec.h"
+#include "settings/text/Codec.h"
 #include "tests/core/LocalServer.h"
 #include "tests/gui/GuiTestKit.h"
 

@@ -1,9 +1,9 @@
 // An embedded player shown in the program's own framing page: the site's
 // embed route sees the framing page's https origin as the referrer, and the
 // view tells the player's address as the one it shows.
-#include "library/EmbedFrame.h"
+#include "library/player/EmbedFrame.h"
 
-#include "library/PlayerAddress.h"
+#include "library/player/PlayerAddress.h"
 #include "library/qt/PlayerPageView.h"
 #include "settings/IniFile.h"
 #include "settings/qt/WebView.h"

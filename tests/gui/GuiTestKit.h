@@ -18,7 +18,7 @@
 
 #include "app/Program.h"
 #include "app/TfMain.h"
-#include "library/BrowseUrl.h"
+#include "library/desktop/BrowseUrl.h"
 #include "settings/qt/Dialogs.h"
 #include "settings/qt/WebView.h"
 #include "tests/core/TempFolder.h"

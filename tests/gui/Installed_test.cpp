@@ -13,7 +13,7 @@
 #include "app/Program.h"
 #include "app/StatusBar.h"
 #include "app/TfMain.h"
-#include "library/DemoServerChild.h"
+#include "library/desktop/DemoServerChild.h"
 #include "library/qt/FavoritesModel.h"
 #include "library/qt/FavoritesPage.h"
 #include "search/qt/ResultGrid.h"

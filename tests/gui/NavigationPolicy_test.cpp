@@ -4,8 +4,8 @@
 #include <QDesktopServices>
 #include <QUrl>
 
-#include "settings/Codec.h"
 #include "settings/qt/WebView.h"
+#include "settings/text/Codec.h"
 #include "tests/core/LocalServer.h"
 #include "tests/core/TempFolder.h"
 #include "tests/gui/GuiTestKit.h"

@@ -5,7 +5,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
-#include "library/PlayerAddress.h"
+#include "library/player/PlayerAddress.h"
 #include "library/qt/TfBrowser.h"
 #include "settings/qt/ClickLabel.h"
 #include "settings/qt/QtText.h"

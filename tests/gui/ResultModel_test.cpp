@@ -7,8 +7,8 @@
 
 #include "search/ResultTable.h"
 #include "search/qt/ResultGrid.h"
-#include "settings/Codec.h"
 #include "settings/qt/QtText.h"
+#include "settings/text/Codec.h"
 #include "tests/gui/GuiTestKit.h"
 
 namespace pelorin::test {

@@ -8,7 +8,7 @@
 #include <QWebEngineProfile>
 
 #include "library/FavoritesStore.h"
-#include "library/ProcessSpawn.h"
+#include "library/desktop/ProcessSpawn.h"
 #include "library/qt/DownloadController.h"
 #include "library/qt/DownloadList.h"
 #include "library/qt/DownloadPanel.h"

@@ -10,10 +10,10 @@
 
 #include "library/qt/FavoritesModel.h"
 #include "library/qt/FavoritesPage.h"
-#include "settings/Codec.h"
 #include "settings/Error.h"
 #include "settings/IniFile.h"
 #include "settings/qt/QtText.h"
+#include "settings/text/Codec.h"
 #include "tests/core/TempFolder.h"
 #include "tests/gui/GuiTestKit.h"
 #include "tests/gui/LibraryTestKit.h"

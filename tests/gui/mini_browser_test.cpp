@@ -7,10 +7,10 @@
 #include <QTabWidget>
 #include <QUrl>
 
-#include "library/Player.h"
+#include "library/player/Player.h"
 #include "library/qt/TfBrowser.h"
-#include "settings/Codec.h"
 #include "settings/qt/ClickLabel.h"
+#include "settings/text/Codec.h"
 #include "tests/core/DemoServer.h"
 #include "tests/core/TempFolder.h"
 #include "tests/gui/GuiTestKit.h"

@@ -18,13 +18,13 @@
 #include <QUrl>
 
 #include "app/TfMain.h"
-#include "library/Player.h"
+#include "library/player/Player.h"
 #include "library/qt/FlvPlayerPage.h"
 #include "library/qt/LocalPlayer.h"
 #include "library/qt/TfBrowser.h"
-#include "settings/Codec.h"
 #include "settings/IniFile.h"
 #include "settings/qt/WebView.h"
+#include "settings/text/Codec.h"
 #include "tests/core/DemoServer.h"
 #include "tests/core/TempFolder.h"
 #include "tests/gui/GuiTestKit.h"

@@ -17,7 +17,7 @@
 #include <memory>
 #include <optional>
 
-#include "library/PlayerRules.h"
+#include "library/player/PlayerRules.h"
 #include "library/qt/ElidedLabel.h"
 #include "library/qt/LocalPlayer.h"
 #include "tests/core/TempFolder.h"

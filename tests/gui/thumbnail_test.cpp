@@ -12,7 +12,7 @@
 #include "search/SearchRun.h"
 #include "search/qt/ThumbnailCapture.h"
 #include "search/qt/Web3Guard.h"
-#include "settings/PageLoader.h"
+#include "settings/net/PageLoader.h"
 #include "tests/core/DemoCatalog.h"
 #include "tests/core/DemoServer.h"
 #include "tests/core/Fakes.h"
