@@ -56,6 +56,7 @@ constexpr qint64 kJumpMs = 10000;
 constexpr qint64 kLongStepMs = 30000;
 constexpr int kVolumeStep = 5;
 constexpr int kHideControlsMs = 2000;
+constexpr int kNothingPlayedMs = 2000;
 constexpr int kQualities[] = {360, 480, 720, 1080, 1440, 2160};
 
 QLabel* TextLine(QWidget* parent, const char* name) {
@@ -166,6 +167,21 @@ class PlayerWidget : public LocalPlayer {
         layout->addWidget(notice_);
         layout->addWidget(keyList_);
         layout->addWidget(BuildControls());
+        // A file read to its end that has shown no picture and played no
+        // sound a while after it started plays nothing: some such files
+        // would otherwise sit at their start for their whole length.
+        nothingCheck_ = new QTimer(this);
+        nothingCheck_->setSingleShot(true);
+        nothingCheck_->setInterval(kNothingPlayedMs);
+        connect(nothingCheck_, &QTimer::timeout, this, [this] {
+            if (!Current() || failed_) return;
+            const PlaybackEngine::State& now = playback_->Now();
+            // Paused by the user before anything came is no proof (the
+            // engine pausing itself at the end is).
+            if (now.readToEnd && picturesOfFile_ == 0 && !now.soundPlayed && !userPaused_) {
+                Fail([this] { return texts_.nothingToPlay; });
+            }
+        });
         hideControls_ = new QTimer(this);
         hideControls_->setSingleShot(true);
         hideControls_->setInterval(kHideControlsMs);
@@ -209,6 +225,7 @@ class PlayerWidget : public LocalPlayer {
 
     void PlayRemote(const RemoteVideo& video) override {
         Begin(QString::fromStdString(video.watch), video.title);
+        Release();  // what played before stops while the streams are found
         remote_ = video;
         BuildMenus();
         ShowStill(video.picture.isNull() ? QPixmap() : QPixmap::fromImage(video.picture),
@@ -249,6 +266,7 @@ class PlayerWidget : public LocalPlayer {
         } else {
             playback_->SetPaused(!playback_->Now().paused);
         }
+        userPaused_ = playback_->Now().paused;
         ShowState();
         if (onPaused) onPaused(playback_->Now().paused);
     }
@@ -566,6 +584,7 @@ class PlayerWidget : public LocalPlayer {
         endedEarly_ = false;
         picturesOfFile_ = 0;
         started_ = false;
+        userPaused_ = false;
         lastSubtitle_ = 0;
         seek_->setValue(0);
         EnableControls(true);
@@ -673,6 +692,7 @@ class PlayerWidget : public LocalPlayer {
         }
         if (Current() && !started_) {
             started_ = true;
+            if (!remote_) nothingCheck_->start();
             if (onStarted) onStarted(file_, title_);
         }
         if (news.changed || news.ended) ShowState();
@@ -803,9 +823,11 @@ class PlayerWidget : public LocalPlayer {
                 return SetSpeed(NextSpeed(rate_, true));
             case Qt::Key_Comma:
             case Qt::Key_Period:
-                // A picture at a time only while paused.
-                if (Current() && playback_->Now().paused) {
+                // A picture at a time only while paused (or held at the end).
+                if (Current() && !Playing()) {
+                    playback_->SetPaused(true);
                     playback_->StepFrame(key.key() == Qt::Key_Comma);
+                    ShowState();
                 }
                 return;
             default:
@@ -919,6 +941,7 @@ class PlayerWidget : public LocalPlayer {
     bool endedEarly_ = false;  // the file's end came before its length
     bool failed_ = false;
     bool started_ = false;              // onStarted told for this play
+    bool userPaused_ = false;           // the user paused this play
     std::function<QString()> failure_;  // the reason of the message shown
     std::function<QString()> stillLine_;
     std::int64_t lastSubtitle_ = 0;
@@ -950,6 +973,7 @@ class PlayerWidget : public LocalPlayer {
     QToolButton* full_ = nullptr;
     QToolButton* close_ = nullptr;
     QTimer* hideControls_ = nullptr;
+    QTimer* nothingCheck_ = nullptr;
     int picturesOfFile_ = 0;
     bool muted_ = false;
     bool fullScreen_ = false;

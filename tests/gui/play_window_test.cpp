@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -307,6 +308,45 @@ TEST_F(FlvStartTest, TheWelcomeTextAtStartAndAfterEveryClose) {
         EXPECT_TRUE(window->Web4()->isVisible());
         EXPECT_TRUE(test::WaitForAddress(window->Web4(), welcome));
     }
+}
+
+// The player's states in the program: a header-only FLV says it has
+// nothing to play and leaves only "Kapat" acting; a file with sound only
+// says it has no picture; full screen says how to leave it.
+TEST_F(FlvStartTest, PlayerStatesOnTheFlvPage) {
+    WriteSettings(test::ShippedSettings(server.HostPort()));
+    Open();
+    const std::string h264 = test::ReadFileBytes(
+        test::MediaFile({"h264.flv",
+                         "-f lavfi -i testsrc2=size=160x120:rate=15:duration=10 "
+                         "-f lavfi -i sine=frequency=440:duration=10 -c:v libx264 "
+                         "-preset ultrafast -g 45 -pix_fmt yuv420p -c:a aac -b:a 32k"}));
+    test::WriteFileBytes(disk / "header.flv", h264.substr(0, 600));
+    window->OpenAnything(Q(disk / "header.flv"));
+    LocalPlayer* player = window->FlvPlayer().Player();
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(test::WaitUntil([&] { return !player->Message().isEmpty(); }, 20000));
+    EXPECT_EQ(player->Message(),
+              u"header.flv oynatılamıyor: oynatılacak görüntü ya da ses bulunamadı.");
+    for (const char* name : {"PlayerPlay", "PlayerMute", "PlayerVolume", "PlayerFullScreen"}) {
+        EXPECT_FALSE(test::FindWidget<QWidget>(player, name)->isEnabled()) << name;
+    }
+    EXPECT_TRUE(test::FindWidget<QWidget>(player, "PlayerClose")->isEnabled());
+
+    window->OpenAnything(
+        Q(test::MediaFile({"sound.flv",
+                           "-f lavfi -i sine=frequency=440:duration=10 -c:a libmp3lame -ar 22050 "
+                           "-b:a 32k"})));
+    ASSERT_TRUE(test::WaitUntil([&] { return !player->Still().isEmpty(); }, 20000));
+    EXPECT_EQ(player->Still(), u"Bu dosyada görüntü yok, yalnızca ses.");
+    EXPECT_TRUE(test::FindWidget<QWidget>(player, "PlayerPlay")->isEnabled());
+
+    auto* full = test::FindWidget<QToolButton>(player, "PlayerFullScreen");
+    QTest::mouseClick(full, Qt::LeftButton);
+    EXPECT_TRUE(player->FullScreen());
+    EXPECT_EQ(full->text(), u"Tam ekrandan çık");
+    QTest::keyClick(player, Qt::Key_Escape);
+    EXPECT_EQ(full->text(), u"Tam ekran");
 }
 
 }  // namespace

@@ -162,7 +162,7 @@ TEST_F(OwnPlayerTest, KeysSeekPauseMuteAndSetTheSpeed) {
     ASSERT_TRUE(test::WaitUntil([&] { return player->FramesPainted() > painted; }));  // sought
     const qint64 before = player->Position();
     QTest::keyClick(player, Qt::Key_Period);
-    EXPECT_TRUE(test::WaitUntil([&] { return player->Position() > before + 30; }, 3000))
+    EXPECT_TRUE(test::WaitUntil([&] { return player->Position() > before + 30; }))
         << player->Position() << " " << before << " " << player->Playing();
     EXPECT_TRUE(test::WaitUntil([&] { return !player->Playing(); }));  // paused after the step
     EXPECT_LT(player->Position(), before + 500);
