@@ -14,6 +14,7 @@
 #include "library/PlayerAddress.h"
 #include "library/qt/FavoritesPage.h"
 #include "library/qt/LocalPlayer.h"
+#include "library/qt/PlayerPageView.h"
 #include "library/qt/TfBrowser.h"
 #include "search/YoutubeApi.h"
 #include "search/qt/ResultGrid.h"
@@ -105,7 +106,7 @@ void TfMain::ShowInPlayerTab(const std::string& address) {
         web2_->show();
     }
     ShowPage(Tab(2));
-    web2_->Navigate(address);
+    ShowPlayerPage(*web2_, session_->Settings(), address);
 }
 
 void TfMain::ShowInMiniBrowser(const std::string& address) {
@@ -113,7 +114,7 @@ void TfMain::ShowInMiniBrowser(const std::string& address) {
     StopOthers(fBrowser_->Web1());
     fBrowser_->ShowPlayer(false);
     fBrowser_->ShowBeside(*this);
-    fBrowser_->Web1()->Navigate(address);
+    ShowPlayerPage(*fBrowser_->Web1(), session_->Settings(), address);
 }
 
 }  // namespace pelorin

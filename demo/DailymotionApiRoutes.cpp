@@ -119,6 +119,7 @@ void RegisterDailymotionApi(httplib::Server& server, const Catalog& catalog) {
     // The library has percent-decoded the path: any text may arrive here.
     server.Get(R"(/embed/video/(.{1,256}))", [c](const auto& req, auto& res) {
         const std::string id = req.matches[1];
+        LogReferrer(req);
         res.set_content(PlayerPage(Utf8OrCp1254(id), "Dailymotion", "", c->FindById(id)),
                         "text/html; charset=utf-8");
     });

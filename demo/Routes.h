@@ -24,5 +24,8 @@ void RegisterStreamPages(httplib::Server& server, const Catalog& catalog);
 // bytes escaped, and refuses (413) a request body over maxBody bytes or of a
 // length not given in advance: every page is a GET.
 void LogRequests(httplib::Server& server, std::size_t maxBody);
+// Writes "referer PATH: VALUE" (or "(none)") to the same log: the embed
+// players log the page that framed them, as the real sites judge it.
+void LogReferrer(const httplib::Request& req);
 
 }  // namespace pelorin::demo

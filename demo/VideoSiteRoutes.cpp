@@ -104,4 +104,12 @@ void LogRequests(httplib::Server& server, std::size_t maxBody) {
     });
 }
 
+void LogReferrer(const httplib::Request& req) {
+    const std::string referrer =
+        req.has_header("Referer") ? req.get_header_value("Referer") : std::string("(none)");
+    const std::string line = EscapeControlBytes("referer " + req.path + ": " + referrer) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
 }  // namespace pelorin::demo

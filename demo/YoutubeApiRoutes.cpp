@@ -135,6 +135,7 @@ void RegisterYoutubeApi(httplib::Server& server, const Catalog& catalog) {
     server.Get("/youtube/v3/videos", [c](const auto& req, auto& res) { Videos(*c, req, res); });
     server.Get(R"(/embed/([A-Za-z0-9_-]{1,64}))", [c](const auto& req, auto& res) {
         const std::string id = req.matches[1];
+        LogReferrer(req);
         res.set_content(PlayerPage(id, "YoutubeLive", "", c->FindById(id)),
                         "text/html; charset=utf-8");
     });

@@ -25,6 +25,12 @@ constexpr std::string_view kAnswerMembers[] = {
     "vcodec", "acodec",   "height", "subtitles",    "automatic_captions",
     "entries"};
 
+// What is kept of an answer at most: a title longer than any site allows,
+// more languages than any video has, more headers than a request needs.
+constexpr std::size_t kTitleChars = 1000;
+constexpr std::size_t kSubtitleLanguages = 300;
+constexpr std::size_t kHeaders = 64;
+
 // The subtitle forms the player reads, best first.
 constexpr std::string_view kSubtitleForms[] = {"vtt", "srt", "ass", "ssa"};
 
@@ -43,12 +49,28 @@ bool HasPicture(const json& format) {
 
 bool HasSound(const json& format) { return JsonText(format, "acodec") != "none"; }
 
-// The string members of an http_headers object, sorted by name.
+// A header name is a token, and a value holds no control byte: a line
+// break would start a header of the tool's answer's own making.
+bool HeaderAllowed(const std::string& name, const std::string& value) {
+    if (name.empty() || name.size() > 256 || value.size() > 8192) return false;
+    const bool tokenName = std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+               std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+    });
+    const bool plainValue = std::none_of(value.begin(), value.end(), [](char c) {
+        return (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7f;
+    });
+    return tokenName && plainValue;
+}
+
+// The string members of an http_headers object that make proper headers,
+// sorted by name.
 HttpHeaders Headers(const json& object) {
     HttpHeaders headers;
     if (!object.is_object()) return headers;
     for (const auto& [name, value] : object.items()) {
-        if (value.is_string() && !name.empty())
+        if (headers.size() == kHeaders) break;
+        if (value.is_string() && HeaderAllowed(name, value.get_ref<const std::string&>()))
             headers.emplace_back(name, value.get<std::string>());
     }
     std::sort(headers.begin(), headers.end());
@@ -64,30 +86,32 @@ std::optional<MediaStream> Stream(const json& format, const json& answer) {
 }
 
 // The address of one language's subtitle list: the best form the player
-// reads, else the first http or https one.
+// reads, else one whose form is not named; none of a list of other forms
+// only (a site's own JSON or XML, or a chat replay).
 std::optional<std::string> SubtitleAddress(const json& list) {
     if (!list.is_array()) return std::nullopt;
-    std::optional<std::string> first;
-    std::size_t bestRank = std::size(kSubtitleForms);
+    std::size_t bestRank = std::size(kSubtitleForms) + 1;
     std::optional<std::string> best;
     for (const json& entry : list) {
         const std::string url = JsonText(entry, "url");
         if (!StreamAddress(url)) continue;
-        if (!first) first = url;
         const std::string ext = LowerAscii(JsonText(entry, "ext"));
-        for (std::size_t rank = 0; rank < bestRank; ++rank) {
-            if (ext == kSubtitleForms[rank]) {
-                bestRank = rank;
-                best = url;
-            }
+        std::size_t rank = ext.empty() ? std::size(kSubtitleForms) : bestRank;
+        for (std::size_t form = 0; form < std::size(kSubtitleForms); ++form) {
+            if (ext == kSubtitleForms[form]) rank = form;
+        }
+        if (rank < bestRank) {
+            bestRank = rank;
+            best = url;
         }
     }
-    return best ? best : first;
+    return best;
 }
 
 void AddSubtitles(const json& languages, std::vector<std::pair<std::string, std::string>>& out) {
     if (!languages.is_object()) return;
     for (const auto& [language, list] : languages.items()) {
+        if (out.size() == kSubtitleLanguages) return;
         if (language.empty() || language.size() > 64) continue;
         const bool taken = std::any_of(out.begin(), out.end(),
                                        [&](const auto& entry) { return entry.first == language; });
@@ -205,6 +229,7 @@ ResolveOutcome ParseResolveAnswer(std::string_view text, bool soundOnly, bool au
     ResolvedMedia media;
     media.title = JsonText(video, "title");
     if (media.title.empty()) media.title = JsonText(answer, "title");
+    media.title = FirstCodePoints(media.title, kTitleChars);
     const json& duration = JsonMember(video, "duration");
     if (duration.is_number() && duration.get<double>() >= 0 && duration.get<double>() < 1e9)
         media.durationSeconds = std::lround(duration.get<double>());

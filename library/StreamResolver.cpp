@@ -274,9 +274,4 @@ bool StreamResolver::Running() const {
     return !run_->finished && !run_->cancelled;
 }
 
-ResolveOutcome ResolveNow(const StreamRequest& request) {
-    // No descriptor to cancel with: poll() leaves a negative one out.
-    return *Resolve(request, -1);
-}
-
 }  // namespace pelorin

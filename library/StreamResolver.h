@@ -48,8 +48,4 @@ class StreamResolver {
     std::shared_ptr<Run> run_;
 };
 
-// Resolves on the calling thread and waits for the outcome: for the command
-// line, which has nothing else to do meanwhile.
-ResolveOutcome ResolveNow(const StreamRequest& request);
-
 }  // namespace pelorin

@@ -17,6 +17,9 @@ packages=(
   qt6-translations-l10n
   dpkg-dev file desktop-file-utils appstream
   yt-dlp
+  # Only for bench/remote_play_bench, which plays the demo's streams with
+  # Debian's own player beside the program's.
+  mpv
 )
 
 missing=()

@@ -85,7 +85,9 @@ bool MayWrite(const std::filesystem::path& path) {
 bool MayReplace(const std::filesystem::path& target) {
     struct stat st {};
     if (::stat(target.c_str(), &st) != 0) return errno == ENOENT;
-    return MayWrite(target);
+    // A rename would put a plain file in place of a device, a pipe or a
+    // folder: settings named "/dev/null", run as root, took the device away.
+    return S_ISREG(st.st_mode) && MayWrite(target);
 }
 
 std::optional<FileWriteFailure> WriteSafely(const std::filesystem::path& target,

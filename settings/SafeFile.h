@@ -30,9 +30,10 @@ struct FileWriteFailure {
 // must not happen. False for a missing path.
 bool MayWrite(const std::filesystem::path& path);
 
-// Whether the file at `target` may be replaced: MayWrite, or missing (it may
-// be made). A rename would replace any file in a writable folder, so the
-// file's own permission has to be asked before a write.
+// Whether the file at `target` may be replaced: a plain file (or a link to
+// one) that MayWrite allows, or missing (it may be made). A rename would
+// replace any file in a writable folder, so the file's own permission has
+// to be asked before a write, and anything but a plain file stays.
 bool MayReplace(const std::filesystem::path& target);
 
 // How the finished temporary file takes the target's name.

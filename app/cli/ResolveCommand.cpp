@@ -1,5 +1,10 @@
 #include "app/cli/ResolveCommand.h"
 
+#include <signal.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <iostream>
 #include <optional>
 
@@ -75,6 +80,39 @@ std::string WatchOf(const ResolveOptions& options, const IniFile& settings) {
     return WatchPageAddress(source->player->watch(settings), codec::Cp1254FromUtf8(options.id));
 }
 
+// Set by SIGINT and SIGTERM: the tool runs in a process group of its own, so
+// an interrupt that ended this program alone would leave it running.
+std::atomic<bool> interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+extern "C" void OnInterrupt(int) { interrupted.store(true); }
+
+void InstallInterruptHandlers() {
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+// The outcome, or nothing once `interrupt` was set: the tool's group is then
+// ended.
+std::optional<ResolveOutcome> ResolveUnlessInterrupted(const StreamRequest& request,
+                                                       const std::atomic<bool>& interrupt) {
+    std::promise<ResolveOutcome> promise;
+    std::future<ResolveOutcome> outcome = promise.get_future();
+    StreamResolver resolver;
+    resolver.Start(request, [&](ResolveOutcome done) { promise.set_value(std::move(done)); });
+    while (outcome.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+        if (interrupt.load()) {
+            resolver.Cancel();
+            return std::nullopt;
+        }
+    }
+    return outcome.get();
+}
+
 }  // namespace
 
 void PrintResolved(std::ostream& out, const ResolvedMedia& media) {
@@ -101,7 +139,8 @@ std::string ResolveSourceChoices() {
 }
 
 int RunResolve(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-               const std::filesystem::path& defaultIni, const Environment& environment) {
+               const std::filesystem::path& defaultIni, const Environment& environment,
+               const std::atomic<bool>& interrupt) {
     const auto options = ParseResolveOptions(args);
     if (!options) {
         PrintUsage(err);
@@ -113,7 +152,12 @@ int RunResolve(const std::vector<std::string>& args, std::ostream& out, std::ost
             StreamRequestFromSettings(settings, environment, WatchOf(*options, settings));
         if (options->quality) request.quality = *options->quality;
         request.soundOnly = options->soundOnly;
-        const ResolveOutcome outcome = ResolveNow(request);
+        const auto resolved = ResolveUnlessInterrupted(request, interrupt);
+        if (!resolved) {
+            PrintError(err, "interrupted");
+            return kExitError;
+        }
+        const ResolveOutcome& outcome = *resolved;
         if (!outcome.media) {
             const std::string tool = settings.Lookup(kDownloadSection, kToolKey);
             const bool english = UpperAscii(ReadLangCode(settings)) == "ENG";
@@ -130,7 +174,9 @@ int RunResolve(const std::vector<std::string>& args, std::ostream& out, std::ost
 
 int RunResolveCommand(int argc, char** argv) {
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    return RunResolve(args, std::cout, std::cerr, DefaultIniPath(), CurrentEnvironment());
+    InstallInterruptHandlers();
+    return RunResolve(args, std::cout, std::cerr, DefaultIniPath(), CurrentEnvironment(),
+                      interrupted);
 }
 
 }  // namespace pelorin::cli

@@ -29,6 +29,10 @@ ViewPage::ViewPage(QWebEngineProfile* profile, std::shared_ptr<const NavigationR
 }
 
 bool ViewPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) {
+    if (isMainFrame && ownHtml_) {
+        ownHtml_ = false;
+        if (url.scheme() == u"data") return true;
+    }
     if (rules_->Allows(url)) return true;
     // A frame's empty document can read nothing: it is the frame's page's own.
     if (!isMainFrame && url.scheme() == u"about") {

@@ -40,6 +40,10 @@ class ViewPage : public QWebEnginePage {
 
     const NavigationRules& Rules() const { return *rules_; }
 
+    // The next main-frame load of a data: address is allowed, once: the
+    // program's own page given with setHtml (see WebView::ShowFramed).
+    void AllowOwnHtmlOnce() { ownHtml_ = true; }
+
     void SetConsoleListener(std::function<void(const QString&)> listener) {
         listener_ = std::move(listener);
     }
@@ -57,6 +61,7 @@ class ViewPage : public QWebEnginePage {
 
     std::shared_ptr<const NavigationRules> rules_;
     std::function<void(const QString&)> listener_;
+    bool ownHtml_ = false;
 };
 
 }  // namespace pelorin

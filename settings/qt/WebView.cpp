@@ -80,22 +80,38 @@ void WebView::SetReadyState(int state) {
 
 void WebView::Navigate(const std::string& url) {
     const QUrl target = ToUrl(url);
+    if (!BeginLoad(target, target)) return;
+    load(target);
+}
+
+void WebView::ShowFramed(const std::string& address, const std::string& base,
+                         const std::string& html) {
+    const QUrl framed = ToUrl(address);
+    const QUrl page(ToQString(base));
+    if (!BeginLoad(framed, IsWebUrl(page) ? page : QUrl())) return;
+    framed_ = framed;
+    page_->AllowOwnHtmlOnce();
+    setHtml(QString::fromUtf8(html.data(), static_cast<qsizetype>(html.size())), page);
+}
+
+bool WebView::BeginLoad(const QUrl& asked, const QUrl& target) {
     ++navigations_;
     started_ = false;
     replacing_ = engineLoading_;
     replacedUrl_ = engineUrl_;
     target_ = target;
+    framed_.clear();
     lastLoadOk_ = false;
     SetReadyState(1);
     // The engine starts no load for an address it cannot parse, and none is
     // started for one the rules refuse; such a load has ended before it began.
-    if (!target.isValid() || target.isEmpty() || target.isRelative() ||
-        !page_->Rules().Allows(target)) {
+    if (!asked.isValid() || asked.isEmpty() || asked.isRelative() ||
+        !page_->Rules().Allows(asked) || target.isEmpty()) {
         started_ = true;
         SetReadyState(4);
-        return;
+        return false;
     }
-    load(target);
+    return true;
 }
 
 int WebView::ReadyState() const { return readyState_; }
@@ -144,7 +160,10 @@ std::optional<std::string> WebView::Document() {
                            std::string_view(body.constData(), body.size()));
 }
 
-std::string WebView::LocationURL() const { return url().toEncoded().toStdString(); }
+std::string WebView::LocationURL() const {
+    if (!framed_.isEmpty() && url() == target_) return framed_.toEncoded().toStdString();
+    return url().toEncoded().toStdString();
+}
 
 void WebView::WaitForChange(std::chrono::milliseconds limit) {
     QEventLoop loop;

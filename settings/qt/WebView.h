@@ -33,6 +33,11 @@ class WebView : public QWebEngineView, public Browser {
     // An address the rules refuse is not loaded: the load ends at once with
     // no document, and the view keeps what it showed.
     void Navigate(const std::string& url) override;
+    // Shows `html` (UTF-8) as the page at `base`, an http or https address,
+    // in place of `address`, which the page frames: LocationURL then gives
+    // `address` while the view shows that page. An `address` the rules
+    // refuse ends at once, as Navigate does.
+    void ShowFramed(const std::string& address, const std::string& base, const std::string& html);
     int ReadyState() const override;
     // The main document's source exactly as the server sent it (not the
     // re-serialised DOM), converted as the result-page loader converts it;
@@ -47,6 +52,9 @@ class WebView : public QWebEngineView, public Browser {
     void readyStateChanged(int state);
 
   private:
+    // The bookkeeping of a new load of `asked`, which shows as `target`;
+    // false when it has ended at once (refused or unreadable).
+    bool BeginLoad(const QUrl& asked, const QUrl& target);
     void SetReadyState(int state);
     void LoadingChanged(const QWebEngineLoadingInfo& info);
 
@@ -64,6 +72,8 @@ class WebView : public QWebEngineView, public Browser {
     bool replacing_ = false;
     QUrl replacedUrl_;
     QUrl target_;
+    // The address the page at target_ frames (ShowFramed); empty otherwise.
+    QUrl framed_;
 };
 
 // ProcessMessages handles the pending Qt events once.

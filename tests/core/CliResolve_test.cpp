@@ -2,8 +2,10 @@
 // pages with Debian's yt-dlp, and its errors.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include "app/cli/ResolveCommand.h"
 #include "settings/IniFile.h"
@@ -36,7 +38,8 @@ class CliResolveTest : public ::testing::Test {
     Answer Resolve(std::vector<std::string> args) {
         args.insert(args.end(), {"--ini", ini_.string()});
         std::ostringstream out, err;
-        const int status = RunResolve(args, out, err, folder_ / "unused.Ini", CurrentEnvironment());
+        const int status =
+            RunResolve(args, out, err, folder_ / "unused.Ini", CurrentEnvironment(), interrupt_);
         return {status, out.str(), err.str()};
     }
 
@@ -46,6 +49,7 @@ class CliResolveTest : public ::testing::Test {
 
     DemoServer server_;
     TempFolder folder_;
+    std::atomic<bool> interrupt_{false};
     std::filesystem::path ini_ = folder_ / "p.Ini";
 };
 
@@ -118,6 +122,29 @@ TEST_F(CliResolveTest, ErrorsGoToStandardErrorWithStatusOne) {
         EXPECT_EQ(run.out, "") << c.url;
         EXPECT_TRUE(run.err.starts_with(c.error)) << run.err;
     }
+}
+
+TEST_F(CliResolveTest, AnInterruptEndsTheToolAndTheRun) {
+    const std::string slow = (folder_ / "slow").string();
+    const std::string pid = (folder_ / "pid").string();
+    WriteFileBytes(slow, "#!/bin/sh\necho $$ > " + pid + "\nexec sleep 60\n");
+    std::filesystem::permissions(slow, std::filesystem::perms(0755));
+    IniFile(ini_).WriteIni("DOWNLOAD", "Tool", slow);
+    std::thread interrupter([&] {
+        while (!std::filesystem::exists(pid))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        interrupt_ = true;
+    });
+    const auto started = std::chrono::steady_clock::now();
+    const Answer run = Resolve({"--url", server_.Url("/stream/video/x")});
+    interrupter.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "error: interrupted\n");
+    const std::string tool = test::ReadFileBytes(pid);
+    EXPECT_FALSE(
+        std::filesystem::exists("/proc/" + tool.substr(0, tool.find('\n')) + "/cmdline") &&
+        !test::ReadFileBytes("/proc/" + tool.substr(0, tool.find('\n')) + "/cmdline").empty());
 }
 
 TEST_F(CliResolveTest, BadArgumentsAreAUsageError) {

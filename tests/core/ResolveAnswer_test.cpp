@@ -146,7 +146,8 @@ TEST(ResolveAnswerTest, SubtitlesByLanguageInAFormThePlayerReadsAutomaticOnlyWhe
         "subtitles": {
             "tr": [{"url": "http://h/tr.json3", "ext": "json3"}, {"url": "http://h/tr.srt", "ext": "srt"},
                    {"url": "http://h/tr.vtt", "ext": "vtt"}],
-            "en": [{"url": "http://h/en.ttml", "ext": "ttml"}],
+            "en": [{"url": "http://h/en.ttml", "ext": "ttml"}, {"url": "http://h/en"}],
+            "live_chat": [{"url": "http://h/chat", "ext": "json"}],
             "de": [{"url": "file:///de.vtt", "ext": "vtt"}],
             "fr": "not a list"},
         "automatic_captions": {
@@ -154,10 +155,37 @@ TEST(ResolveAnswerTest, SubtitlesByLanguageInAFormThePlayerReadsAutomaticOnlyWhe
             "az": [{"url": "http://h/auto-az.vtt", "ext": "vtt"}]}})";
     using Subtitles = std::vector<std::pair<std::string, std::string>>;
     EXPECT_EQ(Parse(json).media->subtitles,
-              (Subtitles{{"en", "http://h/en.ttml"}, {"tr", "http://h/tr.vtt"}}));
+              (Subtitles{{"en", "http://h/en"}, {"tr", "http://h/tr.vtt"}}));
     EXPECT_EQ(Parse(json, false, true).media->subtitles, (Subtitles{{"az", "http://h/auto-az.vtt"},
-                                                                    {"en", "http://h/en.ttml"},
+                                                                    {"en", "http://h/en"},
                                                                     {"tr", "http://h/tr.vtt"}}));
+}
+
+TEST(ResolveAnswerTest, HeadersThatWouldBreakARequestAreLeftOut) {
+    const auto outcome = Parse(R"({"url": "http://h/v", "http_headers": {
+        "Referer": "http://h/", "X-Split": "a\r\nInjected: 1", "Bad Name": "v",
+        "": "v", "Nul": "a\u0000b", "Tab": "a\tb", "Number": 5, "Accept": "a, b"}})");
+    ASSERT_TRUE(outcome.media);
+    EXPECT_EQ(outcome.media->video->headers,
+              (HttpHeaders{{"Accept", "a, b"}, {"Referer", "http://h/"}, {"Tab", "a\tb"}}));
+}
+
+TEST(ResolveAnswerTest, AHugeAnswerKeepsBoundedTitleSubtitlesAndHeaders) {
+    std::string json = R"({"url": "http://h/v", "title": ")";
+    for (int i = 0; i < 5000; ++i) json += "ğ";
+    json += R"(", "subtitles": {)";
+    for (int i = 0; i < 1000; ++i)
+        json += (i ? "," : "") + std::string("\"l") + std::to_string(i) +
+                R"(": [{"url": "http://h/s"}])";
+    json += R"(}, "http_headers": {)";
+    for (int i = 0; i < 1000; ++i)
+        json += (i ? "," : "") + std::string("\"H") + std::to_string(i) + R"(": "v")";
+    json += "}}";
+    const auto outcome = Parse(json);
+    ASSERT_TRUE(outcome.media);
+    EXPECT_EQ(outcome.media->title.size(), 1000u * 2);  // code points of two bytes
+    EXPECT_EQ(outcome.media->subtitles.size(), 300u);
+    EXPECT_EQ(outcome.media->video->headers.size(), 64u);
 }
 
 TEST(ResolveArgumentsTest, TheToolIsAskedForOneVideosStreamsAfterDoubleDash) {

@@ -185,6 +185,26 @@ bool SameFileSystem(const fs::path& a, const fs::path& b) {
 // A finished download moved over the file the user chose to replace: the
 // old file stays until the new one is whole in its place, on one file system
 // and across two.
+// A rename would put a plain file in place of whatever stands at the path:
+// only a plain file (or a link to one) is replaced, or a missing one made.
+TEST(SafeFile, OnlyAPlainFileMayBeReplaced) {
+    test::TempFolder folder;
+    test::WriteFileBytes(folder / "plain", "x");
+    ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0644), 0);
+    fs::create_directory(folder / "folder");
+    fs::create_symlink(folder / "plain", folder / "to-plain");
+    fs::create_symlink(folder / "pipe", folder / "to-pipe");
+    const struct {
+        fs::path path;
+        bool replaceable;
+    } cases[] = {
+        {folder / "plain", true}, {folder / "missing", true},  {folder / "to-plain", true},
+        {folder / "pipe", false}, {folder / "to-pipe", false}, {folder / "folder", false},
+        {"/dev/null", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MayReplace(c.path), c.replaceable) << c.path;
+}
+
 TEST(MoveIntoPlace, ReplacesOnlyWithAWholeFile) {
     TempFolder target;
     TempFolder sameDisk(target.Path());

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -114,6 +115,24 @@ bool Gone(pid_t pid) {
     return false;
 }
 
+// The processes whose parent is this one.
+std::vector<pid_t> Children() {
+    std::vector<pid_t> children;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string stat = ReadFileBytes(entry.path() / "stat");
+        const auto close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream fields(stat.substr(close + 2));
+        std::string state;
+        pid_t parent = 0;
+        fields >> state >> parent;
+        if (parent == ::getpid() && state != "Z") children.push_back(std::stoi(name));
+    }
+    return children;
+}
+
 class RealToolTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -174,6 +193,29 @@ TEST_F(RealToolTest, APageWithNoVideoIsTheToolsErrorLine) {
     ASSERT_FALSE(outcome.media);
     EXPECT_TRUE(outcome.error.kind == Kind::kToolFailed || outcome.error.kind == Kind::kToolTooOld);
     EXPECT_TRUE(outcome.error.toolLine.starts_with("ERROR:")) << outcome.error.toolLine;
+}
+
+TEST_F(RealToolTest, CancelWhileTheToolWorksEndsItAndReportsNothing) {
+    const std::vector<pid_t> before = Children();  // the demo server
+    Outcomes outcomes;
+    StreamResolver resolver;
+    resolver.Start(RealRequest(server_.Url(std::string("/stream/watch?v=") + kVideo)),
+                   outcomes.Sink());
+    std::vector<pid_t> tool;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (tool.empty() && std::chrono::steady_clock::now() < deadline) {
+        for (const pid_t child : Children()) {
+            if (std::find(before.begin(), before.end(), child) == before.end())
+                tool.push_back(child);
+        }
+        if (tool.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(tool.size(), 1u);
+    const auto started = std::chrono::steady_clock::now();
+    resolver.Cancel();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    EXPECT_TRUE(Gone(tool[0]));
+    EXPECT_EQ(outcomes.Count(), 0u);
 }
 
 TEST(StreamResolverTest, CancelWhileResolvingEndsTheToolsWholeGroupAndReportsNothing) {
@@ -254,13 +296,16 @@ TEST(StreamResolverTest, AnAddressThatIsNotHttpStartsNoTool) {
 TEST(StreamResolverTest, TheToolGetsTheRequestsEnvironmentAndNothingOnItsInput) {
     TempFolder folder;
     const auto tool = Script(folder,
-                             "read line && exit 9\n"
+                             "echo 'ERROR: started' >&2\n"
+                             "read line && { echo 'ERROR: read a line' >&2; exit 9; }\n"
+                             "echo 'ERROR: printing' >&2\n"
                              "printf '{\"url\": \"http://h/v\", \"title\": \"%s %s\"}' \"$MARK\" "
                              "\"$HOME\"\n");
     StreamRequest request = ScriptRequest(tool);
     request.environment.push_back("MARK=given");
     const auto outcome = ResolveWith(request);
-    ASSERT_TRUE(outcome.media);
+    ASSERT_TRUE(outcome.media) << static_cast<int>(outcome.error.kind) << " "
+                               << outcome.error.toolLine;
     EXPECT_EQ(outcome.media->title, "given ");
 }
 

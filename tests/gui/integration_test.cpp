@@ -401,7 +401,7 @@ TEST_F(ProgramTest, TheLiveSourceFromItsNode) {
     EXPECT_TRUE(Main().Ch1()->isVisible());
 
     SearchWithDirectPictures("YoutubeLive", "GET /vi/");
-    PlayFromTheEmbedAddress(server.Url("/embed/"), server.Url("/watch?v="));
+    PlayFromTheEmbedAddress(server.Url("/embed/"), server.Url("/stream/watch?v="));
     KeepAndPlayAFavourite(server.Url("/embed/"));
 }
 
@@ -421,7 +421,7 @@ TEST_F(ProgramTest, TheDailymotionSourceFromItsNode) {
     EXPECT_TRUE(Main().Ch1()->isVisible());
 
     SearchWithDirectPictures("Dailymotion", "GET /dm/thumb/");
-    PlayFromTheEmbedAddress(server.Url("/embed/video/"), server.Url("/video/"));
+    PlayFromTheEmbedAddress(server.Url("/embed/video/"), server.Url("/stream/video/"));
     KeepAndPlayAFavourite(server.Url("/embed/video/"));
 }
 
