@@ -279,6 +279,13 @@ TEST_F(PlayWindowTest, FilesAndAddressesOpenedFromOutside) {
         [&] { return mini->FramesPainted() > 0 || !mini->Message().isEmpty(); }, 60000));
     EXPECT_TRUE(mini->Message().isEmpty()) << mini->Message().toStdString();
 
+    // A link dropped from a web browser plays the same way.
+    QMimeData link;
+    link.setUrls({QUrl(QString::fromStdString(server.Url("/stream/video/OfUJ-SZNlZs")))});
+    EXPECT_TRUE(window->OpenDropped(link));
+    EXPECT_EQ(mini->File().toStdString(), server.Url("/stream/video/OfUJ-SZNlZs"));
+    EXPECT_TRUE(mini->Active());
+
     window->OpenAnything(QStringLiteral("ftp://example.test/a.flv"));
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_TRUE(dialogs.boxes[0].second.contains(u"ftp://example.test/a.flv"));
