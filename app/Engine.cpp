@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "app/Pictures.h"
+#include "settings/qt/LoopbackInterceptor.h"
 
 namespace pelorin {
 namespace {
@@ -81,6 +82,8 @@ void ConfigureProfile(QWebEngineProfile* profile) {
     // A page opens a window only on the user's click (which goes to the
     // default browser), never from a script on its own.
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    // No request of a page reaches another user's program on this machine.
+    profile->setUrlRequestInterceptor(new LoopbackInterceptor(profile));
 }
 
 }  // namespace pelorin

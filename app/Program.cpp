@@ -1,6 +1,7 @@
 #include "app/Program.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QThread>
 
 #include "app/TfMain.h"
@@ -8,6 +9,8 @@
 #include "library/ProcessSpawn.h"
 #include "settings/Language.h"
 #include "settings/qt/Dialogs.h"
+#include "settings/qt/QtText.h"
+#include "settings/transfer/RunRoutes.h"
 
 namespace pelorin {
 namespace {
@@ -17,7 +20,7 @@ constexpr int kQuitPollMs = 10;
 
 }  // namespace
 
-Program::Program(const ProgramSeams& seams) {
+Program::Program(const ProgramSeams& seams) : dialogs_(seams.dialogs) {
     // The files first: the window reads its settings as it is built. What
     // could not be made is said once; the window then works on as it does
     // with a missing file.
@@ -27,25 +30,38 @@ Program::Program(const ProgramSeams& seams) {
     }
     // Before the window asks the maker's server for its texts.
     DemoAnswer answered = DemoAnswer::Nothing;
+    bool failed = false;
     if (!seams.demoAddress.empty()) {
-        std::string error;
-        demo_ = StartDemoServerIfNeeded(IniFile(seams.files.settingsFile), seams.files.programs,
-                                        seams.demoAddress, seams.environment, error, &answered);
-        if (!error.empty()) seams.dialogs.Error(nullptr, QString::fromStdString(error));
+        auto started =
+            StartDemoServerIfNeeded(IniFile(seams.files.settingsFile), seams.files.programs,
+                                    seams.demoAddress, seams.environment, &answered);
+        failed = !started;
+        if (started) demo_ = std::move(*started);
+        // Another program holds the demo address: the program's own server
+        // answers for it in this run.
+        if (demo_ && demo_->HostPort() != seams.demoAddress) {
+            route_ = std::make_unique<ScopedRunRoute>(seams.demoAddress, demo_->HostPort());
+        }
     }
-    fMain_ = std::make_unique<TfMain>(
-        seams, [this, &seams](SessionView& view, QWidget* window) -> SearchSession& {
-            session_ = std::make_unique<SearchSession>(seams.profile, seams.files.filesFolder,
-                                                       seams.files.settingsFile, view,
-                                                       seams.dialogs, window, seams.environment);
-            return *session_;
-        });
-    // The hosts at the demo address get another program's pages: said once,
-    // so that what follows does not look like the demo server's doing.
-    if (answered == DemoAnswer::Other) {
-        session_->SetStatusText(
-            PeekLangText(session_->Settings(), session_->LangCode(), "demoother") +
-            seams.demoAddress);
+    session_ =
+        std::make_unique<SearchSession>(seams.profile, seams.files.filesFolder,
+                                        seams.files.settingsFile, seams.dialogs, seams.environment);
+    fMain_ = std::make_unique<TfMain>(seams, *session_);
+    // Said once, in the interface's language, so that what follows does not
+    // look like the demo server's doing: the program's own server stands in
+    // for the demo address, or the hosts there get another program's pages.
+    const auto text = [this](const char* key) {
+        return PeekLangText(session_->Settings(), session_->LangCode(), key);
+    };
+    if (route_) {
+        session_->SetStatusText(text("demoown") + demo_->HostPort());
+    } else if (answered == DemoAnswer::Other) {
+        session_->SetStatusText(text("demoother") + seams.demoAddress);
+    }
+    // A start that failed is told over the window, once it is shown.
+    if (failed) {
+        shownError_ = ToQString(text("demofailed") + "pelorin-demo-server");
+        fMain_->installEventFilter(this);
     }
     // Only the program ends the loop (see QuitWhenUnwound), not Qt's own
     // quit when the last window closes.
@@ -58,7 +74,17 @@ Program::Program(const ProgramSeams& seams) {
 Program::~Program() {
     fMain_.reset();
     session_.reset();
+    route_.reset();
     demo_.reset();
+}
+
+bool Program::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == fMain_.get() && event->type() == QEvent::Show) {
+        fMain_->removeEventFilter(this);
+        // After the show has been handled: the box then comes over the window.
+        QTimer::singleShot(0, this, [this] { dialogs_.Error(fMain_.get(), shownError_); });
+    }
+    return false;
 }
 
 void Program::MainClosed() { quit_.start(); }

@@ -6,6 +6,7 @@
 // the main window ends the event loop, once no handler waits inside it any
 // more.
 #include <QObject>
+#include <QString>
 #include <QTimer>
 #include <memory>
 
@@ -14,6 +15,8 @@
 namespace pelorin {
 
 class DemoServerChild;
+class Dialogs;
+class ScopedRunRoute;
 class SearchSession;
 class TfMain;
 
@@ -28,12 +31,20 @@ class Program : public QObject {
     // started none.
     const DemoServerChild* DemoServer() const { return demo_.get(); }
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     void MainClosed();
     void QuitWhenUnwound();
 
     // Goes after the window: the window's work may still ask it for pages.
     std::unique_ptr<DemoServerChild> demo_;
+    // This run's connections for the demo address go to demo_ (when that
+    // listens elsewhere); cleared after the window has gone.
+    std::unique_ptr<ScopedRunRoute> route_;
+    Dialogs& dialogs_;
+    QString shownError_;  // said once the window is shown
     // Goes after the window, whose grids and pages show it.
     std::unique_ptr<SearchSession> session_;
     std::unique_ptr<TfMain> fMain_;

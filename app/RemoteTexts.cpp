@@ -10,11 +10,11 @@ namespace pelorin {
 
 RemoteTexts::RemoteTexts(std::function<std::optional<std::string>()> makerHost,
                          std::function<std::chrono::milliseconds()> timeLimit, Dialogs& dialogs,
-                         QWidget* window)
+                         std::function<QWidget*()> dialogParent)
     : makerHost_(std::move(makerHost)),
       timeLimit_(std::move(timeLimit)),
       dialogs_(dialogs),
-      window_(window) {}
+      dialogParent_(std::move(dialogParent)) {}
 
 RemoteTexts::~RemoteTexts() = default;
 
@@ -31,7 +31,7 @@ void RemoteTexts::Fetch() {
             pending_ = false;
             std::vector<std::function<void()>> waiting = std::move(waiting_);
             waiting_.clear();
-            for (const auto& action : waiting) Guarded(dialogs_, window_, action);
+            for (const auto& action : waiting) Guarded(dialogs_, dialogParent_(), action);
         });
 }
 

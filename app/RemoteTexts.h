@@ -28,7 +28,7 @@ class RemoteTexts {
     // must outlive this.
     RemoteTexts(std::function<std::optional<std::string>()> makerHost,
                 std::function<std::chrono::milliseconds()> timeLimit, Dialogs& dialogs,
-                QWidget* window);
+                std::function<QWidget*()> dialogParent);
     ~RemoteTexts();
 
     // Starts fetching the two remote texts.
@@ -55,7 +55,7 @@ class RemoteTexts {
     std::function<std::optional<std::string>()> makerHost_;
     std::function<std::chrono::milliseconds()> timeLimit_;
     Dialogs& dialogs_;
-    QWidget* window_;
+    std::function<QWidget*()> dialogParent_;
     std::string playerPageURL_;
     std::string adPageURL_;
     std::unique_ptr<BackgroundFetch> fetch_;

@@ -1,10 +1,13 @@
 #include "app/SearchSession.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include "search/Sources.h"
+#include "settings/Language.h"
 #include "settings/qt/Guarded.h"
 #include "settings/qt/QtText.h"
+#include "settings/qt/QtTransferEvents.h"
 
 namespace pelorin {
 namespace {
@@ -26,25 +29,28 @@ std::unique_ptr<WebView> NewOffScreenView(QWebEngineProfile* profile, const QStr
 
 SearchSession::SearchSession(std::function<QWebEngineProfile*()> profile,
                              const std::filesystem::path& filesDir,
-                             const std::filesystem::path& settingsFile, SessionView& view,
-                             Dialogs& dialogs, QWidget* window, Environment environment)
+                             const std::filesystem::path& settingsFile, Dialogs& dialogs,
+                             Environment environment)
     : BasicSearchContext(IniFile(settingsFile)),
       profile_(std::move(profile)),
       filesDir_(filesDir),
-      view_(view),
       dialogs_(dialogs),
-      window_(window),
       environment_(std::move(environment)),
       texts_(
           [this]() -> std::optional<std::string> {
               if (!hosts_) return std::nullopt;
               return hosts_->maker;
           },
-          [this] { return LoadTimeLimit(); }, dialogs, window),
-      player_(view),
+          [this] { return LoadTimeLimit(); }, dialogs,
+          [this] { return view_ ? view_->DialogParent() : nullptr; }),
       favourites_(Results(), [this](std::uint64_t row) { return PictureWanted(row); }) {
     SetSearchSource("");
     SetLangCode("");
+}
+
+void SearchSession::Attach(SessionView& view) {
+    view_ = &view;
+    player_.emplace(view);
 }
 
 SearchSession::~SearchSession() {
@@ -66,12 +72,12 @@ SearchSession::EngineParts& SearchSession::Engine() {
             &view,
             &web3Guard_,
             &dialogs_,
-            window_,
+            view_->DialogParent(),
             &Settings(),
             [this] { return LangCode(); },
             [this](std::string_view source) { return std::string(CurrentHosts().Site(source)); },
             [this] { return LoadTimeLimit(); },
-            &view_,
+            view_,
             environment_,
         }),
     });
@@ -100,10 +106,10 @@ ThumbnailCapture& SearchSession::Pictures() {
                                    &Results(),
                                    [this] { return CurrentHosts().maker; },
                                    [this] { return LoadTimeLimit(); },
-                                   [this] { return view_.VisibleResultRows(); },
+                                   [this] { return view_->VisibleResultRows(); },
                                    [this] { return searching_; },
                                });
-    QObject::connect(&*pictures_->capture, &ThumbnailCapture::pictureStored, window_,
+    QObject::connect(&*pictures_->capture, &ThumbnailCapture::pictureStored, &events_,
                      [this](std::uint64_t row) { PictureArrived(row); });
     return *pictures_->capture;
 }
@@ -113,7 +119,7 @@ LivePictures& SearchSession::LiveThumbnails() {
     PictureFetchLimits limits;
     limits.timeLimit = LoadTimeLimit();
     livePictures_ = std::make_unique<LivePictures>(Results(), limits);
-    QObject::connect(livePictures_.get(), &LivePictures::pictureStored, window_,
+    QObject::connect(livePictures_.get(), &LivePictures::pictureStored, &events_,
                      [this](std::uint64_t row) { PictureArrived(row); });
     return *livePictures_;
 }
@@ -139,35 +145,60 @@ void SearchSession::SettingsChanged() {
 
 // The hosts are read at start-up; when start-up stopped before that, the
 // first run reads them (and shows the write error, if any, as its own).
+// The run is moved by the window's event loop: its pages and API replies
+// come as socket and timer events, so no handler waits for it.
 SearchRun& SearchSession::Run() {
-    if (!run_) run_ = std::make_unique<SearchRun>(*this, view_, Loader(), CurrentHosts());
+    if (!run_) {
+        auto run = std::make_unique<SearchRun>(*this, *view_, Loader(), CurrentHosts());
+        run->MoveByEvents([] { return std::make_unique<QtTransferEvents>(); },
+                          [this](std::exception_ptr error) { RunEnded(error); });
+        run_ = std::move(run);
+    }
     return *run_;
 }
 
 void SearchSession::StartSearch() {
+    if (searching_) return;
     searching_ = true;
+    runSource_ = SearchSource();
     try {
-        Run().Start();
+        if (!Run().Start()) searching_ = false;
     } catch (...) {
         searching_ = false;
-        if (pictures_) pictures_->capture->Wake();
-        if (reread_) SettingsChanged();
         throw;
     }
-    searching_ = false;
-    if (pictures_) pictures_->capture->Wake();
-    if (reread_) SettingsChanged();
+}
+
+void SearchSession::StopSearch() {
+    StopRequested() = true;
+    if (run_) run_->Stop();
+}
+
+// The run's last step calls this from inside the run; what follows its end
+// runs from the event loop's top, where the run may be made anew (the
+// settings changed during it) and its error be shown.
+void SearchSession::RunEnded(std::exception_ptr error) {
+    QTimer::singleShot(0, &events_, [this, error] {
+        searching_ = false;
+        if (pictures_) pictures_->capture->Wake();
+        Guarded(dialogs_, view_->DialogParent(), [&] {
+            if (reread_) SettingsChanged();
+        });
+        if (error) {
+            Guarded(dialogs_, view_->DialogParent(), [&] { std::rethrow_exception(error); });
+        }
+    });
 }
 
 void SearchSession::PlayResult(bool inner) {
     texts_.WhenArrived([this, inner, video = PlayedVideo::FromResult(Results())] {
-        player_.Play(inner, texts_.PlayerPageURL(), video, Settings());
+        player_->Play(inner, texts_.PlayerPageURL(), video, Settings());
     });
 }
 
 void SearchSession::PlayFavourite(bool inner) {
     texts_.WhenArrived([this, inner, video = PlayedVideo::FromFavourite(favourites_.Store())] {
-        player_.Play(inner, texts_.PlayerPageURL(), video, Settings());
+        player_->Play(inner, texts_.PlayerPageURL(), video, Settings());
     });
 }
 
@@ -181,11 +212,11 @@ void SearchSession::CancelDownload() {
 
 // A favourite added before its result's picture came takes it.
 void SearchSession::PictureArrived(std::uint64_t row) {
-    Guarded(dialogs_, window_, [&] { favourites_.PictureArrived(row); });
+    Guarded(dialogs_, view_->DialogParent(), [&] { favourites_.PictureArrived(row); });
 }
 
 void SearchSession::Close() {
-    StopRequested() = true;
+    StopSearch();
     closing_ = true;
     if (pictures_) pictures_->capture->Close();
     if (livePictures_) livePictures_->Close();
@@ -211,7 +242,7 @@ PageLoader& SearchSession::Loader() {
     return *loader_;
 }
 
-bool SearchSession::PictureOption() const { return view_.PictureOption(); }
+bool SearchSession::PictureOption() const { return view_ && view_->PictureOption(); }
 
 // A text during a run is a page's count; any other is shown as it is set.
 void SearchSession::SetStatusText(const std::string& text) {
@@ -221,20 +252,30 @@ void SearchSession::SetStatusText(const std::string& text) {
     } else {
         runState_.reset();
     }
-    view_.ShowStatusText(StatusPanelText());
+    if (view_) view_->ShowStatusText(StatusPanelText());
 }
 
 void SearchSession::SetRunState(RunState state) {
     runState_ = state;
-    view_.ShowStatusText(StatusPanelText());
+    if (view_) view_->ShowStatusText(StatusPanelText());
 }
 
 std::string SearchSession::StatusPanelText() {
     if (!runState_) return StatusText();
-    return RunStatusText(Settings(), LangCode(), *runState_, TotalFound());
+    const std::string text = RunStatusText(Settings(), LangCode(), *runState_, TotalFound());
+    // A note of the run (a source left out) stands before it while it runs.
+    const bool running = *runState_ == RunState::Started || *runState_ == RunState::Running;
+    if (!running) return text;
+    // Another node picked while the run goes on: the run keeps its source,
+    // and says which it is.
+    const Source* source =
+        searching_ && runSource_ != SearchSource() ? FindSource(runSource_) : nullptr;
+    if (!source) return RunNote() + text;
+    const auto peek = [&](std::string_view key) {
+        return PeekLangText(Settings(), LangCode(), key);
+    };
+    return peek("runsource") + NodeCaption(*source, peek) + " - " + RunNote() + text;
 }
-
-void SearchSession::ProcessMessages() { view_.ProcessMessages(); }
 
 // The row is listed already; its picture comes from the capture's queue.
 void SearchSession::LoadPicture(std::uint64_t row) {

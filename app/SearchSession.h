@@ -49,19 +49,23 @@ class SessionView : public SearchRunView, public PlaybackView, public DownloadPa
     virtual void ShowStatusText(const std::string& text) = 0;
     // The result rows the grid shows (first, last).
     virtual std::pair<int, int> VisibleResultRows() const = 0;
+    // The parent of the session's dialogues.
+    virtual QWidget* DialogParent() = 0;
 };
 
 class SearchSession : public BasicSearchContext {
   public:
     // `filesDir` holds the program's files; `settingsFile` is the settings
-    // file. The view and the window (the parent of the session's dialogues)
-    // are the main window, which is made on the session and goes before it:
-    // the session calls them only from events, never while it is built or
-    // destroyed. The dialogues must outlive the session. `environment` is
-    // the one the program started with, for the programs it starts.
+    // file. The dialogues must outlive the session. `environment` is the one
+    // the program started with, for the programs it starts. The program
+    // makes the session first, then the window that shows it, which attaches
+    // itself as the session's view.
     SearchSession(std::function<QWebEngineProfile*()> profile,
                   const std::filesystem::path& filesDir, const std::filesystem::path& settingsFile,
-                  SessionView& view, Dialogs& dialogs, QWidget* window, Environment environment);
+                  Dialogs& dialogs, Environment environment);
+    // The view: the main window, which goes before the session, with no
+    // event handled in between. The session knows the window only as this.
+    void Attach(SessionView& view);
     ~SearchSession() override;
 
     // Start-up: the hosts and the loader's limits from the settings file.
@@ -74,7 +78,10 @@ class SearchSession : public BasicSearchContext {
 
     // The search box's handlers.
     void StartSearch();
-    void StopSearch() { StopRequested() = true; }
+    // A stop ends the run before it returns.
+    void StopSearch();
+    // A run began and what follows its end has not yet run.
+    bool Searching() const { return searching_; }
 
     // The handlers that act on the focused result or the current favourite.
     // A play waits for the player page's address.
@@ -100,7 +107,6 @@ class SearchSession : public BasicSearchContext {
     // The load time limit, without reading anything: the default when
     // start-up stopped before the limits were read.
     std::chrono::milliseconds LoadTimeLimit() const;
-    bool HostsRead() const { return hosts_.has_value(); }
 
     // Web3 and what uses it are made when first needed: making them starts
     // the browser engine.
@@ -119,7 +125,9 @@ class SearchSession : public BasicSearchContext {
     // Status panel 1's text in the current language: the run's state, or
     // the last text set outside a run, as it was set.
     std::string StatusPanelText();
-    void ProcessMessages() override;
+    // The window's event loop moves the search on: a step handles no
+    // messages inside it.
+    void ProcessMessages() override {}
     void LoadPicture(std::uint64_t row) override;
     // The thumbnail capture, made when first needed.
     ThumbnailCapture& Pictures();
@@ -153,17 +161,19 @@ class SearchSession : public BasicSearchContext {
     };
     EngineParts& Engine();
     void PictureArrived(std::uint64_t row);
+    void RunEnded(std::exception_ptr error);
 
     std::function<QWebEngineProfile*()> profile_;
     std::filesystem::path filesDir_;
-    SessionView& view_;
+    SessionView* view_ = nullptr;  // attached by the window
     Dialogs& dialogs_;
-    QWidget* window_;
+    QObject events_;  // the context of the session's own connections and posted calls
     Environment environment_;
     std::optional<Hosts> hosts_;
     std::optional<PageLoaderLimits> limits_;
     std::atomic<bool> closing_{false};
     bool searching_ = false;            // a run lists rows
+    std::string runSource_;             // the source the run searches
     bool reread_ = false;               // the settings changed during a run
     std::optional<RunState> runState_;  // none: a text of its own is shown
     RemoteTexts texts_;
@@ -174,7 +184,7 @@ class SearchSession : public BasicSearchContext {
     std::unique_ptr<EngineParts> engine_;
     std::unique_ptr<PictureParts> pictures_;
     std::unique_ptr<LivePictures> livePictures_;
-    Player player_;
+    std::optional<Player> player_;  // made on the view
     Favorites favourites_;
 };
 

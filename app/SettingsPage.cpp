@@ -1,5 +1,6 @@
 #include "app/SettingsPage.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QGridLayout>
@@ -12,6 +13,7 @@
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <charconv>
@@ -23,9 +25,11 @@
 #include "settings/IniFile.h"
 #include "settings/Language.h"
 #include "settings/PageLoaderSettings.h"
+#include "settings/SettingsTable.h"
 #include "settings/Text.h"
 #include "settings/qt/ClickLabel.h"
 #include "settings/qt/QtText.h"
+#include "settings/qt/QtTransferEvents.h"
 
 namespace pelorin {
 namespace {
@@ -33,15 +37,17 @@ namespace {
 constexpr const char* kRed = "color: #C00000;";
 constexpr const char* kGreen = "color: #2E7D32;";
 
-// The stored whole number, or `fallback` when it is missing or not one from
-// `low` to `high`.
-int StoredNumber(const IniFile& settings, std::string_view section, std::string_view key,
-                 int fallback, int low, int high) {
-    const std::string text = settings.Lookup(section, key);
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < low) return fallback;
-    return std::min(value, high);
+// The settings page's group of the addresses.
+constexpr std::string_view kAddressGroup = "setaddresses";
+
+// The source whose own section holds the row; null for a row of no source's.
+const Source* FindSourceOf(const Setting& row) {
+    for (const Source& source : Sources()) {
+        if (!source.aggregate && source.section == row.section && row.section != "HOSTS") {
+            return &source;
+        }
+    }
+    return nullptr;
 }
 
 QString ObjectName(const char* kind, const AddressEntry& entry) {
@@ -65,6 +71,9 @@ Widget* Named(Widget* widget, const QString& name) {
 // by the layout; it is told, for the width it has.
 void ShowProblem(QLabel* label, const QString& text, int width) {
     label->setText(text);
+    // The height of this text: the label's height for a width never comes
+    // out below its minimum, which an earlier, longer text may have set.
+    label->setMinimumHeight(0);
     label->setMinimumHeight(label->heightForWidth(std::max(width, 100)));
     label->show();
 }
@@ -88,12 +97,23 @@ SettingsPage::SettingsPage(Context context, QWidget* parent)
     column->setSpacing(8);
     writeError_ = Problem(inner, QStringLiteral("setWriteError"));
     column->addWidget(writeError_);
-    for (QWidget* group : {BuildLiveGroup(), BuildDailymotionGroup(), BuildAddressGroup(),
-                           BuildLoadingGroup(), BuildDownloadGroup(), BuildDemoGroup()}) {
-        column->addWidget(group);
+    // The groups as the settings' table gives them: each source with a
+    // section of its own, the addresses, then the table's other groups in
+    // the order of their first rows, and the demo buttons.
+    for (const Source& source : Sources()) {
+        if (QWidget* group = BuildSourceGroup(source)) column->addWidget(group);
     }
+    column->addWidget(BuildAddressGroup());
+    std::vector<std::string_view> titles;
+    for (const Setting& row : SettingsTable()) {
+        if (row.group.empty() || row.group == kAddressGroup || FindSourceOf(row)) continue;
+        if (std::find(titles.begin(), titles.end(), row.group) != titles.end()) continue;
+        titles.push_back(row.group);
+        column->addWidget(BuildTableGroup(row.group));
+    }
+    column->addWidget(BuildDemoGroup());
     column->addStretch(1);
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = scroll_ = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // the fields take the width
     scroll->setFrameShape(QFrame::NoFrame);
@@ -105,60 +125,99 @@ SettingsPage::SettingsPage(Context context, QWidget* parent)
     Reload();
 }
 
-QWidget* SettingsPage::BuildLiveGroup() {
-    liveGroup_ = Named(new QGroupBox, QStringLiteral("setLiveGroup"));
-    auto* grid = new QGridLayout(liveGroup_);
-    keyCaption_ = new QLabel(liveGroup_);
-    key_ = Named(new QLineEdit(liveGroup_), QStringLiteral("setApiKey"));
+QGroupBox* SettingsPage::NewGroup(const QString& name, const Source* source,
+                                  std::string_view titleKey) {
+    auto* group = Named(new QGroupBox, name);
+    groups_.push_back({group, source, titleKey});
+    return group;
+}
+
+// A source's own settings (its entry's keys in its section), but its
+// addresses, which the address group lists; none: no group.
+QWidget* SettingsPage::BuildSourceGroup(const Source& source) {
+    if (source.aggregate || source.section.empty() || source.section == "HOSTS") return nullptr;
+    QGroupBox* group = nullptr;
+    QGridLayout* grid = nullptr;
+    for (const std::string_view key : source.keys) {
+        const Setting* row = FindSetting(source.section, key);
+        if (!row || (row->rule != SettingRule::Secret && row->rule != SettingRule::Number))
+            continue;
+        if (!group) {
+            group = NewGroup(QStringLiteral("setGroup_%1").arg(Latin(source.name)), &source, {});
+            grid = new QGridLayout(group);
+            grid->setColumnStretch(1, 1);
+        }
+        if (row->rule == SettingRule::Secret) {
+            AddKeyRows(group, grid, *row);
+        } else {
+            AddNumber(group, grid, *row);
+        }
+    }
+    return group;
+}
+
+// The rows of the table's group `titleKey` that are no source's.
+QWidget* SettingsPage::BuildTableGroup(std::string_view titleKey) {
+    QGroupBox* group =
+        NewGroup(QStringLiteral("setGroup_%1").arg(Latin(titleKey)), nullptr, titleKey);
+    auto* grid = new QGridLayout(group);
+    grid->setColumnStretch(1, 1);
+    for (const Setting& row : SettingsTable()) {
+        if (row.group != titleKey || FindSourceOf(row)) continue;
+        if (row.rule == SettingRule::Number) AddNumber(group, grid, row);
+        if (row.rule == SettingRule::Folder) AddFolderRows(group, grid, row);
+    }
+    return group;
+}
+
+void SettingsPage::AddNumber(QGroupBox* group, QGridLayout* grid, const Setting& row) {
+    const int line = grid->rowCount();
+    NumberRow number{
+        &row, new QLabel(group),
+        Named(new QSpinBox(group),
+              QStringLiteral("setNumber_%1_%2").arg(Latin(row.section), Latin(row.key)))};
+    number.box->setRange(static_cast<int>(row.range.low), static_cast<int>(row.range.high));
+    grid->addWidget(number.caption, line, 0);
+    grid->addWidget(number.box, line, 1, Qt::AlignLeft);
+    connect(number.box, &QSpinBox::valueChanged, this,
+            [this, &row](int value) { Write(row.section, row.key, std::to_string(value)); });
+    numbers_.push_back(number);
+}
+
+void SettingsPage::AddKeyRows(QGroupBox* group, QGridLayout* grid, const Setting& row) {
+    const int line = grid->rowCount();
+    keyRow_ = &row;
+    keyCaption_ = new QLabel(group);
+    key_ = Named(new QLineEdit(group), QStringLiteral("setApiKey"));
     key_->setEchoMode(QLineEdit::Password);
     key_->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
-    showKey_ = Named(new QCheckBox(liveGroup_), QStringLiteral("setShowKey"));
-    tryKey_ = Named(new QPushButton(liveGroup_), QStringLiteral("setTryKey"));
-    keyResult_ = Named(new QLabel(liveGroup_), QStringLiteral("setKeyResult"));
+    showKey_ = Named(new QCheckBox(group), QStringLiteral("setShowKey"));
+    tryKey_ = Named(new QPushButton(group), QStringLiteral("setTryKey"));
+    keyResult_ = Named(new QLabel(group), QStringLiteral("setKeyResult"));
     keyResult_->setWordWrap(true);
     keyResult_->setTextFormat(Qt::PlainText);  // an error text from the service is outside input
     keyResult_->hide();                        // until a key is tried
-    keyHelp_ = Named(new ClickLabel(liveGroup_), QStringLiteral("setKeyHelp"));
+    keyHelp_ = Named(new ClickLabel(group), QStringLiteral("setKeyHelp"));
     keyHelp_->setStyleSheet(QStringLiteral("color: #0000FF; text-decoration: underline;"));
-    livePagesCaption_ = new QLabel(liveGroup_);
-    livePages_ = Named(new QSpinBox(liveGroup_), QStringLiteral("setLivePages"));
-    livePages_->setRange(1, 10);
-    grid->addWidget(keyCaption_, 0, 0);
-    grid->addWidget(key_, 0, 1);
-    grid->addWidget(showKey_, 0, 2);
-    grid->addWidget(tryKey_, 0, 3);
-    grid->addWidget(keyResult_, 1, 1, 1, 3);
-    grid->addWidget(keyHelp_, 2, 1, 1, 3);
-    grid->addWidget(livePagesCaption_, 3, 0);
-    grid->addWidget(livePages_, 3, 1, Qt::AlignLeft);
-    grid->setColumnStretch(1, 1);
+    grid->addWidget(keyCaption_, line, 0);
+    grid->addWidget(key_, line, 1);
+    grid->addWidget(showKey_, line, 2);
+    grid->addWidget(tryKey_, line, 3);
+    grid->addWidget(keyResult_, line + 1, 1, 1, 3);
+    grid->addWidget(keyHelp_, line + 2, 1, 1, 3);
 
     connect(showKey_, &QCheckBox::toggled, this, [this](bool shown) {
         key_->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
     });
     connect(key_, &QLineEdit::editingFinished, this, [this] {
-        Write("YOUTUBEAPI", "Key", std::string(TrimControls(FromQString(key_->text()))));
+        Write(keyRow_->section, keyRow_->key, std::string(TrimControls(FromQString(key_->text()))));
     });
     connect(tryKey_, &QPushButton::clicked, this, &SettingsPage::TryKey);
+    // A result is the typed key's: another key has none yet.
+    connect(key_, &QLineEdit::textChanged, this, [this] {
+        if (!trying_) ClearKeyResult();
+    });
     connect(keyHelp_, &ClickLabel::clicked, this, [this] { context_.browse(kKeyPage); });
-    connect(livePages_, &QSpinBox::valueChanged, this,
-            [this](int pages) { Write("YOUTUBEAPI", "Pages", std::to_string(pages)); });
-    return liveGroup_;
-}
-
-QWidget* SettingsPage::BuildDailymotionGroup() {
-    dailymotionGroup_ =
-        Named(new QGroupBox(QStringLiteral("Dailymotion")), QStringLiteral("setDailymotionGroup"));
-    auto* grid = new QGridLayout(dailymotionGroup_);
-    dmPagesCaption_ = new QLabel(dailymotionGroup_);
-    dmPages_ = Named(new QSpinBox(dailymotionGroup_), QStringLiteral("setDailymotionPages"));
-    dmPages_->setRange(1, 10);
-    grid->addWidget(dmPagesCaption_, 0, 0);
-    grid->addWidget(dmPages_, 0, 1, Qt::AlignLeft);
-    grid->setColumnStretch(1, 1);
-    connect(dmPages_, &QSpinBox::valueChanged, this,
-            [this](int pages) { Write("DAILYMOTION", "Pages", std::to_string(pages)); });
-    return dailymotionGroup_;
 }
 
 QWidget* SettingsPage::BuildAddressGroup() {
@@ -191,46 +250,25 @@ QWidget* SettingsPage::BuildAddressGroup() {
     return addressGroup_;
 }
 
-QWidget* SettingsPage::BuildLoadingGroup() {
-    loadingGroup_ = Named(new QGroupBox, QStringLiteral("setLoadingGroup"));
-    auto* grid = new QGridLayout(loadingGroup_);
-    timeCaption_ = new QLabel(loadingGroup_);
-    timeLimit_ = Named(new QSpinBox(loadingGroup_), QStringLiteral("setTimeLimit"));
-    timeLimit_->setRange(1, static_cast<int>(kMaxTimeLimitSeconds));
-    sizeCaption_ = new QLabel(loadingGroup_);
-    sizeLimit_ = Named(new QSpinBox(loadingGroup_), QStringLiteral("setSizeLimit"));
-    sizeLimit_->setRange(1, static_cast<int>(kMaxSizeLimitMiB));
-    grid->addWidget(timeCaption_, 0, 0);
-    grid->addWidget(timeLimit_, 0, 1, Qt::AlignLeft);
-    grid->addWidget(sizeCaption_, 1, 0);
-    grid->addWidget(sizeLimit_, 1, 1, Qt::AlignLeft);
-    grid->setColumnStretch(1, 1);
-    connect(timeLimit_, &QSpinBox::valueChanged, this,
-            [this](int seconds) { Write("LOADER", "TimeLimit", std::to_string(seconds)); });
-    connect(sizeLimit_, &QSpinBox::valueChanged, this,
-            [this](int mib) { Write("LOADER", "SizeLimit", std::to_string(mib)); });
-    return loadingGroup_;
-}
-
-QWidget* SettingsPage::BuildDownloadGroup() {
-    downloadGroup_ = Named(new QGroupBox, QStringLiteral("setDownloadGroup"));
-    auto* grid = new QGridLayout(downloadGroup_);
-    folderCaption_ = new QLabel(downloadGroup_);
+void SettingsPage::AddFolderRows(QGroupBox* group, QGridLayout* grid, const Setting& row) {
+    const int line = grid->rowCount();
+    folderRow_ = &row;
+    folderCaption_ = new QLabel(group);
     folderCaption_->setWordWrap(true);
-    folder_ = Named(new QLineEdit(downloadGroup_), QStringLiteral("setFolder"));
-    folderReset_ = Named(new QPushButton(downloadGroup_), QStringLiteral("setFolderDefault"));
-    folderProblem_ = Problem(downloadGroup_, QStringLiteral("setFolderProblem"));
-    grid->addWidget(folderCaption_, 0, 0, 1, 2);
-    grid->addWidget(folder_, 1, 0);
-    grid->addWidget(folderReset_, 1, 1);
-    grid->addWidget(folderProblem_, 2, 0, 1, 2);
+    folder_ = Named(new QLineEdit(group), QStringLiteral("setFolder"));
+    folderReset_ = Named(new QPushButton(group), QStringLiteral("setFolderDefault"));
+    folderProblem_ = Problem(group, QStringLiteral("setFolderProblem"));
+    grid->addWidget(folderCaption_, line, 0, 1, 2);
+    grid->addWidget(folder_, line + 1, 0);
+    grid->addWidget(folderReset_, line + 1, 1);
+    grid->addWidget(folderProblem_, line + 2, 0, 1, 2);
     grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 0);
     connect(folder_, &QLineEdit::editingFinished, this, &SettingsPage::WriteFolder);
     connect(folderReset_, &QPushButton::clicked, this, [this] {
         folder_->clear();
         WriteFolder();
     });
-    return downloadGroup_;
 }
 
 QWidget* SettingsPage::BuildDemoGroup() {
@@ -281,19 +319,26 @@ QString SettingsPage::AddressCaption(const AddressEntry& entry) const {
     return owner + QStringLiteral(": ") + Text(what);
 }
 
-QString SettingsPage::Text(const char* key) const {
+QString SettingsPage::Text(std::string_view key) const {
     return ToQString(PeekLangText(*context_.settings, context_.langCode(), key));
 }
 
 void SettingsPage::SetTexts() {
-    liveGroup_->setTitle(Text("LiveNode"));
-    keyCaption_->setText(Text("setkey"));
+    const auto peek = [this](std::string_view key) {
+        return PeekLangText(*context_.settings, context_.langCode(), key);
+    };
+    for (const Group& group : groups_) {
+        group.box->setTitle(group.source ? ToQString(NodeCaption(*group.source, peek))
+                                         : Text(group.titleKey));
+    }
+    for (const NumberRow& number : numbers_) {
+        number.caption->setText(Text(number.row->label));
+    }
+    keyCaption_->setText(Text(keyRow_->label));
     showKey_->setText(Text("setshow"));
     tryKey_->setText(Text("settry"));
     keyHelp_->setText(Text("setkeyhow"));
     keyHelp_->setToolTip(PlainToolTip(Text("setkeysteps")));
-    livePagesCaption_->setText(Text("setpages"));
-    dmPagesCaption_->setText(Text("setpages"));
     addressGroup_->setTitle(Text("setaddresses"));
     for (AddressRow& row : addresses_) {
         row.caption->setText(AddressCaption(*row.entry));
@@ -301,35 +346,30 @@ void SettingsPage::SetTexts() {
             QStringLiteral("[%1] %2").arg(Latin(row.entry->section), Latin(row.entry->key)));
         row.reset->setText(Text("setdefault"));
     }
-    loadingGroup_->setTitle(Text("setloading"));
-    timeCaption_->setText(Text("settimelimit"));
-    sizeCaption_->setText(Text("setsizelimit"));
-    downloadGroup_->setTitle(Text("setdownloads"));
-    folderCaption_->setText(Text("setfolder"));
+    folderCaption_->setText(Text(folderRow_->label));
     folderReset_->setText(Text("setdefault"));
     allDemo_->setText(Text("setalldemo"));
     real_->setText(Text("setreal"));
+    // The key's result in the new language.
+    if (trying_) {
+        ShowKeyResult(Text("settrying"), "");
+    } else {
+        ShowTryResult();
+    }
 }
 
 void SettingsPage::Reload() {
     const IniFile& settings = *context_.settings;
     // Filling the fields is no change of the user's: nothing is written.
-    const QSignalBlocker keyBlocked(key_), livePagesBlocked(livePages_), dmPagesBlocked(dmPages_),
-        timeBlocked(timeLimit_), sizeBlocked(sizeLimit_), folderBlocked(folder_);
-    key_->setText(ToQString(settings.Lookup("YOUTUBEAPI", "Key")));
-    livePages_->setValue(StoredNumber(settings, "YOUTUBEAPI", "Pages", 2, 1, 10));
-    dmPages_->setValue(StoredNumber(settings, "DAILYMOTION", "Pages", 2, 1, 10));
-    const PageLoaderLimits defaults;
-    timeLimit_->setValue(StoredNumber(
-        settings, "LOADER", "TimeLimit",
-        static_cast<int>(
-            std::chrono::duration_cast<std::chrono::seconds>(defaults.timeLimit).count()),
-        1, static_cast<int>(kMaxTimeLimitSeconds)));
-    sizeLimit_->setValue(StoredNumber(settings, "LOADER", "SizeLimit",
-                                      static_cast<int>(defaults.sizeLimit >> 20), 1,
-                                      static_cast<int>(kMaxSizeLimitMiB)));
-    folder_->setText(ToQString(settings.Lookup("DOWNLOAD", "Folder")));
+    const QSignalBlocker keyBlocked(key_), folderBlocked(folder_);
+    key_->setText(ToQString(settings.Lookup(keyRow_->section, keyRow_->key)));
+    for (const NumberRow& number : numbers_) {
+        const QSignalBlocker blocked(number.box);
+        number.box->setValue(static_cast<int>(PeekNumber(settings, *number.row)));
+    }
+    folder_->setText(ToQString(settings.Lookup(folderRow_->section, folderRow_->key)));
     folderProblem_->hide();
+    if (!trying_) ClearKeyResult();  // a result from an earlier visit is no longer news
     for (AddressRow& row : addresses_) {
         const std::string stored = settings.Lookup(row.entry->section, row.entry->key);
         row.edit->setText(ToQString(stored.empty() ? std::string(row.entry->fallback) : stored));
@@ -337,9 +377,29 @@ void SettingsPage::Reload() {
     }
 }
 
-void SettingsPage::FocusKey() { key_->setFocus(Qt::OtherFocusReason); }
+// The field is scrolled into view now and once the page is laid out (it
+// may just have been shown).
+void SettingsPage::FocusKey() {
+    key_->setFocus(Qt::OtherFocusReason);
+    scroll_->ensureWidgetVisible(key_);
+    QTimer::singleShot(0, this, [this] { scroll_->ensureWidgetVisible(key_); });
+}
 
-void SettingsPage::Close() { stop_ = true; }
+struct SettingsPage::KeyTry {
+    explicit KeyTry(const IniFile& settings) : context(settings) {}
+    BasicSearchContext context;
+    YoutubeApiSettings api;
+    std::unique_ptr<KeyCheckSteps> steps;
+    QtTransferEvents events;
+    std::unique_ptr<ApiRequests> requests;  // after the events it is moved by
+};
+
+SettingsPage::~SettingsPage() = default;
+
+void SettingsPage::Close() {
+    stop_ = true;
+    if (keyTry_ && keyTry_->requests) keyTry_->requests->Stop();
+}
 
 void SettingsPage::Write(std::string_view section, std::string_view key, const std::string& value) {
     try {
@@ -357,7 +417,7 @@ void SettingsPage::WriteAddress(AddressRow& row) {
     const std::string value(TrimControls(FromQString(row.edit->text())));
     const std::string_view problem = AddressProblem(row.entry->kind, value);
     if (!problem.empty()) {
-        ShowProblem(row.problem, Text(std::string(problem).c_str()),
+        ShowProblem(row.problem, Text(problem),
                     row.reset->geometry().right() - row.edit->geometry().left());
         return;
     }
@@ -373,7 +433,7 @@ void SettingsPage::WriteFolder() {
         return;
     }
     folderProblem_->hide();
-    Write("DOWNLOAD", "Folder", FromQString(folder));
+    Write(folderRow_->section, folderRow_->key, FromQString(folder));
 }
 
 void SettingsPage::ShowKeyResult(const QString& text, const char* style) {
@@ -381,33 +441,85 @@ void SettingsPage::ShowKeyResult(const QString& text, const char* style) {
     ShowProblem(keyResult_, text, tryKey_->geometry().right() - key_->geometry().left());
 }
 
+void SettingsPage::ClearKeyResult() {
+    tried_.reset();
+    keyResult_->clear();
+    keyResult_->hide();
+}
+
+// The last try's outcome, worded in the interface's language as it is now.
+void SettingsPage::ShowTryResult() {
+    if (!tried_) return;
+    BasicSearchContext context(*context_.settings);
+    context.SetLangCode(context_.langCode());
+    try {
+        if (tried_->failure) throw PelorinError(*tried_->failure);
+        JudgeKeyCheck(context, tried_->api, tried_->reply);
+        ShowKeyResult(Text("setkeyworks"), kGreen);
+    } catch (const PelorinError& error) {
+        ShowKeyResult(ToQString(error.what()), kRed);
+    }
+}
+
 // One search request of one result with the key as typed, on the host the
-// settings name; the window is kept going while it waits.
+// settings name. The request goes on the window's event loop: the handler
+// returns at once, and the answer is said when it comes.
 void SettingsPage::TryKey() {
     if (trying_) return;
     trying_ = true;
+    tried_.reset();
+    // Disabling the button moves the focus on; it comes back after the try
+    // unless the user has put it somewhere meanwhile.
+    focusBefore_ = QApplication::focusWidget();
     tryKey_->setEnabled(false);
+    focusMovedTo_ = QApplication::focusWidget();
     ShowKeyResult(Text("settrying"), "");
-    std::string outcome;
-    bool works = false;
-    const QPointer<SettingsPage> alive(this);
     try {
         YoutubeApiSettings api = YoutubeApiSettings::Read(*context_.settings);
         api.key = std::string(TrimControls(FromQString(key_->text())));
-        BasicSearchContext context(*context_.settings);
-        context.SetLangCode(context_.langCode());
-        CurlApiFetcher fetcher(std::chrono::seconds(
-            StoredNumber(*context_.settings, "LOADER", "TimeLimit", 30, 1, 60)));
-        fetcher.SetWait(context_.pump, &stop_);
-        CheckApiKey(context, api, fetcher);
-        works = true;
-    } catch (const PelorinError& error) {
-        outcome = error.what();
+        keyTry_ = std::make_unique<KeyTry>(*context_.settings);
+        keyTry_->api = api;
+        keyTry_->context.SetLangCode(context_.langCode());
+        keyTry_->steps = std::make_unique<KeyCheckSteps>(keyTry_->context, api);
+        // The load time limit, as a search reads it, but a minute at most:
+        // the page waits for the answer with its button off.
+        const long seconds =
+            std::min<long>(PeekNumber(*context_.settings, SettingRow("LOADER", "TimeLimit")), 60);
+        keyTry_->requests =
+            std::make_unique<ApiRequests>(keyTry_->events, std::chrono::seconds(seconds));
+        // The end is taken from the loop's top, where the try may go.
+        keyTry_->requests->Begin({keyTry_->steps.get()}, stop_, [this](std::exception_ptr error) {
+            QTimer::singleShot(0, this, [this, error] { KeyTried(error); });
+        });
+    } catch (...) {
+        KeyTried(std::current_exception());
     }
-    if (!alive || stop_) return;
+}
+
+// The try's reply is kept, so that its outcome can be worded again in
+// another language; a try that got no reply keeps why.
+void SettingsPage::KeyTried(std::exception_ptr error) {
+    Tried tried;
+    if (keyTry_) {
+        tried.api = keyTry_->api;
+        if (keyTry_->steps) tried.reply = keyTry_->steps->Reply();
+    }
+    if (error && !tried.reply) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& failure) {
+            tried.failure = failure.what();
+        }
+    }
+    keyTry_.reset();
+    if (stop_) return;
     trying_ = false;
     tryKey_->setEnabled(true);
-    ShowKeyResult(works ? Text("setkeyworks") : ToQString(outcome), works ? kGreen : kRed);
+    if (focusBefore_ && QApplication::focusWidget() == focusMovedTo_) {
+        focusBefore_->setFocus(Qt::OtherFocusReason);
+    }
+    tried_ = std::move(tried);
+    ShowTryResult();
 }
 
 }  // namespace pelorin

@@ -5,26 +5,35 @@
 // the rules refuse is shown red with the reason and not written. The page
 // reads and writes the file only: what the session keeps of it is renewed
 // through `changed`.
+#include <QPointer>
 #include <QWidget>
 #include <atomic>
+#include <exception>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "search/AddressSettings.h"
+#include "search/LiveSearch.h"
+#include "search/YoutubeApi.h"
 
 class QCheckBox;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QSpinBox;
 
 namespace pelorin {
 
 class ClickLabel;
+struct Setting;
+struct Source;
 class IniFile;
-class MessagePump;
 
 class SettingsPage : public QWidget {
     Q_OBJECT
@@ -32,7 +41,6 @@ class SettingsPage : public QWidget {
     struct Context {
         const IniFile* settings;
         std::function<std::string()> langCode;
-        MessagePump* pump;  // keeps the window going while the key is tried
         std::function<void(const std::string&)> browse;  // the default browser
         std::function<void()> changed;                   // after every write
         std::string demoAddress;                         // "host:port"
@@ -41,6 +49,7 @@ class SettingsPage : public QWidget {
     static constexpr const char* kKeyPage = "https://console.cloud.google.com/apis/credentials";
 
     SettingsPage(Context context, QWidget* parent = nullptr);
+    ~SettingsPage() override;
 
     void SetTexts();  // in the interface's language
     void Reload();    // every field from the file
@@ -58,43 +67,65 @@ class SettingsPage : public QWidget {
         QLabel* problem;
     };
     QString AddressCaption(const AddressEntry& entry) const;
-    QWidget* BuildLiveGroup();
-    QWidget* BuildDailymotionGroup();
+    // The page's groups and rows, made from the settings' table.
+    struct NumberRow {
+        const Setting* row;
+        QLabel* caption;
+        QSpinBox* box;
+    };
+    struct Group {
+        QGroupBox* box;
+        const Source* source;       // titled as the tree names it
+        std::string_view titleKey;  // else by this interface text
+    };
+    QGroupBox* NewGroup(const QString& name, const Source* source, std::string_view titleKey);
+    QWidget* BuildSourceGroup(const Source& source);
+    QWidget* BuildTableGroup(std::string_view titleKey);
     QWidget* BuildAddressGroup();
-    QWidget* BuildLoadingGroup();
-    QWidget* BuildDownloadGroup();
     QWidget* BuildDemoGroup();
-    QString Text(const char* key) const;
+    void AddNumber(QGroupBox* group, QGridLayout* grid, const Setting& row);
+    void AddKeyRows(QGroupBox* group, QGridLayout* grid, const Setting& row);
+    void AddFolderRows(QGroupBox* group, QGridLayout* grid, const Setting& row);
+    QString Text(std::string_view key) const;
     // Writes, then tells the session; a failed write is said on the page.
     void Write(std::string_view section, std::string_view key, const std::string& value);
     void WriteAddress(AddressRow& row);
     void WriteFolder();
     void ShowKeyResult(const QString& text, const char* style);
+    void ClearKeyResult();
+    void ShowTryResult();
+    void KeyTried(std::exception_ptr error);
+
+    // The last try of a key: its settings and the service's reply, or why
+    // it could not be asked.
+    struct Tried {
+        YoutubeApiSettings api;
+        std::optional<ApiReply> reply;
+        std::optional<std::string> failure;
+    };
+    std::optional<Tried> tried_;
+    // Where the focus was before a try, and where disabling the button moved it.
+    QPointer<QWidget> focusBefore_, focusMovedTo_;
 
     Context context_;
     std::atomic<bool> stop_{false};
     bool trying_ = false;
+    // The key's try, moved on by the window's event loop.
+    struct KeyTry;
+    std::unique_ptr<KeyTry> keyTry_;
 
-    QGroupBox* liveGroup_ = nullptr;
+    std::vector<Group> groups_;
+    std::vector<NumberRow> numbers_;
+    const Setting* keyRow_ = nullptr;
     QLabel* keyCaption_ = nullptr;
     QLineEdit* key_ = nullptr;
     QCheckBox* showKey_ = nullptr;
     QPushButton* tryKey_ = nullptr;
     QLabel* keyResult_ = nullptr;
     ClickLabel* keyHelp_ = nullptr;
-    QLabel* livePagesCaption_ = nullptr;
-    QSpinBox* livePages_ = nullptr;
-    QGroupBox* dailymotionGroup_ = nullptr;
-    QLabel* dmPagesCaption_ = nullptr;
-    QSpinBox* dmPages_ = nullptr;
     QGroupBox* addressGroup_ = nullptr;
     std::vector<AddressRow> addresses_;
-    QGroupBox* loadingGroup_ = nullptr;
-    QLabel* timeCaption_ = nullptr;
-    QSpinBox* timeLimit_ = nullptr;
-    QLabel* sizeCaption_ = nullptr;
-    QSpinBox* sizeLimit_ = nullptr;
-    QGroupBox* downloadGroup_ = nullptr;
+    const Setting* folderRow_ = nullptr;
     QLabel* folderCaption_ = nullptr;
     QLineEdit* folder_ = nullptr;
     QPushButton* folderReset_ = nullptr;
@@ -103,6 +134,7 @@ class SettingsPage : public QWidget {
     QPushButton* allDemo_ = nullptr;
     QPushButton* real_ = nullptr;
     QLabel* writeError_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
 };
 
 }  // namespace pelorin

@@ -30,9 +30,9 @@
 
 namespace pelorin {
 
-TfMain::TfMain(const ProgramSeams& seams, const SessionMaker& makeSession)
+TfMain::TfMain(const ProgramSeams& seams, SearchSession& session)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
-      session_(&makeSession(*this, this)),
+      session_(&session),
       profile_(seams.profile),
       filesDir_(seams.files.filesFolder),
       modules_(seams.files.modulesFolder),
@@ -43,6 +43,7 @@ TfMain::TfMain(const ProgramSeams& seams, const SessionMaker& makeSession)
                                              : seams.demoAddress),
       clock_(seams.clock),
       environment_(seams.environment) {
+    session.Attach(*this);  // before anything the session shows
     setObjectName(QStringLiteral("fMain"));
     setWindowTitle(QStringLiteral("Pelorin"));
     setStyleSheet(WindowStyle());

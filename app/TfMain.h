@@ -46,14 +46,10 @@ class WebView;
 class TfMain : public QWidget, public SessionView {
     Q_OBJECT
   public:
-    // The session and the window each need the other: the window shows the
-    // session, and the session shows its work through the window. So the
-    // program gives the window the recipe for its session, which the window
-    // follows first of all, giving itself as the session's view and the
-    // parent of its dialogues. The session must outlive the window.
-    using SessionMaker = std::function<SearchSession&(SessionView& view, QWidget* window)>;
-
-    TfMain(const ProgramSeams& seams, const SessionMaker& makeSession);
+    // The program makes the session, then the window, which attaches itself
+    // to the session as its view first of all. The session must outlive the
+    // window.
+    TfMain(const ProgramSeams& seams, SearchSession& session);
     ~TfMain() override;
 
     // Handlers and methods, named as the window's events and routines.
@@ -95,7 +91,6 @@ class TfMain : public QWidget, public SessionView {
     WebView* Web6() const { return web6_; }
     QTabWidget* Page1() const { return page1_; }
     QWidget* Tab(int number) const { return tabs_.at(number - 1); }  // 1..6
-    SettingsPage* SettingsTab() const { return settings_; }          // on Tab6
     QWidget* KeyBar() const { return keyBar_; }  // "a key is needed", above the grid
     ResultModel* ListModel() const { return model_; }
     ResultGrid* Grid() const { return cxlist_; }
@@ -107,13 +102,13 @@ class TfMain : public QWidget, public SessionView {
     std::string SearchBoxText() const override;
     void ShowStopPicture(bool running) override;
     void SetAnimation(bool on) override;
-    void ProcessMessages() override;
     bool PictureOption() const override;
     void ShowStatusText(const std::string& text) override;
     void ShowDownloadText(const QString& text) override;
     void OfferDownloadCancel(bool offered) override;
     void DownloadEnded() override;
     std::pair<int, int> VisibleResultRows() const override;
+    QWidget* DialogParent() override { return this; }
     void ShowInPlayerTab(const std::string& address) override;
     void ShowInMiniBrowser(const std::string& address) override;
 

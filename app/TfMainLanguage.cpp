@@ -5,10 +5,12 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <functional>
+#include <string_view>
 
 #include "app/SettingsPage.h"
 #include "app/StatusBar.h"
 #include "app/TfMain.h"
+#include "library/qt/FavoritesModel.h"
 #include "library/qt/FavoritesPage.h"
 #include "library/qt/FlvPlayerPage.h"
 #include "library/qt/LocalPlayer.h"
@@ -21,9 +23,11 @@
 
 namespace pelorin {
 
-// dilYukle: rows 1 to 20 of the text table, in order, each read and set
-// before the next is read, so a failed write leaves the earlier rows shown.
-// A copy takes the caption back from the control it was just set on.
+// dilYukle: the window's texts, each found by its key and set where the
+// table below puts it, each read and set before the next is read (in the
+// order of the text table's first rows), so a failed write leaves the
+// earlier texts shown. A copy takes the caption back from the control it was
+// just set on.
 void TfMain::dilYukle() {
     SearchSession& session = *session_;
     session.SetLangCode(ReadLangCode(session.Settings()));
@@ -38,39 +42,47 @@ void TfMain::dilYukle() {
         return [this, index](const QString& text) { page1_->setTabText(index, text); };
     };
     const int pages = 1 + static_cast<int>(Sources().size());  // the first node after the sources
-    const std::array<std::function<void(const QString&)>, 20> targets = {
-        node(0),                                               // Search
-        node(pages),                                           // Favori
-        node(pages + 1),                                       // Player
-        node(pages + 2),                                       // Help
-        [this](const QString& t) { label1_->setText(t); },     // Searchtext
-        [this](const QString& t) { ch1_->setText(t); },        // Preview
-        [this](const QString& t) { ch2_->setText(t); },        // innerpage
-        [this](const QString& t) { cxButton4_->setText(t); },  // addfavorites
-        [this, favourite](const QString& t) {                  // download
-            cxButton1_->setText(t);
-            favourite(TextTargets::FavouritesDownload, cxButton1_->text());
-        },
-        [this](const QString& t) { lblUpdate_->setText(t); },  // newversion
-        [this, favourite](const QString& t) {                  // caption
-            model_->SetCaption(ResultModel::BASLIK, t);
-            favourite(TextTargets::FavouritesCaption, model_->Caption(ResultModel::BASLIK));
-        },
-        [this](const QString& t) { model_->SetCaption(ResultModel::HIT, t); },  // view
-        [this, favourite](const QString& t) {                                   // thumbnail
-            model_->SetCaption(ResultModel::IMG, t);
-            favourite(TextTargets::FavouritesThumbnail, model_->Caption(ResultModel::IMG));
-        },
-        tab(0),                     // Search
-        [this](const QString& t) {  // browser
-            label4_->setText(t);
-            browserLinkCaption_ = FromQString(label4_->text());
-        },
-        tab(1),  // Viewvideo
-        tab(2),  // favorites
-        tab(4),  // Help
-        [favourite](const QString& t) { favourite(TextTargets::FavouritesDelete, t); },  // Delete
-        [favourite](const QString& t) { favourite(TextTargets::FavouritesDate, t); },    // Date
+    struct Place {
+        std::string_view key;
+        std::function<void(const QString&)> set;
+    };
+    const Place places[] = {
+        {"Search", node(0)},
+        {"Favori", node(pages)},
+        {"Player", node(pages + 1)},
+        {"Help", node(pages + 2)},
+        {"Searchtext", [this](const QString& t) { label1_->setText(t); }},
+        {"Preview", [this](const QString& t) { ch1_->setText(t); }},
+        {"innerpage", [this](const QString& t) { ch2_->setText(t); }},
+        {"addfavorites", [this](const QString& t) { cxButton4_->setText(t); }},
+        {"download",
+         [this, favourite](const QString& t) {
+             cxButton1_->setText(t);
+             favourite(TextTargets::FavouritesDownload, cxButton1_->text());
+         }},
+        {"newversion", [this](const QString& t) { lblUpdate_->setText(t); }},
+        {"caption",
+         [this, favourite](const QString& t) {
+             model_->SetCaption(ResultModel::BASLIK, t);
+             favourite(TextTargets::FavouritesCaption, model_->Caption(ResultModel::BASLIK));
+         }},
+        {"view", [this](const QString& t) { model_->SetCaption(ResultModel::HIT, t); }},
+        {"thumbnail",
+         [this, favourite](const QString& t) {
+             model_->SetCaption(ResultModel::IMG, t);
+             favourite(TextTargets::FavouritesThumbnail, model_->Caption(ResultModel::IMG));
+         }},
+        {"Search", tab(0)},
+        {"browser",
+         [this](const QString& t) {
+             label4_->setText(t);
+             browserLinkCaption_ = FromQString(label4_->text());
+         }},
+        {"Viewvideo", tab(1)},
+        {"favorites", tab(2)},
+        {"Help", tab(4)},
+        {"Delete", [favourite](const QString& t) { favourite(TextTargets::FavouritesDelete, t); }},
+        {"Date", [favourite](const QString& t) { favourite(TextTargets::FavouritesDate, t); }},
     };
     if (flv_) flv_->SetLanguage(session.LangCode());  // the player's own texts
     for (LocalPlayer* player : {innerPlayer_, fBrowser_ ? fBrowser_->Player() : nullptr}) {
@@ -78,12 +90,11 @@ void TfMain::dilYukle() {
     }
     status_->SetDownloadCancelText(
         ToQString(PeekLangText(session.Settings(), session.LangCode(), "cancel")));
-    for (std::size_t row = 0; row < targets.size(); ++row) {
-        targets[row](
-            ToQString(ReadLangText(session.Settings(), session.LangCode(), kLangTexts[row].key)));
+    for (const Place& place : places) {
+        place.set(ToQString(ReadLangText(session.Settings(), session.LangCode(), place.key)));
     }
     // The sources' nodes whose captions follow the language, after the
-    // table's twenty rows; their texts are not written into the file, which
+    // texts above; their texts are not written into the file, which
     // keeps the table's rows only.
     for (std::size_t i = 0; i < Sources().size(); ++i) {
         const std::string_view key = Sources()[i].node.captionKey;
@@ -113,6 +124,8 @@ void TfMain::ShowGridTexts() {
     };
     model_->SetCaption(ResultModel::SURE, text("Duration"));
     model_->SetCaption(ResultModel::SOURCE, text("Source"));
+    // The favourites' group rows name their source with the same word.
+    favourites_->Model()->SetCaption(FavoritesModel::SOURCE, text("Source"));
     model_->SetLanguage(session.LangCode());
     const auto peek = [&](std::string_view key) {
         return PeekLangText(session.Settings(), session.LangCode(), key);

@@ -338,7 +338,6 @@ QWidget* TfMain::BuildSettingsPage() {
         new SettingsPage(SettingsPage::Context{
                              &session_->Settings(),
                              [this] { return session_->LangCode(); },
-                             this,
                              [this](const std::string& address) { Browse(address); },
                              [this] { Guarded(dialogs_, this, [this] { SettingsChanged(); }); },
                              demoAddress_,

@@ -2,7 +2,6 @@
 // bar, the result grid's description box, and the handlers that act on the
 // focused result or the current favourite.
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -63,8 +62,6 @@ void TfMain::ShowDownloadText(const QString& text) { status_->ShowDownload(text)
 void TfMain::OfferDownloadCancel(bool offered) { status_->OfferDownloadCancel(offered); }
 
 void TfMain::DownloadEnded() { status_->DownloadEnded(); }
-
-void TfMain::ProcessMessages() { QCoreApplication::processEvents(); }
 
 std::string TfMain::SearchBoxText() const { return FromQString(edit1_->text()); }
 

@@ -9,8 +9,10 @@
 #include "app/TfMain.h"
 #include "library/qt/FavoritesPage.h"
 #include "search/Sources.h"
+#include "search/qt/ResultModel.h"
 #include "settings/PageLoaderSettings.h"
 #include "settings/Text.h"
+#include "settings/VersionText.h"
 #include "settings/qt/ClickLabel.h"
 #include "settings/qt/Guarded.h"
 #include "settings/qt/QtText.h"
@@ -96,6 +98,8 @@ void TfMain::PickNode(QTreeWidgetItem* node) {
     if (source) {
         ShowPage(Tab(1));
         session_->SetSearchSource(std::string(source->name));
+        model_->SetChosenSource(std::string(source->name));
+        ShowStatusText({});  // a run of another source says which it searches
         ch1_->setVisible(source->node.pictureOption);
         ShowPictureColumn();
         UpdateKeyBar();
@@ -162,12 +166,12 @@ void TfMain::SettingsChanged() {
 }
 
 // The first line of the version text against the caption of Versiyon. A
-// text that did not come, or gives no line, is no news of an update.
+// text that did not come, or whose first line is no version number higher
+// than the program's own, is no news of an update.
 bool TfMain::Update() {
     const std::optional<std::string> text = session_->Texts().MakerText("/Pelorin/Version.txt");
     if (!text) return false;  // also when start-up stopped before the hosts were known
-    const std::string line = text->substr(0, text->find_first_of("\r\n"));
-    if (line.empty() || line == FromQString(caption_->Versiyon()->text())) return false;
+    if (!IsNewerVersion(*text, FromQString(caption_->Versiyon()->text()))) return false;
     lblUpdate_->setVisible(true);
     return true;
 }

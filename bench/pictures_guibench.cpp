@@ -151,7 +151,8 @@ int Run(int rounds) {
         box->setText(QStringLiteral("kedi"));
         QElapsedTimer clock;
         clock.start();
-        window.btnaraClick();  // returns when the run has listed its rows
+        window.btnaraClick();
+        WaitUntil([&] { return !session.Searching(); }, 60000);  // the rows are listed
         return clock;
     };
     std::vector<double> ratios, perPicture;

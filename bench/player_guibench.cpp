@@ -110,6 +110,7 @@ class Bench {
         page_->show();
         fs::copy_file(test::MediaFile(kVideo), videos_.Path() / "video.mp4");
         page_->Path1()->SetDirectory(QString::fromStdString(videos_.Path().string()));
+        WaitUntil([&] { return !page_->Listing(); }, 10000);  // File1 is listed off the thread
     }
 
     // Milliseconds from the double-click to the first picture painted.

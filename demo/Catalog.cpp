@@ -85,7 +85,7 @@ std::optional<Catalog> Catalog::Parse(std::string_view tsv, std::string* error) 
 }
 
 std::optional<Catalog> Catalog::Load(const std::string& path, std::string* error) {
-    const std::optional<std::string> text = ReadWholeFile(path);
+    const Result<std::string> text = ReadWholeFile(path);
     if (!text) {
         if (error) *error = "cannot read " + path;
         return std::nullopt;

@@ -27,6 +27,7 @@ struct Options {
     std::string catalog;
     std::string dumpFolder;
     bool endWithInput = false;
+    bool tokenOnInput = false;
     long apiDelay = 0;  // milliseconds before each API answer
 };
 
@@ -60,6 +61,8 @@ bool ParseArguments(int argc, char** argv, Options& options) {
             options.apiDelay = delay;
         } else if (arg == "--end-with-input") {
             options.endWithInput = true;
+        } else if (arg == "--token-on-input") {
+            options.tokenOnInput = true;
         } else {
             return false;
         }
@@ -73,12 +76,15 @@ int main(int argc, char** argv) {
     using namespace pelorin::demo;
     Options options;
     if (!ParseArguments(argc, argv, options)) {
-        std::fprintf(stderr,
-                     "usage: pelorin-demo-server [--port N] [--catalog FILE] [--dump-pages DIR]\n"
-                     "                           [--end-with-input] [--api-delay MS]\n"
-                     "  --port 0 picks a free port; the first line on stdout names it.\n"
-                     "  --api-delay answers each API request MS milliseconds late.\n"
-                     "  --end-with-input ends the server when its standard input closes.\n");
+        std::fprintf(
+            stderr,
+            "usage: pelorin-demo-server [--port N] [--catalog FILE] [--dump-pages DIR]\n"
+            "                           [--end-with-input] [--token-on-input] [--api-delay MS]\n"
+            "  --port 0 picks a free port; the first line on stdout names it.\n"
+            "  --api-delay answers each API request MS milliseconds late.\n"
+            "  --end-with-input ends the server when its standard input closes.\n"
+            "  --token-on-input reads a line from standard input first; /pelorin-demo\n"
+            "    then answers with it after the server's name.\n");
         return 2;
     }
     std::string error;
@@ -89,6 +95,19 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!options.dumpFolder.empty()) return DumpPages(*catalog, options.dumpFolder) ? 0 : 1;
+    std::string identity = "pelorin-demo-server";
+    if (options.tokenOnInput) {
+        // A byte at a time: what follows the line is the end-with-input
+        // watch's.
+        std::string token;
+        char c = 0;
+        while (token.size() < 256 && ::read(STDIN_FILENO, &c, 1) == 1 && c != '\n') token += c;
+        if (token.empty() || c != '\n') {
+            std::fprintf(stderr, "pelorin-demo-server: no token on input\n");
+            return 1;
+        }
+        identity += " " + token;
+    }
 
     httplib::Server server;
     // Without it a kept-alive connection stalls each page on delayed ACKs.
@@ -121,8 +140,10 @@ int main(int argc, char** argv) {
     if (options.apiDelay > 0) DelayApiAnswers(server, std::chrono::milliseconds(options.apiDelay));
     // Only this server answers so: scripts/demo-server-check.sh asks it to
     // tell it apart from another program on the port.
-    server.Get("/pelorin-demo", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content("pelorin-demo-server", "text/plain");
+    // A server started with a token carries it: the program that started it
+    // believes only that answer.
+    server.Get("/pelorin-demo", [identity](const httplib::Request&, httplib::Response& res) {
+        res.set_content(identity, "text/plain");
     });
     const char* host = "127.0.0.1";
     const int port = options.port == 0

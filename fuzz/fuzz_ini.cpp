@@ -56,12 +56,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         .write(content.data(), static_cast<std::streamsize>(content.size()));
     const IniFile ini(path);
 
-    const std::string before = ini.ReadIni(kept.section, kept.key, "default");
+    const std::string before = ini.ReadOrStoreDefault(kept.section, kept.key, "default");
     Require(!before.empty());
     ini.WriteIni(written.section, written.key, value);
-    Require(ini.ReadIni(written.section, written.key, "other") == ReadBack(value, "other"));
+    Require(ini.ReadOrStoreDefault(written.section, written.key, "other") ==
+            ReadBack(value, "other"));
     if (!SameEntry(kept, written)) {
-        Require(ini.ReadIni(kept.section, kept.key, "changed") == before);
+        Require(ini.ReadOrStoreDefault(kept.section, kept.key, "changed") == before);
     }
 
     int files = 0;

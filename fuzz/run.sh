@@ -10,7 +10,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-30}
-targets=(${FUZZ_TARGETS:-scanning youtube google milliyet ini capture headers remote_address youtube_api dailymotion_api})
+# Every target CMake builds: one for each fuzz/fuzz_*.cpp.
+all_targets=()
+for src in fuzz/fuzz_*.cpp; do
+  name=${src#fuzz/fuzz_}
+  all_targets+=("${name%.cpp}")
+done
+targets=(${FUZZ_TARGETS:-${all_targets[*]}})
 
 BUILD_TARGETS="${targets[*]/#/fuzz_}" ./scripts/build.sh build-fuzz \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
@@ -31,7 +37,7 @@ run_one() {
   mkdir -p "$out/corpus"
   local rc=0
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    "build-fuzz/bin/fuzz_$t" "$out/corpus" "fuzz/corpus/$t" \
+    "build-fuzz/bin/fuzz_$t" "$out/corpus" $([ -d "fuzz/corpus/$t" ] && echo "fuzz/corpus/$t") \
     -max_total_time="$seconds" -max_len="$(max_len "$t")" -timeout=10 -rss_limit_mb=2048 \
     -artifact_prefix="$out/" -print_final_stats=1 >"$out/log" 2>&1 || rc=$?
   local runs

@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/random.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 #include "settings/GetUrl.h"
 #include "settings/IniFile.h"
 #include "settings/Text.h"
+#include "settings/transfer/LoopbackGuard.h"
 
 namespace pelorin {
 namespace {
@@ -54,6 +56,39 @@ bool SomethingListens(int port) {
     return rc == 0;
 }
 
+// 128 random bits in hex; empty when the system gives none.
+std::string NewToken() {
+    unsigned char bytes[16];
+    std::size_t got = 0;
+    while (got < sizeof bytes) {
+        const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return {};
+        got += static_cast<std::size_t>(n);
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string token;
+    for (unsigned char b : bytes) {
+        token += kHex[b >> 4];
+        token += kHex[b & 15];
+    }
+    return token;
+}
+
+// The identity answer's body: the name, then the token of a server given
+// one.
+bool IsIdentity(std::string_view body) {
+    return body == kIdentity || (body.starts_with(kIdentity) && body[kIdentity.size()] == ' ');
+}
+
+UrlAnswer AskIdentity(const std::string& hostPort) {
+    GetUrlLimits limits;
+    limits.connect = std::chrono::seconds(1);
+    limits.total = std::chrono::seconds(3);
+    limits.bodyLimit = 4096;
+    return FetchURL("http://" + hostPort + "/pelorin-demo", limits);
+}
+
 bool Exited(pid_t pid) {
     int status = 0;
     pid_t done;
@@ -67,13 +102,15 @@ bool Exited(pid_t pid) {
 
 DemoAnswer AskDemoAddress(const std::string& hostPort) {
     const int port = PortOf(hostPort);
-    if (port == 0 || !SomethingListens(port)) return DemoAnswer::Nothing;
-    GetUrlLimits limits;
-    limits.connect = std::chrono::seconds(1);
-    limits.total = std::chrono::seconds(3);
-    limits.bodyLimit = 4096;
-    const UrlAnswer answer = FetchURL("http://" + hostPort + "/pelorin-demo", limits);
-    return answer.status == 200 && answer.body == kIdentity ? DemoAnswer::Demo : DemoAnswer::Other;
+    if (port == 0) return DemoAnswer::Nothing;
+    // Another user's listener is not even connected to.
+    if (HeldByOtherUser(hostPort.substr(0, hostPort.rfind(':')), port) ||
+        HeldByOtherUser("127.0.0.1", port)) {
+        return DemoAnswer::OtherUser;
+    }
+    if (!SomethingListens(port)) return DemoAnswer::Nothing;
+    const UrlAnswer answer = AskIdentity(hostPort);
+    return answer.status == 200 && IsIdentity(answer.body) ? DemoAnswer::Demo : DemoAnswer::Other;
 }
 
 namespace {
@@ -107,41 +144,55 @@ bool SettingsUseDemoAddress(const IniFile& settings, std::string_view demoAddres
     return false;
 }
 
-std::unique_ptr<DemoServerChild> DemoServerChild::Start(const std::filesystem::path& program,
-                                                        int port, const Environment& environment,
-                                                        std::string& error,
-                                                        std::chrono::milliseconds limit) {
+Result<std::unique_ptr<DemoServerChild>> DemoServerChild::Start(
+    const std::filesystem::path& program, int port, const Environment& environment,
+    std::chrono::milliseconds limit) {
+    using Started = Result<std::unique_ptr<DemoServerChild>>;
     // Its input is a pipe whose other end only this process holds (it is
     // closed in every program started later): however this process ends,
     // the server sees its input close and ends too (--end-with-input).
     int in[2];
     int out[2];
     if (::pipe2(in, O_CLOEXEC) != 0) {
-        error = "no pipe for " + program.string();
-        return nullptr;
+        return Started::Failure("no pipe for " + program.string());
     }
     if (::pipe2(out, O_CLOEXEC) != 0) {
         ::close(in[0]);
         ::close(in[1]);
-        error = "no pipe for " + program.string();
-        return nullptr;
+        return Started::Failure("no pipe for " + program.string());
     }
     // Its request log is of no use to the user.
     ChildSetup setup;
     setup.stdio[0] = in[0];
     setup.stdio[1] = out[1];
     setup.stdio[2] = -1;
+    const std::string token = NewToken();
+    if (token.empty()) {
+        for (int fd : {in[0], in[1], out[0], out[1]}) ::close(fd);
+        return Started::Failure("no random token for " + program.string());
+    }
     const pid_t pid = SpawnChild(
-        {program.string(), "--port", std::to_string(port), "--end-with-input"}, environment, setup);
+        {program.string(), "--port", std::to_string(port), "--end-with-input", "--token-on-input"},
+        environment, setup);
     ::close(in[0]);
     ::close(out[1]);
     if (pid < 0) {
         ::close(in[1]);
         ::close(out[0]);
-        error = "cannot start " + program.string();
-        return nullptr;
+        return Started::Failure("cannot start " + program.string());
     }
     std::unique_ptr<DemoServerChild> child(new DemoServerChild(pid, in[1], out[0]));
+    // A pipe holds far more than a line: this never waits. A server that has
+    // ended already fails the checks below.
+    const std::string tokenLine = token + "\n";
+    {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        struct sigaction before {};
+        ::sigaction(SIGPIPE, &ignore, &before);
+        (void)!::write(in[1], tokenLine.data(), tokenLine.size());
+        ::sigaction(SIGPIPE, &before, nullptr);
+    }
 
     // Its first line says where it listens, once it does.
     std::string line;
@@ -160,11 +211,20 @@ std::unique_ptr<DemoServerChild> DemoServerChild::Start(const std::filesystem::p
         if (n <= 0) break;
         line.append(buffer, static_cast<std::size_t>(n));
     }
+    const std::string where = program.string() + " did not start listening on port " +
+                              (port == 0 ? std::string("any") : std::to_string(port));
     if (!line.starts_with(kListening)) {
-        error = program.string() + " did not start listening on port " + std::to_string(port);
-        return nullptr;  // the destructor ends what did start
+        // The child's destructor ends what did start.
+        return Started::Failure(where);
     }
-    return child;
+    const std::string said = line.substr(kListening.size(), line.find('\n') - kListening.size());
+    child->port_ = PortOf(said);
+    if (child->port_ == 0 || (port != 0 && child->port_ != port)) return Started::Failure(where);
+    const UrlAnswer answer = AskIdentity(child->HostPort());
+    if (answer.status != 200 || answer.body != std::string(kIdentity) + " " + token) {
+        return Started::Failure(program.string() + " did not prove itself on " + child->HostPort());
+    }
+    return Started(std::move(child));
 }
 
 DemoServerChild::~DemoServerChild() {
@@ -184,19 +244,24 @@ DemoServerChild::~DemoServerChild() {
     ::close(output_);
 }
 
-std::unique_ptr<DemoServerChild> StartDemoServerIfNeeded(const IniFile& settings,
-                                                         const std::filesystem::path& programs,
-                                                         std::string_view demoAddress,
-                                                         const Environment& environment,
-                                                         std::string& error, DemoAnswer* answered) {
+Result<std::unique_ptr<DemoServerChild>> StartDemoServerIfNeeded(
+    const IniFile& settings, const std::filesystem::path& programs, std::string_view demoAddress,
+    const Environment& environment, DemoAnswer* answered) {
     if (answered) *answered = DemoAnswer::Nothing;
-    if (!SettingsUseDemoAddress(settings, demoAddress)) return nullptr;
+    if (!SettingsUseDemoAddress(settings, demoAddress)) return {nullptr};
     const std::string address(demoAddress);
     const DemoAnswer answer = AskDemoAddress(address);
     if (answered) *answered = answer;
-    if (answer != DemoAnswer::Nothing) return nullptr;
-    return DemoServerChild::Start(programs / "pelorin-demo-server", PortOf(address), environment,
-                                  error);
+    if (answer == DemoAnswer::Demo) return {nullptr};
+    const std::filesystem::path program = programs / "pelorin-demo-server";
+    if (answer == DemoAnswer::Nothing) {
+        // A program that takes the port before the child binds it makes the
+        // child end (or fail its proof): it then listens on a free port.
+        if (auto child = DemoServerChild::Start(program, PortOf(address), environment)) {
+            return child;
+        }
+    }
+    return DemoServerChild::Start(program, 0, environment);
 }
 
 }  // namespace pelorin

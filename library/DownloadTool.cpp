@@ -9,7 +9,7 @@
 namespace pelorin {
 
 std::string FindDownloadTool(const IniFile& settings, const std::string& pathVariable) {
-    const std::string value = settings.ReadIni(kDownloadSection, kToolKey, kDefaultTool);
+    const std::string value = settings.ReadOrStoreDefault(kDownloadSection, kToolKey, kDefaultTool);
     const std::string_view tool = TrimControls(value);
     return FindProgram(std::string(tool.empty() ? kDefaultTool : tool), pathVariable);
 }

@@ -34,17 +34,16 @@ bool ApplySchema(const std::filesystem::path& file, const std::string& sql, std:
 
 }  // namespace
 
-FavoritesFileResult CreateFavoritesFile(const std::filesystem::path& schemaFile,
-                                        const std::filesystem::path& out, std::string& error) {
+Result<FavoritesFileResult> CreateFavoritesFile(const std::filesystem::path& schemaFile,
+                                                const std::filesystem::path& out) {
+    using Made = Result<FavoritesFileResult>;
+    std::string error;
     std::error_code ec;
     if (std::filesystem::exists(std::filesystem::symlink_status(out, ec))) {
         return FavoritesFileResult::AlreadyThere;
     }
-    const std::optional<std::string> sql = ReadWholeFile(schemaFile);
-    if (!sql) {
-        error = "cannot read " + schemaFile.string();
-        return FavoritesFileResult::Failed;
-    }
+    const Result<std::string> sql = ReadWholeFile(schemaFile);
+    if (!sql) return Made::Failure("cannot read " + schemaFile.string());
     bool schemaApplied = false;
     const auto fill = [&](int, const std::filesystem::path& temp) {
         schemaApplied = ApplySchema(temp, *sql, error);
@@ -63,7 +62,7 @@ FavoritesFileResult CreateFavoritesFile(const std::filesystem::path& schemaFile,
     } else if (schemaApplied) {
         error = "cannot create " + out.string() + ": " + ErrnoText(failure->error);
     }
-    return FavoritesFileResult::Failed;
+    return Made::Failure(error);
 }
 
 }  // namespace pelorin

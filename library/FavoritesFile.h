@@ -5,15 +5,17 @@
 #include <filesystem>
 #include <string>
 
+#include "settings/Result.h"
+
 namespace pelorin {
 
-enum class FavoritesFileResult { Created, AlreadyThere, Failed };
+enum class FavoritesFileResult { Created, AlreadyThere };
 
 // Applies the SQL of `schemaFile` to a new database at `out`. An existing
 // `out` is never touched (AlreadyThere), even when another process creates it
 // meanwhile: the file is built under a temporary name and linked into place.
-// On Failed, `error` holds the reason (UTF-8).
-FavoritesFileResult CreateFavoritesFile(const std::filesystem::path& schemaFile,
-                                        const std::filesystem::path& out, std::string& error);
+// A failure says why (UTF-8).
+Result<FavoritesFileResult> CreateFavoritesFile(const std::filesystem::path& schemaFile,
+                                                const std::filesystem::path& out);
 
 }  // namespace pelorin

@@ -58,7 +58,7 @@ bool MakeFolders(const fs::path& folder, std::string& problems) {
 void CopyIfMissing(const fs::path& from, const fs::path& to, mode_t mode, std::string& problems) {
     std::error_code ec;
     if (fs::exists(fs::symlink_status(to, ec))) return;
-    const std::optional<std::string> bytes = ReadWholeFile(from);
+    const Result<std::string> bytes = ReadWholeFile(from);
     if (!bytes) {
         problems += "cannot read " + from.string() + "\n";
         return;

@@ -27,7 +27,9 @@ void TrimBlanks(std::string& name) {
 
 std::string SafeVideoFileName(std::string_view title) {
     std::string name;
-    for (const char c : title) name += Unsafe(c) ? '_' : c;
+    // A double quote becomes "'": a file dialogue reads quoted parts of a
+    // name as names of their own.
+    for (const char c : title) name += Unsafe(c) ? '_' : c == '"' ? '\'' : c;
     TrimBlanks(name);
     if (name.size() > kTitleNameLimit) name.resize(kTitleNameLimit);
     TrimBlanks(name);

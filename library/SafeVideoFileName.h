@@ -12,7 +12,7 @@ namespace pelorin {
 inline constexpr std::size_t kTitleNameLimit = 120;
 
 // `title` (code page 1254) as a file name ending in ".mp4": "/", "\" and
-// control characters become "_", blanks at either end go, at most
+// control characters become "_", '"' becomes "'", blanks at either end go, at most
 // kTitleNameLimit characters are kept, a leading run of "." and "-" becomes
 // "_" each, and a name left empty is "video". Turkish letters stay.
 std::string SafeVideoFileName(std::string_view title);

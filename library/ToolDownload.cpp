@@ -9,20 +9,26 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <vector>
 
 #include "library/DownloadTool.h"
 #include "settings/SafeFile.h"
+#include "settings/transfer/LoopbackGuard.h"
+#include "settings/transfer/RunRoutes.h"
 
 namespace pelorin {
 namespace {
 
 namespace fs = std::filesystem;
 
-// The tool's file inside the temporary folder.
-constexpr const char* kFileName = "video";
+// The tool's file inside the temporary folder: a fixed name, with the
+// extension of the container it got.
+constexpr const char* kFileStem = "video";
+constexpr const char* kFileTemplate = "video.%(ext)s";
 constexpr const char* kFolderPattern = ".pelorin-download-XXXXXX";
 // How long a cancelled tool may take to end on SIGTERM before SIGKILL.
 constexpr std::chrono::milliseconds kGrace{1000};
@@ -55,6 +61,50 @@ void WaitReadable(int fd, std::chrono::milliseconds limit) {
 // the C library's own header lacks C linkage in this release.
 int PidFd(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
 
+// The file the tool left: "video" with the extension of its container (a
+// plain regular file), or "video" itself; empty when there is none.
+fs::path ToolFile(const fs::path& folder) {
+    std::error_code ec;
+    fs::path found;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
+        const fs::path name = entry.path().filename();
+        if (name.stem() != kFileStem) continue;
+        const std::string ext = name.extension().string();
+        const bool plainExt = ext.size() >= 2 && ext.size() <= 6 &&
+                              std::all_of(ext.begin() + 1, ext.end(), [](char c) {
+                                  return std::isalnum(static_cast<unsigned char>(c));
+                              });
+        if (!plainExt && !ext.empty()) continue;
+        struct stat st {};
+        if (::lstat(entry.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        found = entry.path();
+        if (plainExt) break;
+    }
+    return found;
+}
+
+bool SameNoCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// The target with the container's extension `ext` (".flv"): the chosen
+// name when it already has it; else the name with that extension, or with
+// " (2)", " (3)"... before it when a file of that name is there already (the
+// user agreed to replace the chosen file, not another one).
+fs::path TargetWithExtension(const fs::path& target, const std::string& ext) {
+    if (ext.empty() || SameNoCase(target.extension().string(), ext)) return target;
+    const fs::path stem = target.parent_path() / target.stem();
+    fs::path candidate = stem.string() + ext;
+    for (int n = 2; fs::symlink_status(candidate).type() != fs::file_type::not_found && n < 1000;
+         ++n) {
+        candidate = stem.string() + " (" + std::to_string(n) + ")" + ext;
+    }
+    return candidate;
+}
+
 void CloseFd(int& fd) {
     if (fd >= 0) ::close(fd);
     fd = -1;
@@ -70,11 +120,16 @@ ToolDownload::~ToolDownload() {
 }
 
 void ToolDownload::Start(const ToolRequest& request) {
+    // The tool connects by itself: the page's address is checked here, and
+    // goes where this run routes it.
+    const std::string watch = RoutedAddress(request.watchAddress);
+    if (AddressHeldByOtherUser(watch, &refused_)) return EndRun(ToolOutcome::kBadAddress);
     std::optional<std::vector<std::string>> args =
-        ToolArguments(request.tool, kFileName, request.watchAddress);
+        ToolArguments(request.tool, kFileTemplate, watch);
     if (!args) return EndRun(ToolOutcome::kBadAddress);
     std::error_code ec;
     target_ = fs::absolute(request.target, ec);
+    savedAs_ = target_;
     if (ec) return EndRun(ToolOutcome::kCannotWrite, ec.value());
     // A rename would replace a file its owner marked read-only.
     if (!MayReplace(target_)) return EndRun(ToolOutcome::kCannotWrite, EACCES);
@@ -170,13 +225,13 @@ bool ToolDownload::Finish() {
         EndRun(ToolOutcome::kToolFailed);
         return progressed;
     }
-    const fs::path file = folder_ / kFileName;
-    struct stat st {};
-    if (::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    const fs::path file = ToolFile(folder_);
+    if (!file.empty()) savedAs_ = TargetWithExtension(target_, file.extension().string());
+    if (file.empty()) {
         EndRun(ToolOutcome::kNoFile);
-    } else if (!MayReplace(target_)) {
+    } else if (!MayReplace(savedAs_)) {
         EndRun(ToolOutcome::kNotPlaced, EACCES);
-    } else if (const int error = MoveIntoPlace(file, target_); error != 0) {
+    } else if (const int error = MoveIntoPlace(file, savedAs_); error != 0) {
         EndRun(ToolOutcome::kNotPlaced, error);
     } else {
         EndRun(ToolOutcome::kSaved);

@@ -6,11 +6,11 @@
 // /dev/null as input, its output and errors in one pipe, no other
 // descriptor of the program, and the environment the request gives. Its working folder is a private
 // temporary folder made beside the target (".pelorin-download-XXXXXX", mode 0700), and it writes
-// the file there under a fixed name: the name is then unique without being made in advance (a file
-// that is already there the tool skips as downloaded), nothing of the user's folder path reaches
-// the tool's name patterns, and whatever side files it leaves go with the folder. The finished file
-// takes the target's name with MoveIntoPlace, so an old file there stays until the new one is
-// whole.
+// the file there under a fixed name (with its container's extension): the name is then unique
+// without being made in advance (a file that is already there the tool skips as downloaded),
+// nothing of the user's folder path reaches the tool's name patterns, and whatever side files it
+// leaves go with the folder. The finished file takes the target's name with MoveIntoPlace, so an
+// old file there stays until the new one is whole.
 //
 // Driving it: watch Fd() for reading (a socket notifier, or poll) and call
 // Poll() each time it is readable; Poll() reads what has come, never
@@ -77,11 +77,21 @@ class ToolDownload {
     void Cancel();
 
     ToolOutcome Outcome() const { return outcome_; }
+    // Where the file went (kSaved) or was to go (kNotPlaced): the target,
+    // with the extension of the container the tool got when the target's
+    // differs ("x.mp4" for an FLV video is "x.flv", or "x (2).flv" when
+    // "x.flv" is there already).
+    const std::filesystem::path& SavedAs() const { return savedAs_; }
+    bool Renamed() const { return savedAs_ != target_; }
     const std::optional<ToolProgress>& Progress() const { return output_.Progress(); }
     // The tool's last "ERROR:" line, as plain program text.
     const std::string& ErrorLine() const { return output_.LastError(); }
     // The system's error number for kCannotWrite, kNotStarted and kNotPlaced.
     int Error() const { return error_; }
+    // For kBadAddress: the loopback "host:port" of the watch page where
+    // another user's program listens (the tool is then not started); empty
+    // for an address refused for its form.
+    const std::string& RefusedPeer() const { return refused_; }
     // The tool's process group while it runs; 0 when none.
     pid_t ProcessGroup() const { return outcome_ == ToolOutcome::kRunning ? pid_ : 0; }
 
@@ -92,7 +102,9 @@ class ToolDownload {
     void EndRun(ToolOutcome outcome, int error = 0);
 
     std::filesystem::path target_;
+    std::filesystem::path savedAs_;
     std::filesystem::path folder_;  // the temporary folder; empty when none
+    std::string refused_;
     pid_t pid_ = 0;
     int pipe_ = -1;    // read end of the tool's output
     int pidFd_ = -1;   // readable once the tool has ended

@@ -2,36 +2,55 @@
 
 #include <algorithm>
 #include <map>
+#include <vector>
 
 #include "search/ApiHost.h"
-#include "search/SearchRun.h"
+#include "search/Sources.h"
 #include "settings/IniFile.h"
 #include "settings/RemoteAddress.h"
+#include "settings/SettingsTable.h"
 
 namespace pelorin {
 namespace {
 
 constexpr std::string_view kLiveKeySection = "YOUTUBEAPI";
 constexpr std::string_view kDemoKey = "demo";
+constexpr std::string_view kHostsSection = "HOSTS";
 
-constexpr AddressEntry kEntries[] = {
-    {"YOUTUBEAPI", "Host", AddressKind::ApiHost, "https://www.googleapis.com",
-     "https://www.googleapis.com"},
-    {"YOUTUBEAPI", "Embed", AddressKind::Embed, "https://www.youtube-nocookie.com/embed/",
-     "https://www.youtube-nocookie.com/embed/"},
-    {"YOUTUBEAPI", "Watch", AddressKind::Embed,
-     "https://www.youtube.com/watch?v=", "https://www.youtube.com/watch?v="},
-    {"DAILYMOTION", "Host", AddressKind::ApiHost, "https://api.dailymotion.com",
-     "https://api.dailymotion.com"},
-    {"DAILYMOTION", "Embed", AddressKind::Embed, "https://www.dailymotion.com/embed/video/",
-     "https://www.dailymotion.com/embed/video/"},
-    {"DAILYMOTION", "Watch", AddressKind::Embed, "https://www.dailymotion.com/video/",
-     "https://www.dailymotion.com/video/"},
-    {"HOSTS", "Maker", AddressKind::HostPort, Hosts::kDemoDefault, ""},
-    {"HOSTS", "Youtube", AddressKind::HostPort, Hosts::kDemoDefault, ""},
-    {"HOSTS", "Google", AddressKind::HostPort, Hosts::kDemoDefault, ""},
-    {"HOSTS", "Milliyet", AddressKind::HostPort, Hosts::kDemoDefault, ""},
-};
+// The settings' table's address rows, in the order of the sources that own
+// them: each source's own section (its keys as its entry names them), then
+// section HOSTS: the maker's server and the result-page sources' hosts.
+std::vector<AddressEntry> MakeEntries() {
+    std::vector<AddressEntry> entries;
+    const auto add = [&](std::string_view section, std::string_view key) {
+        const Setting* row = FindSetting(section, key);
+        if (!row) return;
+        AddressKind kind;
+        switch (row->rule) {
+            case SettingRule::ApiHost:
+                kind = AddressKind::ApiHost;
+                break;
+            case SettingRule::AddressStart:
+                kind = AddressKind::Embed;
+                break;
+            case SettingRule::HostPort:
+                kind = AddressKind::HostPort;
+                break;
+            default:
+                return;
+        }
+        entries.push_back({row->section, row->key, kind, row->fallback, row->real});
+    };
+    for (const Source& source : Sources()) {
+        if (source.section == kHostsSection) continue;
+        for (const std::string_view key : source.keys) add(source.section, key);
+    }
+    add(kHostsSection, "Maker");
+    for (const Source& source : Sources()) {
+        if (source.section == kHostsSection) add(kHostsSection, source.hostKey);
+    }
+    return entries;
+}
 
 bool Digits(std::string_view s) {
     return !s.empty() &&
@@ -73,7 +92,10 @@ bool UsableHostPort(std::string_view value) {
 
 }  // namespace
 
-std::span<const AddressEntry> AddressEntries() { return kEntries; }
+std::span<const AddressEntry> AddressEntries() {
+    static const std::vector<AddressEntry> entries = MakeEntries();
+    return entries;
+}
 
 std::string_view AddressProblem(AddressKind kind, std::string_view value) {
     switch (kind) {
@@ -105,7 +127,7 @@ std::string DemoValue(const AddressEntry& entry, std::string_view demo) {
 
 void PointAtDemoServer(const IniFile& settings, std::string_view demo) {
     std::map<std::string, IniFile::Entries, std::less<>> sections;
-    for (const AddressEntry& entry : kEntries) {
+    for (const AddressEntry& entry : AddressEntries()) {
         sections[std::string(entry.section)].emplace_back(entry.key, DemoValue(entry, demo));
     }
     if (settings.Lookup(kLiveKeySection, "Key").empty()) {
@@ -116,7 +138,7 @@ void PointAtDemoServer(const IniFile& settings, std::string_view demo) {
 
 void PointAtRealServices(const IniFile& settings) {
     std::map<std::string, IniFile::Entries, std::less<>> sections;
-    for (const AddressEntry& entry : kEntries) {
+    for (const AddressEntry& entry : AddressEntries()) {
         if (!entry.real.empty()) {
             sections[std::string(entry.section)].emplace_back(entry.key, entry.real);
         }

@@ -2,8 +2,10 @@
 // The web addresses a user may set: the live sources' API hosts and embed
 // starts, and the hosts of section HOSTS. Each entry says where it is kept,
 // what its address must look like, its value when it is missing, and where
-// it points for the demo server or for the real service. The settings page
-// and the installed defaults both go by this table.
+// it points for the demo server or for the real service. The list is made
+// from the settings' table (SettingsTable.h) in the order of the sources'
+// table, which names each source's rows. The settings page and the
+// installed defaults both go by it.
 #include <span>
 #include <string>
 #include <string_view>

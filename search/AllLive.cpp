@@ -74,37 +74,66 @@ class KeptErrors : public ApiSteps {
     std::optional<std::string> failure_;
 };
 
+// The searches hold the shared context, which goes after them.
+class AllLive : public ApiSearch {
+  public:
+    AllLive(SearchContext& context, const IniFile& settings, std::string_view text)
+        : shared_(context) {
+        // The note is known once every source has been asked; the searches
+        // start only then, so every status text carries it.
+        bool leftOut = false;
+        for (const Source& source : Sources()) {
+            if (!source.steps || source.aggregate) continue;
+            try {
+                searches_.push_back(std::make_unique<KeptErrors>(
+                    source.name, source.steps(shared_, settings, text)));
+            } catch (const SourceNotReady&) {
+                leftOut = true;
+            }
+        }
+        if (leftOut) {
+            shared_.SetNote(ReadLangText(settings, context.LangCode(), "alllivenokey"));
+            context.SetRunNote(ReadLangText(settings, context.LangCode(), "alllivenokey"));
+            shared_.SetStatusText(context.StatusText());
+        }
+    }
+
+    std::vector<ApiSteps*> Steps() override {
+        std::vector<ApiSteps*> running;
+        for (const auto& search : searches_) running.push_back(search.get());
+        return running;
+    }
+
+    void Ended() override {
+        std::vector<SourceErrors::Failure> failures;
+        for (const auto& search : searches_) {
+            if (search->Failure())
+                failures.push_back({std::string(search->Source()), *search->Failure()});
+        }
+        if (!failures.empty()) {
+            // Every source that ran failed: the run failed, not only some of its sources.
+            const bool all = failures.size() == searches_.size();
+            throw SourceErrors(std::move(failures), all);
+        }
+    }
+
+  private:
+    SharedContext shared_;
+    std::vector<std::unique_ptr<KeptErrors>> searches_;
+};
+
 }  // namespace
+
+std::unique_ptr<ApiSearch> AllLiveSearch(SearchContext& context, const IniFile& settings,
+                                         std::string_view text) {
+    return std::make_unique<AllLive>(context, settings, text);
+}
 
 void SearchAllLive(SearchContext& context, const IniFile& settings, std::string_view text,
                    ApiFetcher& fetcher) {
-    // The note is known once every source has been asked; the searches
-    // start only then, so every status text carries it.
-    SharedContext shared(context);
-    std::vector<std::unique_ptr<KeptErrors>> searches;
-    bool leftOut = false;
-    for (const Source& source : Sources()) {
-        if (!source.steps || source.aggregate) continue;
-        try {
-            searches.push_back(
-                std::make_unique<KeptErrors>(source.name, source.steps(shared, settings, text)));
-        } catch (const SourceNotReady&) {
-            leftOut = true;
-        }
-    }
-    if (leftOut) {
-        shared.SetNote(ReadLangText(settings, context.LangCode(), "alllivenokey"));
-        shared.SetStatusText(context.StatusText());
-    }
-    std::vector<ApiSteps*> running;
-    for (const auto& search : searches) running.push_back(search.get());
-    fetcher.RunTogether(running, context.StopRequested());
-    std::vector<SourceErrors::Failure> failures;
-    for (const auto& search : searches) {
-        if (search->Failure())
-            failures.push_back({std::string(search->Source()), *search->Failure()});
-    }
-    if (!failures.empty()) throw SourceErrors(std::move(failures));
+    AllLive search(context, settings, text);
+    fetcher.RunTogether(search.Steps(), context.StopRequested());
+    search.Ended();
 }
 
 }  // namespace pelorin

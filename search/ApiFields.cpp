@@ -6,6 +6,7 @@
 
 #include "search/ApiHost.h"
 #include "settings/IniFile.h"
+#include "settings/SettingsTable.h"
 #include "settings/Text.h"
 
 namespace pelorin {
@@ -53,30 +54,20 @@ std::string ApiQuery(std::initializer_list<std::pair<std::string_view, std::stri
 
 std::string ReadApiHost(const IniFile& settings, std::string_view section,
                         std::string_view fallback) {
-    std::string host = std::string(TrimControls(settings.ReadIni(section, "Host", fallback)));
+    std::string host =
+        std::string(TrimControls(settings.ReadOrStoreDefault(section, "Host", fallback)));
     if (!UsableApiHost(host)) return std::string(fallback);
     if (host.ends_with('/')) host.pop_back();
     return host;
 }
 
-int ReadApiPages(const IniFile& settings, std::string_view section, int most) {
-    const std::string pages = settings.ReadIni(section, "Pages", "2");
-    int value = 0;
-    const auto [end, error] = std::from_chars(pages.data(), pages.data() + pages.size(), value);
-    if (error == std::errc() && end == pages.data() + pages.size() && value >= 1) {
-        return std::min(value, most);
-    }
-    // A number too large for an int is still above the cap.
-    if (error == std::errc::result_out_of_range && end == pages.data() + pages.size() &&
-        !pages.starts_with('-')) {
-        return most;
-    }
-    return 2;
+int ReadApiPages(const IniFile& settings, std::string_view section) {
+    return static_cast<int>(ReadNumber(settings, SettingRow(section, "Pages")));
 }
 
 std::string ReadAddressStart(const IniFile& settings, std::string_view section,
                              std::string_view key, std::string_view fallback) {
-    const std::string start = settings.ReadIni(section, key, fallback);
+    const std::string start = settings.ReadOrStoreDefault(section, key, fallback);
     return UsableAddressStart(start) ? start : std::string(fallback);
 }
 

@@ -28,9 +28,8 @@ std::string ApiQuery(std::initializer_list<std::pair<std::string_view, std::stri
 // is not UsableApiHost.
 std::string ReadApiHost(const IniFile& settings, std::string_view section,
                         std::string_view fallback);
-// A section's Pages: a whole number from 1, at most `most`; 2 for anything
-// else.
-int ReadApiPages(const IniFile& settings, std::string_view section, int most);
+// A section's Pages, as its row in the settings' table says.
+int ReadApiPages(const IniFile& settings, std::string_view section);
 // An address start (an embed or a watch page), http or https; `fallback`
 // when it is not. ReadAddressStart writes a missing value back, as every
 // setting a search reads; PeekAddressStart writes nothing, for a player or

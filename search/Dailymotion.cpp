@@ -77,7 +77,9 @@ class DailymotionSteps : public ApiSteps {
     // words.
     std::string Checked(const ApiReply& reply) const {
         if (reply.status == 200) return reply.body;
-        if (reply.status == 0) Fail(Text(context_, "dmunreachable") + codec::T(reply.failure));
+        if (!reply.refused.empty()) Fail(Text(context_, "loopbackother") + reply.refused);
+        if (reply.status == 0)
+            Fail(Text(context_, "dmunreachable") + ReplyFailure(context_, reply));
         Fail(Text(context_, "dmerror") + std::to_string(reply.status) + ": " +
              codec::Cp1254FromUtf8(ReadDailymotionError(reply.body)));
     }
@@ -95,7 +97,7 @@ class DailymotionSteps : public ApiSteps {
 DailymotionSettings DailymotionSettings::Read(const IniFile& settings) {
     DailymotionSettings read;
     read.host = ReadApiHost(settings, kSection, read.host);
-    read.pages = ReadApiPages(settings, kSection, kMaxPages);
+    read.pages = ReadApiPages(settings, kSection);
     read.embed = ReadAddressStart(settings, kSection, "Embed", read.embed);
     read.watch = ReadAddressStart(settings, kSection, "Watch", read.watch);
     return read;

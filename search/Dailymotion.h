@@ -21,10 +21,8 @@ inline constexpr std::string_view kDailymotionSource = "Dailymotion";
 
 // Section DAILYMOTION of the settings file.
 struct DailymotionSettings {
-    static constexpr int kMaxPages = 10;
-
-    std::string host = "https://api.dailymotion.com";                // Host
-    int pages = 2;                                                   // Pages, 1..kMaxPages
+    std::string host = "https://api.dailymotion.com";  // Host
+    int pages = 2;                                     // Pages (its range: the settings' table)
     std::string embed = "https://www.dailymotion.com/embed/video/";  // Embed
     std::string watch = "https://www.dailymotion.com/video/";        // Watch
 

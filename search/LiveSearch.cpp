@@ -4,10 +4,12 @@
 #include <filesystem>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "settings/Codec.h"
 #include "settings/Language.h"
+#include "settings/NetworkReason.h"
 
 namespace pelorin {
 namespace {
@@ -33,7 +35,8 @@ std::string NoKeyText(const SearchContext& context) {
 // The answer's body when it is a 200; else the failure in the user's words.
 std::string Checked(const SearchContext& context, const ApiReply& reply) {
     if (reply.status == 200) return reply.body;
-    if (reply.status == 0) Fail(Text(context, "apiunreachable") + codec::T(reply.failure));
+    if (!reply.refused.empty()) Fail(Text(context, "loopbackother") + reply.refused);
+    if (reply.status == 0) Fail(Text(context, "apiunreachable") + ReplyFailure(context, reply));
     const ApiError error = ReadErrorAnswer(reply.status, reply.body);
     switch (error.kind) {
         case ApiError::Kind::KeyInvalid:
@@ -115,7 +118,7 @@ class YoutubeSteps : public ApiSteps {
 
 }  // namespace
 
-SourceErrors::SourceErrors(std::vector<Failure> failures)
+SourceErrors::SourceErrors(std::vector<Failure> failures, bool allFailed)
     : PelorinError([&] {
           std::string message;
           for (const Failure& failure : failures) {
@@ -124,7 +127,13 @@ SourceErrors::SourceErrors(std::vector<Failure> failures)
           }
           return message;
       }()),
-      failures_(std::move(failures)) {}
+      failures_(std::move(failures)),
+      allFailed_(allFailed) {}
+
+std::string ReplyFailure(const SearchContext& context, const ApiReply& reply) {
+    if (reply.code != 0) return NetworkReason(context.Settings(), context.LangCode(), reply.code);
+    return codec::T(reply.failure);
+}
 
 void AddApiRow(SearchContext& context, std::string_view source, const LiveVideo& video,
                std::string duration) {
@@ -173,25 +182,122 @@ void ApiFetcher::RunTogether(std::span<ApiSteps* const> searches, const std::ato
     }
 }
 
-std::unique_ptr<Transfer> CurlApiFetcher::NewTransfer() const {
+namespace {
+
+std::unique_ptr<Transfer> NewApiTransfer(std::chrono::milliseconds timeLimit) {
     return std::make_unique<Transfer>(CurlSetup{.userAgent = "Pelorin/2.0",
-                                                .timeLimit = timeLimit_,
+                                                .timeLimit = timeLimit,
                                                 .connectLimit = std::min<std::chrono::milliseconds>(
-                                                    timeLimit_, std::chrono::seconds(10))},
+                                                    timeLimit, std::chrono::seconds(10))},
                                       kAnswerLimit);
 }
 
-ApiReply CurlApiFetcher::ReplyOf(Transfer& transfer) const {
+ApiReply ApiReplyOf(Transfer& transfer) {
     ApiReply reply;
     const CURLcode code = transfer.Result();
     if (code != CURLE_OK && !(code == CURLE_WRITE_ERROR && transfer.TooLarge())) {
         // libcurl's own words; they name the host at most, never the query.
         reply.failure = curl_easy_strerror(code);
+        reply.refused = transfer.RefusedPeer();
+        reply.code = code;
         return reply;
     }
     reply.status = transfer.Status();
     if (!transfer.TooLarge()) reply.body = transfer.TakeBody();
     return reply;
+}
+
+class OneSearch : public ApiSearch {
+  public:
+    explicit OneSearch(std::unique_ptr<ApiSteps> steps) : steps_(std::move(steps)) {}
+    std::vector<ApiSteps*> Steps() override { return {steps_.get()}; }
+
+  private:
+    std::unique_ptr<ApiSteps> steps_;
+};
+
+}  // namespace
+
+std::unique_ptr<ApiSearch> OneApiSearch(std::unique_ptr<ApiSteps> steps) {
+    return std::make_unique<OneSearch>(std::move(steps));
+}
+
+std::unique_ptr<Transfer> CurlApiFetcher::NewTransfer() const { return NewApiTransfer(timeLimit_); }
+
+ApiReply CurlApiFetcher::ReplyOf(Transfer& transfer) const { return ApiReplyOf(transfer); }
+
+struct ApiRequests::Search {
+    ApiSteps* steps;
+    std::unique_ptr<Transfer> transfer;
+};
+
+ApiRequests::ApiRequests(TransferEvents& events, std::chrono::milliseconds timeLimit)
+    : timeLimit_(timeLimit) {
+    driver_.MoveByEvents(events, [this](Transfer& transfer) { Ended(transfer); });
+}
+
+ApiRequests::~ApiRequests() { driver_.DropAll(); }
+
+void ApiRequests::Begin(const std::vector<ApiSteps*>& searches, const std::atomic<bool>& stop,
+                        Done done) {
+    driver_.DropAll();
+    searches_.clear();
+    stop_ = &stop;
+    done_ = std::move(done);
+    inFlight_ = 0;
+    try {
+        for (ApiSteps* steps : searches) searches_.push_back({steps, NewApiTransfer(timeLimit_)});
+        for (Search& search : searches_) StartNext(search);
+    } catch (...) {
+        return End(std::current_exception());
+    }
+    if (inFlight_ == 0) End(nullptr);
+}
+
+// As CurlApiFetcher::RunTogether: a request that cannot start is a reply
+// without an answer.
+void ApiRequests::StartNext(Search& search) {
+    while (!stop_->load()) {
+        const std::optional<std::string> address = search.steps->Next();
+        if (!address) return;
+        search.transfer->SetAddress(*address);
+        if (driver_.Start(*search.transfer)) {
+            ++inFlight_;
+            return;
+        }
+        ApiReply failed;
+        failed.failure = "no transfer handle";
+        search.steps->Take(failed);
+    }
+}
+
+// The run ends once every reply asked for has been taken: the driver may
+// have finished several transfers before it reports the first, so its own
+// count of running transfers says nothing of the replies still to come.
+void ApiRequests::Ended(Transfer& transfer) noexcept {
+    if (!Running()) return;
+    try {
+        for (Search& search : searches_) {
+            if (search.transfer.get() != &transfer) continue;
+            --inFlight_;
+            search.steps->Take(ApiReplyOf(transfer));
+            StartNext(search);
+            break;
+        }
+    } catch (...) {
+        return End(std::current_exception());
+    }
+    if (inFlight_ == 0) End(nullptr);
+}
+
+void ApiRequests::Stop() {
+    if (Running()) End(nullptr);
+}
+
+void ApiRequests::End(std::exception_ptr error) {
+    driver_.DropAll();
+    Done done = std::exchange(done_, nullptr);
+    done(error);
 }
 
 ApiReply CurlApiFetcher::Get(const std::string& address) {
@@ -244,9 +350,36 @@ std::unique_ptr<ApiSteps> YoutubeSearch(SearchContext& context, const YoutubeApi
 
 void CheckApiKey(SearchContext& context, const YoutubeApiSettings& api, ApiFetcher& fetcher) {
     if (api.key.empty()) FailWithoutKey(context);
-    const ApiReply reply = fetcher.Get(KeyCheckAddress(api));
-    if (reply.stopped) return;
-    if (!ReadSearchAnswer(Checked(context, reply))) Fail(Text(context, "apiunreadable"));
+    JudgeKeyCheck(context, api, FetchKeyCheck(api, fetcher));
+}
+
+std::optional<ApiReply> FetchKeyCheck(const YoutubeApiSettings& api, ApiFetcher& fetcher) {
+    if (api.key.empty()) return std::nullopt;
+    return fetcher.Get(KeyCheckAddress(api));
+}
+
+void JudgeKeyCheck(const SearchContext& context, const YoutubeApiSettings& api,
+                   const std::optional<ApiReply>& reply) {
+    if (api.key.empty() || !reply) FailWithoutKey(context);
+    if (reply->stopped) return;
+    if (!ReadSearchAnswer(Checked(context, *reply))) Fail(Text(context, "apiunreadable"));
+}
+
+KeyCheckSteps::KeyCheckSteps(SearchContext& context, const YoutubeApiSettings& api)
+    : context_(context) {
+    if (api.key.empty()) FailWithoutKey(context);
+    address_ = KeyCheckAddress(api);
+}
+
+std::optional<std::string> KeyCheckSteps::Next() {
+    if (std::exchange(asked_, true)) return std::nullopt;
+    return address_;
+}
+
+void KeyCheckSteps::Take(const ApiReply& reply) {
+    reply_ = reply;
+    if (!ReadSearchAnswer(Checked(context_, reply))) Fail(Text(context_, "apiunreadable"));
+    works_ = true;
 }
 
 void RunSteps(ApiSteps& search, SearchContext& context, ApiFetcher& fetcher) {

@@ -10,6 +10,8 @@
 // followed by one videos request for its ids.
 #include <atomic>
 #include <chrono>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -21,6 +23,7 @@
 #include "settings/Browser.h"
 #include "settings/Error.h"
 #include "settings/transfer/TransferDriver.h"
+#include "settings/transfer/TransferEvents.h"
 
 namespace pelorin {
 
@@ -29,7 +32,11 @@ struct ApiReply {
     long status = 0;       // 0 when no answer came
     std::string body;      // the answer's body
     std::string failure;   // why no answer came
+    int code = 0;          // its libcurl code, when libcurl said why
     bool stopped = false;  // the user stopped the search while it was asked
+    // The loopback "host:port" not connected to: another user's program
+    // listens there (see LoopbackGuard.h).
+    std::string refused = {};
 };
 
 // One live source's search, one request at a time: the run asks for the
@@ -84,10 +91,63 @@ class CurlApiFetcher : public ApiFetcher {
     TransferDriver driver_;
 };
 
+// A search of one live source or of several side by side: the steps that
+// run, and what is said once they have run.
+class ApiSearch {
+  public:
+    virtual ~ApiSearch() = default;
+    virtual std::vector<ApiSteps*> Steps() = 0;
+    // After the steps have run to their end or to a stop: throws the errors
+    // the sources kept for the end (SourceErrors); nothing by default.
+    virtual void Ended() {}
+};
+// One source's steps alone: a Take that throws ends the search with its error.
+std::unique_ptr<ApiSearch> OneApiSearch(std::unique_ptr<ApiSteps> steps);
+
+// The requests of live searches on a transfer driver that the events of a
+// loop move on (the window's): nothing waits. Each search has one request
+// under way at a time, each reply starts that search's next request, and
+// `done` is called once every search is over, with the error of a Take
+// that threw (which ends them all) or none. The rules are RunTogether's
+// over libcurl (CurlApiFetcher).
+class ApiRequests {
+  public:
+    using Done = std::function<void(std::exception_ptr error)>;
+    explicit ApiRequests(TransferEvents& events,
+                         std::chrono::milliseconds timeLimit = std::chrono::seconds(30));
+    ~ApiRequests();
+    ApiRequests(const ApiRequests&) = delete;
+    ApiRequests& operator=(const ApiRequests&) = delete;
+
+    // Starts the searches; `stop` is looked at before every request. When
+    // none has a request to make, `done` is called before this returns.
+    void Begin(const std::vector<ApiSteps*>& searches, const std::atomic<bool>& stop, Done done);
+    // The requests under way are dropped and `done` is called, with no error.
+    void Stop();
+    bool Running() const { return done_ != nullptr; }
+
+  private:
+    struct Search;
+    void StartNext(Search& search);
+    void Ended(Transfer& transfer) noexcept;
+    void End(std::exception_ptr error);
+
+    std::chrono::milliseconds timeLimit_;
+    const std::atomic<bool>* stop_ = nullptr;
+    Done done_;
+    std::vector<Search> searches_;
+    int inFlight_ = 0;       // requests started whose replies are still to be taken
+    TransferDriver driver_;  // after the searches' transfers: it drops them first
+};
+
 // Stores one row of an API source: the texts (UTF-8) in code page 1254,
 // `duration` as the grid shows it; its picture is asked for when Ch1 is on.
 void AddApiRow(SearchContext& context, std::string_view source, const LiveVideo& video,
                std::string duration);
+// Why no answer came, in the interface's language where the reason has a
+// text of its own (code page 1254).
+std::string ReplyFailure(const SearchContext& context, const ApiReply& reply);
+
 // Counts a page's rows into the total and the status text.
 void CountApiRows(SearchContext& context, int rows);
 
@@ -110,11 +170,14 @@ class SourceErrors : public PelorinError {
     struct Failure {
         std::string source, text;  // code page 1254
     };
-    explicit SourceErrors(std::vector<Failure> failures);
+    // `allFailed`: no source that searched ended well.
+    explicit SourceErrors(std::vector<Failure> failures, bool allFailed = false);
     const std::vector<Failure>& Failures() const { return failures_; }
+    bool AllFailed() const { return allFailed_; }
 
   private:
     std::vector<Failure> failures_;
+    bool allFailed_ = false;
 };
 
 // The live YouTube source's search for `text` (code page 1254) with the
@@ -137,5 +200,30 @@ int RunLiveSearch(SearchContext& context, const YoutubeApiSettings& api, std::st
 // works. Returns normally when it does; throws PelorinError with the text a
 // search would end with otherwise (a stop throws nothing).
 void CheckApiKey(SearchContext& context, const YoutubeApiSettings& api, ApiFetcher& fetcher);
+// The same in two steps, for a window that words the outcome again in
+// another language: the request (nothing without a key), and the judgement
+// of its reply in the context's language, which throws as CheckApiKey does.
+std::optional<ApiReply> FetchKeyCheck(const YoutubeApiSettings& api, ApiFetcher& fetcher);
+void JudgeKeyCheck(const SearchContext& context, const YoutubeApiSettings& api,
+                   const std::optional<ApiReply>& reply);
+// The same request as steps, for a caller that runs them itself (ApiRequests):
+// throws the no-key text at once; its reply's Take throws what CheckApiKey
+// throws. Answered tells whether the reply came and said the key works.
+class KeyCheckSteps : public ApiSteps {
+  public:
+    KeyCheckSteps(SearchContext& context, const YoutubeApiSettings& api);
+    std::optional<std::string> Next() override;
+    void Take(const ApiReply& reply) override;
+    bool Works() const { return works_; }
+    // The reply taken, for a caller that words it again (JudgeKeyCheck).
+    const std::optional<ApiReply>& Reply() const { return reply_; }
+
+  private:
+    SearchContext& context_;
+    std::string address_;
+    std::optional<ApiReply> reply_;
+    bool asked_ = false;
+    bool works_ = false;
+};
 
 }  // namespace pelorin

@@ -43,7 +43,7 @@ __attribute__((target("avx2"))) const char* NextBreakAvx2(const char*& p, const 
 // for every page of a search.
 const char* NextBreak(const char* p, const char* end) {
 #if defined(__x86_64__)
-    if (HasAvx2()) {
+    if (UseVectorForm(VectorForm::Avx2)) {
         if (const char* found = NextBreakAvx2(p, end)) return found;
     }
 #endif
@@ -51,7 +51,8 @@ const char* NextBreak(const char* p, const char* end) {
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
     const __m128i nul = _mm_setzero_si128();
-    for (; end - p >= 16; p += 16) {
+    const bool sse2 = UseVectorForm(VectorForm::Sse2);
+    for (; sse2 && end - p >= 16; p += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const __m128i hit =
             _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
@@ -167,10 +168,12 @@ std::size_t CrLfTextLength(std::string_view html) {
     bool crBefore = false;
     Scan scan = Scan::kMore;
 #if defined(__x86_64__)
-    if (HasAvx2()) scan = CrLfBlocksAvx2(p, end, crBefore);
+    if (UseVectorForm(VectorForm::Avx2)) scan = CrLfBlocksAvx2(p, end, crBefore);
 #endif
 #if defined(__SSE2__)
-    if (scan == Scan::kMore) scan = CrLfBlocksSse2(p, end, crBefore);
+    if (scan == Scan::kMore && UseVectorForm(VectorForm::Sse2)) {
+        scan = CrLfBlocksSse2(p, end, crBefore);
+    }
 #endif
     for (; scan == Scan::kMore && p < end; ++p) {
         if (*p == '\0') {

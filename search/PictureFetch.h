@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -28,13 +29,18 @@ struct PictureFetchLimits {
 
 // The connections to a picture host stay open from one run to the next, so
 // the pictures of a search's next page need no new ones. A fetch belongs to
-// the thread that runs it.
+// the thread that runs it. It runs in one of two ways: Run, which waits for
+// its jobs in a loop of its own, or moved by the events of a loop
+// (MoveByEvents, then Add), where nothing waits.
 class PictureFetch {
   public:
     using Next = std::function<std::optional<PictureJob>()>;
     using Done = std::function<void(const PictureJob&, std::optional<std::string>)>;
 
     explicit PictureFetch(PictureFetchLimits limits = {});
+    ~PictureFetch();
+    PictureFetch(const PictureFetch&) = delete;
+    PictureFetch& operator=(const PictureFetch&) = delete;
 
     // Runs until `next` has no more jobs and every transfer has ended, or
     // until `stop` is set (transfers under way are dropped then, without a
@@ -43,9 +49,25 @@ class PictureFetch {
     // called on the calling thread.
     void Run(const Next& next, const Done& done, const std::atomic<bool>& stop);
 
+    // From now on the transfers move on by the reports of `events`, and
+    // `done` gets each job's body (or nothing) as its transfer ends; it must
+    // not throw. Called once, before the first Add; `events` must outlive
+    // the fetch's transfers.
+    void MoveByEvents(TransferEvents& events, Done done);
+    // Starts the job when a transfer slot is free, else keeps it for the
+    // next free one.
+    void Add(PictureJob job);
+    // Every job under way or kept is dropped, without a call of `done`.
+    void DropAll();
+
   private:
+    struct ByEvents;
+    void Fill();
+    void Ended(Transfer& transfer) noexcept;
+
     PictureFetchLimits limits_;
     TransferDriver driver_;
+    std::unique_ptr<ByEvents> byEvents_;
 };
 
 }  // namespace pelorin

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <utility>
 
+#include "settings/Codec.h"
 #include "settings/CpuFeatures.h"
 
 namespace pelorin {
@@ -85,7 +86,7 @@ size_t FindMarker(std::string_view text, std::string_view marker, size_t from) {
     const char* const base = text.data();
     const size_t lastStart = text.size() - m;
 #if defined(__x86_64__)
-    if (HasAvx2() && m >= 2 && lastStart - from >= 64) {
+    if (UseVectorForm(VectorForm::Avx2) && m >= 2 && lastStart - from >= 64) {
         return FindMarkerAvx2(base, from, lastStart, marker);
     }
 #endif
@@ -329,6 +330,34 @@ constexpr bool ReplacementsHoldNoPatternByte() {
 }
 static_assert(ReplacementsHoldNoPatternByte());
 
+// After the table: every other well-formed UTF-8 sequence of two to four
+// bytes becomes its code page byte ('?' for a character the code page
+// lacks); any other byte stays. Done in place, as a sequence is never
+// shorter than its byte; a text with nothing from 0x80 left is not touched.
+void DecodeOtherLetters(std::string& text) {
+    const auto high = std::find_if(text.begin(), text.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    if (high == text.end()) return;
+    char* const data = text.data();
+    const std::size_t size = text.size();
+    std::size_t read = static_cast<std::size_t>(high - text.begin());
+    std::size_t write = read;
+    while (read < size) {
+        const char c = data[read];
+        if (static_cast<unsigned char>(c) >= 0xC2) {
+            const codec::Utf8Char letter = codec::ReadUtf8(text, read);
+            if (letter.valid && letter.length >= 2) {
+                data[write++] = codec::ByteOf(letter.codePoint);
+                read += letter.length;
+                continue;
+            }
+        }
+        data[write++] = c;
+        ++read;
+    }
+    text.resize(write);
+}
+
 // The tidying passes, for a text that may need them.
 void Tidy(std::string& text) {
     const std::uint32_t present = BytesOf(text);
@@ -344,6 +373,7 @@ void Tidy(std::string& text) {
         const std::uint32_t needed = kPatternBytes.pattern[i];
         if ((needed & present) == needed) ReplaceAll(text, kTidy[i].first, kTidy[i].second);
     }
+    DecodeOtherLetters(text);
 }
 
 }  // namespace

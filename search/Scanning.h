@@ -28,7 +28,8 @@ int Bul(const PageLines& lines, int start, std::string_view marker);
 long Bul2(const PageLines& lines, long start, std::string_view marker);
 
 // Turns UTF-8 Turkish letters into code page 1254 and strips "amp;", bold tags
-// and "&#39;", in a fixed order of seventeen replacements.
+// and "&#39;", in a fixed order of seventeen replacements; then every other
+// well-formed UTF-8 sequence becomes its code page byte, or '?'.
 std::string MetinDuzenle(std::string text);
 void MetinDuzenleInPlace(std::string& text);
 // The same, for a stretch of a page: the stretch itself when tidying leaves

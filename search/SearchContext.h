@@ -58,7 +58,13 @@ class SearchContext {
     const std::string& RunText(std::string_view key);
     void ForgetRunTexts() { runTexts_.clear(); }
 
+    // A note for the status text while the run goes on, before its count
+    // (a source left out of the search); a run starts without one.
+    void SetRunNote(std::string note) { runNote_ = std::move(note); }
+    const std::string& RunNote() const { return runNote_; }
+
   private:
+    std::string runNote_;
     struct RunTextEntry {
         std::string langCode;
         std::string key;

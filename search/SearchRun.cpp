@@ -1,12 +1,17 @@
 #include "search/SearchRun.h"
 
+#include <algorithm>
 #include <array>
 #include <exception>
 #include <utility>
 
+#include "search/AllLive.h"
 #include "search/Sources.h"
+#include "settings/Codec.h"
 #include "settings/Error.h"
 #include "settings/Language.h"
+#include "settings/NetworkReason.h"
+#include "settings/SettingsTable.h"
 #include "settings/Text.h"
 
 namespace pelorin {
@@ -18,7 +23,7 @@ constexpr int kMaxPages = 49;
 // their UTF-8 bytes in percent form. '#' is encoded too: left as it is, it
 // would end the address, and every page would be asked for without its
 // query from there on.
-constexpr std::array<ByteForm, 15> kEncoding = {{
+constexpr std::array<ByteForm, 19> kEncoding = {{
     {'"', "%22"},
     {' ', "+"},
     {'\xF6', "%C3%B6"},  // ö
@@ -34,6 +39,23 @@ constexpr std::array<ByteForm, 15> kEncoding = {{
     {'\xD0', "%C4%9E"},  // Ğ
     {'\xDC', "%C3%9C"},  // Ü
     {'#', "%23"},
+    // The bytes that mean something in a query: as they are, "&" and "="
+    // would split the text into parameters, "+" would read as a blank and
+    // "%" would start an escape.
+    {'&', "%26"},
+    {'+', "%2B"},
+    {'%', "%25"},
+    {'=', "%3D"},
+}};
+
+// The query's own delimiters, for a source that sends its letters as code
+// page bytes (the loader escapes those).
+constexpr std::array<ByteForm, 5> kDelimiters = {{
+    {'&', "%26"},
+    {'+', "%2B"},
+    {'%', "%25"},
+    {'#', "%23"},
+    {'=', "%3D"},
 }};
 
 void Pump(MessagePump& pump, int times) {
@@ -47,10 +69,12 @@ Hosts Hosts::Read(const IniFile& ini) {
     // write fails (a folder or file that may not be written), the default is
     // used all the same: the hosts are not worth ending the start-up for.
     const auto read = [&](std::string_view key) {
+        const Setting* row = FindSetting("HOSTS", key);
+        const std::string_view fallback = row ? row->fallback : kDemoDefault;
         try {
-            return ini.ReadIni("HOSTS", key, kDemoDefault);
+            return ini.ReadOrStoreDefault("HOSTS", key, fallback);
         } catch (const PelorinError&) {
-            return std::string(kDemoDefault);
+            return std::string(fallback);
         }
     };
     Hosts hosts;
@@ -79,7 +103,36 @@ std::string_view Hosts::Site(std::string_view source) const {
     return found == sites.end() ? std::string_view() : std::string_view(found->second);
 }
 
-std::string EncodeQuery(std::string_view text) { return ReplaceBytes(text, kEncoding); }
+std::string EncodeQuery(std::string_view text) {
+    const std::string table = ReplaceBytes(text, kEncoding);
+    // Any other letter beyond ASCII goes as its UTF-8 bytes too, as the
+    // Turkish ones do: a site that reads UTF-8 cannot read a code page byte.
+    const bool rest = std::any_of(table.begin(), table.end(),
+                                  [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    if (!rest) return table;
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(table.size() * 2);
+    std::string utf8;
+    for (const char c : table) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            out += c;
+            continue;
+        }
+        utf8.clear();
+        codec::AppendUtf8(utf8, codec::CodePointOf(byte));
+        for (const char u : utf8) {
+            const auto b = static_cast<unsigned char>(u);
+            out += '%';
+            out += kHex[b >> 4];
+            out += kHex[b & 0x0F];
+        }
+    }
+    return out;
+}
+
+std::string EncodeDelimiters(std::string_view text) { return ReplaceBytes(text, kDelimiters); }
 
 const std::string& SearchContext::RunText(std::string_view key) {
     const std::string lang = LangCode();
@@ -110,56 +163,183 @@ std::string RunStatusText(const IniFile& ini, std::string_view langCode, RunStat
 SearchRun::SearchRun(SearchContext& context, SearchRunView& view, Browser& web1, Hosts hosts)
     : context_(context), view_(view), web1_(web1), hosts_(std::move(hosts)) {}
 
-void SearchRun::Start() {
-    if (running_) return;
-    if (view_.SearchBoxText().empty()) return;
+SearchRun::~SearchRun() = default;
+
+bool SearchRun::MoveByEvents(const EventsMaker& events, Ended ended) {
+    auto pageEvents = events();
+    if (!web1_.MoveByEvents(*pageEvents, [this] { PageLoaded(); })) return false;
+    pageEvents_ = std::move(pageEvents);
+    apiEvents_ = events();
+    apiRequests_ = std::make_unique<ApiRequests>(*apiEvents_);
+    ended_ = std::move(ended);
+    return true;
+}
+
+const Source* SearchRun::Begin() {
+    const IniFile& ini = context_.Settings();
+    view_.SetAnimation(true);
+    context_.SetStatusText(ReadLangText(ini, context_.LangCode(), "Start"));
+    context_.StopRequested() = false;
+    context_.ForgetRunTexts();
+    context_.SetRunNote({});
+    encoded_ = EncodeQuery(view_.SearchBoxText());
+    view_.ShowStopPicture(true);
+    if (!ended_) Pump(view_, 3);
+    context_.Results().Close();
+    context_.Results().Open();
+    context_.TotalFound() = 0;
+    context_.MilliyetTaken() = 0;
+    context_.SetRunState(RunState::Started);
+    // A source the table does not know searches nothing.
+    k_ = 1;
+    return FindSource(context_.SearchSource());
+}
+
+void SearchRun::Finish() {
+    view_.ShowStopPicture(false);
+    if (!ended_) Pump(view_, 3);
+    const std::string stop = ReadLangText(context_.Settings(), context_.LangCode(), "Stop");
+    context_.SetStatusText(context_.StatusText() + stop);
+    context_.SetRunState(context_.StopRequested() ? RunState::Stopped : RunState::Complete);
+    view_.SetAnimation(false);
+}
+
+// Back to idle before the error reaches the user; the status text keeps
+// what it showed, and the state says the run failed.
+void SearchRun::Failed() {
+    view_.ShowStopPicture(false);
+    view_.SetAnimation(false);
+    running_ = false;
+    context_.SetRunState(RunState::Failed);
+}
+
+bool SearchRun::Start() {
+    if (running_) return false;
+    if (view_.SearchBoxText().empty()) return false;
     running_ = true;
+    if (ended_) {
+        try {
+            source_ = Begin();
+            if (source_ && source_->kind == SourceKind::ResultPages) {
+                LoadPages();
+            } else if (source_ && source_->kind == SourceKind::Api) {
+                const std::string text = view_.SearchBoxText();
+                apiSearch_ =
+                    source_->aggregate
+                        ? AllLiveSearch(context_, context_.Settings(), text)
+                        : OneApiSearch(source_->steps(context_, context_.Settings(), text));
+                apiRequests_->Begin(apiSearch_->Steps(), context_.StopRequested(),
+                                    [this](std::exception_ptr error) { ApiEnded(error); });
+            } else {
+                EndByEvents(nullptr);
+            }
+        } catch (...) {
+            EndByEvents(std::current_exception());
+        }
+        return true;
+    }
     std::exception_ptr failures;
     try {
-        const IniFile& ini = context_.Settings();
-        view_.SetAnimation(true);
-        context_.SetStatusText(ReadLangText(ini, context_.LangCode(), "Start"));
-        context_.StopRequested() = false;
-        context_.ForgetRunTexts();
-        const std::string encoded = EncodeQuery(view_.SearchBoxText());
-        view_.ShowStopPicture(true);
-        Pump(view_, 3);
-        context_.Results().Close();
-        context_.Results().Open();
-        context_.TotalFound() = 0;
-        context_.MilliyetTaken() = 0;
-        context_.SetRunState(RunState::Started);
-        // A source the table does not know searches nothing.
-        const Source* source = FindSource(context_.SearchSource());
+        const Source* source = Begin();
         if (source && source->kind == SourceKind::ResultPages) {
-            PageLoop(*source, encoded);
+            PageLoop(*source);
         } else if (source && source->kind == SourceKind::Api) {
             curlFetcher_.SetWait(&view_, &context_.StopRequested());
             try {
-                source->api(context_, ini, view_.SearchBoxText(), *fetcher_);
-            } catch (const SourceErrors&) {
+                source->api(context_, context_.Settings(), view_.SearchBoxText(), curlFetcher_);
+            } catch (const SourceErrors& errors) {
+                // Every source that searched failed: so did the run.
+                if (errors.AllFailed()) throw;
                 // Sources that failed beside others: the run itself ended
                 // as usual, and their errors follow.
                 failures = std::current_exception();
             }
         }
-        view_.ShowStopPicture(false);
-        Pump(view_, 3);
-        const std::string stop = ReadLangText(ini, context_.LangCode(), "Stop");
-        context_.SetStatusText(context_.StatusText() + stop);
-        context_.SetRunState(context_.StopRequested() ? RunState::Stopped : RunState::Complete);
-        view_.SetAnimation(false);
+        Finish();
     } catch (...) {
-        // Back to idle before the error reaches the user; the status text
-        // keeps what it showed, and the state says the run failed.
-        view_.ShowStopPicture(false);
-        view_.SetAnimation(false);
-        running_ = false;
-        context_.SetRunState(RunState::Failed);
+        Failed();
         throw;
     }
     running_ = false;
     if (failures) std::rethrow_exception(failures);
+    return true;
+}
+
+void SearchRun::Stop() {
+    context_.StopRequested() = true;
+    if (!running_ || !ended_) return;
+    try {
+        if (awaitingPage_) {
+            // The page in progress, as far as it arrived.
+            awaitingPage_ = false;
+            ParsePage(web1_.ReadyState() != 4);
+            EndByEvents(nullptr);
+        } else if (apiRequests_->Running()) {
+            apiRequests_->Stop();
+        }
+    } catch (...) {
+        EndByEvents(std::current_exception());
+    }
+}
+
+// Pages that end at once (a load that cannot start) are taken here, one
+// after the other; every other page's end comes as an event.
+void SearchRun::LoadPages() {
+    const PageClient& client = *source_->pages;
+    const std::string_view site = hosts_.Site(source_->name);
+    for (;;) {
+        web1_.Navigate(client.address(site, encoded_, view_.SearchBoxText(), k_));
+        if (web1_.ReadyState() != 4) {
+            awaitingPage_ = true;
+            return;
+        }
+        if (!ParsePage(false)) return EndByEvents(nullptr);
+    }
+}
+
+void SearchRun::PageLoaded() {
+    if (!running_ || !awaitingPage_) return;
+    awaitingPage_ = false;
+    try {
+        if (ParsePage(false)) return LoadPages();
+        EndByEvents(nullptr);
+    } catch (...) {
+        EndByEvents(std::current_exception());
+    }
+}
+
+void SearchRun::ApiEnded(std::exception_ptr error) {
+    if (error) return EndByEvents(error);
+    // Sources that failed beside others: the run itself ended as usual,
+    // and their errors follow.
+    std::exception_ptr kept;
+    try {
+        apiSearch_->Ended();
+    } catch (const SourceErrors& errors) {
+        // Every source that searched failed: so did the run.
+        if (errors.AllFailed()) return EndByEvents(std::current_exception());
+        kept = std::current_exception();
+    } catch (...) {
+        return EndByEvents(std::current_exception());
+    }
+    EndByEvents(nullptr, kept);
+}
+
+// An error ends the run as a failure; none, as usual, with the errors kept
+// for the end.
+void SearchRun::EndByEvents(std::exception_ptr error, std::exception_ptr kept) {
+    awaitingPage_ = false;
+    if (!error) {
+        try {
+            Finish();
+        } catch (...) {
+            error = std::current_exception();
+        }
+    }
+    if (error) Failed();
+    running_ = false;
+    apiSearch_.reset();
+    ended_(error ? error : kept);
 }
 
 std::string SearchRun::PageAddress(std::string_view source, const std::string& encoded,
@@ -170,24 +350,48 @@ std::string SearchRun::PageAddress(std::string_view source, const std::string& e
     return entry->pages->address(hosts_.Site(source), encoded, view_.SearchBoxText(), k);
 }
 
-void SearchRun::PageLoop(const Source& source, const std::string& encoded) {
+void SearchRun::PageLoop(const Source& source) {
     const PageClient& client = *source.pages;
-    const auto parseCut = client.parseCut ? client.parseCut : client.parse;
     // The source and its host stay for the run; the box is read anew for
     // every page, as PageAddress does.
     const std::string_view site = hosts_.Site(source.name);
+    source_ = &source;
     view_.ProcessMessages();
-    for (int k = 1; k <= kMaxPages; ++k) {
-        web1_.Navigate(client.address(site, encoded, view_.SearchBoxText(), k));
+    for (;;) {
+        web1_.Navigate(client.address(site, encoded_, view_.SearchBoxText(), k_));
         WaitForPage(web1_, view_, &context_.StopRequested());
         // A stop while the page loads: it is parsed as far as it arrived,
         // which may end inside a result.
-        const bool cut = context_.StopRequested() && web1_.ReadyState() != 4;
-        if (web1_.TakeDocument(document_)) context_.Pages().Take(document_);
-        const bool more = cut ? parseCut(context_) : client.parse(context_);
-        view_.PageParsed(k, more);
-        if (!more || context_.StopRequested()) break;
+        if (!ParsePage(context_.StopRequested() && web1_.ReadyState() != 4)) break;
     }
+}
+
+// A page whose host was never reached has no results to give: the run fails
+// with the reason, rather than parse an error page into no rows.
+void SearchRun::CheckPageReached() const {
+    const IniFile& ini = context_.Settings();
+    // No request went out: another user's program listens there.
+    if (const std::string refused = web1_.RefusedPeer(); !refused.empty()) {
+        throw PelorinError(ReadLangText(ini, context_.LangCode(), "loopbackother") + refused);
+    }
+    if (const int code = web1_.UnreachedCode(); code != 0) {
+        throw PelorinError(ReadLangText(ini, context_.LangCode(), "siteunreachable") +
+                           std::string(hosts_.Site(source_->name)) + " (" +
+                           NetworkReason(ini, context_.LangCode(), code) + ")");
+    }
+}
+
+// Page k_ has been loaded (or cut short by a stop): it is parsed, and the
+// run goes on to the next page while the parser wants one, none is stopped
+// and there are pages left.
+bool SearchRun::ParsePage(bool cut) {
+    CheckPageReached();
+    const PageClient& client = *source_->pages;
+    const auto parseCut = client.parseCut ? client.parseCut : client.parse;
+    if (web1_.TakeDocument(document_)) context_.Pages().Take(document_);
+    const bool more = cut ? parseCut(context_) : client.parse(context_);
+    view_.PageParsed(k_, more);
+    return more && !context_.StopRequested() && ++k_ <= kMaxPages;
 }
 
 }  // namespace pelorin

@@ -1,8 +1,10 @@
 #pragma once
 // One search run: encodes the search box, loads the source's result pages one
 // by one into the page buffer and hands each to the source's parser.
+#include <exception>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -37,13 +39,20 @@ struct Hosts {
 // any time (after a language switch).
 std::string RunStatusText(const IniFile& ini, std::string_view langCode, RunState state, int found);
 
-// The encoding table: quotation mark, blank, the twelve Turkish letters and
-// '#'; every other character passes unchanged.
+// The encoding table: quotation mark, blank, the twelve Turkish letters,
+// '#', '&', '+', '%' and '='; every other byte from 0x80 as its character's
+// UTF-8 bytes in percent form; the rest of ASCII passes unchanged.
 std::string EncodeQuery(std::string_view text);
 
-// What the run needs of the window beyond the search state.
+// Only the query's delimiters ('&', '+', '%', '#', '=') in percent form,
+// for a source whose letters go as code page bytes.
+std::string EncodeDelimiters(std::string_view text);
+
+// What the run needs of the window beyond the search state. A run that
+// events move on never asks it to handle messages.
 class SearchRunView : public MessagePump {
   public:
+    void ProcessMessages() override {}
     virtual std::string SearchBoxText() const = 0;   // Edit1, code page 1254
     virtual void ShowStopPicture(bool running) = 0;  // btndurdur shown, btnara hidden
     virtual void SetAnimation(bool on) = 0;          // status panel 0
@@ -51,25 +60,60 @@ class SearchRunView : public MessagePump {
     virtual void PageParsed(int /*k*/, bool /*more*/) {}
 };
 
+// A run has two ways to go. By default Start runs the whole search and
+// returns at its end, waiting for each page and request in a loop of its
+// own (the command-line tool's); the window is handled between turns
+// through the view. Moved by events (MoveByEvents), Start takes the first
+// steps and returns at once: each page and each API reply that the window's
+// event loop reports takes the run one step on, and the run's end is
+// reported through `ended`. The steps are the same both ways.
 class SearchRun {
   public:
-    SearchRun(SearchContext& context, SearchRunView& view, Browser& web1, Hosts hosts);
+    // The run's end, with its error: one that ended it (the idle state is
+    // back), or the errors of sources that searched together (SourceErrors)
+    // after an end as usual. None: the run ended without one.
+    using Ended = std::function<void(std::exception_ptr error)>;
+    using EventsMaker = std::function<std::unique_ptr<TransferEvents>()>;
 
-    // btnaraClick. A call while a run is in progress is ignored. Errors of the
-    // run propagate after the idle state (pictures, animation) is put back.
-    // The errors of sources that searched together (SourceErrors) come after
-    // the run has ended as usual, the stop text included.
-    void Start();
-    void Stop() { context_.StopRequested() = true; }  // btndurdurClick
+    SearchRun(SearchContext& context, SearchRunView& view, Browser& web1, Hosts hosts);
+    ~SearchRun();
+
+    // From now on the run is moved by events made by `events` (one for the
+    // page loader, one for the API requests); `ended` is called once for
+    // every run Start begins, possibly before Start returns. False when
+    // `web1` cannot be moved by events: the run then stays as it was.
+    bool MoveByEvents(const EventsMaker& events, Ended ended);
+
+    // btnaraClick. A call while a run is in progress is ignored; true when a
+    // run began. Waiting for its end: errors of the run propagate after the
+    // idle state (pictures, animation) is put back. The errors of sources
+    // that searched together (SourceErrors) come after the run has ended as
+    // usual, the stop text included.
+    bool Start();
+    // btndurdurClick. Moved by events, the run ends before this returns:
+    // the page in progress is parsed as far as it arrived, and the requests
+    // under way are dropped.
+    void Stop();
     bool Running() const { return running_; }
-    // Where the live source's requests go (libcurl unless given).
-    void SetApiFetcher(ApiFetcher& fetcher) { fetcher_ = &fetcher; }
 
     // Address of page k for the current source (exposed for tests).
     std::string PageAddress(std::string_view source, const std::string& encoded, int k) const;
 
   private:
-    void PageLoop(const Source& source, const std::string& encoded);
+    // The first steps; the source to search, or null for none.
+    const Source* Begin();
+    void PageLoop(const Source& source);
+    // Loads page k_ and parses it: false once the run is to end.
+    void CheckPageReached() const;
+    bool ParsePage(bool cut);
+    // The last steps of a run that did not fail.
+    void Finish();
+    void Failed();
+    // Moved by events.
+    void LoadPages();
+    void PageLoaded();
+    void ApiEnded(std::exception_ptr error);
+    void EndByEvents(std::exception_ptr error, std::exception_ptr kept = nullptr);
 
     SearchContext& context_;
     SearchRunView& view_;
@@ -78,7 +122,16 @@ class SearchRun {
     bool running_ = false;
     std::string document_;  // the page last loaded; its buffer serves every page
     CurlApiFetcher curlFetcher_;
-    ApiFetcher* fetcher_ = &curlFetcher_;
+    // The run in progress.
+    const Source* source_ = nullptr;
+    std::string encoded_;
+    int k_ = 0;
+    bool awaitingPage_ = false;
+    // Moved by events.
+    Ended ended_;
+    std::unique_ptr<TransferEvents> pageEvents_, apiEvents_;
+    std::unique_ptr<ApiRequests> apiRequests_;
+    std::unique_ptr<ApiSearch> apiSearch_;
 };
 
 }  // namespace pelorin

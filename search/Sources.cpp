@@ -9,6 +9,7 @@
 #include "search/Dailymotion.h"
 #include "search/LiveSearch.h"
 #include "search/Parsers.h"
+#include "search/SearchRun.h"
 #include "search/YoutubeApi.h"
 #include "settings/Codec.h"
 #include "settings/Text.h"
@@ -44,9 +45,10 @@ constexpr std::string_view kMilliyetKeys[] = {"Milliyet"};
 
 constexpr PageClient kMilliyetPages = {
     [](std::string_view host, std::string_view, std::string_view typed, int k) {
-        // The box as typed, not encoded; the loader escapes it.
+        // The box as typed, letters as code page bytes that the loader
+        // escapes; only the query's own delimiters are encoded here.
         return Join({"http://", host, "/videolar.asp?page=", std::to_string(k),
-                     "&kanal=&aranacak=", TrimControls(typed)});
+                     "&kanal=&aranacak=", EncodeDelimiters(TrimControls(typed))});
     },
     &Analiz_Milliyet,
     nullptr,

@@ -40,9 +40,9 @@ std::int64_t ViewCount(const Json& statistics) {
 
 YoutubeApiSettings YoutubeApiSettings::Read(const IniFile& settings) {
     YoutubeApiSettings api;
-    api.key = std::string(TrimControls(settings.ReadIni(kSection, "Key", "")));
+    api.key = std::string(TrimControls(settings.ReadOrStoreDefault(kSection, "Key", "")));
     api.host = ReadApiHost(settings, kSection, api.host);
-    api.pages = ReadApiPages(settings, kSection, kMaxPages);
+    api.pages = ReadApiPages(settings, kSection);
     api.embed = ReadAddressStart(settings, kSection, "Embed", api.embed);
     return api;
 }

@@ -19,11 +19,9 @@ inline constexpr std::string_view kLiveSource = "YoutubeLive";
 
 // Section YOUTUBEAPI of the settings file.
 struct YoutubeApiSettings {
-    static constexpr int kMaxPages = 10;
-
     std::string key;                                  // Key; a secret
     std::string host = "https://www.googleapis.com";  // Host: scheme and host, optional port
-    int pages = 2;                                    // Pages, 1..kMaxPages
+    int pages = 2;                                    // Pages (its range: the settings' table)
     std::string embed = "https://www.youtube-nocookie.com/embed/";  // Embed
 
     // Missing or unusable values read as their defaults; a Host that is not

@@ -4,12 +4,15 @@
 // are code page 1254 text.
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "settings/MessagePump.h"
 
 namespace pelorin {
+
+class TransferEvents;
 
 class Browser {
   public:
@@ -34,12 +37,31 @@ class Browser {
     // may then give an empty text. The default copies.
     virtual bool TakeDocument(std::string& out) { return DocumentInto(out); }
 
+    // The loopback "host:port" the last load did not connect to because
+    // another user's program listens there (see LoopbackGuard.h); empty
+    // when the load was not refused.
+    virtual std::string RefusedPeer() const { return {}; }
+
     // Address of the page now shown, after redirects.
     virtual std::string LocationURL() const = 0;
 
     // Blocks for at most `limit`, returning early when the ready state may
     // have changed. The default just sleeps.
     virtual void WaitForChange(std::chrono::milliseconds limit);
+
+    // Once a load has ended: the libcurl code that says why it never reached
+    // its host (refused, unknown host, no connection within the limit), or 0
+    // when it did or the browser cannot tell.
+    virtual int UnreachedCode() const { return 0; }
+    // From now on the loads move on by the reports of `events` (the window's
+    // event loop) alone, and `loaded` is called as each one ends, never from
+    // within Navigate: a load that ends there (one that cannot start) shows
+    // in ReadyState at once. False, and nothing changes, for a browser that
+    // only the calls above move on (the default). `events` must outlive the
+    // loads.
+    virtual bool MoveByEvents(TransferEvents& /*events*/, std::function<void()> /*loaded*/) {
+        return false;
+    }
 };
 
 // The wait rule: poll ReadyState until it is 0 or 4 or more, or until *stop

@@ -359,8 +359,8 @@ std::string IniFile::Lookup(std::string_view section, std::string_view key) cons
     return value;
 }
 
-std::string IniFile::ReadIni(std::string_view section, std::string_view key,
-                             std::string_view def) const {
+std::string IniFile::ReadOrStoreDefault(std::string_view section, std::string_view key,
+                                        std::string_view def) const {
     std::string value = Lookup(section, key);
     if (!value.empty()) return value;
     WriteIni(section, key, def);

@@ -36,7 +36,8 @@ class IniFile {
     // Stored value, or `def` when the key is missing or empty; the default is
     // then written back. Throws PelorinError("Unable to write to <path>") when
     // that write fails.
-    std::string ReadIni(std::string_view section, std::string_view key, std::string_view def) const;
+    std::string ReadOrStoreDefault(std::string_view section, std::string_view key,
+                                   std::string_view def) const;
 
     // Throws PelorinError("Unable to write to <path>") on failure.
     void WriteIni(std::string_view section, std::string_view key, std::string_view value) const;

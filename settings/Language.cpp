@@ -1,5 +1,7 @@
 #include "settings/Language.h"
 
+#include <vector>
+
 #include "settings/Codec.h"
 #include "settings/Text.h"
 
@@ -7,7 +9,7 @@ namespace pelorin {
 
 // Clang-format would re-flow the long Turkish texts; keep one row per line.
 // clang-format off
-const std::array<LangText, 83> kLangTexts = {{
+const LangText kLangTextRows[] = {
     {"Search", "Video Ara"},
     {"Favori", "Favoriler"},
     {"Player", "FLV Player"},
@@ -36,7 +38,6 @@ const std::array<LangText, 83> kLangTexts = {{
     {"downmes", "Video indirme birazdan başlayacaktır.Dosyalar FLV uzantılı kaydedilmelidir. DAha sonra programdan FLV player bölümünden yada kendi FLV playerınız ile izleyebilirsiniz"},
     {"onlyyoutube", "Sadece Youtube Videoları İndirilebilir"},
     {"LiveNode", "YouTube (canlı)"},
-    {"apinokey", "YouTube API anahtarı yok. Anahtarı pelorin.Ini dosyasının [YOUTUBEAPI] bölümüne Key= olarak yazın; anahtarı Google Cloud Console'dan (console.cloud.google.com, YouTube Data API v3) alabilirsiniz."},
     {"livedownload", "YouTube (canlı) videoları indirilemez; izlemek için çift tıklayın."},
     {"apinokey", "YouTube API anahtarı yok. Anahtarı Ayarlar sayfasında girin (Google Cloud Console'dan, console.cloud.google.com, YouTube Data API v3) ya da ayar dosyasının [YOUTUBEAPI] bölümüne Key= olarak yazın: "},
     {"apikeyinvalid", "YouTube API anahtarı geçersiz."},
@@ -91,14 +92,26 @@ const std::array<LangText, 83> kLangTexts = {{
     {"setopenkey", "Anahtarı gir"},
     {"utf8converted", "Ayar dosyası UTF-8 olarak kaydedilmişti; 1254 kod sayfasına çevrildi: "},
     {"utf8failed", "Ayar dosyası UTF-8 olarak kaydedilmiş ama çevrilemedi: "},
-}};
+    {"loopbackother", "Bu adresi başka bir kullanıcının programı dinliyor, bağlanılmadı: "},
+    {"demoown", "Demo sunucusunun adresini başka bir program tutuyor; bu çalıştırmada programın kendi demo sunucusu kullanılıyor: "},
+    {"demofailed", "Demo sunucusu başlatılamadı: "},
+    // Why a host could not be reached, and a result page's host that was not.
+    {"netrefused", "bağlantı reddedildi"},
+    {"netunresolved", "sunucunun adı bulunamadı"},
+    {"nettimeout", "süre sınırı içinde yanıt gelmedi"},
+    {"netreset", "bağlantı koptu"},
+    {"netcert", "sunucunun sertifikasında sorun var"},
+    {"siteunreachable", "Sonuç sayfalarının sunucusuna ulaşılamadı: "},
+    {"runsource", "Aranan kaynak: "},
+};
+const std::span<const LangText> kLangTexts = kLangTextRows;
 // clang-format on
 
 std::string LangDefault(std::string_view key) {
     // Converted once: a search reads a count text, with its default, for
     // every page.
-    static const std::array<std::string, kLangTexts.size()> defaults = [] {
-        std::array<std::string, kLangTexts.size()> converted;
+    static const std::vector<std::string> defaults = [] {
+        std::vector<std::string> converted(kLangTexts.size());
         for (size_t i = 0; i < kLangTexts.size(); ++i) {
             converted[i] = codec::T(kLangTexts[i].turkishUtf8);
         }
@@ -121,9 +134,11 @@ std::string PeekLangText(const IniFile& ini, std::string_view langCode, std::str
 }
 
 std::string ReadLangText(const IniFile& ini, std::string_view langCode, std::string_view key) {
-    return ini.ReadIni(LangSection(langCode), key, LangDefault(key));
+    return ini.ReadOrStoreDefault(LangSection(langCode), key, LangDefault(key));
 }
 
-std::string ReadLangCode(const IniFile& ini) { return ini.ReadIni("LANG", "LANGUAGE", "TR"); }
+std::string ReadLangCode(const IniFile& ini) {
+    return ini.ReadOrStoreDefault("LANG", "LANGUAGE", "TR");
+}
 
 }  // namespace pelorin

@@ -2,6 +2,7 @@
 // Interface texts: keys and their built-in Turkish defaults, read from the
 // section "L" + language code of the settings file.
 #include <array>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -14,9 +15,10 @@ struct LangText {
     std::string_view turkishUtf8;  // default, UTF-8 in the source
 };
 
-// The texts in reading order; rows 1..20 are loaded by the window's text
-// loader, the others are read each time they are shown.
-extern const std::array<LangText, 83> kLangTexts;
+// The texts in reading order; the window's text loader reads rows 1..20 (by
+// key, each where its own table puts it), the others are read each time
+// they are shown.
+extern const std::span<const LangText> kLangTexts;
 
 // Turkish default (code page 1254) of a key as listed above; empty if unknown.
 std::string LangDefault(std::string_view key);
@@ -27,7 +29,7 @@ std::string LangDefault(std::string_view key);
 // on every read).
 std::string LangSection(std::string_view langCode);
 
-// ReadIni(L<code>, key, Turkish default of key).
+// ReadOrStoreDefault(L<code>, key, Turkish default of key).
 std::string ReadLangText(const IniFile& ini, std::string_view langCode, std::string_view key);
 
 // The stored text, or the key's Turkish default when there is none; unlike

@@ -94,7 +94,7 @@ __attribute__((target("avx2"))) std::size_t NextMetaTagAvx2(std::string_view tex
 std::size_t NextMetaTag(std::string_view text, std::size_t from) {
     std::size_t at = from;
 #if defined(__x86_64__)
-    if (HasAvx2()) {
+    if (UseVectorForm(VectorForm::Avx2)) {
         if (const std::size_t tag = NextMetaTagAvx2(text, at); tag != std::string_view::npos) {
             return tag;
         }

@@ -7,6 +7,7 @@
 
 #include "settings/PageCapture.h"
 #include "settings/Text.h"
+#include "settings/transfer/LoopbackGuard.h"
 #include "settings/transfer/TransferDriver.h"
 
 namespace pelorin {
@@ -48,7 +49,9 @@ std::string EscapeRequestAddress(const std::string& address) {
 // at every wake). The wait rule polls these without pause while a page
 // loads, so a page arrives as fast as with a plain blocking transfer, with
 // no thread to hand it over, and dropping a transfer (a newer Navigate, the
-// destructor) never waits. A loader belongs to one thread.
+// destructor) never waits. A loader belongs to one thread. Moved by events
+// (MoveByEvents), the driver's callback ends a load instead, and the calls
+// above only read what it left.
 struct PageLoader::Impl {
     explicit Impl(PageLoaderLimits l)
         : limits(l),
@@ -60,9 +63,11 @@ struct PageLoader::Impl {
     void Navigate(const std::string& url) {
         Drop();
         readyState = 1;
+        unreached = 0;
         location = url;
         contentType.clear();
         document.clear();
+        refused.clear();
         error[0] = '\0';
         transfer.SetAddress(EscapeRequestAddress(url));
         if (!driver.Start(transfer)) return Finish(CURLE_FAILED_INIT);
@@ -112,6 +117,9 @@ struct PageLoader::Impl {
     std::string Reason(CURLcode code) const {
         if ((code == CURLE_WRITE_ERROR && transfer.TooLarge()) || code == CURLE_FILESIZE_EXCEEDED) {
             return "The page is larger than the size limit of " + SizeText(limits.sizeLimit) + ".";
+        }
+        if (!transfer.RefusedPeer().empty()) {
+            return std::string(kOtherUserListens) + transfer.RefusedPeer();
         }
         std::string reason;
         switch (code) {
@@ -165,8 +173,19 @@ struct PageLoader::Impl {
             curl_easy_getinfo(transfer.Easy(), CURLINFO_EFFECTIVE_URL, &effective);
             if (redirects > 0 && effective) location = effective;
         }
+        unreached = 0;
+        if (code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST ||
+            code == CURLE_COULDNT_RESOLVE_PROXY) {
+            unreached = code;
+        } else if (code == CURLE_OPERATION_TIMEDOUT && transfer.Valid()) {
+            // The time limit ran out before any connection was made.
+            curl_off_t connected = 0;
+            curl_easy_getinfo(transfer.Easy(), CURLINFO_CONNECT_TIME_T, &connected);
+            if (connected == 0) unreached = code;
+        }
         if (code != CURLE_OK) {
             document = ErrorPage(location, Reason(code));
+            refused = transfer.RefusedPeer();
         } else if (DeclaresUtf8(contentType, transfer.Body())) {
             document = CaptureDocument(contentType, transfer.Body());
         } else {
@@ -183,9 +202,11 @@ struct PageLoader::Impl {
     TransferDriver driver;  // after the transfer: it drops it first
 
     int readyState = 0;
+    int unreached = 0;  // the code of a load that never reached its host
     std::string location;
     std::string contentType;
     std::string document;
+    std::string refused;  // of a load that failed so
 };
 
 PageLoader::PageLoader(PageLoaderLimits limits) : impl_(std::make_unique<Impl>(limits)) {}
@@ -193,6 +214,8 @@ PageLoader::PageLoader(PageLoaderLimits limits) : impl_(std::make_unique<Impl>(l
 PageLoader::~PageLoader() = default;
 
 void PageLoader::Navigate(const std::string& url) { impl_->Navigate(url); }
+
+std::string PageLoader::RefusedPeer() const { return impl_->refused; }
 
 int PageLoader::ReadyState() const {
     impl_->Drive();
@@ -221,6 +244,20 @@ bool PageLoader::DocumentInto(std::string& out) {
 // A finished page is handed over: the search run reads each page once, and
 // the buffers keep their size as they go round (loader, run, page buffer,
 // transfer) from page to page.
+bool PageLoader::MoveByEvents(TransferEvents& events, std::function<void()> loaded) {
+    impl_->driver.MoveByEvents(events, [this, loaded = std::move(loaded)](Transfer& ended) {
+        try {
+            impl_->Finish(ended.Result());
+        } catch (...) {
+            // No memory for the page: the load ends with none.
+            impl_->document.clear();
+            impl_->readyState = 4;
+        }
+        if (loaded) loaded();
+    });
+    return true;
+}
+
 bool PageLoader::TakeDocument(std::string& out) {
     impl_->Drive();
     if (impl_->readyState != 4) return DocumentInto(out);
@@ -230,6 +267,11 @@ bool PageLoader::TakeDocument(std::string& out) {
 }
 
 std::string PageLoader::LocationURL() const { return impl_->location; }
+
+int PageLoader::UnreachedCode() const {
+    impl_->Drive();
+    return impl_->readyState == 4 ? impl_->unreached : 0;
+}
 
 void PageLoader::WaitForChange(std::chrono::milliseconds limit) { impl_->Wait(limit); }
 

@@ -28,7 +28,10 @@ class PageLoader : public Browser {
     bool DocumentInto(std::string& out) override;
     bool TakeDocument(std::string& out) override;
     std::string LocationURL() const override;
+    std::string RefusedPeer() const override;
     void WaitForChange(std::chrono::milliseconds limit) override;
+    int UnreachedCode() const override;
+    bool MoveByEvents(TransferEvents& events, std::function<void()> loaded) override;
 
   private:
     struct Impl;

@@ -4,14 +4,11 @@
 
 namespace pelorin {
 
-// The loader's limits from section "LOADER" of the settings file: "TimeLimit"
-// in seconds (default 30) and "SizeLimit" in MiB (default 64). A value that is
-// not a whole number from 1 to kMaxTimeLimitSeconds or kMaxSizeLimitMiB falls
-// back to the default. Missing entries are written back with their defaults;
-// when that write fails, the defaults are used and nothing is thrown.
+// The loader's limits from section "LOADER" of the settings file, as the
+// settings' table gives them (SettingsTable.h): "TimeLimit" in seconds and
+// "SizeLimit" in MiB, numbers by the table's one rule. Missing entries are
+// written back with their defaults; when that write fails, the defaults are
+// used and nothing is thrown.
 PageLoaderLimits ReadPageLoaderLimits(const IniFile& ini);
-
-inline constexpr long kMaxTimeLimitSeconds = 24 * 60 * 60;
-inline constexpr long kMaxSizeLimitMiB = 4096;
 
 }  // namespace pelorin

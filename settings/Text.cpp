@@ -119,13 +119,13 @@ bool ReadAllFrom(int fd, std::string& data) {
     }
 }
 
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, std::string* error) {
+Result<std::string> ReadWholeFile(const std::filesystem::path& file) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     std::string data;
     const bool read = fd >= 0 && ReadAllFrom(fd, data);
-    if (!read && error) *error = std::strerror(errno);
+    const int reason = errno;
     if (fd >= 0) ::close(fd);
-    if (!read) return std::nullopt;
+    if (!read) return Result<std::string>::Failure(std::strerror(reason));
     return data;
 }
 

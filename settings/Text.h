@@ -8,6 +8,8 @@
 #include <string_view>
 #include <utility>
 
+#include "settings/Result.h"
+
 namespace pelorin {
 
 char LowerAscii(char c);
@@ -58,9 +60,8 @@ std::string HtmlEscapeKeepingApostrophe(std::string_view text);
 // when a read fails; what was read before stays in `data`.
 bool ReadAllFrom(int fd, std::string& data);
 
-// The whole content of `file`, bytes as they are. Nothing when the file
-// cannot be opened or read; then `error`, when given, holds the reason.
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& file,
-                                         std::string* error = nullptr);
+// The whole content of `file`, bytes as they are; the system's reason when
+// the file cannot be opened or read.
+Result<std::string> ReadWholeFile(const std::filesystem::path& file);
 
 }  // namespace pelorin

@@ -68,6 +68,7 @@ void PrintPage(std::ostream& err, int k, bool more) {
 }
 
 void PrintStatus(std::ostream& err, std::string_view status) {
+    if (status.empty()) return;  // nothing to say, not an empty line
     err << "status: " << Escaped(status) << std::endl;
 }
 

@@ -45,10 +45,9 @@ int RunParse(const std::vector<std::string>& args, std::ostream& out, std::ostre
     }
     std::vector<std::string> pages;
     for (const auto& file : options->operands) {
-        std::string error;
-        auto bytes = ReadWholeFile(file, &error);
+        auto bytes = ReadWholeFile(file);
         if (!bytes) {
-            err << "pelorin-cli: cannot read " << file << ": " << error << std::endl;
+            err << "pelorin-cli: cannot read " << file << ": " << bytes.Error() << std::endl;
             return kExitUsage;
         }
         pages.push_back(std::move(*bytes));

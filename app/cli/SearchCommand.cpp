@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <iostream>
+#include <optional>
 
 #include "app/cli/CliOptions.h"
 #include "app/cli/CliOutput.h"
@@ -75,6 +76,25 @@ class CliView : public SearchRunView {
     Clock::time_point lastShown_ = Clock::now();
 };
 
+// The run's state, kept so that the status line words the run's end as the
+// window's status bar does.
+class CliContext : public BasicSearchContext {
+  public:
+    using BasicSearchContext::BasicSearchContext;
+    void SetRunState(RunState state) override { state_ = state; }
+
+    // The window's words for how the run ended (with the run's note, which
+    // a terminal keeps), or the last text set when it did not run.
+    std::string EndText() {
+        if (!state_ || *state_ == RunState::Started || *state_ == RunState::Running)
+            return StatusText();
+        return RunNote() + RunStatusText(Settings(), LangCode(), *state_, TotalFound());
+    }
+
+  private:
+    std::optional<RunState> state_;
+};
+
 // Set by SIGINT and SIGTERM. A signal handler can reach nothing but a
 // global, and a lock-free atomic is safe to store from one.
 std::atomic<bool> stopSignalled{false};
@@ -101,7 +121,7 @@ int RunSearch(const std::vector<std::string>& args, std::ostream& out, std::ostr
         PrintUsage(err);
         return kExitUsage;
     }
-    BasicSearchContext context{IniFile(options->ini.value_or(defaultIni))};
+    CliContext context{IniFile(options->ini.value_or(defaultIni))};
     context.SetSearchSource(options->source);
     CliView view(codec::Cp1254FromUtf8(options->operands[0]), context, interrupt, err, progress);
     std::vector<std::string> failures;  // one a source that failed
@@ -117,7 +137,7 @@ int RunSearch(const std::vector<std::string>& args, std::ostream& out, std::ostr
         failures.emplace_back(e.what());
     }
     view.ClearProgress();
-    return PrintOutcome(out, err, context.Results(), failures, context.StatusText());
+    return PrintOutcome(out, err, context.Results(), failures, context.EndText());
 }
 
 int RunSearchCommand(int argc, char** argv) {

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: pelorin-installed-settings FROM TO\n");
         return 2;
     }
-    const std::optional<std::string> bytes = ReadWholeFile(argv[1]);
+    const Result<std::string> bytes = ReadWholeFile(argv[1]);
     if (!bytes) {
         std::fprintf(stderr, "pelorin-installed-settings: cannot read %s\n", argv[1]);
         return 1;

@@ -52,6 +52,8 @@ constexpr const char* kOptions[][2] = {
     {"resume-playback", "no"},
     {"save-position-on-quit", "no"},
     {"access-references", "no"},
+    {"demuxer-lavf-o", "protocol_whitelist=file"},
+    {"stream-lavf-o", "protocol_whitelist=file"},
     {"osd-level", "0"},
     {"idle", "yes"},
     {"keep-open", "yes"},
@@ -218,6 +220,12 @@ void MpvPlayback::Load(const std::string& file) {
     Open(media);
 }
 
+void MpvPlayback::LoadRemote(const std::string& address) {
+    Media media;
+    media.address = address;
+    Open(media);
+}
+
 void MpvPlayback::SetList(const char* option, const std::vector<std::string>& values) {
     std::vector<mpv_node> items(values.size());
     for (std::size_t i = 0; i < values.size(); ++i) {
@@ -252,12 +260,32 @@ void MpvPlayback::Open(const Media& media) {
     mpv_set_property_string(mpv_, "start", media.start > 0 ? Seconds(media.start).c_str() : "none");
     tracks_.clear();
     state_.hasPicture = state_.hasSound = state_.soundPlayed = state_.readToEnd = false;
-    const std::string file = media.address;
+    LoadWith(media.address, network ? kRemoteProtocols : kLocalProtocols);
+}
+
+// The media library's protocols go in the options of both its readers: the
+// demuxer's (what a file or playlist opens in turn: an SDP description's
+// RTP, an HLS playlist's segments) and the stream's (how libmpv opens a
+// network address itself). They are set before the load is queued, so the
+// load takes them when it opens its streams.
+void MpvPlayback::LoadWith(const std::string& address, const char* protocols) {
     ++loads_;
     replied_ = false;
     current_ = false;
     SetPaused(false);  // the file before may have been paused, or held at its end
-    Command({"loadfile", file.c_str(), "replace"}, loads_);
+    char key[] = "protocol_whitelist";
+    mpv_node value{};
+    value.format = MPV_FORMAT_STRING;
+    value.u.string = const_cast<char*>(protocols);
+    char* keys[] = {key};
+    mpv_node_list list{1, &value, keys};
+    mpv_node map{};
+    map.format = MPV_FORMAT_NODE_MAP;
+    map.u.list = &list;
+    for (const char* option : {"demuxer-lavf-o", "stream-lavf-o"}) {
+        mpv_set_property(mpv_, option, MPV_FORMAT_NODE, &map);
+    }
+    Command({"loadfile", address.c_str(), "replace"}, loads_);
 }
 
 void MpvPlayback::SetSpeed(double speed) {

@@ -32,6 +32,7 @@ class MpvPlayback final : public PlaybackEngine {
     MpvPlayback& operator=(const MpvPlayback&) = delete;
 
     void Load(const std::string& file) override;
+    void LoadRemote(const std::string& address) override;
     void SetPaused(bool paused) override;
     void Seek(std::int64_t ms) override;
     void SetVolume(int percent) override;
@@ -52,6 +53,7 @@ class MpvPlayback final : public PlaybackEngine {
     void OnProperty(const mpv_event& event, News& news);
     void OnEndFile(const mpv_event& event, News& news);
     void Command(std::initializer_list<const char*> args, std::uint64_t reply = 0);
+    void LoadWith(const std::string& address, const char* protocols);
     void DrainForStop();
     void SetList(const char* option, const std::vector<std::string>& values);
     void ReadTracks(const mpv_event_property& property);

@@ -17,6 +17,13 @@
 
 namespace pelorin {
 
+// The media library's protocols that a load may use. A local file: files
+// alone. A network stream: HTTP and HTTPS over TCP and TLS, "crypto" for
+// HLS's encrypted segments and "httpproxy" for a proxy the environment
+// names; HLS and DASH fetch their playlists and segments over these.
+inline constexpr const char* kLocalProtocols = "file";
+inline constexpr const char* kRemoteProtocols = "http,https,tls,tcp,crypto,httpproxy";
+
 class PlaybackEngine {
   public:
     // Why a file stopped without playing.
@@ -72,8 +79,18 @@ class PlaybackEngine {
     virtual ~PlaybackEngine() = default;
 
     // Plays the file at the absolute path `file` (its bytes) from the start,
-    // in place of what played before.
+    // in place of what played before. Whatever the file holds, the media
+    // library opens nothing but files for it (kLocalProtocols): a file that
+    // names network streams (an SDP description, a playlist) opens no socket.
     virtual void Load(const std::string& file) = 0;
+    // Plays the network stream at `address` (http or https; HLS and DASH
+    // playlists too) in place of what played before. The media library may
+    // then open only the protocols of kRemoteProtocols: never a local file,
+    // nor UDP, RTP or RTSP. The media library connects by itself: the caller
+    // looks first that the address is no loopback one of another user
+    // (AddressHeldByOtherUser, settings/transfer/LoopbackGuard.h) and sends
+    // it where this run routes it (RoutedAddress, RunRoutes.h).
+    virtual void LoadRemote(const std::string& address) = 0;
     virtual void SetPaused(bool paused) = 0;
     virtual void Seek(std::int64_t ms) = 0;  // to that very time, not the key frame before
     virtual void SetVolume(int percent) = 0;

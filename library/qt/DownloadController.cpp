@@ -9,6 +9,7 @@
 
 #include "library/DownloadTool.h"
 #include "library/FavoritesStore.h"
+#include "library/FileErrorText.h"
 #include "library/SafeVideoFileName.h"
 #include "library/qt/DownloadPanel.h"
 #include "library/qt/DownloadSaver.h"
@@ -143,7 +144,19 @@ void DownloadController::ToolProgressed() {
 void DownloadController::ToolFinished() {
     const ToolOutcome outcome = tool_->Run().Outcome();
     const QString text = ToolOutcomeText();
-    const QString saved = outcome == ToolOutcome::kSaved ? toolTarget_ : QString();
+    QString boxText = text;
+    if (outcome == ToolOutcome::kSaved && tool_->Run().Renamed()) {
+        // The chosen name's extension was not the container's: the box says so.
+        const DownloadTexts texts = DownloadTexts::For(context_.langCode());
+        boxText +=
+            QLatin1Char('\n') +
+            texts.renamed.arg(QString::fromStdString(tool_->Run().SavedAs().extension().string())
+                                  .mid(1)
+                                  .toUpper());
+    }
+    const QString saved = outcome == ToolOutcome::kSaved
+                              ? QString::fromStdString(tool_->Run().SavedAs().string())
+                              : QString();
     tool_->deleteLater();
     tool_ = nullptr;
     toolBusy_ = false;
@@ -154,9 +167,9 @@ void DownloadController::ToolFinished() {
     bool play = false;
     if (!saved.isEmpty()) {
         play = context_.dialogs->Question(context_.dialogParent,
-                                          text + QStringLiteral("\n\n") + texts.playNow);
+                                          boxText + QStringLiteral("\n\n") + texts.playNow);
     } else if (outcome != ToolOutcome::kCancelled) {
-        context_.dialogs->Message(context_.dialogParent, text);
+        context_.dialogs->Message(context_.dialogParent, boxText);
     }
     emit downloadDone(saved);
     if (play) emit playRequested(saved);
@@ -167,10 +180,11 @@ void DownloadController::ToolFinished() {
 QString DownloadController::ToolOutcomeText() const {
     const ToolDownload& run = tool_->Run();
     const DownloadTexts texts = DownloadTexts::For(context_.langCode());
-    const QString reason = QString::fromLocal8Bit(std::strerror(run.Error()));
+    const QString reason = ToQString(FileErrorText(run.Error(), context_.langCode()));
+    const QString savedAs = QString::fromStdString(run.SavedAs().string());
     switch (run.Outcome()) {
         case ToolOutcome::kSaved:
-            return texts.saved.arg(toolTarget_);
+            return texts.saved.arg(savedAs);
         case ToolOutcome::kCancelled:
             return texts.cancelled;
         case ToolOutcome::kToolFailed:
@@ -179,9 +193,14 @@ QString DownloadController::ToolOutcomeText() const {
                                                             : ToQString(run.ErrorLine()));
         case ToolOutcome::kCannotWrite:
         case ToolOutcome::kNotPlaced:
-            return texts.notSaved.arg(toolTarget_, reason);
-        case ToolOutcome::kNotStarted:
+            return texts.notSaved.arg(
+                run.Outcome() == ToolOutcome::kNotPlaced ? savedAs : toolTarget_, reason);
         case ToolOutcome::kBadAddress:
+            if (!run.RefusedPeer().empty()) {
+                return texts.failed.arg(texts.otherUser + ToQString(run.RefusedPeer()));
+            }
+            break;
+        case ToolOutcome::kNotStarted:
         case ToolOutcome::kRunning:
             break;
     }

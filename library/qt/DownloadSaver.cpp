@@ -7,13 +7,24 @@
 #include <QWebEngineDownloadRequest>
 #include <cstring>
 
+#include "library/FileErrorText.h"
 #include "library/qt/DownloadPanel.h"
 #include "settings/SafeFile.h"
 #include "settings/qt/Dialogs.h"
+#include "settings/qt/QtText.h"
 
 namespace pelorin {
 
 DownloadTexts DownloadTexts::For(const std::string& langCode) {
+    DownloadTexts texts = Worded(langCode);
+    texts.renamed = langCode == "ENG"
+                        ? QStringLiteral("The video is %1, so its file has the extension of %1.")
+                        : QStringLiteral("Video %1 olduğu için dosyası %1 uzantısını aldı.");
+    texts.langCode = langCode;
+    return texts;
+}
+
+DownloadTexts DownloadTexts::Worded(const std::string& langCode) {
     if (langCode == "ENG") {
         return {QStringLiteral("Save Video"),
                 QStringLiteral("%1 already exists. Replace it?"),
@@ -25,7 +36,10 @@ DownloadTexts DownloadTexts::For(const std::string& langCode) {
                 QStringLiteral("The video could not be downloaded: %1"),
                 QStringLiteral("Download cancelled"),
                 QStringLiteral("%1 left"),
-                QStringLiteral("the download program ended without success")};
+                QStringLiteral("the download program ended without success"),
+                QStringLiteral("Another user's program listens on this address; not connected: "),
+                {},
+                {}};
     }
     return {QStringLiteral("Videoyu Kaydet"),
             QStringLiteral("%1 zaten var. Üzerine yazılsın mı?"),
@@ -37,7 +51,10 @@ DownloadTexts DownloadTexts::For(const std::string& langCode) {
             QStringLiteral("Video indirilemedi: %1"),
             QStringLiteral("İndirme iptal edildi"),
             QStringLiteral("kalan %1"),
-            QStringLiteral("indirme programı başarısız oldu")};
+            QStringLiteral("indirme programı başarısız oldu"),
+            QStringLiteral("Bu adresi başka bir kullanıcının programı dinliyor, bağlanılmadı: "),
+            {},
+            {}};
 }
 
 QString DownloadStartFolder(const QString& chosen) {
@@ -54,7 +71,7 @@ QString AskSaveTarget(Dialogs& dialogs, QWidget* parent, const DownloadTexts& te
     for (;;) {
         path = dialogs.SaveFileName(parent, texts.dialogueCaption, path, filter);
         if (path.isEmpty() || !QFileInfo::exists(path)) return path;
-        if (dialogs.Question(parent, texts.exists.arg(path))) return path;
+        if (dialogs.DeleteQuestion(parent, texts.exists.arg(path))) return path;
     }
 }
 
@@ -125,7 +142,8 @@ void DownloadSaver::Complete() {
     // A file being replaced stays until the new one is whole in its place.
     const QString file = QDir(request_->downloadDirectory()).filePath(request_->downloadFileName());
     if (const int error = MoveIntoPlace(file.toStdString(), target_.toStdString()); error != 0) {
-        return End({}, texts_.notSaved.arg(target_, QString::fromLocal8Bit(std::strerror(error))));
+        return End({},
+                   texts_.notSaved.arg(target_, ToQString(FileErrorText(error, texts_.langCode))));
     }
     End(target_, texts_.saved.arg(target_));
 }

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QString>
 #include <QTemporaryDir>
+#include <string>
 
 class QWebEngineDownloadRequest;
 class QWidget;
@@ -33,8 +34,15 @@ struct DownloadTexts {
     QString cancelled;
     QString timeLeft;   // %1: the tool's estimate
     QString toolEnded;  // the tool ended without success, and said nothing
+    QString otherUser;  // another user's program listens at the page's address
+    // The file took its container's extension: %1 the extension ("FLV").
+    QString renamed;
+    std::string langCode;  // the file system's errors are worded in it (FileErrorText)
 
     static DownloadTexts For(const std::string& langCode);
+
+  private:
+    static DownloadTexts Worded(const std::string& langCode);
 };
 
 // The folder the save dialogue starts in: `chosen` (the setting [DOWNLOAD]

@@ -129,6 +129,7 @@ Qt::ItemFlags FavoritesModel::flags(const QModelIndex& index) const {
 void FavoritesModel::SetCaption(Column column, const QString& caption) {
     captions_[column] = caption;
     emit headerDataChanged(Qt::Horizontal, column, column);
+    if (column == SOURCE) SourceCaptionsChanged();  // the group rows say it
 }
 
 void FavoritesModel::SourceCaptionsChanged() {

@@ -98,6 +98,8 @@ void FavoritesPage::BuildGrid() {
     cxFav_->setColumnWidth(FavoritesModel::DATE, 85);
     cxFav_->setColumnWidth(FavoritesModel::IMG, 83);
     cxFav_->setColumnHidden(FavoritesModel::SOURCE, true);  // the grouping column
+    // The title takes the width the others leave: the columns fill the grid.
+    cxFav_->header()->setSectionResizeMode(FavoritesModel::CAPTION, QHeaderView::Stretch);
 }
 
 QWidget* FavoritesPage::BuildButtons() {
@@ -136,7 +138,7 @@ void FavoritesPage::cxButton3Click() {
     if (!Store().HasCurrent()) return;
     const QString question =
         Text("favdelete") + QStringLiteral("\n\n") + ToQString(Store().CurrentRow().caption);
-    if (dialogs_.Question(this, question)) DeleteCurrent();
+    if (dialogs_.DeleteQuestion(this, question)) DeleteCurrent();
 }
 
 // The texts come with each language load, after which the group rows are

@@ -10,8 +10,14 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QThreadPool>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <mutex>
+#include <numeric>
+#include <vector>
 
 #include "library/FlvPage.h"
 #include "library/qt/FolderList.h"
@@ -29,6 +35,8 @@ constexpr int kLeftWidth = 185;
 constexpr int kDriveHeight = 22;
 constexpr int kFileListHeight = 201;
 constexpr int kFileItemHeight = 13;
+// A folder that changes all the time is listed again at most this often.
+constexpr int kRelistMs = 300;
 
 std::filesystem::path PathOf(const QString& text) {
     return std::filesystem::path(text.toStdString());
@@ -45,7 +53,48 @@ QCollator NameOrder(const std::string& langCode) {
     return collator;
 }
 
+// The folder's video files in File1's order, the first `limit` of them, and
+// how many there are. Runs on a thread of the pool: each sort key is made
+// once, so that even 100,000 names sort in a fraction of a second.
+QStringList ListAndSort(const std::filesystem::path& folder, const std::string& langCode,
+                        std::size_t limit, qsizetype& total) {
+    const std::vector<std::string> files = ListVideoFiles(folder);  // in byte order
+    total = static_cast<qsizetype>(files.size());
+    std::vector<QString> names;
+    names.reserve(files.size());
+    for (const std::string& file : files) names.push_back(QString::fromStdString(file));
+    const QCollator order = NameOrder(langCode);
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(names.size());
+    for (const QString& name : names) keys.push_back(order.sortKey(name));
+    std::vector<std::size_t> at(names.size());
+    std::iota(at.begin(), at.end(), std::size_t{0});
+    const auto before = [&keys](std::size_t a, std::size_t b) {
+        const int c = keys[a].compare(keys[b]);
+        return c != 0 ? c < 0 : a < b;  // names the collation finds equal: byte order
+    };
+    const std::size_t shown = std::min(limit, at.size());
+    std::partial_sort(at.begin(), at.begin() + static_cast<std::ptrdiff_t>(shown), at.end(),
+                      before);
+    QStringList sorted;
+    sorted.reserve(static_cast<qsizetype>(shown));
+    for (std::size_t i = 0; i < shown; ++i) sorted << names[at[i]];
+    return sorted;
+}
+
+QString MoreNotShown(const std::string& langCode, qsizetype more) {
+    return langCode == "ENG" ? QStringLiteral("(%1 more files are not shown)").arg(more)
+                             : QStringLiteral("(%1 dosya daha gösterilmiyor)").arg(more);
+}
+
 }  // namespace
+
+// The listings' way back to the page: a listing that comes in after the page
+// has gone finds no page and is dropped.
+struct FlvPlayerPage::Mailbox {
+    std::mutex lock;
+    FlvPlayerPage* page = nullptr;
+};
 
 FlvPlayerPage::FlvPlayerPage(WebView* web4, std::filesystem::path exeDir,
                              std::filesystem::path modules, Dialogs& dialogs, QWidget* parent)
@@ -61,11 +110,18 @@ FlvPlayerPage::FlvPlayerPage(WebView* web4, std::filesystem::path exeDir,
     layout->addWidget(BuildLeftColumn());
     layout->addWidget(BuildRightColumn(), 1);
 
-    // File1 follows what is added to its folder, renamed or deleted there.
+    // File1 follows what is added to its folder, renamed or deleted there,
+    // while the page is shown; the changes of a busy folder are merged.
+    mailbox_ = std::make_shared<Mailbox>();
+    mailbox_->page = this;
     watcher_ = new QFileSystemWatcher(this);
     connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this](const QString& folder) {
-        if (folder == fileFolder_) ListFiles();
+        if (folder == fileFolder_) FolderChanged();
     });
+    relist_ = new QTimer(this);
+    relist_->setSingleShot(true);
+    relist_->setInterval(kRelistMs);
+    connect(relist_, &QTimer::timeout, this, [this] { ListFiles(); });
     // The lists show the process's current folder at first, on its drive.
     ShowDrives();
     path1_->SetDrive(dir1_->currentText());
@@ -103,6 +159,7 @@ QWidget* FlvPlayerPage::BuildRightColumn() {
     file1_->setObjectName(QStringLiteral("File1"));
     file1_->setFixedHeight(kFileListHeight);
     file1_->setSelectionMode(QAbstractItemView::SingleSelection);
+    file1_->setUniformItemSizes(true);
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
@@ -129,31 +186,86 @@ void FlvPlayerPage::Dir1Change() {
 }
 
 void FlvPlayerPage::Path1Change() {
-    if (!fileFolder_.isEmpty()) watcher_->removePath(fileFolder_);
     fileFolder_ = path1_->Directory();
     file1_->clear();
-    watcher_->addPath(fileFolder_);  // a folder that cannot be watched is listed all the same
+    playWhenListed_.clear();
+    if (isVisible()) Watch(true);
     ListFiles();
 }
 
+// A folder that cannot be watched is listed all the same.
+void FlvPlayerPage::Watch(bool on) {
+    const QString folder = on ? fileFolder_ : QString();
+    if (folder == watched_) return;
+    if (!watched_.isEmpty()) watcher_->removePath(watched_);
+    watched_ = folder;
+    if (!watched_.isEmpty()) watcher_->addPath(watched_);
+}
+
+void FlvPlayerPage::FolderChanged() {
+    // One listing at a time for the folder: a change while it runs is
+    // listed once it is in.
+    if (listingRuns_) {
+        changedMeanwhile_ = true;
+        return;
+    }
+    if (!relist_->isActive()) relist_->start();
+}
+
+bool FlvPlayerPage::Listing() const { return listingRuns_ || relist_->isActive(); }
+
 void FlvPlayerPage::ListFiles() {
+    relist_->stop();
+    const int listing = ++listing_;
+    listingRuns_ = true;
+    changedMeanwhile_ = false;
+    QThreadPool::globalInstance()->start(
+        [mailbox = mailbox_, listing, folder = PathOf(fileFolder_), langCode = langCode_] {
+            qsizetype total = 0;
+            const QStringList names = ListAndSort(folder, langCode, kMaxListed, total);
+            const std::lock_guard held(mailbox->lock);
+            if (!mailbox->page) return;
+            QMetaObject::invokeMethod(
+                mailbox->page,
+                [page = mailbox->page, listing, names, total] {
+                    page->ListingIn(listing, names, total);
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+// File1 anew, the selection kept; a listing asked for before the latest one
+// is dropped.
+void FlvPlayerPage::ListingIn(int listing, const QStringList& names, qsizetype total) {
+    if (listing != listing_) return;
+    listingRuns_ = false;
     const QListWidgetItem* current = file1_->currentItem();
     const QString chosen = current && current->isSelected() ? current->text() : QString();
-    QStringList names;
-    for (const std::string& name : ListVideoFiles(PathOf(fileFolder_))) {
-        names << QString::fromStdString(name);
-    }
-    const QCollator order = NameOrder(langCode_);
-    std::stable_sort(names.begin(), names.end(),
-                     [&order](const QString& a, const QString& b) { return order(a, b); });
+    // In one insertion, not one for each name: 10,000 names take a few
+    // milliseconds. Every line is as high as the first (uniform sizes).
+    file1_->setUpdatesEnabled(false);
     file1_->clear();
-    for (const QString& name : names) {
-        auto* item = new QListWidgetItem(name, file1_);
-        item->setSizeHint(QSize(0, kFileItemHeight + 3));
-        if (name == chosen) {
-            file1_->setCurrentItem(item);
-            item->setSelected(true);
-        }
+    file1_->addItems(names);
+    if (total > names.size()) {
+        auto* more = new QListWidgetItem(MoreNotShown(langCode_, total - names.size()), file1_);
+        more->setFlags(Qt::NoItemFlags);  // no file: it cannot be chosen
+    }
+    if (file1_->count() > 0) file1_->item(0)->setSizeHint(QSize(0, kFileItemHeight + 3));
+    if (const qsizetype at = chosen.isEmpty() ? -1 : names.indexOf(chosen); at >= 0) {
+        QListWidgetItem* selected = file1_->item(static_cast<int>(at));
+        file1_->setCurrentItem(selected);
+        selected->setSelected(true);
+    }
+    file1_->setUpdatesEnabled(true);
+    if (changedMeanwhile_) relist_->start();
+    emit filesListed();
+    if (!playWhenListed_.isEmpty()) {
+        const QString name = std::exchange(playWhenListed_, QString());
+        const auto items = file1_->findItems(name, Qt::MatchExactly);
+        if (items.isEmpty()) return;
+        file1_->setCurrentItem(items.first());
+        items.first()->setSelected(true);
+        Guarded(dialogs_, this, [this] { File1DblClick(); });
     }
 }
 
@@ -196,6 +308,10 @@ void FlvPlayerPage::Play(const QString& file) {
 // A player in full screen is a window of its own, no child of the page: it
 // goes with the page all the same.
 FlvPlayerPage::~FlvPlayerPage() {
+    {
+        const std::lock_guard held(mailbox_->lock);
+        mailbox_->page = nullptr;
+    }
     if (player_ && !isAncestorOf(player_)) delete player_;
 }
 
@@ -225,23 +341,11 @@ void FlvPlayerPage::CloseByUser() {
 
 // A page shown with nothing in Web4 (the program started on it) shows its
 // welcome text, as a click on its node does.
-void FlvPlayerPage::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    const std::string shown = web4_->LocationURL();
-    if (showWelcome && (shown.empty() || shown == "about:blank") && web4_->Navigations() == 0) {
-        showWelcome();
-    }
-}
-
 void FlvPlayerPage::PlayFile(const QString& file) {
     const QFileInfo info(file);
     path1_->SetDirectory(info.absolutePath());
     Path1Change();
-    const auto items = file1_->findItems(info.fileName(), Qt::MatchExactly);
-    if (items.isEmpty()) return;
-    file1_->setCurrentItem(items.first());
-    items.first()->setSelected(true);
-    File1DblClick();
+    playWhenListed_ = info.fileName();
 }
 
 void FlvPlayerPage::SetLanguage(const std::string& langCode) {
@@ -270,8 +374,27 @@ bool FlvPlayerPage::eventFilter(QObject* watched, QEvent* event) {
 // Another page of the tree, or the window closing: the video stops and its
 // decoder goes. A minimised window plays on.
 void FlvPlayerPage::hideEvent(QHideEvent* event) {
-    if (!event->spontaneous()) ClosePlayer();
+    if (!event->spontaneous()) {
+        ClosePlayer();
+        Watch(false);
+        relist_->stop();
+    }
     QWidget::hideEvent(event);
+}
+
+// Shown again: what changed meanwhile is listed, and followed from now on.
+void FlvPlayerPage::showEvent(QShowEvent* event) {
+    if (!event->spontaneous() && watched_ != fileFolder_) {
+        Watch(true);
+        ListFiles();
+    }
+    QWidget::showEvent(event);
+    // A page shown with nothing in Web4 (the program started on it) shows
+    // its welcome text, as a click on its node does.
+    const std::string shown = web4_->LocationURL();
+    if (showWelcome && (shown.empty() || shown == "about:blank") && web4_->Navigations() == 0) {
+        showWelcome();
+    }
 }
 
 }  // namespace pelorin

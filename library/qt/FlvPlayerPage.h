@@ -2,19 +2,26 @@
 // The local FLV player, contents of Tab4: the drive box `Dir1` and folder
 // list `Path1` on the left, the file list `File1` (the video files, sorted as
 // the interface language sorts words, kept up with the folder) over the
-// browser `Web4` on the right. A double-click in File1, or Enter on a file,
+// browser `Web4` on the right. File1 is listed and sorted off the window's
+// thread (a listing for a folder or language no longer shown is dropped),
+// holds at most kMaxListed files with a last line that says how many more
+// there are, and follows its folder only while the page is shown, at most one
+// new listing every 300 ms however busy the folder is. A double-click in File1, or Enter on a file,
 // writes the player page "Tarvesk.htm" beside the executable for the chosen
 // file and shows it in Web4; then the file plays in the native player, which
 // takes Web4's place until it is closed, Web4 is sent elsewhere or the page
 // is left. Closed with its "Kapat", Web4 shows again what it showed before
 // the page's own page (the welcome text the tree sent it to). `Memo1`, never visible, holds the
 // page's text.
+#include <QStringList>
 #include <QWidget>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 class QComboBox;
+class QTimer;
 class QFileSystemWatcher;
 class QListWidget;
 class QPlainTextEdit;
@@ -29,6 +36,8 @@ class WebView;
 class FlvPlayerPage : public QWidget {
     Q_OBJECT
   public:
+    static constexpr int kMaxListed = 10000;
+
     // Web4 is the main window's; the page takes it into its right column.
     // `modules` holds the video player's module.
     FlvPlayerPage(WebView* web4, std::filesystem::path exeDir, std::filesystem::path modules,
@@ -53,8 +62,12 @@ class FlvPlayerPage : public QWidget {
     QString Folder() const { return fileFolder_; }
     void ShowFolder(const QString& folder);
 
-    // Lists `file`'s folder, selects the file and double-clicks it.
+    // Lists `file`'s folder, selects the file and double-clicks it, once
+    // the listing is in.
     void PlayFile(const QString& file);
+    // Whether File1's listing is under way or due (a change of the folder
+    // waits for its re-listing); filesListed comes when one is in.
+    bool Listing() const;
     // The player's texts and File1's order in the interface language.
     void SetLanguage(const std::string& langCode);
     // The native player, once something has played; null before.
@@ -69,16 +82,23 @@ class FlvPlayerPage : public QWidget {
     // Called before a file starts to play here: whatever plays elsewhere stops.
     std::function<void()> beforePlay;
 
+  signals:
+    void filesListed();
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
   private:
     QWidget* BuildLeftColumn();
     QWidget* BuildRightColumn();
     void ShowDrives();
-    void ListFiles();  // File1 anew from fileFolder_, the selection kept
+    struct Mailbox;
+    void ListFiles();      // File1 anew from fileFolder_ (off the thread)
+    void FolderChanged();  // the watched folder changed: listed again soon
+    void ListingIn(int listing, const QStringList& names, qsizetype total);
+    void Watch(bool on);  // follows fileFolder_'s changes, or stops
 
     void Play(const QString& file);
     void CloseByUser();  // the player's "Kapat"
@@ -93,7 +113,14 @@ class FlvPlayerPage : public QWidget {
     std::filesystem::path exeDir_;
     std::filesystem::path modules_;
     QString fileFolder_;                     // the folder File1 lists
-    QFileSystemWatcher* watcher_ = nullptr;  // on fileFolder_
+    QFileSystemWatcher* watcher_ = nullptr;  // on fileFolder_, while shown
+    QString watched_;                        // the folder watcher_ follows
+    QTimer* relist_ = nullptr;               // merges a busy folder's changes
+    int listing_ = 0;                        // the latest listing asked for
+    bool listingRuns_ = false;               // and it has not come in yet
+    bool changedMeanwhile_ = false;          // the folder changed while it ran
+    QString playWhenListed_;                 // PlayFile's file, once listed
+    std::shared_ptr<Mailbox> mailbox_;       // where listings are handed in
     QComboBox* dir1_ = nullptr;
     FolderList* path1_ = nullptr;
     QPlainTextEdit* memo1_ = nullptr;

@@ -1,7 +1,13 @@
 #include "library/qt/FolderList.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <QDir>
+#include <QFile>
 #include <QStyle>
+#include <algorithm>
 
 namespace pelorin {
 namespace {
@@ -11,6 +17,33 @@ constexpr int kItemHeight = 16;
 bool Within(const QString& root, const QString& folder) {
     if (root == QStringLiteral("/")) return folder.startsWith(u'/');
     return folder == root || folder.startsWith(root + u'/');
+}
+
+// The folder's subfolders that are not hidden, by name, letter case aside.
+// The entries' types come with the listing (a link or an unknown type is
+// looked at): a folder that holds 100,000 files is gone through in a few
+// milliseconds, without a look at each file.
+QStringList Subfolders(const QString& folder) {
+    QStringList names;
+    const QByteArray path = QFile::encodeName(folder);
+    DIR* dir = ::opendir(path.constData());
+    if (!dir) return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.') continue;  // hidden, "." and ".." too
+        bool isFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat info {};
+            isFolder =
+                ::fstatat(::dirfd(dir), entry->d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
+        }
+        if (isFolder) names << QFile::decodeName(entry->d_name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int c = a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
+    return names;
 }
 
 }  // namespace
@@ -51,9 +84,7 @@ void FolderList::Fill() {
     }
     setCurrentRow(count() - 1);
     const QDir dir(directory_);
-    const QStringList subfolders =
-        dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
-    for (const QString& name : subfolders) {
+    for (const QString& name : Subfolders(directory_)) {
         AddEntry(dir.filePath(name), name, static_cast<int>(names.size()) + 1, false);
     }
 }

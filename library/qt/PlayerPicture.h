@@ -22,7 +22,6 @@ class PlayerPicture : public QWidget {
     void Drawn();
     // Black, until the next frame; the canvas goes.
     void Clear();
-    bool Blank() const { return blank_; }
     // New frames painted since the widget was made.
     int FramesPainted() const { return painted_; }
 

@@ -11,7 +11,7 @@
 // Right 5 s, with Shift 30 s, Home and End go to the start and the end, 0 to
 // 9 to 0 to 90 %, Up and Down set the volume, M mutes, [ and ] set the speed,
 // C turns the subtitles on and off, "," and "." step a picture back and on
-// while paused, F toggles full screen and Escape leaves it (or ends the
+// (pausing), F toggles full screen and Escape leaves it (or ends the
 // finding of a remote video's streams); a double-click on the picture
 // toggles full screen. In full screen the controls and the name hide after
 // 2 s without a mouse movement and come back with one. A file that cannot
@@ -209,18 +209,29 @@ class PlayerWidget : public LocalPlayer {
         remote_.reset();
         BuildMenus();
         const QFileInfo info(file);
-        // A plain file first: opening a named pipe would wait for a writer.
-        if (!info.isFile() || !QFile(file).open(QIODevice::ReadOnly)) {
-            return Fail([this] { return texts_.unreadable; });
+        // Opened without waiting and judged on what is open (LocalMediaFile):
+        // only a regular file with something in it that is no description
+        // of a network session goes to the engine.
+        auto media = std::make_unique<LocalMediaFile>(
+            QFile::encodeName(info.absoluteFilePath()).toStdString());
+        switch (media->Result()) {
+            case LocalMediaFile::Check::Ok:
+                break;
+            case LocalMediaFile::Check::Unreadable:
+                return Fail([this] { return texts_.unreadable; });
+            case LocalMediaFile::Check::Empty:
+                return Fail([this] { return texts_.empty; });
+            case LocalMediaFile::Check::NotAVideo:
+                return Fail([this] { return texts_.notAFormat; });
         }
-        if (info.size() == 0) return Fail([this] { return texts_.empty; });
-        PlaybackEngine::Media media;
+        PlaybackEngine::Media engineMedia;
         const std::filesystem::path path(QFile::encodeName(info.absoluteFilePath()).toStdString());
-        media.address = path.string();
+        engineMedia.address = media->EnginePath();
         for (const std::filesystem::path& subtitle : SideCarSubtitles(path)) {
-            media.subtitles.emplace_back(SideCarLanguage(path, subtitle), subtitle.string());
+            engineMedia.subtitles.emplace_back(SideCarLanguage(path, subtitle), subtitle.string());
         }
-        Open(media);
+        Open(engineMedia);
+        media_ = std::move(media);  // open while the engine reads it
     }
 
     void PlayRemote(const RemoteVideo& video) override {
@@ -823,9 +834,10 @@ class PlayerWidget : public LocalPlayer {
                 return SetSpeed(NextSpeed(rate_, true));
             case Qt::Key_Comma:
             case Qt::Key_Period:
-                // A picture at a time only while paused (or held at the end).
-                if (Current() && !Playing()) {
+                // A picture at a time, paused: a press while playing pauses first.
+                if (Current()) {
                     playback_->SetPaused(true);
+                    userPaused_ = true;
                     playback_->StepFrame(key.key() == Qt::Key_Comma);
                     ShowState();
                 }
@@ -886,7 +898,10 @@ class PlayerWidget : public LocalPlayer {
     void ShowFailure() { SetLines(message_, texts_.cannotPlay.arg(title_, failure_())); }
 
     // The decoder and all it holds go; the next Play starts libmpv again.
-    void Release() { playback_.reset(); }
+    void Release() {
+        playback_.reset();
+        media_.reset();  // after the engine, which reads it
+    }
 
     // Moving the mouse shows the controls, which hide again in full screen
     // after a while without a movement.
@@ -981,7 +996,8 @@ class PlayerWidget : public LocalPlayer {
     int homeLayout_ = -1;
     std::atomic<bool> wakePending_ = false;
     const std::filesystem::path module_;
-    EngineHandle playback_;  // while a file is open
+    EngineHandle playback_;                  // while a file is open
+    std::unique_ptr<LocalMediaFile> media_;  // the file it plays
 };
 
 }  // namespace

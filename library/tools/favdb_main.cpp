@@ -10,16 +10,11 @@ int main(int argc, char** argv) {
         std::cerr << "usage: pelorin-favdb SCHEMA.sql OUT.sys\n";
         return 2;
     }
-    std::string error;
-    switch (pelorin::CreateFavoritesFile(argv[1], argv[2], error)) {
-        case pelorin::FavoritesFileResult::Created:
-            std::cout << "Created " << argv[2] << "\n";
-            return 0;
-        case pelorin::FavoritesFileResult::AlreadyThere:
-            return 0;
-        case pelorin::FavoritesFileResult::Failed:
-            break;
+    const auto made = pelorin::CreateFavoritesFile(argv[1], argv[2]);
+    if (!made) {
+        std::cerr << "pelorin-favdb: " << made.Error() << "\n";
+        return 1;
     }
-    std::cerr << "pelorin-favdb: " << error << "\n";
-    return 1;
+    if (*made == pelorin::FavoritesFileResult::Created) std::cout << "Created " << argv[2] << "\n";
+    return 0;
 }

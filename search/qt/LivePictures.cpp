@@ -40,7 +40,10 @@ QImage Filled(const QImage& picture) {
 }  // namespace
 
 LivePictures::LivePictures(ResultTable& table, PictureFetchLimits limits, QObject* parent)
-    : QObject(parent), table_(table), limits_(limits) {
+    : QObject(parent), table_(table), fetch_(limits) {
+    fetch_.MoveByEvents(events_, [this](const PictureJob& job, std::optional<std::string> body) {
+        Fetched(job, std::move(body));
+    });
     table_.AddListener(this);
 }
 
@@ -70,83 +73,75 @@ std::string LivePictures::RowPicture(const std::string& bytes) {
 
 void LivePictures::LoadPicture(std::uint64_t row) {
     const int index = table_.IndexOf(row);
-    if (index < 0 || wanted_.contains(row)) return;
+    if (closing_ || index < 0 || wanted_.contains(row)) return;
     std::string address = table_.Row(index).RESIM;
     if (address.empty()) return;
-    {
-        std::lock_guard lock(mutex_);
-        if (closing_) return;
-        queue_.push_back({row, std::move(address)});
-        if (!thread_.joinable()) thread_ = std::thread([this] { Work(); });
-    }
     wanted_.insert(row);
-    wake_.notify_one();
+    fetch_.Add({row, std::move(address)});
 }
 
 void LivePictures::Clear() {
     const bool had = !wanted_.empty();
     wanted_.clear();
+    fetch_.DropAll();
+    ++generation_;
     {
         std::lock_guard lock(mutex_);
-        queue_.clear();
-        ++generation_;
+        decodes_.clear();
     }
     if (had) emit idle();
 }
 
 void LivePictures::Close() {
+    closing_ = true;
+    fetch_.DropAll();
+    ++generation_;
     {
         std::lock_guard lock(mutex_);
-        closing_ = true;
-        queue_.clear();
-        ++generation_;
+        ending_ = true;
+        decodes_.clear();
     }
-    stop_ = true;
     wake_.notify_one();
     if (thread_.joinable()) thread_.join();
     wanted_.clear();
 }
 
-// The thread: waits for jobs, fetches them with the jobs that come
-// meanwhile, and hands each picture to the window's thread with the search
-// it was asked in.
+// A picture's bytes go to the thread; one that did not come is done with.
+void LivePictures::Fetched(const PictureJob& job, std::optional<std::string> body) {
+    if (!wanted_.contains(job.row)) return;
+    if (!body) return Arrived(generation_, job.row, {});
+    {
+        std::lock_guard lock(mutex_);
+        if (ending_) return;
+        decodes_.push_back({generation_, job.row, std::move(*body)});
+        if (!thread_.joinable()) thread_ = std::thread([this] { Work(); });
+    }
+    wake_.notify_one();
+}
+
+// The thread: turns each picture into the row's JPEG and hands it to the
+// window's thread with the search it was asked in.
 void LivePictures::Work() {
-    PictureFetch fetch(limits_);  // its connections serve every page's pictures
     std::unique_lock lock(mutex_);
-    while (!closing_) {
-        wake_.wait(lock, [this] { return closing_ || !queue_.empty(); });
-        if (closing_) break;
+    for (;;) {
+        wake_.wait(lock, [this] { return ending_ || !decodes_.empty(); });
+        if (ending_) return;
+        Decode decode = std::move(decodes_.front());
+        decodes_.pop_front();
         lock.unlock();
-        std::unordered_map<std::uint64_t, std::uint64_t> askedIn;  // row -> search
-        const auto next = [&]() -> std::optional<PictureJob> {
-            std::lock_guard hold(mutex_);
-            if (closing_ || queue_.empty()) return std::nullopt;
-            PictureJob job = std::move(queue_.front());
-            queue_.pop_front();
-            askedIn[job.row] = generation_;
-            return job;
-        };
-        const auto done = [&](const PictureJob& job, std::optional<std::string> body) {
-            const std::uint64_t generation = askedIn[job.row];
-            askedIn.erase(job.row);
-            std::string jpeg = body ? RowPicture(*body) : std::string();
-            QMetaObject::invokeMethod(
-                this,
-                [this, generation, row = job.row, jpeg = std::move(jpeg)] {
-                    Arrived(generation, row, jpeg);
-                },
-                Qt::QueuedConnection);
-        };
-        fetch.Run(next, done, stop_);
+        std::string jpeg = RowPicture(decode.bytes);
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation = decode.generation, row = decode.row, jpeg = std::move(jpeg)] {
+                Arrived(generation, row, jpeg);
+            },
+            Qt::QueuedConnection);
         lock.lock();
     }
 }
 
 void LivePictures::Arrived(std::uint64_t generation, std::uint64_t row, const std::string& jpeg) {
-    {
-        std::lock_guard lock(mutex_);
-        if (generation != generation_) return;
-    }
+    if (generation != generation_) return;
     if (wanted_.erase(row) == 0) return;
     if (!jpeg.empty() && table_.SetPicture(row, jpeg)) emit pictureStored(row);
     if (wanted_.empty()) emit idle();

@@ -1,13 +1,12 @@
 #pragma once
 // Thumbnails of the live sources' rows: the row's picture address (RESIM,
-// from the API's answer) is fetched straight away, several at a time, on a
-// thread of its own; a picture of another size is scaled to fill 120 x 90
-// and cut to it, keeping its middle, and stored in the row's IMG as JPEG,
-// found by the row's key.
-// No browser view takes part. The window goes on meanwhile: results reach
-// the table through the window's event loop.
+// from the API's answer) is fetched straight away, several at a time, by
+// transfers that the window's event loop moves on; a picture of another size
+// is scaled to fill 120 x 90 and cut to it, keeping its middle, on a thread
+// of its own, and stored in the row's IMG as JPEG, found by the row's key.
+// No browser view takes part, and nothing waits: the window goes on
+// meanwhile, and the results reach the table through its event loop.
 #include <QObject>
-#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -19,6 +18,7 @@
 
 #include "search/PictureFetch.h"
 #include "search/ResultTable.h"
+#include "settings/qt/QtTransferEvents.h"
 
 namespace pelorin {
 
@@ -53,21 +53,27 @@ class LivePictures : public QObject, private ResultTableListener {
     void idle();
 
   private:
+    struct Decode {
+        std::uint64_t generation, row;
+        std::string bytes;
+    };
     void RowsCleared() override { Clear(); }
+    void Fetched(const PictureJob& job, std::optional<std::string> body);
     void Work();
     void Arrived(std::uint64_t generation, std::uint64_t row, const std::string& jpeg);
 
     ResultTable& table_;
-    PictureFetchLimits limits_;
     std::unordered_set<std::uint64_t> wanted_;  // on the window's thread
+    std::uint64_t generation_ = 0;              // a search's pictures; on the window's thread
+    bool closing_ = false;
+    QtTransferEvents events_;
+    PictureFetch fetch_;  // after its events: its transfers go first
 
     std::mutex mutex_;  // guards what follows, shared with the thread
     std::condition_variable wake_;
-    std::deque<PictureJob> queue_;
-    std::uint64_t generation_ = 0;
-    bool closing_ = false;
-    std::atomic<bool> stop_{false};  // ends the transfers under way
-    std::thread thread_;
+    std::deque<Decode> decodes_;
+    bool ending_ = false;
+    std::thread thread_;  // decodes and scales, so the window does not
 };
 
 }  // namespace pelorin

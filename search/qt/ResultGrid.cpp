@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QTimer>
+#include <algorithm>
+#include <utility>
 
 #include "search/qt/GridLook.h"
 
@@ -30,8 +32,8 @@ ResultGrid::ResultGrid(ResultModel* model, QWidget* parent) : QTableView(parent)
     header->setFixedHeight(22);
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(true);
-    setColumnWidth(ResultModel::SURE, 66);
-    setColumnWidth(ResultModel::HIT, 89);
+    setColumnWidth(ResultModel::SURE, kDurationWidth);
+    setColumnWidth(ResultModel::HIT, kViewsWidth);
     setColumnWidth(ResultModel::SOURCE, 104);
     setColumnWidth(ResultModel::IMG, 109);
     setColumnWidth(ResultModel::BASLIK, 325);
@@ -41,7 +43,15 @@ ResultGrid::ResultGrid(ResultModel* model, QWidget* parent) : QTableView(parent)
 
     // Connected after setModel, so the header already knows the new rows.
     connect(model, &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex&, int first, int last) { FitRows(first, last); });
+            [this](const QModelIndex&, int first, int last) {
+                FitRows(first, last);
+                // A picked row that arriving rows pushed down stays in view.
+                const QModelIndex current = currentIndex();
+                if (model_->RowChosen() && current.isValid() && first <= current.row()) {
+                    updateGeometries();  // the scroll range takes the new rows in now
+                    scrollTo(current);
+                }
+            });
     // A picture that arrives makes its row as tall as the picture.
     connect(model, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& top, const QModelIndex& bottom) {
@@ -50,6 +60,9 @@ ResultGrid::ResultGrid(ResultModel* model, QWidget* parent) : QTableView(parent)
     connect(model, &QAbstractItemModel::modelReset, this, [this] { emit focusedRowChanged(-1); });
     connect(model, &ResultModel::shownColumnsChanged, this, &ResultGrid::ShowColumns);
     connect(header, &QHeaderView::sectionClicked, this, &ResultGrid::HeaderClicked);
+    // A caption in another language may need more room, the sort arrow's too.
+    connect(model, &QAbstractItemModel::headerDataChanged, this, &ResultGrid::FitCaptions);
+    FitCaptions();
     // A title that is given another width wraps anew; the rows are measured
     // again once, when the widths have settled.
     refit_ = new QTimer(this);
@@ -64,7 +77,8 @@ ResultGrid::ResultGrid(ResultModel* model, QWidget* parent) : QTableView(parent)
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 HighlightCurrent();
-                model_->SetFocusedRow(current.isValid() ? current.row() : -1);
+                // Any move but the grid's following the model picks a row.
+                model_->SetFocusedRow(current.isValid() ? current.row() : -1, !following_);
                 emit focusedRowChanged(model_->FocusedRow());
             });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -95,7 +109,7 @@ void ResultGrid::ShowColumns() {
     const bool pictures = pictureOption_ || model_->HasPictures();
     const bool shownBefore = !isColumnHidden(ResultModel::IMG);
     setColumnHidden(ResultModel::IMG, !pictures);
-    setColumnHidden(ResultModel::SOURCE, !model_->MixedSources());
+    setColumnHidden(ResultModel::SOURCE, !model_->ShowsSourceColumn());
     // Hidden, the pictures gave their rows no height; at once, as the rows
     // that come next are measured with the column shown.
     if (pictures && !shownBefore) FitRows(0, model_->rowCount() - 1);
@@ -144,6 +158,17 @@ void ResultGrid::HeaderClicked(int section) {
     ShowSortIndicator();
 }
 
+// The duration and view columns keep their widths unless a caption and the
+// sort arrow beside it need more: the arrow never covers a letter.
+void ResultGrid::FitCaptions() {
+    QHeaderView* header = horizontalHeader();
+    for (const auto& [column, width] : {std::pair{int(ResultModel::SURE), kDurationWidth},
+                                        std::pair{int(ResultModel::HIT), kViewsWidth}}) {
+        const int needed = std::max(width, header->sectionSizeHint(column));
+        if (header->sectionSize(column) != needed) setColumnWidth(column, needed);
+    }
+}
+
 void ResultGrid::ShowSortIndicator() {
     const ResultOrder order = model_->Table().Order();
     const int column = order.field == ResultField::BASLIK ? ResultModel::BASLIK
@@ -160,8 +185,10 @@ void ResultGrid::FollowModel(int row) {
     }
     const QModelIndex index = model_->index(row, 0);
     if (index == currentIndex()) return;
+    const bool before = std::exchange(following_, true);
     selectionModel()->setCurrentIndex(
         index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    following_ = before;
 }
 
 }  // namespace pelorin

@@ -49,10 +49,14 @@ class ResultGrid : public QTableView {
     void ShowColumns();
     void HeaderClicked(int section);
     void ShowSortIndicator();
+    void FitCaptions();
+    static constexpr int kDurationWidth = 66;
+    static constexpr int kViewsWidth = 89;
 
     ResultModel* model_;
     QTimer* refit_ = nullptr;
     bool pictureOption_ = false;
+    bool following_ = false;  // the grid moves its current row after the model
 };
 
 }  // namespace pelorin

@@ -125,6 +125,13 @@ void ResultModel::SetSourceCaptions(const QHash<QString, QString>& captions) {
     ColumnChanged(SOURCE);
 }
 
+void ResultModel::SetChosenSource(const std::string& source) {
+    if (source == chosenSource_) return;
+    const bool before = ShowsSourceColumn();
+    chosenSource_ = source;
+    if (ShowsSourceColumn() != before) emit shownColumnsChanged();
+}
+
 void ResultModel::ColumnChanged(Column column) {
     if (rows_ > 0) emit dataChanged(index(0, column), index(rows_ - 1, column), {Qt::DisplayRole});
 }
@@ -137,7 +144,8 @@ bool ResultModel::SortBy(int column) {
     return true;
 }
 
-void ResultModel::SetFocusedRow(int row) {
+void ResultModel::SetFocusedRow(int row, bool chosen) {
+    if (chosen) chosen_ = row >= 0;
     focused_ = row < rows_ ? row : -1;
     syncing_ = true;
     table_.SetCurrent(focused_);
@@ -150,11 +158,14 @@ QString ResultModel::Description(int row) const {
 }
 
 void ResultModel::RowsCleared() {
+    const bool sourceShown = ShowsSourceColumn();
     beginResetModel();
     rows_ = table_.RowCount();
     focused_ = -1;
+    chosen_ = false;
     endResetModel();
-    const bool shown = std::exchange(mixedSources_, false) | std::exchange(hasPictures_, false);
+    const bool shown =
+        sourceShown | std::exchange(mixedSources_, false) | std::exchange(hasPictures_, false);
     firstSource_.clear();
     if (shown) emit shownColumnsChanged();
 }
@@ -181,6 +192,7 @@ void ResultModel::RowStored(int index) {
     bool shown = false;
     if (rows_ == 1) {
         firstSource_ = row.SOURCE;
+        shown = ShowsSourceColumn();  // not the chosen node's source
     } else if (!mixedSources_ && row.SOURCE != firstSource_) {
         shown = mixedSources_ = true;
     }
@@ -191,9 +203,16 @@ void ResultModel::RowStored(int index) {
 void ResultModel::CurrentChanged(int index) {
     if (syncing_) return;
     const bool fromPost = std::exchange(justStored_, false);
-    if (fromPost && focused_ >= 0) {
+    if (fromPost && chosen_ && focused_ >= 0) {
         // Posting made the new row current; the user's row stays current.
-        SetFocusedRow(focused_);
+        SetFocusedRow(focused_, false);
+        return;
+    }
+    if (fromPost) {
+        // No row picked: the first row is the one acted on, and the grid
+        // follows it (the row there may be the one just stored).
+        SetFocusedRow(0, false);
+        emit focusedRowChanged(0);
         return;
     }
     if (index == focused_) return;
@@ -221,6 +240,11 @@ void ResultModel::RowsReordered() {
     movingKeys_.clear();
     focused_ = table_.CurrentIndex();
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    if (!chosen_ && rows_ > 0) {
+        // No row picked: the first row in the new order is the one acted on.
+        SetFocusedRow(0, false);
+        emit focusedRowChanged(0);
+    }
 }
 
 }  // namespace pelorin

@@ -41,6 +41,14 @@ class ResultModel : public QAbstractTableModel, private ResultTableListener {
     // Whether the rows come from more than one source, and whether any row
     // has a picture; shownColumnsChanged tells when either changes.
     bool MixedSources() const { return mixedSources_; }
+    // The source the tree's chosen node names ("" for none). The source
+    // column shows whenever a row's source is not that one, or the rows are
+    // mixed (shownColumnsChanged tells when that changes).
+    void SetChosenSource(const std::string& source);
+    bool ShowsSourceColumn() const {
+        return mixedSources_ ||
+               (rows_ > 0 && !chosenSource_.empty() && firstSource_ != chosenSource_);
+    }
     bool HasPictures() const { return hasPictures_; }
 
     // A click on a column's header: a sortable column sorts the table, first
@@ -48,9 +56,13 @@ class ResultModel : public QAbstractTableModel, private ResultTableListener {
     // from A), then the other way at each click; false for other columns.
     bool SortBy(int column);
 
-    // The grid's focused row (-1 for none); it becomes the table's current row.
+    // The grid's focused row (-1 for none); it becomes the table's current
+    // row. Until the user picks a row (`chosen`), the focused row is the
+    // first row, whatever arrives or however the rows are sorted; a picked
+    // row keeps the focus wherever it moves, until the table is emptied.
     int FocusedRow() const { return focused_; }
-    void SetFocusedRow(int row);
+    void SetFocusedRow(int row, bool chosen = true);
+    bool RowChosen() const { return chosen_; }
     QString Description(int row) const;  // TANIM
 
     ResultTable& Table() { return table_; }
@@ -79,11 +91,13 @@ class ResultModel : public QAbstractTableModel, private ResultTableListener {
     int rows_ = 0;        // rows the views know of
     int inserting_ = -1;  // row being announced; the table already has it
     int focused_ = -1;
+    bool chosen_ = false;      // the user picked the focused row
     bool justStored_ = false;  // the next current change comes from Post
     bool syncing_ = false;     // the change is our own SetCurrent
     bool mixedSources_ = false;
     bool hasPictures_ = false;
     std::string firstSource_;  // the source of the rows, until they are mixed
+    std::string chosenSource_;
     // The keys of the rows of the persistent indexes while the table sorts.
     QModelIndexList moving_;
     std::vector<std::uint64_t> movingKeys_;

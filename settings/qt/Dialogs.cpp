@@ -9,8 +9,10 @@ namespace {
 // Boxes show their text as it is: an error may quote page text, and markup
 // in it must not become a link or load a picture.
 int Box(QWidget* parent, QMessageBox::Icon icon, const QString& text,
-        QMessageBox::StandardButtons buttons = QMessageBox::Ok) {
+        QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton) {
     QMessageBox box(icon, QStringLiteral("Pelorin"), text, buttons, parent);
+    if (defaultButton != QMessageBox::NoButton) box.setDefaultButton(defaultButton);
     box.setTextFormat(Qt::PlainText);
     // The text can be selected and copied (an address to open by hand).
     box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -35,6 +37,11 @@ void QtDialogs::Error(QWidget* parent, const QString& text) {
 bool QtDialogs::Question(QWidget* parent, const QString& text) {
     return Box(parent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No) ==
            QMessageBox::Yes;
+}
+
+bool QtDialogs::DeleteQuestion(QWidget* parent, const QString& text) {
+    return Box(parent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No,
+               QMessageBox::No) == QMessageBox::Yes;
 }
 
 QString QtDialogs::SaveFileName(QWidget* parent, const QString& caption, const QString& proposed,

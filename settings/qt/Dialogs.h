@@ -18,6 +18,12 @@ class Dialogs {
     virtual void Error(QWidget* parent, const QString& text) = 0;
     // Yes/No question; true for yes.
     virtual bool Question(QWidget* parent, const QString& text) = 0;
+    // A question whose yes deletes or replaces something: No is the default
+    // button, so a slip of Enter keeps it. Asked as Question unless an
+    // answerer says otherwise.
+    virtual bool DeleteQuestion(QWidget* parent, const QString& text) {
+        return Question(parent, text);
+    }
     // Save-file dialogue; empty when cancelled. It does not ask about an
     // existing file: the caller does, through Question.
     virtual QString SaveFileName(QWidget* parent, const QString& caption, const QString& proposed,
@@ -33,6 +39,7 @@ class QtDialogs : public Dialogs {
     void Message(QWidget* parent, const QString& text) override;
     void Error(QWidget* parent, const QString& text) override;
     bool Question(QWidget* parent, const QString& text) override;
+    bool DeleteQuestion(QWidget* parent, const QString& text) override;
     QString SaveFileName(QWidget* parent, const QString& caption, const QString& proposed,
                          const QString& filter) override;
 };

@@ -1,6 +1,48 @@
 #include "settings/transfer/Curl.h"
 
+#include <sys/socket.h>
+
+#include "settings/transfer/LoopbackGuard.h"
+#include "settings/transfer/RunRoutes.h"
+
 namespace pelorin {
+namespace {
+
+// Before the socket is made: a loopback address where another user listens
+// gets none, so not even the handshake starts.
+curl_socket_t OpenSocket(void* user, curlsocktype, curl_sockaddr* address) noexcept {
+    auto& guard = *static_cast<CurlGuard*>(user);
+    if (LoopbackListenerOwner(&address->addr) == ListenerOwner::OtherUser) {
+        try {
+            guard.refused = HostPortText(&address->addr);
+        } catch (...) {
+        }
+        return CURL_SOCKET_BAD;
+    }
+    return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+}
+
+// Once connected (or a connection is reused), before the request is sent:
+// the server's end of this very connection, so that a listener that came
+// between the first check and the connection is caught as well.
+int BeforeRequest(void* user, char* peerIp, char* localIp, int peerPort, int localPort) noexcept {
+    auto& guard = *static_cast<CurlGuard*>(user);
+    try {
+        if (ConnectedPeerOwner(peerIp, peerPort, localIp, localPort) == ListenerOwner::OtherUser) {
+            const std::string ip(peerIp);
+            guard.refused = (ip.find(':') == std::string::npos ? ip : "[" + ip + "]") + ":" +
+                            std::to_string(peerPort);
+            return CURL_PREREQFUNC_ABORT;
+        }
+    } catch (...) {
+        return CURL_PREREQFUNC_ABORT;
+    }
+    return CURL_PREREQFUNC_OK;
+}
+
+}  // namespace
+
+CurlGuard::~CurlGuard() { curl_slist_free_all(connectTo); }
 
 // The function-local static makes the first call thread-safe.
 void EnsureCurlGlobalInit() {
@@ -8,7 +50,7 @@ void EnsureCurlGlobalInit() {
     (void)done;
 }
 
-CurlEasy NewCurlEasy(const CurlSetup& setup) {
+CurlEasy NewCurlEasy(const CurlSetup& setup, CurlGuard& guard) {
     EnsureCurlGlobalInit();
     CurlEasy handle(curl_easy_init());
     CURL* const easy = handle.get();
@@ -28,6 +70,14 @@ CurlEasy NewCurlEasy(const CurlSetup& setup) {
                          static_cast<long>(setup.connectLimit->count()));
     }
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(setup.timeLimit.count()));
+    curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &OpenSocket);
+    curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, &guard);
+    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &BeforeRequest);
+    curl_easy_setopt(easy, CURLOPT_PREREQDATA, &guard);
+    if (const std::string route = CurlConnectTo(); !route.empty() && !guard.connectTo) {
+        guard.connectTo = curl_slist_append(nullptr, route.c_str());
+    }
+    if (guard.connectTo) curl_easy_setopt(easy, CURLOPT_CONNECT_TO, guard.connectTo);
     return handle;
 }
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace pelorin {
 
@@ -25,8 +26,25 @@ struct CurlSetup {
     long maxRedirects = 0;  // redirects (to HTTP or HTTPS) followed; none when 0
 };
 
+// What the loopback rule (LoopbackGuard.h) needs beside a handle, for as long
+// as the handle lives: the "host:port" of a connection it refused (empty when
+// none was), and the run's route (RunRoutes.h) in libcurl's list.
+struct CurlGuard {
+    CurlGuard() = default;
+    ~CurlGuard();
+    CurlGuard(const CurlGuard&) = delete;
+    CurlGuard& operator=(const CurlGuard&) = delete;
+
+    std::string refused;
+    curl_slist* connectTo = nullptr;
+};
+
 // A new easy handle set up as `setup` says, after libcurl's process-wide
-// set-up; null when libcurl cannot make one.
-CurlEasy NewCurlEasy(const CurlSetup& setup);
+// set-up; null when libcurl cannot make one. A connection to a loopback
+// address is made, and a request sent on it, only when the listener there
+// belongs to this user; `guard` (which must outlive the handle) then tells
+// which address was refused, and the transfer ends with
+// CURLE_COULDNT_CONNECT or CURLE_ABORTED_BY_CALLBACK.
+CurlEasy NewCurlEasy(const CurlSetup& setup, CurlGuard& guard);
 
 }  // namespace pelorin

@@ -5,7 +5,7 @@
 namespace pelorin {
 
 Transfer::Transfer(const CurlSetup& setup, std::size_t sizeLimit)
-    : easy_(NewCurlEasy(setup)), sizeLimit_(sizeLimit) {
+    : easy_(NewCurlEasy(setup, guard_)), sizeLimit_(sizeLimit) {
     if (!easy_) return;
     curl_easy_setopt(easy_.get(), CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
     curl_easy_setopt(easy_.get(), CURLOPT_WRITEDATA, this);
@@ -17,6 +17,7 @@ void Transfer::SetAddress(std::string address) {
     body_.clear();
     tooLarge_ = false;
     result_ = CURLE_OK;
+    guard_.refused.clear();
     if (easy_) curl_easy_setopt(easy_.get(), CURLOPT_URL, address_.c_str());
 }
 

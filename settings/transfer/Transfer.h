@@ -43,11 +43,15 @@ class Transfer {
     long Status() const;
     // How the transfer ended; set by the driver when it ends.
     CURLcode Result() const { return result_; }
+    // The loopback "host:port" the last run did not connect to because
+    // another user's program listens there; empty when it did not refuse.
+    const std::string& RefusedPeer() const { return guard_.refused; }
 
   private:
     friend class TransferDriver;
     static size_t OnBody(char* data, size_t, size_t n, void* self) noexcept;
 
+    CurlGuard guard_;  // before the handle: it outlives it
     CurlEasy easy_;
     std::size_t sizeLimit_;
     bool (*wanted_)(long) = nullptr;

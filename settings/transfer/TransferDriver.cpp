@@ -22,6 +22,7 @@ TransferDriver::TransferDriver() {
 
 TransferDriver::~TransferDriver() {
     DropAll();
+    if (events_) events_->driver_ = nullptr;
     if (multi_) curl_multi_cleanup(multi_);
 }
 
@@ -48,9 +49,13 @@ void TransferDriver::DropAll() {
 }
 
 void TransferDriver::Advance(const Ended& ended) {
-    if (running_.empty()) return;
+    if (running_.empty() || events_) return;
     int active = 0;
     curl_multi_perform(multi_, &active);
+    Reap(ended);
+}
+
+void TransferDriver::Reap(const Ended& ended) {
     // The ended transfers leave the driver first, so that `ended` may start
     // others (or the same again) on a multi handle that is not being read.
     std::vector<Transfer*> finished;
@@ -67,10 +72,12 @@ void TransferDriver::Advance(const Ended& ended) {
 }
 
 void TransferDriver::WaitForActivity(std::chrono::milliseconds limit) {
-    if (multi_) curl_multi_poll(multi_, nullptr, 0, static_cast<int>(limit.count()), nullptr);
+    if (multi_ && !events_)
+        curl_multi_poll(multi_, nullptr, 0, static_cast<int>(limit.count()), nullptr);
 }
 
 bool TransferDriver::Run(const TransferWait& wait, const Ended& ended) {
+    if (events_) return running_.empty();
     const std::chrono::milliseconds turn = wait.pump ? kPumpTurn : kThreadTurn;
     try {
         for (;;) {
@@ -88,6 +95,72 @@ bool TransferDriver::Run(const TransferWait& wait, const Ended& ended) {
     }
     DropAll();
     return false;
+}
+
+void TransferDriver::MoveByEvents(TransferEvents& events, Ended ended) {
+    events_ = &events;
+    eventsEnded_ = std::move(ended);
+    events.driver_ = this;
+    if (!multi_) return;
+    curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &TransferDriver::OnSocket);
+    curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
+    curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &TransferDriver::OnTimer);
+    curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
+}
+
+int TransferDriver::OnSocket(CURL*, curl_socket_t socket, int what, void* self, void*) noexcept {
+    auto& driver = *static_cast<TransferDriver*>(self);
+    if (!driver.events_) return 0;
+    try {
+        driver.events_->Watch(socket, what == CURL_POLL_IN || what == CURL_POLL_INOUT,
+                              what == CURL_POLL_OUT || what == CURL_POLL_INOUT);
+    } catch (...) {
+        return -1;
+    }
+    return 0;
+}
+
+int TransferDriver::OnTimer(CURLM*, long ms, void* self) noexcept {
+    auto& driver = *static_cast<TransferDriver*>(self);
+    if (!driver.events_) return 0;
+    try {
+        driver.events_->StartTimer(ms);
+    } catch (...) {
+        return -1;
+    }
+    return 0;
+}
+
+void TransferDriver::Act(curl_socket_t socket, int mask) {
+    if (!multi_) return;
+    int active = 0;
+    curl_multi_socket_action(multi_, socket, mask, &active);
+    Reap(eventsEnded_);
+}
+
+// The events are going: the transfers under way are dropped without a word
+// to them (their watches go with them).
+void TransferDriver::LeaveEvents() {
+    events_ = nullptr;
+    DropAll();
+    if (multi_) {
+        curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, nullptr);
+        curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, nullptr);
+    }
+}
+
+TransferEvents::~TransferEvents() {
+    if (driver_) driver_->LeaveEvents();
+}
+
+void TransferEvents::Ready(curl_socket_t socket, bool read, bool write) {
+    if (driver_) {
+        driver_->Act(socket, (read ? CURL_CSELECT_IN : 0) | (write ? CURL_CSELECT_OUT : 0));
+    }
+}
+
+void TransferEvents::Due() {
+    if (driver_) driver_->Act(CURL_SOCKET_TIMEOUT, 0);
 }
 
 }  // namespace pelorin

@@ -4,8 +4,10 @@
 // lives in a loop of its own (the page loader) moves them on with Advance
 // and WaitForActivity; a caller that waits for its transfers calls Run,
 // which also looks at the stop flag and keeps the window's messages handled
-// (or, on a thread, no messages). Each transfer's time limit is its own
-// (Curl.h), as is its size cap (Transfer.h).
+// (or, on a thread, no messages). A caller on an event loop hands the driver
+// to the loop's TransferEvents instead (MoveByEvents): the loop's reports
+// then move the transfers on, and each ended one comes to a callback. Each
+// transfer's time limit is its own (Curl.h), as is its size cap (Transfer.h).
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -14,6 +16,7 @@
 
 #include "settings/MessagePump.h"
 #include "settings/transfer/Transfer.h"
+#include "settings/transfer/TransferEvents.h"
 
 namespace pelorin {
 
@@ -60,7 +63,25 @@ class TransferDriver {
     // `ended` or the pump throws drops the transfers under way, then passes.
     bool Run(const TransferWait& wait, const Ended& ended);
 
+    // From now on `events` moves the transfers on, and each ended transfer
+    // goes to `ended`, which must not throw; Advance, WaitForActivity and
+    // Run do nothing more.
+    // Called before the first Start; `events` must outlive the transfers
+    // under way (its destructor drops them).
+    void MoveByEvents(TransferEvents& events, Ended ended);
+    bool ByEvents() const { return events_ != nullptr; }
+
   private:
+    friend class TransferEvents;
+    static int OnSocket(CURL*, curl_socket_t socket, int what, void* self, void*) noexcept;
+    static int OnTimer(CURLM*, long ms, void* self) noexcept;
+    void Act(curl_socket_t socket, int mask);
+    // Takes the ended transfers out of the driver, then hands each to `ended`.
+    void Reap(const Ended& ended);
+    void LeaveEvents();
+
+    TransferEvents* events_ = nullptr;
+    Ended eventsEnded_;
     CURLM* multi_ = nullptr;
     std::vector<Transfer*> running_;
 };

@@ -116,6 +116,45 @@ TEST_F(AllLiveTest, OneSourcesErrorLeavesTheOthersRows) {
     EXPECT_EQ(context.Results().RowCount(), 0);
 }
 
+// The run fails when every source that searched failed, a source left out
+// not counting; one that searched well makes it end as usual.
+TEST_F(AllLiveTest, TheRunFailsWhenEverySourceThatSearchedFailed) {
+    struct StateContext : test::TestContext {
+        using test::TestContext::TestContext;
+        void SetRunState(RunState state) override { last = state; }
+        RunState last = RunState::Started;
+    };
+    test::DemoServer server;
+    test::RawServer broken([](test::RawServer&, int fd, const std::string&) {
+        test::RawServer::Send(fd, "HTTP/1.1 500 Oops\r\nContent-Length: 2\r\n\r\n{}");
+    });
+    const struct {
+        const char* name;
+        std::string youtube, dailymotion, key;
+        bool allFailed;
+        RunState state;
+    } cases[] = {
+        {"both failed", broken.HostPort(), broken.HostPort(), "demo", true, RunState::Failed},
+        {"one failed", broken.HostPort(), server.HostPort(), "demo", false, RunState::Complete},
+        {"the only one that ran failed", server.HostPort(), broken.HostPort(), "", true,
+         RunState::Failed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Point(c.youtube, c.dailymotion, c.key);
+        StateContext states{folder};
+        states.SetSearchSource("AllLive");
+        view.box = "kedi";
+        try {
+            SearchRun(states, view, loader, Hosts::AllAt("127.0.0.1:1")).Start();
+            ADD_FAILURE() << "no error";
+        } catch (const SourceErrors& errors) {
+            EXPECT_EQ(errors.AllFailed(), c.allFailed);
+        }
+        EXPECT_EQ(states.last, c.state);
+    }
+}
+
 // Without a key the live YouTube source is left out, which is no failure:
 // the status text says so once, and the other source searches.
 TEST_F(AllLiveTest, NoKeyLeavesYoutubeOut) {
@@ -129,6 +168,8 @@ TEST_F(AllLiveTest, NoKeyLeavesYoutubeOut) {
     EXPECT_EQ(test::Occurrences(context.StatusText(), note), 1);
     EXPECT_TRUE(context.StatusText().ends_with(LangDefault("Stop")));
     EXPECT_EQ(server.Log().find("/youtube/v3/"), std::string::npos);
+    // A window that words the status itself shows the note while the run goes on.
+    EXPECT_EQ(context.RunNote(), note);
 }
 
 // Each source's first request waits until the other's has come: searches

@@ -258,6 +258,51 @@ TEST_F(CliSearch, AllLiveSources) {
                               std::to_string(matches) + "Arama Tamamlandı\n");
 }
 
+// A host that cannot be reached is the run's error, with the host and the
+// reason in the interface's language; a search with no rows says its count.
+TEST_F(CliSearch, AnUnreachableHostIsTheRunsError) {
+    const std::string refused = test::RefusedHostPort();
+    UseHost(refused);
+    IniFile ini(IniPath());
+    ini.WriteIni("DAILYMOTION", "Host", "http://" + refused);
+    const std::string site =
+        "error: Sonuç sayfalarının sunucusuna ulaşılamadı: " + refused + " (bağlantı reddedildi)\n";
+    const struct {
+        const char* source;
+        std::string err;
+    } cases[] = {
+        {"Youtube", site},
+        {"Google", site},
+        {"Milliyet", site},
+        {"Dailymotion", "error: Dailymotion'a ulaşılamadı: bağlantı reddedildi\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        out_.str({});
+        err_.str({});
+        EXPECT_EQ(Run({"--source", c.source, "kedi"}), 1);
+        EXPECT_EQ(out_.str(), "");
+        EXPECT_EQ(err_.str(), c.err);
+    }
+    ini.WriteIni("LANG", "LANGUAGE", "ENG");
+    ini.WriteIni("LENG", "netrefused", "connection refused");
+    out_.str({});
+    err_.str({});
+    EXPECT_EQ(Run({"--source", "Dailymotion", "kedi"}), 1);
+    EXPECT_EQ(err_.str(), "error: Dailymotion'a ulaşılamadı: connection refused\n");
+}
+
+TEST_F(CliSearch, ASearchWithNoRowsSaysItsCount) {
+    RawServer server([](RawServer&, int fd, const std::string&) {
+        RawServer::Send(fd, Http200("<P>nothing</P>"));
+    });
+    UseHost(server.HostPort());
+    EXPECT_EQ(Run({"--source", "Google", "kedi"}), 0);
+    EXPECT_EQ(out_.str(), "");
+    // The test's settings file keeps its texts without their blanks.
+    EXPECT_EQ(err_.str(), "page 1: false\nstatus: Bulunan0Arama Tamamlandı\n");
+}
+
 TEST_F(CliSearch, UsageErrors) {
     EXPECT_EQ(Run({"--source", "Google"}), 2);
     EXPECT_EQ(Run({"--source", "Google", "kedi", "oyunu"}), 2);
@@ -327,12 +372,21 @@ TEST_F(CliSearch, SignalStopsTheRunAfterThePageInProgress) {
         UseHost(server.HostPort());
         const pid_t pid = Spawn({"search", "--source", "Google", "--ini", IniPath(), "kedi"});
         ASSERT_GT(pid, 0);
-        while (!page3Sent) std::this_thread::sleep_for(1ms);
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (!page3Sent && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(1ms);
+        }
+        if (!page3Sent) {
+            kill(pid, SIGKILL);
+            Wait(pid);
+            FAIL() << "the third page was never read";
+        }
         kill(pid, signal);
         EXPECT_EQ(Wait(pid), 0) << "signal " << signal;
         EXPECT_EQ(test::ReadFileBytes(OutFile()), Row(1) + Row(2) + Row(3) + Row(4) + Row(5));
-        EXPECT_EQ(test::ReadFileBytes(ErrFile()),
-                  "page 1: true\npage 2: true\npage 3: true\nstatus: Bulunan5Arama Tamamlandı\n");
+        EXPECT_EQ(
+            test::ReadFileBytes(ErrFile()),
+            "page 1: true\npage 2: true\npage 3: true\nstatus: Bulunan5 - Arama durduruldu\n");
         EXPECT_EQ(server.RequestLines().size(), 3u);
     }
 }
@@ -357,6 +411,33 @@ TEST_F(CliSearch, SearchesTheDemoServerFromEverySource) {
     }
     EXPECT_NE(server.Log().find("GET /videolar.asp?page=1&kanal=&aranacak=kedi"),
               std::string::npos);
+}
+
+// Another user's program at the hosts' address: every source's run ends
+// with the reason and exit status 1, and not one request reaches it.
+TEST_F(CliSearch, AnotherUsersListenerIsNeverAsked) {
+    if (const std::string why = test::NoOtherUser(); !why.empty()) GTEST_SKIP() << why;
+    test::DemoServer other({}, test::ServerUser::Nobody);
+    UseHost(other.HostPort());
+    IniFile ini(IniPath());
+    ini.WriteIni("YOUTUBEAPI", "Host", "http://" + other.HostPort());
+    ini.WriteIni("YOUTUBEAPI", "Key", "demo");
+    ini.WriteIni("DAILYMOTION", "Host", "http://" + other.HostPort());
+    const std::string reason =
+        "Bu adresi başka bir kullanıcının programı dinliyor, bağlanılmadı: " + other.HostPort();
+    for (const char* source : {"Youtube", "Google", "Milliyet", "YoutubeLive", "Dailymotion"}) {
+        SCOPED_TRACE(source);
+        out_.str("");
+        err_.str("");
+        EXPECT_EQ(Run({"--source", source, "kedi"}), 1);
+        EXPECT_EQ(out_.str(), "");
+        EXPECT_NE(err_.str().find("error: " + reason + "\n"), std::string::npos) << err_.str();
+    }
+    // The name "localhost" resolves to the same listener.
+    UseHost("localhost:" + std::to_string(other.Port()));
+    EXPECT_EQ(Run({"--source", "Google", "kedi"}), 1);
+    EXPECT_NE(err_.str().find("bağlanılmadı: "), std::string::npos) << err_.str();
+    EXPECT_EQ(test::Occurrences(other.Log(), "GET "), 0) << other.Log();
 }
 
 }  // namespace

@@ -138,10 +138,24 @@ inline std::string RawExchange(int port, std::string_view bytes) {
     return reply;
 }
 
+// Who runs the server: this process's user, or (only for root, with
+// setpriv) the user nobody, as another user of the machine would.
+enum class ServerUser { ThisUser, Nobody };
+
+// Why a server of another user cannot be had here; empty when it can.
+inline std::string NoOtherUser() {
+    if (geteuid() != 0) return "only root can start a program as another user";
+    if (access("/usr/bin/setpriv", X_OK) != 0) return "setpriv is missing";
+    return {};
+}
+
 class DemoServer {
   public:
-    // extraArgs go after "--port 0", e.g. {"--catalog", path}.
-    explicit DemoServer(const std::vector<std::string>& extraArgs = {}) {
+    // extraArgs go after "--port 0", e.g. {"--catalog", path} or another
+    // {"--port", N}.
+    explicit DemoServer(const std::vector<std::string>& extraArgs = {},
+                        ServerUser user = ServerUser::ThisUser)
+        : user_(user) {
         const int logFd = open(LogPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (logFd < 0) throw std::runtime_error("DemoServer: no log file");
         int out[2];
@@ -179,6 +193,10 @@ class DemoServer {
 
     void Start(const std::vector<std::string>& extraArgs, int logFd, const int out[2]) {
         std::vector<std::string> args = {PELORIN_BIN_DIR "/pelorin-demo-server", "--port", "0"};
+        if (user_ == ServerUser::Nobody) {
+            args.insert(args.begin(), {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup",
+                                       "--clear-groups"});
+        }
         args.insert(args.end(), extraArgs.begin(), extraArgs.end());
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
@@ -222,6 +240,7 @@ class DemoServer {
         stdout_ = -1;
     }
 
+    ServerUser user_;
     TempFolder folder_;
     pid_t pid_ = -1;
     int stdout_ = -1;

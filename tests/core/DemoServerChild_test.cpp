@@ -81,16 +81,16 @@ TEST(DemoServerChildTest, StartsWhenNothingAnswersAndEndsWithTheObject) {
     TempFolder folder;
     const IniFile ini(folder / "pelorin.Ini");
     WriteFileBytes(ini.Path(), "[HOSTS]\r\nMaker=" + address + "\r\n");
-    std::string error;
-    auto child = StartDemoServerIfNeeded(ini, kPrograms, address, Env(), error);
-    ASSERT_NE(child, nullptr) << error;
+    auto started = StartDemoServerIfNeeded(ini, kPrograms, address, Env());
+    ASSERT_TRUE(started && *started) << started.Error();
+    auto child = std::move(*started);
     EXPECT_EQ(AskDemoAddress(address), DemoAnswer::Demo) << "it listens once Start returns";
     const pid_t pid = child->Pid();
 
     // One that runs is used as it is.
-    std::string again;
-    EXPECT_EQ(StartDemoServerIfNeeded(ini, kPrograms, address, Env(), again), nullptr);
-    EXPECT_EQ(again, "");
+    const auto again = StartDemoServerIfNeeded(ini, kPrograms, address, Env());
+    ASSERT_TRUE(again) << again.Error();
+    EXPECT_EQ(*again, nullptr);
 
     child.reset();
     EXPECT_FALSE(Alive(pid)) << "ended and waited for";
@@ -105,10 +105,10 @@ TEST(DemoServerChildTest, GetsTheEnvironmentGivenAndNoOtherDescriptor) {
     const int file = ::open(path.c_str(), O_CREAT | O_RDWR, 0600);  // no close-on-exec
     ASSERT_GE(file, 0);
     const Environment environment = {"PELORIN_GIVEN=1"};
-    std::string error;
-    auto child = DemoServerChild::Start(kPrograms / "pelorin-demo-server",
-                                        PortOf(RefusedHostPort()), environment, error);
-    ASSERT_NE(child, nullptr) << error;
+    auto started = DemoServerChild::Start(kPrograms / "pelorin-demo-server",
+                                          PortOf(RefusedHostPort()), environment);
+    ASSERT_TRUE(started) << started.Error();
+    auto child = std::move(*started);
     EXPECT_EQ(test::EnvironmentOf(child->Pid()), environment);
     for (const auto& [fd, target] : test::OpenDescriptors(child->Pid())) {
         EXPECT_NE(target, path.string()) << fd;
@@ -116,37 +116,93 @@ TEST(DemoServerChildTest, GetsTheEnvironmentGivenAndNoOtherDescriptor) {
     ::close(file);
 }
 
-TEST(DemoServerChildTest, NeverStartsForAnotherHostOrOverAnotherProgram) {
+TEST(DemoServerChildTest, NeverStartsForAnotherHostAndStandsInForAnotherProgram) {
     TempFolder folder;
     const IniFile ini(folder / "pelorin.Ini");
     const std::string demo = RefusedHostPort();
-    std::string error;
+    // Not started, and no failure either.
+    const auto none = [](const Result<std::unique_ptr<DemoServerChild>>& started) {
+        return started && *started == nullptr;
+    };
 
     WriteFileBytes(ini.Path(),
                    "[HOSTS]\r\nMaker=h:1\r\nYoutube=h:1\r\nGoogle=h:1\r\nMilliyet=h:1\r\n");
-    EXPECT_EQ(StartDemoServerIfNeeded(ini, kPrograms, demo, Env(), error), nullptr);
+    EXPECT_TRUE(none(StartDemoServerIfNeeded(ini, kPrograms, demo, Env())));
     EXPECT_EQ(AskDemoAddress(demo), DemoAnswer::Nothing);
 
-    // Another program at the demo address is used as it is, and reported.
     DemoAnswer answered = DemoAnswer::Demo;
-    EXPECT_EQ(StartDemoServerIfNeeded(ini, kPrograms, demo, Env(), error, &answered), nullptr);
+    EXPECT_TRUE(none(StartDemoServerIfNeeded(ini, kPrograms, demo, Env(), &answered)));
     EXPECT_EQ(answered, DemoAnswer::Nothing) << "not asked: no host names it";
+
+    // Another program at the demo address: the program's own server
+    // listens on a free port instead.
     test::HttpServer other;
     other.Start();
     WriteFileBytes(ini.Path(), "[HOSTS]\r\nMaker=" + other.HostPort() + "\r\n");
-    EXPECT_EQ(StartDemoServerIfNeeded(ini, kPrograms, other.HostPort(), Env(), error, &answered),
-              nullptr);
+    auto own = StartDemoServerIfNeeded(ini, kPrograms, other.HostPort(), Env(), &answered);
+    ASSERT_TRUE(own && *own) << own.Error();
     EXPECT_EQ(answered, DemoAnswer::Other);
-    EXPECT_EQ(error, "");
+    EXPECT_NE((*own)->HostPort(), other.HostPort());
+    EXPECT_EQ(AskDemoAddress((*own)->HostPort()), DemoAnswer::Demo);
 
     // A program that cannot start, or ends before it listens (here on a
     // port it refuses), is an error.
-    EXPECT_EQ(DemoServerChild::Start(folder / "missing", PortOf(demo), Env(), error), nullptr);
-    EXPECT_NE(error, "");
-    error.clear();
-    EXPECT_EQ(DemoServerChild::Start(kPrograms / "pelorin-demo-server", 70000, Env(), error),
-              nullptr);
-    EXPECT_NE(error.find("did not start listening"), std::string::npos) << error;
+    const auto missing = DemoServerChild::Start(folder / "missing", PortOf(demo), Env());
+    EXPECT_FALSE(missing);
+    EXPECT_NE(missing.Error(), "");
+    const auto refused = DemoServerChild::Start(kPrograms / "pelorin-demo-server", 70000, Env());
+    EXPECT_FALSE(refused);
+    EXPECT_NE(refused.Error().find("did not start listening"), std::string::npos)
+        << refused.Error();
+}
+
+// Another user's program at the demo address is not even asked who it is:
+// the program's own server stands in, on a port of its own.
+TEST(DemoServerChildTest, StandsInForAnotherUsersProgramWithoutAskingIt) {
+    if (const std::string why = test::NoOtherUser(); !why.empty()) GTEST_SKIP() << why;
+    DemoServer other({}, test::ServerUser::Nobody);
+    TempFolder folder;
+    const IniFile ini(folder / "pelorin.Ini");
+    WriteFileBytes(ini.Path(), "[HOSTS]\r\nMaker=" + other.HostPort() + "\r\n");
+    DemoAnswer answered = DemoAnswer::Demo;
+    auto own = StartDemoServerIfNeeded(ini, kPrograms, other.HostPort(), Env(), &answered);
+    ASSERT_TRUE(own && *own) << own.Error();
+    EXPECT_EQ(answered, DemoAnswer::OtherUser);
+    EXPECT_NE((*own)->Port(), other.Port());
+    EXPECT_EQ(AskDemoAddress((*own)->HostPort()), DemoAnswer::Demo);
+    EXPECT_EQ(test::Occurrences(other.Log(), "GET "), 0) << other.Log();
+}
+
+// The child is believed only when the identity answer at the port it names
+// carries the token it was given on its input.
+TEST(DemoServerChildTest, TheChildProvesItselfWithItsToken) {
+    auto started = DemoServerChild::Start(kPrograms / "pelorin-demo-server", 0, Env());
+    ASSERT_TRUE(started) << started.Error();
+    const auto& child = *started;
+    const std::string identity =
+        test::HttpGetBytes("http://" + child->HostPort() + "/pelorin-demo");
+    ASSERT_TRUE(identity.starts_with("pelorin-demo-server ")) << identity;
+    const std::string token = identity.substr(identity.find(' ') + 1);
+    EXPECT_EQ(token.size(), 32u);
+    EXPECT_EQ(token.find_first_not_of("0123456789abcdef"), std::string::npos) << token;
+    EXPECT_EQ(ReadFileBytes("/proc/" + std::to_string(child->Pid()) + "/cmdline").find(token),
+              std::string::npos)
+        << "others can read the command line";
+    auto another = DemoServerChild::Start(kPrograms / "pelorin-demo-server", 0, Env());
+    ASSERT_TRUE(another) << another.Error();
+    EXPECT_NE(test::HttpGetBytes("http://" + (*another)->HostPort() + "/pelorin-demo"), identity);
+
+    // A program that took the port first: the child says it listens there,
+    // but what answers is a demo server without the token.
+    DemoServer first;
+    TempFolder folder;
+    const fs::path impostor = folder / "pelorin-demo-server";
+    WriteFileBytes(impostor,
+                   "#!/bin/sh\necho \"listening on 127.0.0.1:$2\"\nexec cat >/dev/null\n");
+    fs::permissions(impostor, fs::perms(0755));
+    const auto believed = DemoServerChild::Start(impostor, first.Port(), Env());
+    EXPECT_FALSE(believed);
+    EXPECT_NE(believed.Error().find("did not prove itself"), std::string::npos) << believed.Error();
 }
 
 // The program killed (no destructor runs): the server sees its input close
@@ -158,10 +214,9 @@ TEST(DemoServerChildTest, EndsWithTheProgramEvenWhenTheProgramIsKilled) {
     const pid_t program = ::fork();
     ASSERT_GE(program, 0);
     if (program == 0) {
-        std::string error;
-        auto child = DemoServerChild::Start(kPrograms / "pelorin-demo-server", PortOf(address),
-                                            Env(), error);
-        const pid_t server = child ? child->Pid() : 0;
+        auto child =
+            DemoServerChild::Start(kPrograms / "pelorin-demo-server", PortOf(address), Env());
+        const pid_t server = child && *child ? (*child)->Pid() : 0;
         (void)!::write(report[1], &server, sizeof server);
         for (;;) ::pause();  // until killed
     }

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
+#include "library/FileErrorText.h"
 #include "library/SafeVideoFileName.h"
 #include "library/ToolOutput.h"
 #include "settings/Codec.h"
@@ -34,6 +38,9 @@ TEST(SafeVideoFileNameTest, StaysInTheFolderIsNoOptionAndKeepsTurkishLetters) {
         {std::string("a\0b\tc\x7F\nd\x81", 9), "a_b_c__d_.mp4"},
         {std::string(200, 'x'), std::string(120, 'x') + ".mp4"},
         {std::string(119, 'x') + "  y", std::string(119, 'x') + ".mp4"},
+        // Taken whole by a file dialogue: no quoted part to read as a name.
+        {T("Kedi \"alıntı\" *yıldız* ? küçük | boru: iki nokta"),
+         T("Kedi 'alıntı' *yıldız* ? küçük | boru: iki nokta.mp4")},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(SafeVideoFileName(c.title), c.name) << codec::Utf8FromCp1254(c.title);
@@ -196,6 +203,26 @@ TEST(ToolOutputTest, TheLastErrorLineAsPlainTextCutAtTheLineLimit) {
     output.Take(longLine + "\n[download]  50.0% of 1KiB at 1KiB/s ETA 00:01\n");
     EXPECT_EQ(output.LastError(), longLine.substr(0, kToolLineLimit));
     EXPECT_EQ(output.Progress()->percent, 50.0) << "the line after a cut one is whole";
+}
+
+// The usual file system errors in either language; any other in the
+// system's words.
+TEST(FileErrorTextTest, TheUsualErrorsInTheInterfacesLanguage) {
+    const struct {
+        int error;
+        const char *turkish, *english;
+    } cases[] = {
+        {EROFS, "dosya sistemi salt okunur", "read-only file system"},
+        {EACCES, "izin yok", "permission denied"},
+        {ENOSPC, "diskte yer kalmadı", "no space left on the device"},
+        {ENAMETOOLONG, "dosya adı çok uzun", "the file name is too long"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        EXPECT_EQ(FileErrorText(c.error, "TR"), T(c.turkish));
+        EXPECT_EQ(FileErrorText(c.error, "ENG"), c.english);
+    }
+    EXPECT_EQ(FileErrorText(ETXTBSY, "TR"), std::strerror(ETXTBSY));
 }
 
 }  // namespace

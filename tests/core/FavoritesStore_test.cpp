@@ -68,9 +68,8 @@ struct RawDb {
 class FavoritesTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string error;
-        ASSERT_EQ(CreateFavoritesFile(kSchema, file_, error), FavoritesFileResult::Created)
-            << error;
+        const auto made = CreateFavoritesFile(kSchema, file_);
+        ASSERT_TRUE(made == FavoritesFileResult::Created) << made.Error();
     }
     FavoritesOptions Options(std::chrono::milliseconds busy = 5000ms) { return {busy, FixedNow}; }
 
@@ -311,14 +310,14 @@ TEST_F(FavoritesTest, AddWaitsOutAShortLock) {
 
 TEST_F(FavoritesTest, SchemaToolNeverReplacesAnExistingFile) {
     test::WriteFileBytes(dir_ / "mine.sys", "keep me");
-    std::string error;
-    EXPECT_EQ(CreateFavoritesFile(kSchema, dir_ / "mine.sys", error),
-              FavoritesFileResult::AlreadyThere);
+    EXPECT_TRUE(CreateFavoritesFile(kSchema, dir_ / "mine.sys") ==
+                FavoritesFileResult::AlreadyThere);
     EXPECT_EQ(test::ReadFileBytes(dir_ / "mine.sys"), "keep me");
-    EXPECT_EQ(CreateFavoritesFile(kSchema, file_, error), FavoritesFileResult::AlreadyThere);
+    EXPECT_TRUE(CreateFavoritesFile(kSchema, file_) == FavoritesFileResult::AlreadyThere);
 
-    EXPECT_EQ(CreateFavoritesFile(dir_ / "none.sql", dir_ / "new.sys", error),
-              FavoritesFileResult::Failed);
+    const auto failed = CreateFavoritesFile(dir_ / "none.sql", dir_ / "new.sys");
+    EXPECT_FALSE(failed);
+    EXPECT_NE(failed.Error().find("cannot read"), std::string::npos) << failed.Error();
     EXPECT_FALSE(fs::exists(dir_ / "new.sys"));
     EXPECT_EQ(test::EntriesIn(dir_), 2) << "no temporary file left behind";
 }

@@ -36,10 +36,8 @@ TEST(Favorites, TheResultsPictureReachesItsFavourite) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         test::TempFolder folder;
-        std::string error;
-        ASSERT_EQ(CreateFavoritesFile(kSchema, folder.Path() / "Tarvesk.sys", error),
-                  FavoritesFileResult::Created)
-            << error;
+        const auto made = CreateFavoritesFile(kSchema, folder.Path() / "Tarvesk.sys");
+        ASSERT_TRUE(made == FavoritesFileResult::Created) << made.Error();
         ResultTable results;
         results.Open();
         results.Append();
@@ -76,10 +74,8 @@ TEST(Favorites, TheResultsPictureReachesItsFavourite) {
 // video of that identifier, or another letter case, is another video.
 TEST(Favorites, TheSameVideoIsAddedOnce) {
     test::TempFolder folder;
-    std::string error;
-    ASSERT_EQ(CreateFavoritesFile(kSchema, folder.Path() / "Tarvesk.sys", error),
-              FavoritesFileResult::Created)
-        << error;
+    const auto made = CreateFavoritesFile(kSchema, folder.Path() / "Tarvesk.sys");
+    ASSERT_TRUE(made == FavoritesFileResult::Created) << made.Error();
     ResultTable results;
     Favorites favorites(results, [](std::uint64_t) { return false; });
     favorites.Store().Open(folder.Path() / "Tarvesk.sys");

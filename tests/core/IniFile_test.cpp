@@ -25,14 +25,14 @@ class IniFileTest : public ::testing::Test {
 };
 
 TEST_F(IniFileTest, MissingFileGivesDefaultAndStoresIt) {
-    EXPECT_EQ(ini_.ReadIni("LTR", "Find", "Bulunan: "), "Bulunan: ");
-    EXPECT_EQ(ini_.ReadIni("LTR", "Find", "other"), "Bulunan: ");
-    EXPECT_EQ(ini_.ReadIni("ltr", "FIND", "other"), "Bulunan: ");  // names ignore case
+    EXPECT_EQ(ini_.ReadOrStoreDefault("LTR", "Find", "Bulunan: "), "Bulunan: ");
+    EXPECT_EQ(ini_.ReadOrStoreDefault("LTR", "Find", "other"), "Bulunan: ");
+    EXPECT_EQ(ini_.ReadOrStoreDefault("ltr", "FIND", "other"), "Bulunan: ");  // names ignore case
 }
 
 TEST_F(IniFileTest, EmptyValueIsReplacedByTheDefault) {
     Write("[LTR]\nFind=\nStop=x\n");
-    EXPECT_EQ(ini_.ReadIni("LTR", "Find", "Bulunan"), "Bulunan");
+    EXPECT_EQ(ini_.ReadOrStoreDefault("LTR", "Find", "Bulunan"), "Bulunan");
     EXPECT_EQ(Text(), "[LTR]\nFind=Bulunan\nStop=x\n");
 }
 
@@ -40,7 +40,7 @@ TEST_F(IniFileTest, StoredValueIsReturnedWithoutWriting) {
     const std::string text = "; comment\r\n[LANG]\r\nLANGUAGE = ENG \r\n";
     Write(text);
     const auto before = std::filesystem::last_write_time(path_);
-    EXPECT_EQ(ini_.ReadIni("lang", "language", "TR"), "ENG");
+    EXPECT_EQ(ini_.ReadOrStoreDefault("lang", "language", "TR"), "ENG");
     EXPECT_EQ(Text(), text);
     EXPECT_EQ(std::filesystem::last_write_time(path_), before);
 }
@@ -49,7 +49,7 @@ TEST_F(IniFileTest, WriteThenReadGivesTheValueWhateverItsBlanksAndQuotes) {
     for (const std::string value :
          {"Bulunan: ", "  two sides  ", "\"quoted\"", "a=b;c", "\xDD\xFE"}) {
         ini_.WriteIni("L", "k", value);
-        EXPECT_EQ(ini_.ReadIni("L", "k", "default"), value);
+        EXPECT_EQ(ini_.ReadOrStoreDefault("L", "k", "default"), value);
     }
 }
 
@@ -74,8 +74,8 @@ TEST_F(IniFileTest, KeepsTheFilesLineBreaksAndALastLineWithoutOne) {
 
 TEST_F(IniFileTest, CommentsAndOtherSectionsDoNotMatch) {
     Write("[A]\n;Find=comment\n[B]\nFind=b\n[A]\nFind=second\n");
-    EXPECT_EQ(ini_.ReadIni("A", "Find", "d"), "d");  // the first [A] gets it
-    EXPECT_EQ(ini_.ReadIni("B", "Find", "x"), "b");
+    EXPECT_EQ(ini_.ReadOrStoreDefault("A", "Find", "d"), "d");  // the first [A] gets it
+    EXPECT_EQ(ini_.ReadOrStoreDefault("B", "Find", "x"), "b");
     EXPECT_EQ(Text(), "[A]\n;Find=comment\nFind=d\n[B]\nFind=b\n[A]\nFind=second\n");
 }
 
@@ -85,8 +85,8 @@ TEST_F(IniFileTest, SurvivesGarbageLongLinesAndNoLineBreaks) {
     garbage += "=\r\r\n\0[\xFF]\n]]==[[\n[LTR\n=value\n\0"s;
     garbage += std::string(300000, '[');  // and no line break at the end
     Write(garbage);
-    EXPECT_EQ(ini_.ReadIni("LTR", "Find", "Bulunan"), "Bulunan");
-    EXPECT_EQ(ini_.ReadIni("LTR", "Find", "other"), "Bulunan");
+    EXPECT_EQ(ini_.ReadOrStoreDefault("LTR", "Find", "Bulunan"), "Bulunan");
+    EXPECT_EQ(ini_.ReadOrStoreDefault("LTR", "Find", "other"), "Bulunan");
     EXPECT_EQ(Text().substr(0, garbage.size()), garbage);
 }
 
@@ -150,12 +150,12 @@ TEST(IniFile, WriteRespectsTheExistingFilesModeAndLinks) {
             } catch (const PelorinError& e) {
                 EXPECT_EQ(e.what(), "Unable to write to " + path.string());
             }
-            EXPECT_THROW(ini.ReadIni("LTR", "Find", "Bulunan"), PelorinError);
+            EXPECT_THROW(ini.ReadOrStoreDefault("LTR", "Find", "Bulunan"), PelorinError);
             EXPECT_EQ(ReadFileBytes(file), original);
         } else {
             ASSERT_NO_THROW(ini.WriteIni("LANG", "LANGUAGE", "ENG"));
             EXPECT_EQ(ReadFileBytes(file), "[LANG]\r\nLANGUAGE=ENG\r\n");
-            EXPECT_EQ(ini.ReadIni("LANG", "LANGUAGE", "TR"), "ENG");
+            EXPECT_EQ(ini.ReadOrStoreDefault("LANG", "LANGUAGE", "TR"), "ENG");
         }
         EXPECT_EQ(fs::status(file).permissions(), c.mode);
         if (c.link != Link::kNone) {
@@ -188,25 +188,25 @@ TEST(IniFile, EveryChangeToASettledFileShowsAtTheNextRead) {
     };
     write("[L]\nk=aaa\nm=xxx\n");
     ahead = seconds(10);
-    EXPECT_EQ(ini.ReadIni("L", "k", "d"), "aaa");
-    EXPECT_EQ(ini.ReadIni("l", "K", "d"), "aaa");
-    EXPECT_EQ(ini.ReadIni("L", "m", "d"), "xxx");
+    EXPECT_EQ(ini.ReadOrStoreDefault("L", "k", "d"), "aaa");
+    EXPECT_EQ(ini.ReadOrStoreDefault("l", "K", "d"), "aaa");
+    EXPECT_EQ(ini.ReadOrStoreDefault("L", "m", "d"), "xxx");
     write("[L]\nk=aaa\nm=yyy\n");  // in place, same size
-    EXPECT_EQ(ini.ReadIni("L", "m", "d"), "yyy");
-    EXPECT_EQ(ini.ReadIni("L", "k", "d"), "aaa");
+    EXPECT_EQ(ini.ReadOrStoreDefault("L", "m", "d"), "yyy");
+    EXPECT_EQ(ini.ReadOrStoreDefault("L", "k", "d"), "aaa");
     write("[L]\nk=bbb\nm=yyy\n");
-    EXPECT_EQ(ini.ReadIni("L", "K", "d"), "bbb");
+    EXPECT_EQ(ini.ReadOrStoreDefault("L", "K", "d"), "bbb");
     const IniFile other(path);
     other.WriteIni("L", "k", "ccc");
-    EXPECT_EQ(ini.ReadIni("L", "k", "d"), "ccc");
+    EXPECT_EQ(ini.ReadOrStoreDefault("L", "k", "d"), "ccc");
     ahead = seconds(20);
-    EXPECT_EQ(ini.ReadIni("L", "k", "d"), "ccc");
+    EXPECT_EQ(ini.ReadOrStoreDefault("L", "k", "d"), "ccc");
     // Moved away, and a new file written where it was.
     fs::rename(path, path.string() + ".old");
     write("[L]\nk=eee\nm=yyy\n");
-    EXPECT_EQ(ini.ReadIni("L", "k", "d"), "eee");
+    EXPECT_EQ(ini.ReadOrStoreDefault("L", "k", "d"), "eee");
     fs::remove(path);
-    EXPECT_EQ(ini.ReadIni("L", "k", "d"), "d");
+    EXPECT_EQ(ini.ReadOrStoreDefault("L", "k", "d"), "d");
 }
 
 // A settings file that holds a secret (a live source's key) is its owner's
@@ -268,7 +268,7 @@ TEST(IniFile, FailedWriteNamesTheFullPathInCodePage1254) {
     const IniFile ini(path);
     const std::string expected = "Unable to write to " + codec::Cp1254FromUtf8(path.string());
     try {
-        ini.ReadIni("LANG", "LANGUAGE", "TR");
+        ini.ReadOrStoreDefault("LANG", "LANGUAGE", "TR");
         FAIL() << "no error";
     } catch (const PelorinError& e) {
         EXPECT_EQ(e.what(), expected);

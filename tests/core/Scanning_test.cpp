@@ -4,6 +4,8 @@
 
 #include <random>
 
+#include "settings/Codec.h"
+
 namespace pelorin {
 namespace {
 
@@ -127,6 +129,31 @@ TEST(Scanning, MetinDuzenleReplacesInItsOrder) {
     for (const auto& c : cases) EXPECT_EQ(MetinDuzenle(c.in), c.out) << c.in;
 }
 
+// After the table, the other letters of the code page: every well-formed
+// UTF-8 sequence of two to four bytes becomes its byte, or '?'; a byte that
+// starts no such sequence stays.
+TEST(Scanning, MetinDuzenleDecodesEveryOtherWellFormedSequence) {
+    const struct {
+        std::string in, out;
+    } cases[] = {
+        {"Tezg\xC3\xA2ha \xC3\xA7\xC4\xB1kan", "Tezg\xE2ha \xE7\xFDkan"},  // â
+        {"caf\xC3\xA9 \xC3\xAEle \xE2\x82\xAC", "caf\xE9 \xEEle \x80"},    // é, î, €
+        {"\xE2\x80\x9Cq\xE2\x80\x9D \xC2\xA0", "\x93q\x94 \xA0"},          // quotes, no-break space
+        {"\xF0\x9F\x98\x80 \xD0\x96 \xE4\xB8\xAD", "? ? ?"},               // none in the code page
+        {"\xC0\xAF \xE0\x80\xAF \xF0\x80\x80\xAF",
+         "\xC0\xAF \xE0\x80\xAF \xF0\x80\x80\xAF"},                          // overlong
+        {"\xED\xA0\x80 \xF4\x90\x80\x80", "\xED\xA0\x80 \xF4\x90\x80\x80"},  // surrogate, too high
+        {"\xE2\x82 \xC3 \xA2 \xFC\xFD", "\xE2\x82 \xC3 \xA2 \xFC\xFD"},  // cut short, lone bytes
+        {"\xE2\xE2\x82\xAC", "\xE2\x80"},  // a broken start, then a whole one
+        {"amp;\xC3\xA2&#39;", "\xE2'"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MetinDuzenle(c.in), c.out) << testing::PrintToString(c.in);
+        std::string into;
+        EXPECT_EQ(MetinDuzenleView(c.in, into), c.out) << testing::PrintToString(c.in);
+    }
+}
+
 // The seventeen replacements done the plain way: each over the whole text,
 // in order.
 std::string PlainMetinDuzenle(std::string text) {
@@ -143,7 +170,18 @@ std::string PlainMetinDuzenle(std::string text) {
             at += to.size();
         }
     }
-    return text;
+    // Then the other sequences, one position at a time.
+    std::string out;
+    for (size_t at = 0; at < text.size();) {
+        const codec::Utf8Char letter = codec::ReadUtf8(text, at);
+        if (letter.valid && letter.length >= 2) {
+            out += codec::ByteOf(letter.codePoint);
+            at += letter.length;
+        } else {
+            out += text[at++];
+        }
+    }
+    return out;
 }
 
 TEST(Scanning, MetinDuzenleAgreesWithThePlainReplacementsOnRandomText) {
@@ -160,7 +198,10 @@ TEST(Scanning, MetinDuzenleAgreesWithThePlainReplacementsOnRandomText) {
                                   "&#39;", "&#",
                                   "39;",   "B",
                                   ">",     "x",
-                                  " ",     std::string(23, 'k')};
+                                  " ",     std::string(23, 'k'),
+                                  "\xA2",  "\xE2\x82",
+                                  "\xAC",  "\xF0\x9F\x98",
+                                  "\xE0",  "\x80"};
     std::mt19937 random(3);
     std::string into;  // one buffer for every stretch, as a page's results share one
     for (int round = 0; round < 5000; ++round) {

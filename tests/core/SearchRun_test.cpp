@@ -24,7 +24,11 @@ TEST(EncodeQuery, EncodesExactlyTheTableRows) {
     EXPECT_EQ(EncodeQuery("\"kedi\""), "%22kedi%22");
     EXPECT_EQ(EncodeQuery(T("öçışğüÖÇŞİĞÜ")),
               "%C3%B6%C3%A7%C4%B1%C5%9F%C4%9F%C3%BC%C3%96%C3%87%C5%9E%C4%B0%C4%9E%C3%9C");
-    EXPECT_EQ(EncodeQuery(T("a&b+c%deâî<>\t")), T("a&b+c%deâî<>\t"));
+    EXPECT_EQ(EncodeQuery(T("a&b+c%d=e<>\t")), "a%26b%2Bc%25d%3De<>\t");
+    // Letters beyond the Turkish ones as their UTF-8 bytes, as those are;
+    // a byte the code page leaves undefined as its C1 control.
+    EXPECT_EQ(EncodeQuery(T("âîé€")), "%C3%A2%C3%AE%C3%A9%E2%82%AC");
+    EXPECT_EQ(EncodeQuery("\x81"), "%C2%81");
     EXPECT_EQ(EncodeQuery("#c# #"), "%23c%23+%23");
     EXPECT_EQ(EncodeQuery(""), "");
 }
@@ -73,7 +77,7 @@ TEST_F(SearchRunTest, GoogleAsksForOffsets0To480AndStopsAt49Pages) {
     ASSERT_EQ(browser_.addresses.size(), 49u);
     for (int k = 1; k <= 49; ++k) {
         EXPECT_EQ(browser_.addresses[k - 1],
-                  "http://g:3/videosearch?q=%C3%A7ay+&+%22%C5%9Feker%22&so=0&start=" +
+                  "http://g:3/videosearch?q=%C3%A7ay+%26+%22%C5%9Feker%22&so=0&start=" +
                       std::to_string((k - 1) * 10));
     }
     EXPECT_EQ(context_.Results().RowCount(), 49);
@@ -238,7 +242,8 @@ TEST_F(SearchRunTest, RunStatusTextWordsEveryState) {
 }
 
 // Over the real loader: the server goes away after page 1, so page 2 is a
-// refused connection. Its error page ends the run; page 1 is not parsed twice.
+// refused connection. That is the run's error, naming the host; the rows of
+// page 1 stay, and it is not parsed twice.
 TEST_F(SearchRunTest, RefusedConnectionEndsTheRunWithoutRepeatingRows) {
     auto server = std::make_optional<test::HttpServer>();
     server->Http().set_keep_alive_max_count(1);  // no idle connection to hold up its end
@@ -253,12 +258,17 @@ TEST_F(SearchRunTest, RefusedConnectionEndsTheRunWithoutRepeatingRows) {
         if (k == 1) server.reset();
     };
     PageLoader loader;
-    SearchRun(context_, view_, loader, Hosts::AllAt(host)).Start();
-    EXPECT_EQ(view_.pages, (std::vector<std::pair<int, bool>>{{1, true}, {2, false}}));
+    try {
+        SearchRun(context_, view_, loader, Hosts::AllAt(host)).Start();
+        ADD_FAILURE() << "no error";
+    } catch (const PelorinError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  LangDefault("siteunreachable") + host + " (" + LangDefault("netrefused") + ")");
+    }
+    EXPECT_EQ(view_.pages, (std::vector<std::pair<int, bool>>{{1, true}}));
     ASSERT_EQ(context_.Results().RowCount(), 2);
     EXPECT_EQ(context_.Results().Row(0).VIDEO, "1");
     EXPECT_EQ(context_.Results().Row(1).VIDEO, "2");
-    EXPECT_NE(context_.Pages().Text().find("Connection refused"), std::string::npos);
 }
 
 // A stop while a page loads parses the page as far as it arrived: cut at any
@@ -374,6 +384,53 @@ TEST_F(SearchRunTest, HashInTheBoxKeepsTheRestOfEveryAddress) {
     }
 }
 
+TEST(EncodeDelimiters, EncodesOnlyTheQuerysDelimiters) {
+    EXPECT_EQ(EncodeDelimiters(T("a b&c+d%e#f=g çâ\"")), T("a b%26c%2Bd%25e%23f%3Dg çâ\""));
+    EXPECT_EQ(EncodeDelimiters(""), "");
+}
+
+// The text reaches every result-page site as typed: the query's delimiters
+// are not read as parameters, blanks or escapes, and a letter beyond the
+// Turkish ones arrives as the site reads letters (UTF-8 for Youtube and
+// Google, the code page for Milliyet).
+TEST_F(SearchRunTest, DelimitersAndLettersReachEverySiteAsTyped) {
+    struct Case {
+        const char* source;
+        const char* path;
+        const char* textParam;
+        std::size_t params;  // the address's parameters, the text one of them
+        bool utf8;
+    };
+    const Case cases[] = {
+        {"Youtube", "/results", "search_query", 5, true},
+        {"Google", "/videosearch", "q", 3, true},
+        {"Milliyet", "/videolar.asp", "aranacak", 3, false},
+    };
+    const char* texts[] = {"a b&c", "c++", "100%", "x=y #z", "tâm île é"};
+    for (const Case& c : cases) {
+        for (const char* typed : texts) {
+            SCOPED_TRACE(std::string(c.source) + ": " + typed);
+            std::vector<std::string> asked;
+            std::vector<std::size_t> params;
+            test::HttpServer server;
+            server.Http().Get(c.path, [&](const httplib::Request& req, httplib::Response& res) {
+                asked.push_back(req.get_param_value(c.textParam));
+                params.push_back(req.params.size());
+                res.set_content("<P>none</P>", "text/html");
+            });
+            server.Start();
+            context_.SetSearchSource(c.source);
+            view_.box = T(typed);
+            PageLoader loader;
+            SearchRun run(context_, view_, loader, Hosts::AllAt(server.HostPort()));
+            run.Start();
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_EQ(asked[0], c.utf8 ? std::string(typed) : T(typed));
+            EXPECT_EQ(params[0], c.params);
+        }
+    }
+}
+
 TEST(Hosts, ReadFromTheSettingsFileWithTheDemoServerAsDefault) {
     test::TempFolder folder;
     IniFile ini(folder / "pelorin.Ini");
@@ -383,7 +440,8 @@ TEST(Hosts, ReadFromTheSettingsFileWithTheDemoServerAsDefault) {
     EXPECT_EQ(hosts.maker, "127.0.0.1:8461");
     EXPECT_EQ(hosts.Site("Youtube"), "127.0.0.1:8461");
     EXPECT_EQ(hosts.Site("Milliyet"), "127.0.0.1:8461");
-    EXPECT_EQ(ini.ReadIni("HOSTS", "Youtube", "x"), "127.0.0.1:8461");  // default written back
+    EXPECT_EQ(ini.ReadOrStoreDefault("HOSTS", "Youtube", "x"),
+              "127.0.0.1:8461");  // default written back
 }
 
 }  // namespace

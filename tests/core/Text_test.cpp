@@ -80,8 +80,9 @@ TEST(Text, ReadWholeFileTakesEveryByte) {
     for (int i = 0; i < 300000; ++i) bytes += static_cast<char>(i * 7 % 256);
     test::WriteFileBytes(folder / "big", bytes);
     test::WriteFileBytes(folder / "empty", "");
-    EXPECT_EQ(ReadWholeFile(folder / "big"), bytes);
-    EXPECT_EQ(ReadWholeFile(folder / "empty"), "");
+    EXPECT_EQ(*ReadWholeFile(folder / "big"), bytes);
+    EXPECT_EQ(*ReadWholeFile(folder / "empty"), "");
+    EXPECT_EQ(ReadWholeFile(folder / "empty").Error(), "");
 
     const struct {
         std::string name, error;
@@ -90,10 +91,9 @@ TEST(Text, ReadWholeFileTakesEveryByte) {
         {"", "Is a directory"},  // opens, but cannot be read
     };
     for (const auto& f : failures) {
-        std::string error;
-        EXPECT_EQ(ReadWholeFile(folder / f.name, &error), std::nullopt) << f.name;
-        EXPECT_EQ(error, f.error) << f.name;
-        EXPECT_EQ(ReadWholeFile(folder / f.name), std::nullopt) << f.name;
+        const Result<std::string> read = ReadWholeFile(folder / f.name);
+        EXPECT_FALSE(read) << f.name;
+        EXPECT_EQ(read.Error(), f.error) << f.name;
     }
 }
 

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <set>
 
 #include "library/ProcessSpawn.h"
 #include "library/SafeVideoFileName.h"
@@ -79,13 +80,17 @@ TEST_F(ToolDownloadTest, EitherWatchPageGivesTheDemoFileByteForByte) {
         {"/watch?v=uR2gFqJ0Dpd", "/file/uR2gFqJ0Dpd.flv", "Kedi oyuncağı/../-yapımı"},
         {"/video/0B4KaEEhRh2", "/file/0B4KaEEhRh2.flv", "Komik kediler"},
     };
-    // An older file at the second target is replaced.
-    WriteFileBytes(folder_ / "Komik kediler.mp4", "old");
+    // The targets with the demo files' own extension; an older file at the
+    // second target is replaced.
+    const auto targetOf = [&](const char* title) {
+        return VideoFilePath(folder_.Path(), codec::T(title)).replace_extension(".flv");
+    };
+    WriteFileBytes(folder_ / "Komik kediler.flv", "old");
     // Both at once: the runs are driven by one loop, as the window would.
     std::vector<std::unique_ptr<ToolDownload>> runs;
     std::vector<ToolDownload*> driven;
     for (const auto& c : cases) {
-        const fs::path target = VideoFilePath(folder_.Path(), codec::T(c.title));
+        const fs::path target = targetOf(c.title);
         runs.push_back(std::make_unique<ToolDownload>(
             ToolRequest{tool_, server_.Url(c.page), target, CurrentEnvironment()}));
         driven.push_back(runs.back().get());
@@ -97,7 +102,8 @@ TEST_F(ToolDownloadTest, EitherWatchPageGivesTheDemoFileByteForByte) {
         EXPECT_EQ(run.Outcome(), ToolOutcome::kSaved) << c.page << ": " << run.ErrorLine();
         const std::string want = HttpGetBytes(server_.Url(c.file));
         ASSERT_FALSE(want.empty());
-        EXPECT_EQ(ReadFileBytes(VideoFilePath(folder_.Path(), codec::T(c.title))), want) << c.page;
+        EXPECT_EQ(ReadFileBytes(targetOf(c.title)), want) << c.page;
+        EXPECT_FALSE(run.Renamed()) << c.page;
         ASSERT_TRUE(run.Progress()) << c.page;
         EXPECT_EQ(run.Progress()->percent, 100.0) << c.page;
     }
@@ -166,6 +172,48 @@ TEST(ToolDownloadChildTest, GetsNullInputNoOtherDescriptorItsEnvironmentAndAFold
     EXPECT_EQ(EntriesIn(folder.Path()), 1) << "only the stand-in tool is left";
 }
 
+// The file takes the extension of the container the tool got: the chosen
+// name's when it is that, else the name with it, never over another file.
+TEST(ToolDownloadEndTest, TheFileTakesItsContainersExtension) {
+    const struct {
+        const char* name;
+        const char* toolFile;  // what the stand-in tool leaves
+        const char* target;
+        std::vector<const char*> there;  // files already in the folder
+        const char* savedAs;
+    } cases[] = {
+        {"the chosen extension", "video.mp4", "a.mp4", {}, "a.mp4"},
+        {"letter case aside", "video.MP4", "a.mp4", {}, "a.mp4"},
+        {"another container", "video.flv", "a.mp4", {}, "a.flv"},
+        {"a file of that name there", "video.flv", "a.mp4", {"a.flv", "a (2).flv"}, "a (3).flv"},
+        {"the chosen file replaced only", "video.flv", "a.mp4", {"a.mp4"}, "a.flv"},
+        {"no extension", "video", "a.mp4", {}, "a.mp4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const fs::path tool = folder / "tool";
+        WriteFileBytes(tool, std::string("#!/bin/sh\nprintf new > '") + c.toolFile + "'\n");
+        fs::permissions(tool, fs::perms(0755));
+        for (const char* name : c.there) WriteFileBytes(folder / name, "old");
+        ToolDownload run({tool.string(), "http://127.0.0.1:1/watch?v=x", folder / c.target,
+                          CurrentEnvironment()});
+        ASSERT_TRUE(AllEnded({&run}));
+        ASSERT_EQ(run.Outcome(), ToolOutcome::kSaved);
+        EXPECT_EQ(run.SavedAs(), folder / c.savedAs);
+        EXPECT_EQ(run.Renamed(), std::string(c.savedAs) != c.target);
+        EXPECT_EQ(ReadFileBytes(folder / c.savedAs), "new");
+        for (const char* name : c.there) {
+            if (std::string(name) != c.savedAs) {
+                EXPECT_EQ(ReadFileBytes(folder / name), "old");
+            }
+        }
+        std::set<std::string> names{"tool", c.savedAs};  // no temporary folder is left
+        names.insert(c.there.begin(), c.there.end());
+        EXPECT_EQ(EntriesIn(folder.Path()), static_cast<int>(names.size()));
+    }
+}
+
 TEST(ToolDownloadEndTest, EveryOtherEndLeavesNothingBehind) {
     TempFolder folder;
     const fs::path readOnly = folder / "read-only.mp4";
@@ -190,6 +238,28 @@ TEST(ToolDownloadEndTest, EveryOtherEndLeavesNothingBehind) {
         EXPECT_EQ(EntriesIn(folder.Path()), 1) << c.request.target;
     }
     EXPECT_EQ(ReadFileBytes(readOnly), "kept");
+}
+
+// A watch page where another user's program listens: the tool is not even
+// started (it would connect by itself), and the refusal names the address.
+TEST(ToolDownloadLoopbackTest, AnotherUsersWatchPageStartsNoTool) {
+    if (const std::string why = test::NoOtherUser(); !why.empty()) GTEST_SKIP() << why;
+    DemoServer other({}, test::ServerUser::Nobody);
+    TempFolder folder;
+    const fs::path ran = folder / "ran";
+    const fs::path tool = folder / "tool";
+    WriteFileBytes(tool, "#!/bin/sh\ntouch '" + ran.string() + "'\n");
+    fs::permissions(tool, fs::perms(0755));
+    for (const std::string& host :
+         {other.HostPort(), "localhost:" + std::to_string(other.Port())}) {
+        ToolDownload run({tool.string(), "http://" + host + "/watch?v=x", folder / "a.mp4",
+                          CurrentEnvironment()});
+        ASSERT_TRUE(AllEnded({&run}));
+        EXPECT_EQ(run.Outcome(), ToolOutcome::kBadAddress) << host;
+        EXPECT_EQ(run.RefusedPeer(), host);
+    }
+    EXPECT_FALSE(fs::exists(ran));
+    EXPECT_EQ(test::Occurrences(other.Log(), "GET "), 0) << other.Log();
 }
 
 }  // namespace

@@ -101,7 +101,7 @@ TEST(YoutubeApi, SettingsWithTheirDefaultsAndLimits) {
     api = YoutubeApiSettings::Read(ini);
     EXPECT_EQ(api.key, "demo");
     EXPECT_EQ(api.host, "http://127.0.0.1:8461");
-    EXPECT_EQ(api.pages, YoutubeApiSettings::kMaxPages);
+    EXPECT_EQ(api.pages, 10);  // the highest of its range
 
     // The key would go in the clear.
     for (const char* host : {"http://evil.example", "http://127.0.0.1.evil.example"}) {

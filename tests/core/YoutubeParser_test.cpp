@@ -45,7 +45,7 @@ TEST_F(YoutubeParser, WorkedExample) {
     EXPECT_EQ(second.HIT, 7);
     EXPECT_EQ(context_.TotalFound(), 2);
     EXPECT_EQ(context_.StatusText(), "Bulunan: 2");
-    EXPECT_EQ(context_.Settings().ReadIni("LTR", "find", "x"), "Bulunan: ");
+    EXPECT_EQ(context_.Settings().ReadOrStoreDefault("LTR", "find", "x"), "Bulunan: ");
     EXPECT_EQ(context_.pumps, 0);
     EXPECT_TRUE(context_.pictureAddresses.empty());
 }

@@ -42,9 +42,8 @@ std::vector<std::string> Captions(const fs::path& file) {
 class FaultFavorites : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string error;
-        ASSERT_EQ(CreateFavoritesFile(kSchema, file_, error), FavoritesFileResult::Created)
-            << error;
+        const auto made = CreateFavoritesFile(kSchema, file_);
+        ASSERT_TRUE(made == FavoritesFileResult::Created) << made.Error();
     }
 
     test::TempFolder folder_;

@@ -64,8 +64,8 @@ TEST(FaultKill, KillDuringWritesNeverDamagesTheFiles) {
     const std::string original = BigSettingsFile();
     test::WriteFileBytes(ini.Path(), original);
     const fs::path db = folder / "Tarvesk.sys";
-    std::string error;
-    ASSERT_EQ(CreateFavoritesFile(kSchema, db, error), FavoritesFileResult::Created) << error;
+    const auto made = CreateFavoritesFile(kSchema, db);
+    ASSERT_TRUE(made == FavoritesFileResult::Created) << made.Error();
 
     std::mt19937 random(1254);
     int next = 0;  // the counter value the next worker writes first

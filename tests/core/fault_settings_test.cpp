@@ -45,10 +45,13 @@ TEST(FaultSettings, ReadOnlyFolderRefusesWritesAndKeepsTheFileWhole) {
                     if (e.what() != expected) problems += what + ": '"s + e.what() + "'; ";
                 }
             };
-            if (ini.ReadIni("LANG", "LANGUAGE", "ENG") != "TR") problems += "read failed; ";
+            if (ini.ReadOrStoreDefault("LANG", "LANGUAGE", "ENG") != "TR")
+                problems += "read failed; ";
             mustFail("WriteIni", [&] { ini.WriteIni("LANG", "LANGUAGE", "ENG"); });
-            mustFail("storing a default", [&] { ini.ReadIni("LTR", "Find", "Bulunan"); });
-            if (ini.ReadIni("LTR", "Start", "x") != "Ba\xFEl\xFDyor") problems += "read after; ";
+            mustFail("storing a default",
+                     [&] { ini.ReadOrStoreDefault("LTR", "Find", "Bulunan"); });
+            if (ini.ReadOrStoreDefault("LTR", "Start", "x") != "Ba\xFEl\xFDyor")
+                problems += "read after; ";
             return problems;
         },
         dropped);
@@ -92,14 +95,14 @@ TEST(FaultSettings, CorruptFilesStayReadableAfterAWrite) {
         test::TempFolder folder;
         const IniFile ini(folder / "pelorin.Ini");
         test::WriteFileBytes(ini.Path(), c.content);
-        EXPECT_EQ(ini.ReadIni("LANG", "LANGUAGE", "TR"), c.language);
+        EXPECT_EQ(ini.ReadOrStoreDefault("LANG", "LANGUAGE", "TR"), c.language);
         ASSERT_NO_THROW(ini.WriteIni("HOSTS", "Youtube", "127.0.0.1:8461"));
-        EXPECT_EQ(ini.ReadIni("HOSTS", "Youtube", "x"), "127.0.0.1:8461");
-        EXPECT_EQ(ini.ReadIni("LTR", "Stop", "Bitti"), "Bitti");
-        EXPECT_EQ(ini.ReadIni("LTR", "Stop", "other"), "Bitti");
-        EXPECT_EQ(ini.ReadIni("LANG", "LANGUAGE", "TR"), c.language);
+        EXPECT_EQ(ini.ReadOrStoreDefault("HOSTS", "Youtube", "x"), "127.0.0.1:8461");
+        EXPECT_EQ(ini.ReadOrStoreDefault("LTR", "Stop", "Bitti"), "Bitti");
+        EXPECT_EQ(ini.ReadOrStoreDefault("LTR", "Stop", "other"), "Bitti");
+        EXPECT_EQ(ini.ReadOrStoreDefault("LANG", "LANGUAGE", "TR"), c.language);
         if (std::string(c.name) == "very long line") {
-            EXPECT_EQ(ini.ReadIni("LTR", "Find", "x"), longValue);
+            EXPECT_EQ(ini.ReadOrStoreDefault("LTR", "Find", "x"), longValue);
         }
         EXPECT_GE(test::ReadFileBytes(ini.Path()).size(), c.content.size());
     }

@@ -2,9 +2,11 @@
 // name their source as the tree does, and the grid's keys play and delete
 // (after asking), as "Sil" does.
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeView>
 #include <algorithm>
 
@@ -12,6 +14,7 @@
 #include "library/qt/FavoritesPage.h"
 #include "search/Sources.h"
 #include "search/qt/ResultGrid.h"
+#include "settings/IniFile.h"
 #include "settings/qt/QtText.h"
 #include "tests/core/DemoServer.h"
 #include "tests/gui/GuiTestKit.h"
@@ -37,6 +40,7 @@ class FavouritesWindowTest : public MainWindowTest {
         edit->clear();
         QTest::keyClicks(edit, text);
         QTest::keyClick(edit, Qt::Key_Return);
+        ASSERT_TRUE(WaitForSearchEnd(*window));
         ASSERT_GT(window->Session().Results().RowCount(), 1);
     }
     void AddResult(int row) {
@@ -81,8 +85,23 @@ TEST_F(FavouritesWindowTest, GroupRowsNameTheSourceAsTheTreeDoes) {
     EXPECT_EQ(GroupTitles(), (QStringList{QStringLiteral("Kaynak : Youtube"),
                                           QStringLiteral("Kaynak : YouTube (canlı)")}));
     QTest::mouseClick(Find<QPushButton>("cxButton22"), Qt::LeftButton);
-    EXPECT_EQ(GroupTitles(), (QStringList{QStringLiteral("Kaynak : Youtube"),
-                                          QStringLiteral("Kaynak : YouTube (live)")}));
+    EXPECT_EQ(GroupTitles(), (QStringList{QStringLiteral("Source : Youtube"),
+                                          QStringLiteral("Source : YouTube (live)")}));
+    QTest::mouseClick(Find<QPushButton>("cxButton5"), Qt::LeftButton);
+    EXPECT_EQ(GroupTitles().value(0), QStringLiteral("Kaynak : Youtube"));
+}
+
+// The favourites grid's columns fill its width, as the window is resized.
+TEST_F(FavouritesWindowTest, TheGridsColumnsFillItsWidth) {
+    ClickNode(Tree(), NodeAt(Tree(), FavouritesNode()));
+    QTreeView* grid = window->Favourites().Grid();
+    for (const int width : {900, 1200}) {
+        window->resize(width, window->height());
+        EXPECT_TRUE(WaitUntil([&] {
+            return grid->header()->length() == grid->viewport()->width();
+        })) << width
+            << ": " << grid->header()->length() << " of " << grid->viewport()->width();
+    }
 }
 
 TEST_F(FavouritesWindowTest, GridKeysPlayAndDeleteAfterAskingAsSilDoes) {
@@ -121,6 +140,53 @@ TEST_F(FavouritesWindowTest, GridKeysPlayAndDeleteAfterAskingAsSilDoes) {
                                                      ToQString(caption)));
         EXPECT_EQ(Store().RowCount(), before - (d.yes ? 1 : 0));
     }
+}
+
+// A slow live search (every API answer late): a favourite added from its
+// first rows says so in a modal message, and the search's rows keep coming
+// while the message is open.
+class SlowSearchFavouriteTest : public FavouritesWindowTest {
+  protected:
+    SlowSearchFavouriteTest() : slow({"--api-delay", "150"}) {}
+    void SetUp() override {
+        WriteSettings(ShippedSettings(server.HostPort()));
+        Open();
+        // The live source's API on the slow server, three pages a search.
+        IniFile ini(SettingsPath());
+        ini.WriteIni("YOUTUBEAPI", "Host", "http://" + slow.HostPort());
+        ini.WriteIni("YOUTUBEAPI", "Key", "demo");
+        ini.WriteIni("YOUTUBEAPI", "Pages", "3");
+        window->Session().SettingsChanged();
+    }
+    DemoServer slow;
+};
+
+TEST_F(SlowSearchFavouriteTest, RowsKeepArrivingWhileAMessageIsOpen) {
+    int rowsWhenOpened = -1, rowsWhenClosed = -1;
+    dialogs.whileMessageOpen = [&] {
+        rowsWhenOpened = window->Session().Results().RowCount();
+        // Open as a modal box stays: the window's events go on meanwhile.
+        WaitUntil([&] { return window->Session().Results().RowCount() > rowsWhenOpened; }, 10000);
+        rowsWhenClosed = window->Session().Results().RowCount();
+    };
+    bool added = false;
+    QObject::connect(window->ListModel(), &QAbstractItemModel::rowsInserted, window, [&] {
+        if (std::exchange(added, true)) return;
+        QTimer::singleShot(0, window, [&] { AddResult(0); });
+    });
+    ClickNode(Tree(), NodeAt(Tree(), LiveNode()));
+    auto* edit = Find<QLineEdit>("Edit1");
+    edit->setFocus();
+    QTest::keyClicks(edit, QStringLiteral("kedi"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_TRUE(WaitForSearchEnd(*window));
+
+    ASSERT_GT(rowsWhenOpened, 0) << "the message opened during the search";
+    EXPECT_GT(rowsWhenClosed, rowsWhenOpened);
+    EXPECT_LT(rowsWhenOpened, window->Session().Results().RowCount());
+    EXPECT_EQ(Store().RowCount(), 1);
+    EXPECT_EQ(dialogs.boxes, (std::vector<std::pair<Kind, QString>>{
+                                 {Kind::Message, QStringLiteral("Favori Listenize Eklendi")}}));
 }
 
 }  // namespace

@@ -49,11 +49,10 @@ std::string ShippedSettings(const std::string& hostPort) {
 }
 
 ::testing::AssertionResult MakeFavoritesFile(const std::filesystem::path& file) {
-    std::string error;
-    const FavoritesFileResult result =
-        CreateFavoritesFile(PELORIN_SOURCE_DIR "/library/schema/favorites.sql", file, error);
-    if (result == FavoritesFileResult::Created) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "no favourites file at " << file << ": " << error;
+    const auto made = CreateFavoritesFile(PELORIN_SOURCE_DIR "/library/schema/favorites.sql", file);
+    if (made == FavoritesFileResult::Created) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "no favourites file at " << file << ": " << made.Error();
 }
 
 std::string LoggedTarget(const std::string& log, const std::string& prefix) {
@@ -74,6 +73,10 @@ int Colours(const QImage& image) {
         for (int x = 0; x < image.width(); x += 3) seen.insert(image.pixel(x, y) & 0xF0F0F0);
     }
     return int(seen.size());
+}
+
+bool WaitForSearchEnd(TfMain& window) {
+    return WaitUntil([&] { return !window.Session().Searching(); }, 60000);
 }
 
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {

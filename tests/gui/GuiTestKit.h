@@ -37,6 +37,7 @@ class DialogRecorder : public Dialogs {
 
     void Message(QWidget*, const QString& text) override {
         boxes.emplace_back(Kind::Message, text);
+        if (whileMessageOpen) whileMessageOpen();
     }
     void Error(QWidget*, const QString& text) override {
         boxes.emplace_back(Kind::Error, ErrorText(text));
@@ -70,6 +71,9 @@ class DialogRecorder : public Dialogs {
     std::deque<QString> fileNames;
     // Runs while a save dialogue is open, before it is answered.
     std::function<void()> whileSaveFileOpen;
+    // Runs while a message is open, before it is closed; a test that
+    // handles the window's events here stands for a modal box.
+    std::function<void()> whileMessageOpen;
 };
 
 // Records what the program would start, instead of starting it.
@@ -130,6 +134,9 @@ int Colours(const QImage& image);
 // (QTest::qWaitFor checks only when the event queue runs dry, which a busy
 // browser engine may not let happen for seconds).
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 15000);
+// Waits, with events handled, until the window's search run and what follows
+// its end (its error's message) are over; false after a minute.
+bool WaitForSearchEnd(TfMain& window);
 
 // Waits (handling events) until the view has ended a load at `url`.
 bool WaitForAddress(WebView* view, const std::string& url, int timeoutMs = 15000);

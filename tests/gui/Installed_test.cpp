@@ -20,6 +20,7 @@
 #include "search/qt/ResultModel.h"
 #include "search/qt/ThumbnailCapture.h"
 #include "settings/qt/QtText.h"
+#include "settings/qt/WebView.h"
 #include "tests/core/DemoServer.h"
 #include "tests/core/InstalledTree.h"
 #include "tests/core/LocalServer.h"
@@ -61,6 +62,7 @@ class InstalledProgramTest : public ::testing::Test {
         edit->setFocus();
         QTest::keyClicks(edit, text);
         QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_TRUE(WaitForSearchEnd(main));
     }
 
     QStringList FavouriteTitles() const {
@@ -160,19 +162,105 @@ TEST_F(InstalledProgramTest, UsesARunningDemoServerAndStartsNoneForOtherHosts) {
     EXPECT_TRUE(dialogs.boxes.empty());
 }
 
-// Another program holds the demo address: it is used as it is, and the
-// status bar says so, with the address, once the window is up.
-TEST_F(InstalledProgramTest, SaysWhenAnotherProgramAnswersAtTheDemoAddress) {
+// Another program holds the demo address: the program's own demo server
+// answers for it in this run, on a free port, and the status bar says so,
+// with that address, once the window is up. The settings stay as they were.
+TEST_F(InstalledProgramTest, ItsOwnDemoServerStandsInWhenAnotherProgramHoldsTheAddress) {
     HttpServer other;
     other.Start();
     InstallSettingsFor(other.HostPort());
 
     TfMain& main = Start(other.HostPort());
-    EXPECT_EQ(program->DemoServer(), nullptr);
+    ASSERT_NE(program->DemoServer(), nullptr);
+    const std::string own = program->DemoServer()->HostPort();
+    EXPECT_NE(own, other.HostPort());
     EXPECT_EQ(main.Status1()->Text().toStdString(),
-              "Demo sunucusunun adresinde demo sunucusu değil, başka bir program yanıt veriyor: " +
-                  other.HostPort());
+              "Demo sunucusunun adresini başka bir program tutuyor; bu çalıştırmada programın "
+              "kendi demo sunucusu kullanılıyor: " +
+                  own);
     EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_EQ(main.Session().Texts().PlayerPageURL(),
+              "http://" + other.HostPort() + "/Pelorin/player.asp")
+        << "the maker's text came from the program's own server, asked for the demo address";
+    Search(QStringLiteral("yavru"), false);
+    EXPECT_GT(main.Session().Results().RowCount(), 0);
+    EXPECT_EQ(ReadFileBytes(Layout().settingsFile).find(own), std::string::npos);
+}
+
+// The same when the address is another user's: that program is not asked
+// even who it is, and gets no request of the window's, its web views' or
+// the searches'.
+TEST_F(InstalledProgramTest, AnotherUsersProgramAtTheDemoAddressGetsNoRequest) {
+    if (const std::string why = NoOtherUser(); !why.empty()) GTEST_SKIP() << why;
+    DemoServer other({}, ServerUser::Nobody);
+    InstallSettingsFor(other.HostPort());
+
+    TfMain& main = Start(other.HostPort());
+    ASSERT_NE(program->DemoServer(), nullptr);
+    EXPECT_NE(program->DemoServer()->Port(), other.Port());
+    EXPECT_TRUE(dialogs.boxes.empty());
+    Search(QStringLiteral("yavru"), true);
+    EXPECT_GT(main.Session().Results().RowCount(), 0);
+    ThumbnailCapture& pictures = main.Session().Pictures();
+    EXPECT_TRUE(
+        WaitUntil([&] { return pictures.Waiting() == 0 && pictures.Running() == 0; }, 60000));
+    EXPECT_EQ(Occurrences(other.Log(), "GET "), 0) << other.Log();
+}
+
+// Without a stand-in (no demo address given), the window refuses another
+// user's program at the hosts' address: the search ends with the reason in
+// the interface's language, and a web view's page is blocked.
+TEST_F(InstalledProgramTest, TheWindowRefusesAnotherUsersProgram) {
+    if (const std::string why = NoOtherUser(); !why.empty()) GTEST_SKIP() << why;
+    DemoServer other({}, ServerUser::Nobody);
+    InstallSettingsFor(other.HostPort());
+
+    TfMain& main = Start();
+    EXPECT_EQ(program->DemoServer(), nullptr);
+    dialogs.boxes.clear();
+    Search(QStringLiteral("yavru"), false);
+    ASSERT_TRUE(WaitUntil([&] { return !dialogs.boxes.empty(); }));
+    EXPECT_EQ(dialogs.boxes[0].first, Kind::Error);
+    EXPECT_NE(dialogs.boxes[0].second.toStdString().find(
+                  "Bu adresi başka bir kullanıcının programı dinliyor, bağlanılmadı: " +
+                  other.HostPort()),
+              std::string::npos)
+        << dialogs.boxes[0].second.toStdString();
+    EXPECT_EQ(main.Session().Results().RowCount(), 0);
+
+    WebView view(SharedProfile());
+    view.Navigate(other.Url("/Pelorin/help.htm"));
+    EXPECT_TRUE(WaitUntil([&] { return view.ReadyState() == 4; }, 15000));
+    EXPECT_EQ(Occurrences(other.Log(), "GET "), 0) << other.Log();
+}
+
+// A demo server that cannot start is said in the interface's language, over
+// the window once it is shown, never before.
+TEST_F(InstalledProgramTest, ADemoServerThatCannotStartIsSaidOnceTheWindowIsShown) {
+    struct ShownRecorder : DialogRecorder {
+        void Error(QWidget* parent, const QString& text) override {
+            shown.push_back(parent && parent->isVisible());
+            DialogRecorder::Error(parent, text);
+        }
+        std::vector<bool> shown;
+    } recorder;
+    const std::string demo = RefusedHostPort();
+    InstallSettingsFor(demo);
+    FileLayout files = Layout();
+    TempFolder programs;
+    fs::copy_file(files.programs / "pelorin-favdb", programs / "pelorin-favdb");
+    WriteFileBytes(programs / "pelorin-demo-server", "#!/bin/sh\nexit 1\n");
+    fs::permissions(programs / "pelorin-demo-server", fs::perms(0755));
+    files.programs = programs.Path();
+
+    program = StartProgram(files, recorder, launcher, desktop, true, demo);
+    EXPECT_EQ(program->DemoServer(), nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return !recorder.boxes.empty(); }));
+    ASSERT_EQ(recorder.boxes.size(), 1u);
+    EXPECT_EQ(recorder.boxes[0].first, Kind::Error);
+    EXPECT_EQ(recorder.boxes[0].second.toStdString(),
+              "Demo sunucusu başlatılamadı: pelorin-demo-server.");  // as the box ends it
+    EXPECT_EQ(recorder.shown, std::vector<bool>{true});
 }
 
 }  // namespace

@@ -48,6 +48,7 @@ class ResultGridTest : public MainWindowTest {
         edit->setFocus();
         edit->setText(text);
         QTest::keyClick(edit, Qt::Key_Return);
+        ASSERT_TRUE(WaitForSearchEnd(*window));
         ASSERT_GT(Table().RowCount(), 10);
     }
 
@@ -156,18 +157,15 @@ TEST_F(ResultGridTest, EveryWayOfMovingHighlightsTheRowThatIsStored) {
     EXPECT_EQ(added.count(Table().Row(last).VIDEO), 1u) << "Ctrl+End reached the last row";
 }
 
-TEST_F(ResultGridTest, RowsOfARunGoIntoTheChosenOrderAndTheFocusedRowStays) {
+// With no row picked, the first row in the chosen order is the one acted on.
+TEST_F(ResultGridTest, RowsOfARunGoIntoTheChosenOrderAndTheFirstRowIsFocused) {
     ClickHeader(ResultModel::BASLIK);  // before the run: titles from A
-    std::string firstTitle;
-    QObject::connect(model, &QAbstractItemModel::rowsInserted, window, [&] {
-        if (firstTitle.empty()) firstTitle = Table().Row(0).BASLIK;
-    });
     Search(QStringLiteral("kedi"));
     for (int row = 1; row < Table().RowCount(); ++row) {
         EXPECT_FALSE(TitleLess(Table().Row(row).BASLIK, Table().Row(row - 1).BASLIK)) << row;
     }
     ExpectOneRowActedOn();
-    EXPECT_EQ(Table().CurrentRow().BASLIK, firstTitle);
+    EXPECT_EQ(Table().CurrentIndex(), 0);
 }
 
 TEST_F(ResultGridTest, HeadersSortAndTheFocusedRowStaysFocused) {
@@ -273,6 +271,21 @@ TEST_F(ResultGridTest, EveryFocusableControlShowsTheFocus) {
     for (const char* name : {"cxFav", "cxButton12", "cxButton3"}) showsFocus(name);
 }
 
+// A caption with its sort arrow fits its column in either language: the
+// arrow covers no letter of "Duration".
+TEST_F(ResultGridTest, SortArrowsCoverNoLetterOfACaption) {
+    QHeaderView* header = grid->horizontalHeader();
+    ClickHeader(ResultModel::SURE);  // the arrow on the duration column
+    for (const char* button : {"cxButton22", "cxButton5"}) {
+        QTest::mouseClick(Find<QPushButton>(button), Qt::LeftButton);
+        for (const int column : {int(ResultModel::SURE), int(ResultModel::HIT)}) {
+            SCOPED_TRACE(model->headerData(column, Qt::Horizontal).toString().toStdString());
+            EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column));
+        }
+    }
+    EXPECT_EQ(header->sectionSize(ResultModel::HIT), 89) << "Turkish keeps the widths";
+}
+
 TEST_F(ResultGridTest, ColumnsFitTheWindowAndShowWhatTheRowsHave) {
     Store({{"a", "one", "1:00", 10}, {"b", "two", "2:00", 5}});
     QHeaderView* header = grid->horizontalHeader();
@@ -301,7 +314,8 @@ TEST_F(ResultGridTest, ColumnsFitTheWindowAndShowWhatTheRowsHave) {
     EXPECT_EQ(shown(), (std::vector<int>{M::BASLIK, M::SURE, M::HIT, M::IMG}));
     fits();
     ClickNode(Find<QTreeWidget>("Tree1"), NodeAt(Find<QTreeWidget>("Tree1"), 3));  // Google
-    EXPECT_EQ(shown(), (std::vector<int>{M::BASLIK, M::SURE, M::HIT})) << "Ch1 is not offered";
+    EXPECT_EQ(shown(), (std::vector<int>{M::BASLIK, M::SURE, M::HIT, M::SOURCE}))
+        << "Ch1 is not offered; the rows are not the chosen node's";
 
     Store({{"a", "one", "1:00", 10, "Youtube"},
            {"b", "two", "", 5, "Google"},

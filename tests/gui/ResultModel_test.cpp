@@ -66,25 +66,39 @@ TEST_F(ResultModelTest, TurkishTitlesAndPicturesCrossToQt) {
     EXPECT_FALSE(model.data(model.index(1, ResultModel::IMG), Qt::SizeHintRole).isValid());
 }
 
-TEST_F(ResultModelTest, FirstRowTakesTheFocusAndKeepsIt) {
+// Until a row is picked, the first row is the focused one whatever is
+// stored; a picked row keeps the focus wherever storing moves it.
+TEST_F(ResultModelTest, FirstRowHasTheFocusUntilARowIsPicked) {
     QSignalSpy moved(&model, &ResultModel::focusedRowChanged);
     table.Open();
     Store("middle", 50);
     EXPECT_EQ(model.FocusedRow(), 0);
-    ASSERT_EQ(moved.count(), 1);
+    ASSERT_GE(moved.count(), 1);
+    EXPECT_EQ(moved.last().at(0).toInt(), 0);
 
     Store("top", 100);   // above the focused row
     Store("bottom", 1);  // below it
-    EXPECT_EQ(model.FocusedRow(), 1);
-    EXPECT_EQ(table.CurrentIndex(), 1);
-    EXPECT_EQ(model.Description(model.FocusedRow()), QStringLiteral("about middle"));
-    EXPECT_EQ(moved.count(), 1) << "posting never moves the grid";
+    EXPECT_EQ(model.FocusedRow(), 0);
+    EXPECT_EQ(table.CurrentIndex(), 0);
+    EXPECT_EQ(model.Description(model.FocusedRow()), QStringLiteral("about top"));
+    EXPECT_FALSE(model.RowChosen());
 
-    model.SetFocusedRow(2);
+    model.SetFocusedRow(2);  // picked
+    EXPECT_TRUE(model.RowChosen());
     EXPECT_EQ(table.CurrentIndex(), 2);
+    const int moves = moved.count();
     Store("new top", 200);
     EXPECT_EQ(model.FocusedRow(), 3);
     EXPECT_EQ(table.AsString(ResultField::BASLIK), "bottom");
+    EXPECT_EQ(moved.count(), moves) << "posting never moves the grid off a picked row";
+
+    model.SetFocusedRow(1, false);  // moved by the program: no pick
+    EXPECT_TRUE(model.RowChosen());
+    table.Open();
+    EXPECT_FALSE(model.RowChosen()) << "a new search has no row picked";
+    Store("again", 1);
+    Store("above", 2);
+    EXPECT_EQ(table.AsString(ResultField::BASLIK), "above");
 }
 
 TEST_F(ResultModelTest, EmptyingTheTableResetsTheGrid) {

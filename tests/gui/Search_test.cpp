@@ -4,19 +4,23 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <algorithm>
 #include <functional>
 
 #include "app/StatusBar.h"
 #include "demo/SearchPages.h"
+#include "search/Sources.h"
 #include "search/qt/ResultGrid.h"
 #include "search/qt/ResultModel.h"
+#include "settings/IniFile.h"
 #include "settings/qt/QtText.h"
 #include "tests/core/DemoCatalog.h"
 #include "tests/core/DemoServer.h"
@@ -42,6 +46,7 @@ class SearchTest : public MainWindowTest {
         edit->setFocus();
         QTest::keyClicks(edit, text);
         QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_TRUE(WaitForSearchEnd(*window));
     }
 
     // Runs `action` once, when the first row of a run appears.
@@ -108,16 +113,62 @@ TEST_F(SearchTest, EnterRunsAYoutubeSearchIntoTheGridInViewOrder) {
     EXPECT_TRUE(dialogs.boxes.empty());
 }
 
-TEST_F(SearchTest, FocusedRowStaysWhileRowsArrive) {
-    // Focus the first row stored; rows with more views arrive above it later.
-    std::string firstTitle;
-    OnFirstRow([&] { firstTitle = window->Session().Results().Row(0).BASLIK; });
+// The row that every action takes is on screen and highlighted: until the
+// user picks a row it is the grid's first row, whatever arrives or however
+// the rows are sorted; a row the user picked stays the focused one, and in
+// view, when rows arrive above it or a sort moves it.
+TEST_F(SearchTest, TheFocusedRowIsOnScreenHighlightedAndTheOneActedOn) {
+    auto* grid = window->Grid();
+    ResultTable& table = window->Session().Results();
+    const auto check = [&](int row, const char* when) {
+        SCOPED_TRACE(when);
+        ASSERT_EQ(grid->currentIndex().row(), row);
+        EXPECT_EQ(table.CurrentIndex(), row);
+        const QModelIndexList selected = grid->selectionModel()->selectedRows();
+        ASSERT_EQ(selected.size(), 1);
+        EXPECT_EQ(selected.front().row(), row);
+        EXPECT_TRUE(grid->viewport()->rect().intersects(
+            grid->visualRect(window->ListModel()->index(row, 0))));
+        EXPECT_EQ(Find<QPlainTextEdit>("cxDBMemo1")->toPlainText(),
+                  ToQString(table.Row(row).TANIM));
+    };
     SearchWithEnter(QStringLiteral("kedi"));
+    ASSERT_EQ(table.RowCount(), kediCount);
+    check(0, "no row picked, after the run");
+    auto* header = grid->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(ResultModel::SURE) + 5, 5));
+    check(0, "no row picked, sorted by duration");
 
-    const int focused = window->Grid()->currentIndex().row();
-    ASSERT_GE(focused, 0);
-    EXPECT_EQ(window->Session().Results().Row(focused).BASLIK, firstTitle);
-    EXPECT_EQ(window->Session().Results().CurrentIndex(), focused);
+    // A row picked while the first page's rows are in: the rows of the next
+    // pages arrive above and below it.
+    grid->scrollToBottom();
+    Find<QLineEdit>("Edit1")->clear();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(ResultModel::HIT) + 5, 5));
+    std::string picked;
+    OnFirstRow([&] {
+        QTimer::singleShot(0, window, [&] {
+            const int last = window->ListModel()->rowCount() - 1;
+            grid->scrollToBottom();
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                              grid->visualRect(window->ListModel()->index(last, 0)).center());
+            picked = table.CurrentRow().BASLIK;
+        });
+    });
+    SearchWithEnter(QStringLiteral("kedi"));
+    ASSERT_FALSE(picked.empty());
+    ASSERT_GT(table.RowCount(), firstPageRows);
+    const auto pickedRow = [&] {
+        for (int row = 0; row < table.RowCount(); ++row)
+            if (table.Row(row).BASLIK == picked) return row;
+        return -1;
+    };
+    check(pickedRow(), "picked, after the run");
+    grid->scrollToTop();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(ResultModel::BASLIK) + 5, 5));
+    check(pickedRow(), "picked, sorted by title");
 }
 
 TEST_F(SearchTest, StopPictureAndEscapeEndTheRunAfterThePageInHand) {
@@ -206,10 +257,76 @@ TEST_F(SearchFailureTest, PanelTellsTheCountSoFarAfterAnError) {
     ClickNode(tree, NodeAt(tree, 1 + static_cast<int>(live - Sources().begin())));
     QTest::keyClicks(Find<QLineEdit>("Edit1"), QStringLiteral("kedi"));
     QTest::keyClick(Find<QLineEdit>("Edit1"), Qt::Key_Return);
+    ASSERT_TRUE(WaitForSearchEnd(*window));
 
     EXPECT_EQ(window->Session().Results().RowCount(), 2);
     EXPECT_EQ(dialogs.Errors().size(), 1);
     EXPECT_EQ(window->Status1()->Text(), QStringLiteral("Bulunan: 2 - Arama hata ile bitti"));
+}
+
+// Another source's node picked during a run: the run goes on with its own
+// source, the status bar says which, and the rows, whose source is not the
+// chosen node's, show their source.
+TEST_F(SearchTest, AnotherNodeDuringARunLeavesItRunningAndSaysWhichSourceItSearches) {
+    const auto index = [](std::string_view name) {
+        return 1 + static_cast<int>(std::find_if(Sources().begin(), Sources().end(),
+                                                 [&](const Source& s) { return s.name == name; }) -
+                                    Sources().begin());
+    };
+    auto* tree = Find<QTreeWidget>("Tree1");
+    ClickNode(tree, NodeAt(tree, index("Dailymotion")));
+    QString during;
+    OnFirstRow([&] {
+        QTimer::singleShot(0, window, [&] {
+            ClickNode(tree, NodeAt(tree, index("Youtube")));
+            during = Status();
+        });
+    });
+    SearchWithEnter(QStringLiteral("kedi"));
+    EXPECT_TRUE(during.startsWith(QStringLiteral("Aranan kaynak: Dailymotion - ")))
+        << during.toStdString();
+    ResultTable& table = window->Session().Results();
+    ASSERT_EQ(table.RowCount(), std::min(kediCount, 100));
+    for (int row = 0; row < table.RowCount(); ++row)
+        EXPECT_EQ(table.Row(row).SOURCE, "Dailymotion");
+    EXPECT_FALSE(window->Grid()->isColumnHidden(ResultModel::SOURCE));
+    EXPECT_EQ(Status(), QStringLiteral("Bulunan: %1 - Arama Tamamlandı").arg(table.RowCount()));
+
+    // Back on the node of the rows' source, they need no source column.
+    ClickNode(tree, NodeAt(tree, index("Dailymotion")));
+    EXPECT_TRUE(window->Grid()->isColumnHidden(ResultModel::SOURCE));
+}
+
+// Truthful endings: a result-page site that cannot be reached is the run's
+// error, said in a message; with no YouTube key, all live sources say that
+// YouTube is left out while the search runs.
+TEST_F(SearchTest, EndingsTellTheTruth) {
+    IniFile ini(SettingsPath());
+    const std::string refused = RefusedHostPort();
+    ini.WriteIni("HOSTS", "Youtube", refused);
+    window->Session().SettingsChanged();
+    SearchWithEnter(QStringLiteral("kedi"));
+    ASSERT_EQ(dialogs.Errors().size(), 1);
+    EXPECT_EQ(dialogs.Errors()[0],
+              QStringLiteral("Sonuç sayfalarının sunucusuna ulaşılamadı: %1 (bağlantı reddedildi)")
+                  .arg(QString::fromStdString(refused)));
+    EXPECT_EQ(Status(), QStringLiteral("Bulunan: 0 - Arama hata ile bitti"));
+    EXPECT_TRUE(Idle());
+
+    ini.WriteIni("YOUTUBEAPI", "Key", "");
+    auto* tree = Find<QTreeWidget>("Tree1");
+    const auto all = std::find_if(Sources().begin(), Sources().end(),
+                                  [](const Source& s) { return s.name == "AllLive"; });
+    ClickNode(tree, NodeAt(tree, 1 + static_cast<int>(all - Sources().begin())));
+    QString during;
+    OnFirstRow([&] { during = Status(); });
+    Find<QLineEdit>("Edit1")->clear();
+    SearchWithEnter(QStringLiteral("kedi"));
+    const QString note = QStringLiteral("YouTube (canlı) aranmadı: API anahtarı yok. ");
+    EXPECT_TRUE(during.startsWith(note + QStringLiteral("Bulunan: "))) << during.toStdString();
+    EXPECT_EQ(Status(), QStringLiteral("Bulunan: %1 - Arama Tamamlandı")
+                            .arg(window->Session().Results().RowCount()));
+    EXPECT_EQ(dialogs.Errors().size(), 1) << "no key is no error of all live sources";
 }
 
 // The search and stop pictures share a place: a click there starts a run
@@ -226,17 +343,20 @@ TEST_F(SearchTest, ClicksOnTheSearchPictureAfterARunStartNoRunUnlessMeantForIt) 
 
     now += milliseconds(1000);
     QTest::mouseRelease(search, Qt::LeftButton);
-    EXPECT_EQ(PagesAsked(), pages) << "pressed on the stop picture";
+    EXPECT_FALSE(window->Session().Searching()) << "pressed on the stop picture";
+    EXPECT_EQ(PagesAsked(), pages);
 
     SearchWithEnter(QString());  // Enter: a run, whatever the time
     EXPECT_GT(PagesAsked(), pages);
     const int afterEnter = PagesAsked();
     now += milliseconds(399);
     QTest::mouseClick(search, Qt::LeftButton);
-    EXPECT_EQ(PagesAsked(), afterEnter) << "too soon after the run's end";
+    EXPECT_FALSE(window->Session().Searching()) << "too soon after the run's end";
+    EXPECT_EQ(PagesAsked(), afterEnter);
 
     now += milliseconds(1);
     QTest::mouseClick(search, Qt::LeftButton);
+    EXPECT_TRUE(WaitForSearchEnd(*window));
     EXPECT_GT(PagesAsked(), afterEnter) << "400 ms after it";
     EXPECT_TRUE(Idle());
 }
@@ -268,17 +388,28 @@ TEST_F(SearchTest, EmptySearchBoxStartsNothing) {
     EXPECT_TRUE(Idle());
 }
 
-// Saves a picture of the window after a search into the build folder, for
-// anyone to look at.
+// A picture of the window after a search, in the test's temporary folder
+// (PELORIN_SCREENSHOT_DIR, when set, names a folder to keep it in).
 TEST_F(SearchTest, ScreenshotAfterSearch) {
     ASSERT_TRUE(WaitUntil([&] { return window->Web6()->ReadyState() == 4; }, 10000));
     SearchWithEnter(QStringLiteral("kedi"));
     auto* grid = window->Grid();
     grid->setCurrentIndex(window->ListModel()->index(1, 0));
-    QTest::qWait(300);  // let the side panel paint its page
+    // The side panel has painted its page: it is no longer of one colour.
+    EXPECT_TRUE(WaitUntil([&] {
+        const QImage panel = window->Web6()->grab().toImage();
+        for (int y = 0; y < panel.height(); y += 3) {
+            for (int x = 0; x < panel.width(); x += 3) {
+                if (panel.pixel(x, y) != panel.pixel(0, 0)) return true;
+            }
+        }
+        return false;
+    }));
 
-    const QString path = QDir(QStringLiteral(PELORIN_BIN_DIR "/.."))
-                             .absoluteFilePath(QStringLiteral("window-after-search.png"));
+    const QString folder = qEnvironmentVariableIsEmpty("PELORIN_SCREENSHOT_DIR")
+                               ? QString::fromStdString(exe.Path().string())
+                               : qEnvironmentVariable("PELORIN_SCREENSHOT_DIR");
+    const QString path = QDir(folder).absoluteFilePath(QStringLiteral("window-after-search.png"));
     const QImage shot = window->grab().toImage();
     EXPECT_EQ(shot.size(), QSize(762, 600) * shot.devicePixelRatio());
     EXPECT_TRUE(shot.save(path)) << path.toStdString();

@@ -5,15 +5,20 @@
 
 #include <sys/stat.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include "app/StatusBar.h"
 #include "library/qt/FlvPlayerPage.h"
@@ -22,6 +27,7 @@
 #include "search/qt/ResultModel.h"
 #include "settings/Codec.h"
 #include "settings/IniFile.h"
+#include "settings/SettingsTable.h"
 #include "settings/qt/ClickLabel.h"
 #include "settings/qt/QtText.h"
 #include "tests/core/BadServer.h"
@@ -59,6 +65,7 @@ class SettingsPageTest : public MainWindowTest {
         edit->setFocus();
         QTest::keyClicks(edit, text);
         QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_TRUE(WaitForSearchEnd(*window));
     }
     void Restart() {
         window->close();
@@ -78,10 +85,10 @@ TEST_F(SettingsPageTest, EachControlWritesTheFileAndTakesEffectAtOnce) {
     EXPECT_EQ(LastNode()->text(0), QStringLiteral("Ayarlar"));
 
     // Spin boxes: written as they change.
-    Find<QSpinBox>("setLivePages")->setValue(5);
-    Find<QSpinBox>("setDailymotionPages")->setValue(7);
-    Find<QSpinBox>("setTimeLimit")->setValue(12);
-    Find<QSpinBox>("setSizeLimit")->setValue(3);
+    Find<QSpinBox>("setNumber_YOUTUBEAPI_Pages")->setValue(5);
+    Find<QSpinBox>("setNumber_DAILYMOTION_Pages")->setValue(7);
+    Find<QSpinBox>("setNumber_LOADER_TimeLimit")->setValue(12);
+    Find<QSpinBox>("setNumber_LOADER_SizeLimit")->setValue(3);
     EXPECT_EQ(Stored("YOUTUBEAPI", "Pages"), "5");
     EXPECT_EQ(Stored("DAILYMOTION", "Pages"), "7");
     EXPECT_EQ(Stored("LOADER", "TimeLimit"), "12");
@@ -182,7 +189,8 @@ TEST_F(SettingsPageTest, TryAsksTheServiceOnceWithTheKeyAsTyped) {
         auto* edit = Find<QLineEdit>("setApiKey");
         edit->setText(QString::fromLatin1(c.key));  // typed, not yet left
         const int asked = Occurrences(server.Log(), "GET /youtube/v3/search?");
-        Click("setTryKey");
+        Click("setTryKey");  // the answer is said when it comes
+        ASSERT_TRUE(WaitUntil([&] { return Find<QPushButton>("setTryKey")->isEnabled(); }));
         EXPECT_EQ(result->text(), QString::fromUtf8(c.says));
         EXPECT_FALSE(result->text().contains(QLatin1String(c.key)));
         EXPECT_EQ(Occurrences(server.Log(), "GET /youtube/v3/search?"), asked + 1);
@@ -190,6 +198,78 @@ TEST_F(SettingsPageTest, TryAsksTheServiceOnceWithTheKeyAsTyped) {
     }
     EXPECT_NE(server.Log().find("maxResults=1&"), std::string::npos);
     EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+// The result under the key is the typed key's, in the interface's language,
+// as tall as its own text; the focus stays where the user put it.
+TEST_F(SettingsPageTest, TheKeysResultBelongsToTheTypedKeyAndFollowsTheLanguage) {
+    WriteSettings(ShippedSettings(server.HostPort()));
+    Open();
+    OpenSettings();
+    auto* result = Find<QLabel>("setKeyResult");
+    auto* edit = Find<QLineEdit>("setApiKey");
+    auto* tryKey = Find<QPushButton>("setTryKey");
+    edit->setText(QStringLiteral("wrong-key"));
+    tryKey->setFocus();
+    QTest::keyClick(tryKey, Qt::Key_Space);  // "Dene" from the keyboard
+    // The answer comes by the window's event loop.
+    const auto tried = [&] { return WaitUntil([&] { return tryKey->isEnabled(); }); };
+    ASSERT_TRUE(tried());
+    EXPECT_EQ(result->text(), QStringLiteral("YouTube API anahtarı geçersiz."));
+    EXPECT_EQ(QApplication::focusWidget(), tryKey) << "the focus stays on the button";
+
+    QTest::mouseClick(Find<QPushButton>("cxButton22"), Qt::LeftButton);  // English
+    EXPECT_EQ(result->text(), QStringLiteral("The YouTube API key is not valid."));
+    QTest::mouseClick(Find<QPushButton>("cxButton5"), Qt::LeftButton);  // Turkish
+    EXPECT_EQ(result->text(), QStringLiteral("YouTube API anahtarı geçersiz."));
+
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Backspace);  // another key
+    EXPECT_FALSE(result->isVisible());
+
+    // A long text (no key: the settings file's path), then a short one.
+    edit->clear();
+    Click("setTryKey");
+    ASSERT_TRUE(tried());
+    ASSERT_TRUE(result->isVisible());
+    const int longHeight = result->height();
+    EXPECT_GT(longHeight, 2 * result->fontMetrics().height()) << result->text().toStdString();
+    edit->setText(QStringLiteral("demo"));
+    Click("setTryKey");
+    ASSERT_TRUE(tried());
+    EXPECT_EQ(result->text(), QStringLiteral("Anahtar çalışıyor."));
+    EXPECT_TRUE(WaitUntil([&] { return result->height() < 2 * result->fontMetrics().height(); }))
+        << result->height();
+
+    // Another page and back: the result was of the earlier visit.
+    ClickNode(Find<QTreeWidget>("Tree1"), NodeAt(Find<QTreeWidget>("Tree1"), 1));
+    OpenSettings();
+    EXPECT_FALSE(result->isVisible());
+}
+
+// "Anahtarı gir" over the grid shows the key's field, wherever the page was
+// scrolled to.
+TEST_F(SettingsPageTest, EnterAKeyScrollsTheKeyFieldIntoView) {
+    std::string settings = ShippedSettings(server.HostPort());
+    settings.replace(settings.find("Key=demo"), 8, "Key=");
+    WriteSettings(settings);
+    Open();
+    window->resize(window->width(), 420);
+    OpenSettings();
+    auto* scroll = window->findChild<SettingsPage*>()->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return scroll->verticalScrollBar()->maximum() > 0; }));
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    auto* key = Find<QLineEdit>("setApiKey");
+    ASSERT_TRUE(WaitUntil([&] { return key->visibleRegion().isEmpty(); }));
+
+    ClickNode(Find<QTreeWidget>("Tree1"), NodeAt(Find<QTreeWidget>("Tree1"), 4));  // the live node
+    ASSERT_TRUE(window->KeyBar()->isVisible());
+    Click("KeyBarButton");
+    EXPECT_TRUE(WaitUntil([&] {
+        return QApplication::focusWidget() == key &&
+               key->visibleRegion().boundingRect().size() == key->size();
+    }));
 }
 
 // A service that never answers: the window goes on while the key is tried,
@@ -201,14 +281,47 @@ TEST_F(SettingsPageTest, TryingKeepsTheWindowGoingAndEndsWithIt) {
     Open();
     OpenSettings();
     bool sawWaiting = false;
-    QTimer::singleShot(0, window, [&] {  // runs only while the try waits
+    QTimer::singleShot(0, window, [&] {  // the try is under way
         sawWaiting = !Find<QPushButton>("setTryKey")->isEnabled() &&
                      Find<QLabel>("setKeyResult")->text() == QStringLiteral("Deneniyor...");
         window->close();
     });
-    Click("setTryKey");  // returns once the window is closed
+    Click("setTryKey");  // returns at once: the try goes on in the event loop
+    ASSERT_TRUE(WaitUntil([&] { return !window->isVisible(); }));
     EXPECT_TRUE(sawWaiting);
     EXPECT_NE(Find<QLabel>("setKeyResult")->text(), QStringLiteral("Anahtar çalışıyor."));
+}
+
+// Every number of the settings' table has its field, with the row's range,
+// in its source's group or the table's; a stored value out of range shows as
+// a search reads it.
+TEST_F(SettingsPageTest, TheNumberFieldsComeFromTheTableAndReadAsSearchesDo) {
+    WriteSettings(ShippedSettings(server.HostPort()));
+    IniFile(SettingsPath()).WriteIni("LOADER", "TimeLimit", "100000");
+    IniFile(SettingsPath()).WriteIni("DAILYMOTION", "Pages", "0");
+    Open();
+    OpenSettings();
+    for (const Setting& row : SettingsTable()) {
+        if (row.rule != SettingRule::Number) continue;
+        const std::string name =
+            "setNumber_" + std::string(row.section) + "_" + std::string(row.key);
+        SCOPED_TRACE(name);
+        auto* box = Find<QSpinBox>(name.c_str());
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->minimum(), row.range.low);
+        EXPECT_EQ(box->maximum(), row.range.high);
+        EXPECT_EQ(box->value(), PeekNumber(IniFile(SettingsPath()), row));
+    }
+    EXPECT_EQ(
+        Find<QSpinBox>("setNumber_LOADER_TimeLimit")->value(),
+        std::chrono::duration_cast<std::chrono::seconds>(window->Session().LoaderLimits().timeLimit)
+            .count());
+    EXPECT_EQ(Find<QSpinBox>("setNumber_DAILYMOTION_Pages")->value(), 2);
+    // The live sources' groups are named as the tree names them.
+    EXPECT_EQ(Find<QGroupBox>("setGroup_YoutubeLive")->title(), QStringLiteral("YouTube (canlı)"));
+    EXPECT_NE(Find<QGroupBox>("setGroup_Dailymotion")
+                  ->findChild<QSpinBox*>(QStringLiteral("setNumber_DAILYMOTION_Pages")),
+              nullptr);
 }
 
 TEST_F(SettingsPageTest, TheKeyIsMaskedUnlessShownAndTheHelpLinkOpensTheKeyPage) {

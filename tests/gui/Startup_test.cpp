@@ -98,6 +98,7 @@ TEST_F(StartupTest, FailedStepIsShownAndLaterActionsStaySafe) {
     EXPECT_FALSE(window->Update());
     QTest::keyClicks(Find<QLineEdit>("Edit1"), QStringLiteral("kedi"));
     QTest::keyClick(Find<QLineEdit>("Edit1"), Qt::Key_Return);
+    EXPECT_TRUE(WaitForSearchEnd(*window));
     QTest::mouseClick(window->findChild<QWidget*>(QStringLiteral("cxButton22")), Qt::LeftButton);
     EXPECT_GE(dialogs.Errors().size(), 2) << "the same write error, shown again, and no crash";
 }
@@ -314,6 +315,8 @@ TEST_F(StartupTest, HostileMakerServer) {
     EXPECT_FALSE(window->Update());
     ASSERT_TRUE(searched);
     EXPECT_FALSE(Find<QLabel>("lblUpdate")->isVisible());
+    ASSERT_TRUE(WaitForSearchEnd(*window));
+    ASSERT_TRUE(WaitUntil([&] { return !window->Session().PicturesPending(); }, 60000));
     const ResultTable& rows = window->Session().Results();
     ASSERT_EQ(rows.RowCount(), DemoMatches("yavru"));
     for (int row = 0; row < rows.RowCount(); ++row) {

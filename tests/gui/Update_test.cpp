@@ -49,8 +49,10 @@ TEST_F(UpdateTest, AnotherVersionShowsTheLinkAfterStartUp) {
     EXPECT_TRUE(window->Update());
 }
 
+// A text that is no version number higher than the program's own shows no
+// link: a missing one, an empty first line, any other text, an older one.
 TEST_F(UpdateTest, MissingOrEmptyVersionTextIsNoUpdate) {
-    for (const std::string version : {"", "\r\n2.1"}) {
+    for (const std::string version : {"", "\r\n2.1", "Hello from the captive portal", "1.9"}) {
         SCOPED_TRACE(version);
         HttpServer server;
         ServeMaker(server, version);

@@ -78,6 +78,7 @@ TEST_F(X11WindowTitles, ScreenshotOfTheDemoFlvPlaying) {
     ClickNode(tree, NodeAt(tree, 8));
     ASSERT_EQ(window->Page1()->currentWidget(), window->Tab(4));
     window->FlvPlayer().PlayFile(QString::fromStdString((videos / "demo.flv").string()));
+    ASSERT_TRUE(WaitUntil([&] { return !window->FlvPlayer().Listing(); }));  // then it plays
     LocalPlayer* player = window->FlvPlayer().Player();
     ASSERT_NE(player, nullptr);
     ASSERT_TRUE(WaitUntil([&] { return player->FramesPainted() >= 3; }, 30000));

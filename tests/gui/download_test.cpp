@@ -2,6 +2,7 @@
 // dialogue answered by the test.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
@@ -165,7 +166,7 @@ TEST_F(DownloadTest, NoProgressShowsBeforeTheFileNameIsChosen) {
             return !requests.isEmpty() &&
                    requests.last().at(0).value<QWebEngineDownloadRequest*>()->isFinished();
         }));
-        QTest::qWait(50);  // the engine's last progress signals
+        QCoreApplication::processEvents();  // the engine's last progress signals, queued
         EXPECT_TRUE(panel.texts.isEmpty()) << panel.texts.join(u'|').toStdString();
     };
     const QString target = QString::fromStdString((saves / "film.flv").string());
@@ -182,10 +183,11 @@ TEST_F(DownloadTest, OtherSourcesAreRefusedBeforeAnyNotice) {
         SCOPED_TRACE(source);
         dialogs.boxes.clear();
         controller.Start(Row(source));
-        ASSERT_EQ(Kinds(), (std::vector<Kind>{Kind::Message}));
+        ASSERT_EQ(Kinds(), (std::vector<Kind>{Kind::Message}));  // the refusal has ended
         EXPECT_EQ(dialogs.boxes[0].second, Text("onlyyoutube"));
+        QCoreApplication::processEvents();  // what it left queued
+        EXPECT_EQ(web3->Navigations(), 0);
     }
-    QTest::qWait(100);
     EXPECT_EQ(server.Log().find("GET /v/"), std::string::npos);
     EXPECT_EQ(web3->ReadyState(), 0);
     EXPECT_EQ(controller.Pending(), 0);
@@ -198,8 +200,9 @@ TEST_F(DownloadTest, NoCurrentFavouriteDoesNothing) {
     ASSERT_TRUE(test::MakeFavoritesFile(exe / "Tarvesk.sys"));
     FavoritesStore empty;
     empty.Open(exe / "Tarvesk.sys");
-    controller.Start(empty);
-    QTest::qWait(100);
+    controller.Start(empty);  // returns once it has refused
+    QCoreApplication::processEvents();
+    EXPECT_EQ(web3->Navigations(), 0);
     EXPECT_TRUE(dialogs.boxes.empty());
     EXPECT_EQ(web3->ReadyState(), 0);
     EXPECT_EQ(server.Log(), "");

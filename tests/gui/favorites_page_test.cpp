@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeView>
@@ -90,7 +91,8 @@ TEST_F(FavoritesPageTest, GridLayoutAndTexts) {
     auto page = OpenPage();
     QTreeView* grid = page->findChild<QTreeView*>("cxFav");
     ASSERT_EQ(grid, page->Grid());
-    EXPECT_EQ(grid->columnWidth(FavoritesModel::CAPTION), 331);
+    // The title takes the width the other columns leave.
+    EXPECT_EQ(grid->header()->sectionResizeMode(FavoritesModel::CAPTION), QHeaderView::Stretch);
     EXPECT_EQ(grid->columnWidth(FavoritesModel::DATE), 85);
     EXPECT_EQ(grid->columnWidth(FavoritesModel::IMG), 83);
     EXPECT_TRUE(grid->isColumnHidden(FavoritesModel::SOURCE));

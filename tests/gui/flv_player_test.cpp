@@ -1,10 +1,16 @@
 // The local FLV player tab: the lists, and the player page written beside
 // the executable and shown in Web4.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileSystemWatcher>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
@@ -13,13 +19,17 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <set>
+#include <sstream>
 
 #include "app/TfMain.h"
 #include "demo/Download.h"
 #include "library/FlvPage.h"
 #include "library/LocalPlayback.h"
+#include "library/qt/EngineModule.h"
 #include "library/qt/FlvPlayerPage.h"
 #include "library/qt/FolderList.h"
 #include "library/qt/LocalDrives.h"
@@ -27,6 +37,7 @@
 #include "settings/Codec.h"
 #include "settings/qt/QtText.h"
 #include "tests/core/DemoServer.h"
+#include "tests/core/LocalServer.h"
 #include "tests/core/TempFolder.h"
 #include "tests/gui/GuiTestKit.h"
 #include "tests/gui/LibraryTestKit.h"
@@ -57,7 +68,14 @@ class FlvPlayerTest : public ::testing::Test {
 
     void Touch(const fs::path& file) { test::WriteFileBytes(file, "FLV"); }
 
-    void ShowFolder(const fs::path& folder) { page->Path1()->SetDirectory(Q(folder)); }
+    // File1 is listed off the window's thread: the tests look once it is in.
+    void WaitListed() const {
+        ASSERT_TRUE(test::WaitUntil([&] { return !page->Listing(); }, 15000));
+    }
+    void ShowFolder(const fs::path& folder) {
+        page->Path1()->SetDirectory(Q(folder));
+        WaitListed();
+    }
 
     QStringList Listed() const {
         QStringList names;
@@ -200,10 +218,11 @@ TEST_F(FlvPlayerTest, FailedSaveShowsTheErrorAndDoesNotNavigate) {
     Touch(videos / "clip.flv");
     ShowFolder(videos);
     DoubleClickFile(QStringLiteral("clip.flv"));
-    ASSERT_EQ(dialogs.Errors().size(), 1);
+    ASSERT_EQ(dialogs.Errors().size(), 1);  // the refusal has ended
     EXPECT_TRUE(dialogs.Errors()[0].startsWith(u"Cannot create file"))
         << dialogs.Errors()[0].toStdString();
-    QTest::qWait(200);
+    QCoreApplication::processEvents();  // what the refusal left queued
+    EXPECT_EQ(Web4()->Navigations(), 0);
     EXPECT_EQ(Web4()->ReadyState(), 0);
 }
 
@@ -225,6 +244,7 @@ TEST_F(FlvPlayerTest, DrivesFoldersAndFilesAreLinked) {
     ASSERT_EQ(entries.size(), 1);
     emit page->Path1()->itemActivated(entries[0]);
     EXPECT_EQ(page->Path1()->Directory(), Q(videos));
+    WaitListed();
     EXPECT_EQ(Listed(), QStringList{"clip.flv"});
     EXPECT_FALSE(page->Path1()->findItems(QStringLiteral("inner"), Qt::MatchEndsWith).isEmpty());
 
@@ -235,7 +255,82 @@ TEST_F(FlvPlayerTest, DrivesFoldersAndFilesAreLinked) {
     EXPECT_EQ(page->Path1()->Directory(), QDir::cleanPath(other));
     page->Dir1()->setCurrentIndex(static_cast<int>(drives.indexOf(drive)));
     EXPECT_EQ(page->Path1()->Directory(), Q(videos));
+    WaitListed();
     EXPECT_EQ(Listed(), QStringList{"clip.flv"});
+}
+
+// The page follows its folder only while it is shown; what changed while it
+// was hidden shows when it comes back.
+TEST_F(FlvPlayerTest, TheFolderIsWatchedOnlyWhileThePageIsShown) {
+    Touch(videos / "a.flv");
+    ShowFolder(videos);
+    const auto* watcher = page->findChild<QFileSystemWatcher*>();
+    ASSERT_NE(watcher, nullptr);
+    EXPECT_EQ(watcher->directories(), QStringList{Q(videos)});
+    page->hide();
+    EXPECT_TRUE(watcher->directories().isEmpty());
+    Touch(videos / "b.flv");
+    QTest::qWait(400);
+    EXPECT_FALSE(page->Listing());
+    EXPECT_EQ(Listed(), QStringList{"a.flv"});
+    page->show();
+    EXPECT_EQ(watcher->directories(), QStringList{Q(videos)});
+    EXPECT_TRUE(test::WaitUntil([&] { return Listed() == QStringList{"a.flv", "b.flv"}; }));
+
+    // A page that is never shown watches nothing, not even the current folder.
+    FlvPlayerPage hidden(new WebView(test::SharedProfile()), exe.Path(), exe.Path(), dialogs);
+    EXPECT_TRUE(hidden.findChild<QFileSystemWatcher*>()->directories().isEmpty());
+}
+
+// A burst of changes is listed a few times, not once for each; a listing
+// for a folder left meanwhile never shows.
+TEST_F(FlvPlayerTest, ABusyFolderIsListedAtMostEvery300Ms) {
+    ShowFolder(videos);
+    int listings = 0;
+    QObject::connect(page.get(), &FlvPlayerPage::filesListed, page.get(), [&] { ++listings; });
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 40; ++i) {
+        Touch(videos / ("clip" + std::to_string(i) + ".flv"));
+        QTest::qWait(15);
+    }
+    EXPECT_TRUE(test::WaitUntil([&] { return Listed().size() == 40; }));
+    const qint64 took = clock.elapsed();
+    EXPECT_LE(listings, took / 300 + 2) << took << " ms";
+
+    const fs::path other = disk / "other";
+    fs::create_directories(other);
+    Touch(other / "only.flv");
+    page->Path1()->SetDirectory(Q(videos));
+    page->Path1Change();
+    ShowFolder(other);
+    EXPECT_EQ(Listed(), QStringList{"only.flv"});
+    QTest::qWait(100);
+    EXPECT_EQ(Listed(), QStringList{"only.flv"});
+}
+
+// At most 10,000 files, the first in the list's order, and a line that says
+// how many more there are, which cannot be chosen.
+TEST_F(FlvPlayerTest, AtMostTenThousandFilesAreListed) {
+    const int count = FlvPlayerPage::kMaxListed + 5;
+    for (int i = 0; i < count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "v%05d.flv", i);
+        const int fd = ::open((videos / name).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    ShowFolder(videos);
+    QListWidget* list = page->File1();
+    ASSERT_EQ(list->count(), FlvPlayerPage::kMaxListed + 1);
+    EXPECT_EQ(list->item(0)->text(), u"v00000.flv");
+    EXPECT_EQ(list->item(FlvPlayerPage::kMaxListed - 1)->text(), u"v09999.flv");
+    QListWidgetItem* more = list->item(FlvPlayerPage::kMaxListed);
+    EXPECT_EQ(more->text(), u"(5 dosya daha gösterilmiyor)");
+    EXPECT_EQ(more->flags(), Qt::NoItemFlags);
+    page->SetLanguage("ENG");
+    WaitListed();
+    EXPECT_EQ(list->item(FlvPlayerPage::kMaxListed)->text(), u"(5 more files are not shown)");
 }
 
 // Media made with ffmpeg for the native player: ten seconds of a test
@@ -285,6 +380,7 @@ class NativePlayerTest : public FlvPlayerTest {
         failed.clear();
         ShowFolder(videos);
         page->Path1Change();  // files written since the folder was shown
+        WaitListed();
         DoubleClickFile(name);
         LocalPlayer* player = page->Player();
         if (!player) return nullptr;
@@ -738,6 +834,7 @@ class FlvPageInProgramTest : public test::MainWindowTest {
     LocalPlayer* Play(const std::string& name, const fs::path& made) {
         if (!made.empty()) fs::copy_file(made, videos / name);
         Page().PlayFile(Q(videos / name));
+        EXPECT_TRUE(test::WaitUntil([&] { return !Page().Listing(); }));  // then it plays
         return Page().Player();
     }
 
@@ -803,6 +900,163 @@ TEST_F(FlvPageInProgramTest, LongTextsNeverWidenTheWindow) {
     unchanged("a long message");
     QTest::mouseClick(Find<QPushButton>("cxButton5"), Qt::LeftButton);  // Turkish
     unchanged("the message in Turkish");
+}
+
+// The UDP sockets this process holds (their inodes), from the system's
+// tables and the process's own descriptors.
+std::set<std::string> OwnUdpSockets() {
+    std::set<std::string> held;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        const std::string target = fs::read_symlink(entry.path(), ec).string();
+        if (!ec && target.starts_with("socket:[")) held.insert(target.substr(8, target.size() - 9));
+    }
+    std::set<std::string> udp;
+    for (const char* table : {"/proc/self/net/udp", "/proc/self/net/udp6"}) {
+        std::istringstream lines(test::ReadFileBytes(table));
+        std::string line;
+        std::getline(lines, line);
+        while (std::getline(lines, line)) {
+            std::istringstream fields(line);
+            std::string field, inode;
+            for (int i = 0; i < 10 && fields >> field; ++i) inode = field;
+            if (held.count(inode)) udp.insert(inode);
+        }
+    }
+    return udp;
+}
+
+// A few lines of text saved under a video's name that describe an RTP
+// session: the media library would open UDP ports 9002 and 9003 on every
+// interface for it and decode what anyone sent there.
+constexpr const char* kSessionDescription =
+    "v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=holiday\r\nc=IN IP4 0.0.0.0\r\nt=0 0\r\n"
+    "m=video 9002 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\n";
+
+TEST_F(NativePlayerTest, ASessionDescriptionIsNoVideoAndOpensNoSocket) {
+    const std::set<std::string> before = OwnUdpSockets();
+    test::WriteFileBytes(videos / "holiday.mp4", kSessionDescription);
+    LocalPlayer* player = Play(QStringLiteral("holiday.mp4"));
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(test::WaitUntil([&] { return !player->Message().isEmpty(); }));
+    EXPECT_EQ(player->Message(),
+              QStringLiteral("holiday.mp4 oynatılamıyor: bu bir video dosyası değil."));
+    EXPECT_EQ(OwnUdpSockets(), before);
+}
+
+// The engine itself, given such a file past the player's own look: its
+// media library may open files alone, so the description fails to open its
+// streams, and no UDP socket is made meanwhile.
+TEST_F(NativePlayerTest, TheEngineOpensNothingButFilesForALocalFile) {
+    const std::set<std::string> before = OwnUdpSockets();
+    test::WriteFileBytes(videos / "holiday.sdp", kSessionDescription);
+    std::string error;
+    EngineHandle engine = StartEngine(
+        fs::path(QCoreApplication::applicationDirPath().toStdString()) / "libpelorin-player.so",
+        [] {}, &error);
+    ASSERT_TRUE(engine) << error;
+    engine->Load((videos / "holiday.sdp").string());
+    bool failed = false;
+    bool socket = false;
+    EXPECT_TRUE(test::WaitUntil(
+        [&] {
+            failed = failed || engine->Pump().failure.has_value();
+            socket = socket || OwnUdpSockets() != before;
+            return failed;
+        },
+        20000));
+    EXPECT_FALSE(socket) << "a UDP socket was opened while the file loaded";
+    EXPECT_EQ(OwnUdpSockets(), before);
+}
+
+// A network stream has its own list: a description served over http opens
+// no RTP socket either, and a playlist served over http may not read local
+// files.
+TEST_F(NativePlayerTest, ANetworkStreamOpensOnlyWebProtocols) {
+    const fs::path secret = videos / "secret.ts";
+    Put(media::Make("sorenson-mp3.flv", media::kSorensonMp3), "secret.ts");
+    test::HttpServer server;
+    std::atomic<int> segments{0};
+    server.Http().Get("/holiday.sdp", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(kSessionDescription, "application/sdp");
+    });
+    const std::string playlist = "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10,\nfile://" +
+                                 secret.string() + "\n#EXT-X-ENDLIST\n";
+    server.Http().Get("/list.m3u8", [&](const httplib::Request&, httplib::Response& response) {
+        ++segments;
+        response.set_content(playlist, "application/vnd.apple.mpegurl");
+    });
+    server.Start();
+    const std::set<std::string> before = OwnUdpSockets();
+    std::string error;
+    EngineHandle engine = StartEngine(
+        fs::path(QCoreApplication::applicationDirPath().toStdString()) / "libpelorin-player.so",
+        [] {}, &error);
+    ASSERT_TRUE(engine) << error;
+    for (const char* path : {"/holiday.sdp", "/list.m3u8"}) {
+        SCOPED_TRACE(path);
+        engine->LoadRemote(server.Url(path));
+        bool failed = false;
+        bool socket = false;
+        int pictures = 0;
+        EXPECT_TRUE(test::WaitUntil(
+            [&] {
+                const PlaybackEngine::News news = engine->Pump();
+                failed = failed || news.failure.has_value() || news.ended;
+                pictures += news.picture ? 1 : 0;
+                socket = socket || OwnUdpSockets() != before;
+                return failed;
+            },
+            20000));
+        EXPECT_FALSE(socket) << "a UDP socket was opened while the stream loaded";
+        EXPECT_EQ(pictures, 0) << "the local file was read";
+    }
+    // (A network playlist may be read twice: looked into, then opened.)
+    EXPECT_GE(segments.load(), 1) << "the playlist was asked for";
+}
+
+// A named pipe (which nothing writes), a device and a folder under a
+// video's name: each is refused at once as a file that cannot be read;
+// the window never waits for a writer.
+TEST_F(NativePlayerTest, OnlyARegularFilePlays) {
+    ASSERT_EQ(::mkfifo((videos / "pipe.flv").c_str(), 0600), 0);
+    fs::create_directories(videos / "folder.flv");
+    Put(media::Make("sorenson-mp3.flv", media::kSorensonMp3), "good.flv");
+    LocalPlayer* player = Play(QStringLiteral("good.flv"));
+    ASSERT_NE(player, nullptr);
+    EXPECT_TRUE(NextPicture(player));
+    for (const fs::path& path :
+         {videos / "pipe.flv", fs::path("/dev/zero"), videos / "folder.flv"}) {
+        SCOPED_TRACE(path.string());
+        player->Play(Q(path));
+        EXPECT_EQ(player->Message(),
+                  Q(path.filename()) + QStringLiteral(" oynatılamıyor: dosya okunamıyor."));
+    }
+    // A regular file plays again.
+    player = Play(QStringLiteral("good.flv"));
+    EXPECT_TRUE(NextPicture(player));
+}
+
+TEST(LocalMedia, SessionDescriptionsAreToldFromMedia) {
+    struct Case {
+        std::string head;
+        bool session;
+    } cases[] = {
+        {kSessionDescription, true},
+        {"\xEF\xBB\xBF\r\n  v=0\n", true},
+        {"RTSP/1.0 200 OK\r\nContent-Type: application/sdp\r\n", true},
+        {"rtsp://camera.example/stream\n", true},
+        {"udp://0.0.0.0:1234\n", true},
+        {"Content-Base: x\r\n\r\no=- 0 0 IN IP4 1.2.3.4\r\nm=audio 5004 RTP/AVP 0\r\n", true},
+        {"FLV\x01\x05", false},
+        {std::string("\0\0\0\x18"
+                     "ftypmp42",
+                     12),
+         false},
+        {"These are my notes, not a video.\n", false},
+        {"#EXTM3U\n#EXTINF:10,\nclip.ts\n", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsSessionDescription(c.head), c.session) << c.head;
 }
 
 TEST(LocalDrives, PseudoFileSystemsAreLeftOut) {

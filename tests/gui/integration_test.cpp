@@ -82,6 +82,7 @@ class ProgramTest : public ::testing::Test {
         edit->setFocus();
         QTest::keyClicks(edit, text);
         QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_TRUE(WaitForSearchEnd(Main()));
     }
 
     // Waits until every picture asked for has come (or failed).
@@ -514,10 +515,14 @@ TEST_F(ProgramTest, DownloadButtonSavesTheFocusedVideo) {
     EXPECT_EQ(Main().Page1()->currentWidget(), Main().Tab(4));
     ASSERT_NE(Find<QTreeWidget>("Tree1")->currentItem(), nullptr);
     EXPECT_EQ(Find<QTreeWidget>("Tree1")->currentItem()->text(0), QStringLiteral("FLV Player"));
+    EXPECT_TRUE(WaitUntil([&] { return !Main().FlvPlayer().Listing(); }));  // then it plays
     LocalPlayer* player = Main().FlvPlayer().Player();
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(player->File(), target);
-    EXPECT_EQ(Main().FlvPlayer().FileName(), codec::Cp1254FromUtf8(target.toStdString()));
+    // The page plays the file once its folder is listed, off the window's thread.
+    EXPECT_TRUE(WaitUntil([&] {
+        return Main().FlvPlayer().FileName() == codec::Cp1254FromUtf8(target.toStdString());
+    })) << Main().FlvPlayer().FileName();
     EXPECT_TRUE(player->isVisible());
     EXPECT_TRUE(WaitUntil([&] { return player->Position() > 0; }));
     EXPECT_EQ(player->Message(), QString());

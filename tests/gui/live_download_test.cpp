@@ -77,6 +77,7 @@ class LiveDownloadTest : public ::testing::Test {
         edit->setFocus();
         QTest::keyClicks(edit, kFewResults);
         QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_TRUE(WaitForSearchEnd(Main()));
         const ResultTable& tv = Main().Session().Results();
         EXPECT_GT(tv.RowCount(), 0);
         if (tv.RowCount() == 0) return {};
@@ -131,8 +132,10 @@ TEST_F(LiveDownloadTest, ALiveResultIsSavedByTheTool) {
     SetWatch("/watch?slow=100&v=");
     const ResultRow row = StartWithALiveRow();
     ASSERT_FALSE(row.VIDEO.empty());
-    const fs::path target = saves / "canlı video.mp4";
-    dialogs.nextFileName = QString::fromStdString(target.string());
+    // The demo's videos are FLV: the file takes that extension.
+    const fs::path target = saves / "canlı video.flv";
+    dialogs.nextFileName = QString::fromStdString((saves / "canlı video.mp4").string());
+    const QString saved = QString::fromStdString(target.string());
     QSignalSpy done(&Downloads(), &DownloadController::downloadDone);
     Click("cxButton1");
     ASSERT_EQ(Kinds(), std::vector<Kind>{Kind::SaveFile}) << "no notice, no question";
@@ -141,20 +144,26 @@ TEST_F(LiveDownloadTest, ALiveResultIsSavedByTheTool) {
 
     EXPECT_TRUE(WaitUntil([&] { return ProgressShown() || !done.isEmpty(); }, 60000));
     EXPECT_TRUE(done.isEmpty()) << "ended before any progress showed";
-    ASSERT_EQ(DownloadEnd(done), dialogs.nextFileName);
+    ASSERT_EQ(DownloadEnd(done), saved);
     EXPECT_EQ(ReadFileBytes(target), DemoFile(row.VIDEO));
     EXPECT_EQ(EntriesIn(saves.Path()), 1) << "no temporary folder is left";
     ASSERT_EQ(Kinds(), (std::vector<Kind>{Kind::SaveFile, Kind::Question}));
-    EXPECT_EQ(dialogs.boxes[1].second, QStringLiteral("Video kaydedildi: ") + dialogs.nextFileName +
-                                           QStringLiteral("\n\nŞimdi oynatılsın mı?"));
+    EXPECT_EQ(dialogs.boxes[1].second,
+              QStringLiteral("Video kaydedildi: ") + saved +
+                  QStringLiteral("\nVideo FLV olduğu için dosyası FLV uzantısını aldı."
+                                 "\n\nŞimdi oynatılsın mı?"));
     EXPECT_FALSE(Panel().DownloadCancel()->isVisible());
 
     EXPECT_EQ(Main().Page1()->currentWidget(), Main().Tab(4));
     EXPECT_EQ(Tree()->currentItem(), NodeAt(Tree(), static_cast<int>(Sources().size()) + 2));
     EXPECT_EQ(Tree()->currentItem()->text(0), QStringLiteral("FLV Player"));
-    EXPECT_EQ(Main().FlvPlayer().FileName(), codec::Cp1254FromUtf8(target.string()));
+    EXPECT_TRUE(WaitUntil([&] { return !Main().FlvPlayer().Listing(); }));  // then it plays
+    // The page plays the file once its folder is listed, off the window's thread.
+    EXPECT_TRUE(WaitUntil([&] {
+        return Main().FlvPlayer().FileName() == codec::Cp1254FromUtf8(target.string());
+    })) << Main().FlvPlayer().FileName();
 
-    EXPECT_EQ(Panel().DownloadText(), QStringLiteral("Video kaydedildi: ") + dialogs.nextFileName);
+    EXPECT_EQ(Panel().DownloadText(), QStringLiteral("Video kaydedildi: ") + saved);
     EXPECT_TRUE(WaitUntil([&] { return Panel().DownloadText().isEmpty(); }))
         << "the panel clears after the delay";
     EXPECT_TRUE(dialogs.Errors().isEmpty());
@@ -165,7 +174,7 @@ TEST_F(LiveDownloadTest, ADailymotionResultIsSavedByTheTool) {
     SetWatch("/video/", "DAILYMOTION");
     const ResultRow row = StartWithALiveRow(5, "Dailymotion");
     ASSERT_FALSE(row.VIDEO.empty());
-    const fs::path target = saves / "dailymotion.mp4";
+    const fs::path target = saves / "dailymotion.flv";  // the FLV's own extension, chosen
     dialogs.nextFileName = QString::fromStdString(target.string());
     QSignalSpy done(&Downloads(), &DownloadController::downloadDone);
     Click("cxButton1");
@@ -269,9 +278,55 @@ TEST_F(LiveDownloadTest, AnAwkwardTitleFromTheFavouritesStaysOneFileName) {
     QTest::mouseClick(page.findChild<QPushButton*>("cxButton12"), Qt::LeftButton);
     ASSERT_FALSE(dialogs.boxes.empty());
     EXPECT_EQ(QFileInfo(dialogs.boxes[0].second).fileName().toStdString(), name);
-    ASSERT_EQ(DownloadEnd(done), dialogs.nextFileName);
-    EXPECT_EQ(ReadFileBytes(saves / name), DemoFile(video));
+    const fs::path saved = fs::path(saves / name).replace_extension(".flv");
+    ASSERT_EQ(DownloadEnd(done), QString::fromStdString(saved.string()));
+    EXPECT_EQ(ReadFileBytes(saved), DemoFile(video));
     EXPECT_EQ(EntriesIn(saves.Path()), 1);
+}
+
+// A title with double quotes, wildcards, a bar and a colon: the dialogue is
+// offered it whole (no quoted part it would read as the name), the file is
+// saved under it, with its container's extension, and "play now" plays it.
+TEST_F(LiveDownloadTest, AQuotedTitleIsSavedWholeAndPlayedNow) {
+    const std::string video = "uR2gFqJ0Dpd";
+    const std::string title = "Kedi \"alıntı\" *yıldız* ? küçük | boru: iki nokta";
+    {
+        FavoritesStore store;
+        store.Open(exe / "Tarvesk.sys");
+        ASSERT_TRUE(store.Active());
+        ResultRow row;
+        row.VIDEO = video;
+        row.BASLIK = codec::T(title);
+        row.SOURCE = "YoutubeLive";
+        store.Add(row);
+    }
+    IniFile(exe / "pelorin.Ini").WriteIni("DOWNLOAD", "Folder", saves.Path().string());
+    program = StartProgram(exe.Path(), dialogs, launcher, desktop);
+    ClickNode(Tree(), Tree()->topLevelItem(1));  // Favoriler
+    FavoritesPage& page = Main().Favourites();
+    QTreeView* grid = page.Grid();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(page.Model()->IndexOfStoreRow(0)).center());
+    ASSERT_TRUE(page.Store().HasCurrent());
+
+    // The dialogue's answer is its proposal, as a user who only clicks Save.
+    dialogs.whileSaveFileOpen = [&] { dialogs.nextFileName = dialogs.boxes.back().second; };
+    dialogs.nextAnswer = true;  // play now
+    QSignalSpy done(&Downloads(), &DownloadController::downloadDone);
+    QTest::mouseClick(page.findChild<QPushButton*>("cxButton12"), Qt::LeftButton);
+    ASSERT_FALSE(dialogs.boxes.empty());
+    const std::string proposed = "Kedi 'alıntı' *yıldız* ? küçük | boru: iki nokta.mp4";
+    EXPECT_EQ(dialogs.boxes[0].second.toStdString(), (saves / proposed).string());
+    const fs::path saved = saves / "Kedi 'alıntı' *yıldız* ? küçük | boru: iki nokta.flv";
+    ASSERT_EQ(DownloadEnd(done), QString::fromStdString(saved.string()));
+    EXPECT_EQ(ReadFileBytes(saved), DemoFile(video));
+    EXPECT_EQ(EntriesIn(saves.Path()), 1);
+
+    EXPECT_EQ(Main().Page1()->currentWidget(), Main().Tab(4)) << "the FLV Player page";
+    // The page plays the file once its folder is listed, off the window's thread.
+    EXPECT_TRUE(WaitUntil([&] {
+        return Main().FlvPlayer().FileName() == codec::Cp1254FromUtf8(saved.string());
+    })) << Main().FlvPlayer().FileName();
 }
 
 }  // namespace

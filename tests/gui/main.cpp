@@ -20,6 +20,17 @@ QWebEngineProfile* sharedProfile = nullptr;
 
 QWebEngineProfile* SharedProfile() { return sharedProfile; }
 
+// Every test ends in the folder the run started in, whatever order the tests
+// run in: playing a file makes the program's folder the current one, and in a
+// test that is a temporary folder, gone after it.
+class KeepCurrentFolder : public ::testing::EmptyTestEventListener {
+  public:
+    void OnTestEnd(const ::testing::TestInfo&) override { QDir::setCurrent(start_); }
+
+  private:
+    const QString start_ = QDir::currentPath();
+};
+
 }  // namespace pelorin::test
 
 int main(int argc, char** argv) {
@@ -55,6 +66,7 @@ int main(int argc, char** argv) {
     auto* profile = new QWebEngineProfile;
     pelorin::ConfigureProfile(profile);
     pelorin::test::sharedProfile = profile;
+    ::testing::UnitTest::GetInstance()->listeners().Append(new pelorin::test::KeepCurrentFolder);
     const int result = RUN_ALL_TESTS();
     pelorin::test::sharedProfile = nullptr;
     delete profile;

@@ -227,8 +227,8 @@ TEST_F(PlayWindowTest, OneVideoAtATime) {
     // A file on the FLV page, then a live row: the file stops.
     fs::copy_file(test::MediaFile({"clip.mkv", kClip.c_str()}), disk / "clip.mkv");
     window->OpenAnything(Q(disk / "clip.mkv"));
+    ASSERT_TRUE(test::WaitUntil([&] { return window->FlvPlayer().Player() != nullptr; }));
     LocalPlayer* flv = window->FlvPlayer().Player();
-    ASSERT_NE(flv, nullptr);
     ASSERT_TRUE(test::WaitUntil([&] { return flv->FramesPainted() > 0; }));
     EXPECT_TRUE(test::WaitForAddress(window->Web2(), empty));  // the inner page stopped too
     PlayRow(true, "0B4KaEEhRh2", "YoutubeLive");
@@ -236,8 +236,8 @@ TEST_F(PlayWindowTest, OneVideoAtATime) {
     EXPECT_FALSE(flv->isVisible());
     // And back: the file plays, the live row stops.
     window->OpenAnything(Q(disk / "clip.mkv"));
+    EXPECT_TRUE(test::WaitUntil([&] { return flv->Active(); }));
     EXPECT_FALSE(window->InnerPlayer()->Active());
-    EXPECT_TRUE(flv->Active());
 }
 
 // A file opened from outside (the command line, a drop, "Adres aç…") plays
@@ -249,8 +249,8 @@ TEST_F(PlayWindowTest, FilesAndAddressesOpenedFromOutside) {
     EXPECT_EQ(OpenedFromArguments({"pelorin", "--x", file}), file);
     window->OpenAnything(OpenedFromArguments({"pelorin", file}));
     EXPECT_EQ(window->Page1()->currentWidget(), window->Tab(4));
+    ASSERT_TRUE(test::WaitUntil([&] { return window->FlvPlayer().Player() != nullptr; }));
     LocalPlayer* flv = window->FlvPlayer().Player();
-    ASSERT_NE(flv, nullptr);
     EXPECT_EQ(flv->File(), file);
     flv->Stop();
 
@@ -261,7 +261,7 @@ TEST_F(PlayWindowTest, FilesAndAddressesOpenedFromOutside) {
     QCoreApplication::sendEvent(window, &enter);
     EXPECT_TRUE(enter.isAccepted());
     EXPECT_TRUE(window->OpenDropped(data));
-    EXPECT_TRUE(flv->Active());
+    EXPECT_TRUE(test::WaitUntil([&] { return flv->Active(); }));
     EXPECT_EQ(flv->File(), file);
 
     // Ctrl+L asks, without waiting; the answer opens the address natively.
@@ -309,8 +309,11 @@ TEST_F(FlvStartTest, TheWelcomeTextAtStartAndAfterEveryClose) {
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         window->FlvPlayer().PlayFile(Q(disk / "clip.mkv"));
+        ASSERT_TRUE(test::WaitUntil([&] {
+            LocalPlayer* shown = window->FlvPlayer().Player();
+            return shown && shown->isVisible() && shown->FramesPainted() > 0;
+        }));
         LocalPlayer* player = window->FlvPlayer().Player();
-        ASSERT_TRUE(test::WaitUntil([&] { return player->FramesPainted() > 0; }));
         QTest::mouseClick(test::FindWidget<QWidget>(player, "PlayerClose"), Qt::LeftButton);
         EXPECT_TRUE(window->Web4()->isVisible());
         EXPECT_TRUE(test::WaitForAddress(window->Web4(), welcome));
@@ -330,8 +333,8 @@ TEST_F(FlvStartTest, PlayerStatesOnTheFlvPage) {
                          "-preset ultrafast -g 45 -pix_fmt yuv420p -c:a aac -b:a 32k"}));
     test::WriteFileBytes(disk / "header.flv", h264.substr(0, 600));
     window->OpenAnything(Q(disk / "header.flv"));
+    ASSERT_TRUE(test::WaitUntil([&] { return window->FlvPlayer().Player() != nullptr; }));
     LocalPlayer* player = window->FlvPlayer().Player();
-    ASSERT_NE(player, nullptr);
     ASSERT_TRUE(test::WaitUntil([&] { return !player->Message().isEmpty(); }, 20000));
     EXPECT_EQ(player->Message(),
               u"header.flv oynatılamıyor: oynatılacak görüntü ya da ses bulunamadı.");
