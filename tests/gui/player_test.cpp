@@ -18,8 +18,10 @@
 #include <optional>
 
 #include "library/PlayerRules.h"
+#include "library/ResolveAnswer.h"
 #include "library/qt/ElidedLabel.h"
 #include "library/qt/LocalPlayer.h"
+#include "library/qt/StreamFinding.h"
 #include "tests/core/TempFolder.h"
 #include "tests/gui/GuiTestKit.h"
 #include "tests/gui/TestMedia.h"
@@ -450,6 +452,33 @@ TEST_F(OwnPlayerTest, RemoteStreamsPlayAndQualityChanges) {
     finder.Answer(onlySound);
     EXPECT_TRUE(test::WaitUntil(
         [&] { return player->Still() == u"Bu dosyada görüntü yok, yalnızca ses."; }));
+}
+
+// What the engine is given for resolved streams: the video with the sound
+// as an extra file and the video's headers; the sound alone for sound
+// only; the subtitles with their languages.
+TEST(StreamFinding, TheEngineGetsExactlyTheStreams) {
+    ResolvedMedia both;
+    both.video = MediaStream{"https://v.test/v.m3u8",
+                             {{"Referer", "https://w.test/"}, {"User-Agent", "UA"}}};
+    both.audio = MediaStream{"https://v.test/a.m3u8", {{"X-Audio", "1"}}};
+    both.subtitles = {{"en", "https://v.test/en.vtt"}, {"tr", "https://v.test/tr.vtt"}};
+    PlaybackEngine::Media media = MediaOf(both);
+    EXPECT_EQ(media.address, "https://v.test/v.m3u8");
+    EXPECT_EQ(media.audio, "https://v.test/a.m3u8");
+    EXPECT_EQ(media.headers,
+              (std::vector<std::string>{"Referer: https://w.test/", "User-Agent: UA"}));
+    EXPECT_EQ(media.subtitles, both.subtitles);
+    std::string refused;
+    EXPECT_TRUE(CheckedAddresses(media, &refused));
+    EXPECT_EQ(media.address, "https://v.test/v.m3u8");  // not routed elsewhere
+
+    ResolvedMedia sound;
+    sound.audio = MediaStream{"https://v.test/a.m4a", {{"X-Audio", "1"}}};
+    media = MediaOf(sound);
+    EXPECT_EQ(media.address, "https://v.test/a.m4a");
+    EXPECT_TRUE(media.audio.empty());
+    EXPECT_EQ(media.headers, std::vector<std::string>{"X-Audio: 1"});
 }
 
 }  // namespace
