@@ -28,7 +28,7 @@ void Player::Play(bool inner, const std::string& playerPageUrl, const PlayedVide
         VideoPlayerAddress(settings, playerPageUrl, video.id, video.source, video.title);
     const Source* source = FindSource(video.source);
     if (source && PlaysNatively(*source) && !video.id.empty() &&
-        settings.Lookup("PLAYER", "Mode") != "page") {
+        settings.ReadOrStoreDefault("PLAYER", "Mode", "native") != "page") {
         view_.PlayNatively(inner,
                            {video.id, video.source, video.title, video.picture,
                             WatchPageAddress(source->player->watch(settings), video.id), address});

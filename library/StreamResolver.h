@@ -15,7 +15,9 @@
 // `done` is called once, on the resolver's thread, unless Cancel() came
 // first: once Cancel() returns it is not called any more (a call it made
 // before may still have posted its news to the caller's loop; a caller that
-// starts runs one after another tells them apart itself).
+// starts runs one after another tells them apart itself). `done` only hands
+// the outcome on: it must not call the resolver, whose Cancel() waits for it.
+// Start, Cancel and the destructor are called from one thread, the owner's.
 #include <functional>
 #include <memory>
 

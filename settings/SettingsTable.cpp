@@ -12,6 +12,8 @@ namespace pelorin {
 namespace {
 
 constexpr std::string_view kLanguages[] = {"TR", "ENG"};
+constexpr std::string_view kPlayerModes[] = {"native", "page"};
+constexpr std::string_view kPlayerHeights[] = {"360", "480", "720", "1080", "1440", "2160"};
 constexpr std::string_view kDemo = "127.0.0.1:8461";
 
 // In the order the settings file lists them. Rows of a source's own section
@@ -117,6 +119,26 @@ constexpr Setting kSettings[] = {
      .rule = SettingRule::Folder,
      .label = "setfolder",
      .group = "setdownloads"},
+    // How live rows play: in the program's own player, or on the site's page.
+    {.section = "PLAYER",
+     .key = "Mode",
+     .fallback = "native",
+     .rule = SettingRule::Choice,
+     .choices = kPlayerModes},
+    {.section = "PLAYER",
+     .key = "Quality",
+     .fallback = "1080",
+     .rule = SettingRule::Choice,
+     .choices = kPlayerHeights},
+    {.section = "PLAYER",
+     .key = "AutomaticCaptions",
+     .fallback = "0",
+     .rule = SettingRule::Number,
+     .range = {0, 1}},
+    {.section = "PLAYER",
+     .key = "EmbedOrigin",
+     .fallback = "https://pelorin.localhost/",
+     .rule = SettingRule::Origin},
     // New settings: one row each, here.
 };
 

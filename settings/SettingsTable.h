@@ -22,6 +22,7 @@ enum class SettingRule {
     Secret,        // a key: kept private, never shown in clear unless asked
     Program,       // a program's name looked up on PATH, or an absolute path
     Choice,        // one of `choices`, in any letter case
+    Origin,        // an https address: the origin of a page the program makes itself
 };
 
 struct NumberRange {

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <clocale>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -260,23 +261,20 @@ void MpvPlayback::Open(const Media& media) {
     mpv_set_property_string(mpv_, "start", media.start > 0 ? Seconds(media.start).c_str() : "none");
     tracks_.clear();
     state_.hasPicture = state_.hasSound = state_.soundPlayed = state_.readToEnd = false;
-    LoadWith(media.address, network ? kRemoteProtocols : kLocalProtocols);
-}
-
-// The media library's protocols go in the options of both its readers: the
-// demuxer's (what a file or playlist opens in turn: an SDP description's
-// RTP, an HLS playlist's segments) and the stream's (how libmpv opens a
-// network address itself). They are set before the load is queued, so the
-// load takes them when it opens its streams.
-void MpvPlayback::LoadWith(const std::string& address, const char* protocols) {
+    const std::string file = media.address;
     ++loads_;
     replied_ = false;
     current_ = false;
     SetPaused(false);  // the file before may have been paused, or held at its end
+    // The media library's protocols go in the options of both its readers:
+    // the demuxer's (what a file or playlist opens in turn: an SDP
+    // description's RTP, an HLS playlist's segments) and the stream's (how
+    // libmpv opens a network address itself). They are set before the load
+    // is queued, so the load takes them when it opens its streams.
     char key[] = "protocol_whitelist";
     mpv_node value{};
     value.format = MPV_FORMAT_STRING;
-    value.u.string = const_cast<char*>(protocols);
+    value.u.string = const_cast<char*>(network ? kRemoteProtocols : kLocalProtocols);
     char* keys[] = {key};
     mpv_node_list list{1, &value, keys};
     mpv_node map{};
@@ -285,7 +283,7 @@ void MpvPlayback::LoadWith(const std::string& address, const char* protocols) {
     for (const char* option : {"demuxer-lavf-o", "stream-lavf-o"}) {
         mpv_set_property(mpv_, option, MPV_FORMAT_NODE, &map);
     }
-    Command({"loadfile", address.c_str(), "replace"}, loads_);
+    Command({"loadfile", file.c_str(), "replace"}, loads_);
 }
 
 void MpvPlayback::SetSpeed(double speed) {
@@ -477,15 +475,26 @@ void MpvPlayback::OnEndFile(const mpv_event& event, News& news) {
     if (end.reason == MPV_END_FILE_REASON_ERROR) news.failure = FailureOf(end.error);
 }
 
+// The picture is drawn without alpha ("bgr0"), then the fourth byte of each
+// pixel set to 255: with an alpha channel ("bgra") libmpv blends a subtitle
+// into the picture through a slow general path, which cost about a quarter of
+// a core for a 1080p picture at 1280 x 720; setting the bytes costs nothing
+// in comparison.
 bool MpvPlayback::Render(void* pixels, int width, int height, std::size_t stride) {
     int size[2] = {width, height};
-    char format[] = "bgra";
+    char format[] = "bgr0";
     mpv_render_param params[] = {
         {MPV_RENDER_PARAM_SW_SIZE, size},      {MPV_RENDER_PARAM_SW_FORMAT, format},
         {MPV_RENDER_PARAM_SW_STRIDE, &stride}, {MPV_RENDER_PARAM_SW_POINTER, pixels},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
-    return mpv_render_context_render(render_, params) >= 0;
+    if (mpv_render_context_render(render_, params) < 0) return false;
+    auto* row = static_cast<unsigned char*>(pixels);
+    for (int y = 0; y < height; ++y, row += stride) {
+        auto* pixel = reinterpret_cast<std::uint32_t*>(row);
+        for (int x = 0; x < width; ++x) pixel[x] |= 0xff000000u;
+    }
+    return true;
 }
 
 }  // namespace pelorin

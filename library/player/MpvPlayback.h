@@ -53,7 +53,6 @@ class MpvPlayback final : public PlaybackEngine {
     void OnProperty(const mpv_event& event, News& news);
     void OnEndFile(const mpv_event& event, News& news);
     void Command(std::initializer_list<const char*> args, std::uint64_t reply = 0);
-    void LoadWith(const std::string& address, const char* protocols);
     void DrainForStop();
     void SetList(const char* option, const std::vector<std::string>& values);
     void ReadTracks(const mpv_event_property& property);

@@ -341,6 +341,20 @@ void FlvPlayerPage::CloseByUser() {
 
 // A page shown with nothing in Web4 (the program started on it) shows its
 // welcome text, as a click on its node does.
+// Shown: the folder is watched (and listed anew) again, and an empty Web4
+// gets the welcome text.
+void FlvPlayerPage::showEvent(QShowEvent* event) {
+    if (!event->spontaneous() && watched_ != fileFolder_) {
+        Watch(true);
+        ListFiles();
+    }
+    QWidget::showEvent(event);
+    const std::string shown = web4_->LocationURL();
+    if (showWelcome && (shown.empty() || shown == "about:blank") && web4_->Navigations() == 0) {
+        showWelcome();
+    }
+}
+
 void FlvPlayerPage::PlayFile(const QString& file) {
     const QFileInfo info(file);
     path1_->SetDirectory(info.absolutePath());
@@ -383,18 +397,5 @@ void FlvPlayerPage::hideEvent(QHideEvent* event) {
 }
 
 // Shown again: what changed meanwhile is listed, and followed from now on.
-void FlvPlayerPage::showEvent(QShowEvent* event) {
-    if (!event->spontaneous() && watched_ != fileFolder_) {
-        Watch(true);
-        ListFiles();
-    }
-    QWidget::showEvent(event);
-    // A page shown with nothing in Web4 (the program started on it) shows
-    // its welcome text, as a click on its node does.
-    const std::string shown = web4_->LocationURL();
-    if (showWelcome && (shown.empty() || shown == "about:blank") && web4_->Navigations() == 0) {
-        showWelcome();
-    }
-}
 
 }  // namespace pelorin

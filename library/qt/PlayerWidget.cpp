@@ -224,14 +224,16 @@ class PlayerWidget : public LocalPlayer {
             case LocalMediaFile::Check::NotAVideo:
                 return Fail([this] { return texts_.notAFormat; });
         }
-        PlaybackEngine::Media engineMedia;
+        // The engine reads the file through the descriptor opened here; the
+        // side-car subtitles are found by the file's own name.
+        media_ = std::move(media);
+        PlaybackEngine::Media opened;
         const std::filesystem::path path(QFile::encodeName(info.absoluteFilePath()).toStdString());
-        engineMedia.address = media->EnginePath();
+        opened.address = media_->EnginePath();
         for (const std::filesystem::path& subtitle : SideCarSubtitles(path)) {
-            engineMedia.subtitles.emplace_back(SideCarLanguage(path, subtitle), subtitle.string());
+            opened.subtitles.emplace_back(SideCarLanguage(path, subtitle), subtitle.string());
         }
-        Open(engineMedia);
-        media_ = std::move(media);  // open while the engine reads it
+        Open(opened);
     }
 
     void PlayRemote(const RemoteVideo& video) override {

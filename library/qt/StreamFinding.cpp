@@ -57,7 +57,7 @@ void ToolStreamFinder::Find(const std::string& watch, int quality, Done done) {
         StreamRequestFromSettings(settings, environment_, codec::Cp1254FromUtf8(watch));
     request.soundOnly = quality == 0;
     if (quality > 0) request.quality = quality;
-    const std::string tool = settings.Lookup("DOWNLOAD", "Tool");
+    const std::string tool = settings.ReadOrStoreDefault("DOWNLOAD", "Tool", "");
     const bool english = langCode_() == "ENG";
     const int run = ++run_;
     QPointer<ToolStreamFinder> self(this);

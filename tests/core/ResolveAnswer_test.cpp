@@ -240,7 +240,9 @@ TEST(ToolVersionTest, ADateVersionOlderThanTheLimitIsTooOld) {
     for (const Case& c : cases) {
         const auto version = ParseToolVersion(c.output);
         ASSERT_EQ(version.has_value(), c.read) << c.output;
-        if (version) EXPECT_EQ(ToolTooOld(*version, now), c.tooOld) << c.output;
+        if (version) {
+            EXPECT_EQ(ToolTooOld(*version, now), c.tooOld) << c.output;
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <tuple>
@@ -154,7 +155,16 @@ TEST_F(SearchByEventsTest, EverySourceListsTheRowsOfARunThatWaits) {
         EXPECT_FALSE(ended);
         EXPECT_FALSE(run->Running());
         EXPECT_GT(moved.Results().RowCount(), 0);
-        EXPECT_EQ(Rows(moved.Results()), Rows(waited.Results()));
+        // Rows of equal views keep the order their answers came in, which two
+        // sources asked at once need not keep from run to run.
+        const auto byViews = [](auto rows) {
+            std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+                return std::tie(std::get<3>(b), std::get<0>(a), std::get<1>(a)) <
+                       std::tie(std::get<3>(a), std::get<0>(b), std::get<1>(b));
+            });
+            return rows;
+        };
+        EXPECT_EQ(byViews(Rows(moved.Results())), byViews(Rows(waited.Results())));
         EXPECT_EQ(moved.StatusText(), waited.StatusText());
         EXPECT_EQ(moved.TotalFound(), waited.TotalFound());
         EXPECT_EQ(view.events, waitedView);

@@ -122,6 +122,8 @@ bool Keeps(const Setting& row, const std::string& value) {
             return AddressProblem(AddressKind::HostPort, value).empty();
         case SettingRule::Folder:
             return value.empty() || value.front() == '/';
+        case SettingRule::Origin:
+            return value.starts_with("https://");
         case SettingRule::Secret:
             return true;
         case SettingRule::Program:

@@ -161,7 +161,7 @@ TEST_F(RealToolTest, EachQualityGivesTheHighestVideoStreamWithinItAndTheSoundApa
 }
 
 TEST_F(RealToolTest, BothPageShapesGiveSubtitlesInTwoLanguagesAndTheHeadersToSend) {
-    for (const std::string path :
+    for (const std::string& path :
          {std::string("/stream/watch?v=") + kVideo, std::string("/stream/video/") + kVideo}) {
         const auto outcome = ResolveWith(RealRequest(server_.Url(path)));
         ASSERT_TRUE(outcome.media) << path;

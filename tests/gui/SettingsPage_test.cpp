@@ -302,7 +302,8 @@ TEST_F(SettingsPageTest, TheNumberFieldsComeFromTheTableAndReadAsSearchesDo) {
     Open();
     OpenSettings();
     for (const Setting& row : SettingsTable()) {
-        if (row.rule != SettingRule::Number) continue;
+        // A row without a caption is no field of the page.
+        if (row.rule != SettingRule::Number || row.label.empty()) continue;
         const std::string name =
             "setNumber_" + std::string(row.section) + "_" + std::string(row.key);
         SCOPED_TRACE(name);

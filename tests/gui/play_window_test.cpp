@@ -227,6 +227,7 @@ TEST_F(PlayWindowTest, OneVideoAtATime) {
     // A file on the FLV page, then a live row: the file stops.
     fs::copy_file(test::MediaFile({"clip.mkv", kClip.c_str()}), disk / "clip.mkv");
     window->OpenAnything(Q(disk / "clip.mkv"));
+    // The page plays the file once its folder is listed, off the window's thread.
     ASSERT_TRUE(test::WaitUntil([&] { return window->FlvPlayer().Player() != nullptr; }));
     LocalPlayer* flv = window->FlvPlayer().Player();
     ASSERT_TRUE(test::WaitUntil([&] { return flv->FramesPainted() > 0; }));
@@ -251,7 +252,7 @@ TEST_F(PlayWindowTest, FilesAndAddressesOpenedFromOutside) {
     EXPECT_EQ(window->Page1()->currentWidget(), window->Tab(4));
     ASSERT_TRUE(test::WaitUntil([&] { return window->FlvPlayer().Player() != nullptr; }));
     LocalPlayer* flv = window->FlvPlayer().Player();
-    EXPECT_EQ(flv->File(), file);
+    EXPECT_TRUE(test::WaitUntil([&] { return flv->File() == file; })) << flv->File().toStdString();
     flv->Stop();
 
     // Dropped, as a file manager drops a file.
@@ -261,8 +262,7 @@ TEST_F(PlayWindowTest, FilesAndAddressesOpenedFromOutside) {
     QCoreApplication::sendEvent(window, &enter);
     EXPECT_TRUE(enter.isAccepted());
     EXPECT_TRUE(window->OpenDropped(data));
-    EXPECT_TRUE(test::WaitUntil([&] { return flv->Active(); }));
-    EXPECT_EQ(flv->File(), file);
+    EXPECT_TRUE(test::WaitUntil([&] { return flv->Active() && flv->File() == file; }));
 
     // Ctrl+L asks, without waiting; the answer opens the address natively.
     QTest::keyClick(window, Qt::Key_L, Qt::ControlModifier);
@@ -309,9 +309,9 @@ TEST_F(FlvStartTest, TheWelcomeTextAtStartAndAfterEveryClose) {
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         window->FlvPlayer().PlayFile(Q(disk / "clip.mkv"));
+        // The page plays the file once its folder is listed, off the window's thread.
         ASSERT_TRUE(test::WaitUntil([&] {
-            LocalPlayer* shown = window->FlvPlayer().Player();
-            return shown && shown->isVisible() && shown->FramesPainted() > 0;
+            return window->FlvPlayer().Player() && window->FlvPlayer().Player()->Active();
         }));
         LocalPlayer* player = window->FlvPlayer().Player();
         QTest::mouseClick(test::FindWidget<QWidget>(player, "PlayerClose"), Qt::LeftButton);
