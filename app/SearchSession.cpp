@@ -190,6 +190,18 @@ void SearchSession::RunEnded(std::exception_ptr error) {
     });
 }
 
+// As StartSearch: the run's end comes by RunEnded.
+void SearchSession::MoreResults() {
+    if (searching_) return;
+    searching_ = true;
+    try {
+        if (!Run().More()) searching_ = false;
+    } catch (...) {
+        searching_ = false;
+        throw;
+    }
+}
+
 void SearchSession::PlayResult(bool inner) {
     texts_.WhenArrived([this, inner, video = PlayedVideo::FromResult(Results())] {
         player_->Play(inner, texts_.PlayerPageURL(), video, Settings());

@@ -51,6 +51,8 @@ class SessionView : public SearchRunView, public PlaybackView, public DownloadPa
     virtual std::pair<int, int> VisibleResultRows() const = 0;
     // The parent of the session's dialogues.
     virtual QWidget* DialogParent() = 0;
+    // The search page's order and filters for a live search.
+    virtual LiveFilters LiveFilterChoices() const { return {}; }
 };
 
 class SearchSession : public BasicSearchContext {
@@ -82,6 +84,8 @@ class SearchSession : public BasicSearchContext {
     void StopSearch();
     // A run began and what follows its end has not yet run.
     bool Searching() const { return searching_; }
+    // "More results": the last live search's next pages.
+    void MoreResults();
 
     // The handlers that act on the focused result or the current favourite.
     // A play waits for the player page's address.
@@ -120,6 +124,9 @@ class SearchSession : public BasicSearchContext {
 
     // SearchContext, where the window comes in.
     bool PictureOption() const override;
+    LiveFilters ChosenFilters() const override {
+        return view_ ? view_->LiveFilterChoices() : LiveFilters{};
+    }
     void SetStatusText(const std::string& text) override;
     void SetRunState(RunState state) override;
     // Status panel 1's text in the current language: the run's state, or

@@ -87,6 +87,8 @@ void TfMain::ConnectHandlers() {
     On(favourites_, &FavoritesPage::downloadRequested, &TfMain::cxButton12Click);
     On(favourites_, &FavoritesPage::playRequested, &TfMain::cxFavCellDblClick);
     connect(cxlist_, &ResultGrid::focusedRowChanged, this, &TfMain::ShowDescription);
+    On(moreButton_, &QPushButton::clicked, &TfMain::MoreResultsClick);
+    On(cxlist_, &ResultGrid::lastRowReached, &TfMain::MoreResultsClick);
     connect(status_, &StatusBar::downloadCancelRequested, this,
             [this] { Guarded(dialogs_, this, [this] { session_->CancelDownload(); }); });
 }

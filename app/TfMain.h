@@ -31,6 +31,7 @@ class QMimeData;
 namespace pelorin {
 
 class CaptionBar;
+class LiveChoices;
 class ClickLabel;
 class FavoritesPage;
 class FlvPlayerPage;
@@ -97,6 +98,9 @@ class TfMain : public QWidget, public SessionView {
     StatusBar* Status1() const { return status_; }
     QCheckBox* Ch1() const { return ch1_; }
     QCheckBox* Ch2() const { return ch2_; }
+    LiveChoices* LiveChoicesStrip() const { return liveChoices_; }  // shown for live sources
+    QPushButton* MoreButton() const { return moreButton_; }         // "Daha fazla sonuç"
+    void MoreResultsClick();
 
     // SessionView
     std::string SearchBoxText() const override;
@@ -109,6 +113,7 @@ class TfMain : public QWidget, public SessionView {
     void DownloadEnded() override;
     std::pair<int, int> VisibleResultRows() const override;
     QWidget* DialogParent() override { return this; }
+    LiveFilters LiveFilterChoices() const override;
     void ShowInPlayerTab(const std::string& address) override;
     void ShowInMiniBrowser(const std::string& address) override;
 
@@ -167,6 +172,7 @@ class TfMain : public QWidget, public SessionView {
     void ShowDescription(int row);
     void ShowPictureColumn();  // while Ch1 is offered and ticked
     void ShowGridTexts();      // the grid's texts of the language dilYukle read
+    void ShowMoreButton();     // while the last live search has more
     // BrowseURL; when the desktop has no default browser, a message over
     // `parent` (this window when null) gives the address to copy.
     void Browse(const std::string& url, QWidget* parent = nullptr);
@@ -233,6 +239,8 @@ class TfMain : public QWidget, public SessionView {
     QCheckBox* ch2_ = nullptr;
     ResultModel* model_ = nullptr;
     ResultGrid* cxlist_ = nullptr;
+    LiveChoices* liveChoices_ = nullptr;
+    QPushButton* moreButton_ = nullptr;
     QPlainTextEdit* cxDBMemo1_ = nullptr;
     QPushButton* cxButton4_ = nullptr;
     QPushButton* cxButton1_ = nullptr;

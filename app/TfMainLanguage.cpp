@@ -7,6 +7,7 @@
 #include <functional>
 #include <string_view>
 
+#include "app/LiveChoices.h"
 #include "app/SettingsPage.h"
 #include "app/StatusBar.h"
 #include "app/TfMain.h"
@@ -126,6 +127,10 @@ void TfMain::ShowGridTexts() {
     model_->SetCaption(ResultModel::SOURCE, text("Source"));
     // The favourites' group rows name their source with the same word.
     favourites_->Model()->SetCaption(FavoritesModel::SOURCE, text("Source"));
+    model_->SetCaption(ResultModel::KANAL, text("channel"));
+    model_->SetCaption(ResultModel::YAYIN, text("published"));
+    liveChoices_->SetTexts(text);
+    moreButton_->setText(text("moreresults"));
     model_->SetLanguage(session.LangCode());
     const auto peek = [&](std::string_view key) {
         return PeekLangText(session.Settings(), session.LangCode(), key);

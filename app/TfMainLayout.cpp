@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "app/CaptionBar.h"
+#include "app/LiveChoices.h"
 #include "app/Pictures.h"
 #include "app/SettingsPage.h"
 #include "app/StatusBar.h"
@@ -234,12 +235,23 @@ QWidget* TfMain::BuildSearchPage() {
     options->addWidget(ch2_);
     options->addStretch(1);
     layout->addLayout(options);
+    liveChoices_ = Named(new LiveChoices(page), QStringLiteral("LiveChoices"));
+    liveChoices_->hide();
+    layout->addWidget(liveChoices_);
 
     layout->addWidget(BuildKeyBar(page));
 
     model_ = new ResultModel(session_->Results(), this);
     cxlist_ = Named(new ResultGrid(model_, page), QStringLiteral("cxlist"));
     layout->addWidget(cxlist_, 1);
+    moreButton_ = Named(new QPushButton(QStringLiteral("Daha fazla sonuç"), page),
+                        QStringLiteral("MoreResults"));
+    moreButton_->hide();
+    auto* more = new QHBoxLayout;
+    more->addStretch(1);
+    more->addWidget(moreButton_);
+    more->addStretch(1);
+    layout->addLayout(more);
 
     cxDBMemo1_ = Named(new QPlainTextEdit(page), QStringLiteral("cxDBMemo1"));
     cxDBMemo1_->setReadOnly(true);

@@ -4,10 +4,12 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
 #include <utility>
 
+#include "app/LiveChoices.h"
 #include "app/StatusBar.h"
 #include "app/TfMain.h"
 #include "library/PlayerAddress.h"
@@ -26,6 +28,19 @@ namespace pelorin {
 void TfMain::btnaraClick() { session_->StartSearch(); }
 
 void TfMain::btndurdurClick() { session_->StopSearch(); }
+
+// The button, and Ctrl+End on the last row, while the last live search has
+// more; a run under way finishes first.
+void TfMain::MoreResultsClick() {
+    if (!session_->Live().HasMore() || session_->Run().Running()) return;
+    session_->MoreResults();
+}
+
+LiveFilters TfMain::LiveFilterChoices() const { return liveChoices_->Filters(); }
+
+void TfMain::ShowMoreButton() {
+    moreButton_->setVisible(btndurdur_->isHidden() && session_->Live().HasMore());
+}
 
 // With no result focused there is nothing to remember; a store that did not
 // open still says so. The focused row is a stored one, whole.
@@ -69,6 +84,7 @@ void TfMain::ShowStopPicture(bool running) {
     btndurdur_->setVisible(running);
     btnara_->setVisible(!running);
     if (!running) runEnded_ = clock_();
+    ShowMoreButton();
 }
 
 // A press too soon after a run's end, and a release whose press was not

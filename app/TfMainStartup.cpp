@@ -5,6 +5,7 @@
 #include <QTreeWidget>
 
 #include "app/CaptionBar.h"
+#include "app/LiveChoices.h"
 #include "app/SettingsPage.h"
 #include "app/TfMain.h"
 #include "library/qt/FavoritesPage.h"
@@ -101,6 +102,7 @@ void TfMain::PickNode(QTreeWidgetItem* node) {
         model_->SetChosenSource(std::string(source->name));
         ShowStatusText({});  // a run of another source says which it searches
         ch1_->setVisible(source->node.pictureOption);
+        liveChoices_->setVisible(source->kind == SourceKind::Api);
         ShowPictureColumn();
         UpdateKeyBar();
         return;

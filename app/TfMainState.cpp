@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QTreeWidget>
 
+#include "app/LiveChoices.h"
 #include "app/StatusBar.h"
 #include "app/TfMain.h"
 #include "library/qt/FlvPlayerPage.h"
@@ -59,6 +60,10 @@ void TfMain::SaveState() {
     state.flvFolder = flv_ ? flv_->Folder().toStdString() : savedFlvFolder_.toStdString();
     const QHeaderView* header = cxlist_->horizontalHeader();
     for (int i = 0; i < header->count(); ++i) state.columns.push_back(header->sectionSize(i));
+    const LiveFilters filters = liveChoices_->Filters();
+    state.liveSort = LiveSortName(filters.sort);
+    state.liveDate = LiveDateName(filters.date);
+    state.liveDuration = LiveDurationName(filters.duration);
     try {
         state.Write(session_->Settings());
     } catch (const PelorinError&) {
@@ -91,6 +96,7 @@ void TfMain::RestoreState() {
         if (state.columns[i] > 0) header->resizeSection(i, state.columns[i]);
     }
     savedFlvFolder_ = QString::fromStdString(state.flvFolder);
+    liveChoices_->Choose(state.liveSort, state.liveDate, state.liveDuration);
 }
 
 void TfMain::RestoreFlvFolder() {

@@ -3,6 +3,7 @@
 // fields asked for; the 120-pixel-high pictures it names; and
 // /embed/video/ID, the page that plays a video.
 #include <algorithm>
+#include <ctime>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "demo/RequestText.h"
 #include "demo/Routes.h"
 #include "demo/Text.h"
+#include "demo/VideoFacts.h"
 
 namespace pelorin::demo {
 namespace {
@@ -31,7 +33,7 @@ void Refuse(httplib::Response& res, const std::string& message) {
             Json{{"error", {{"code", 400}, {"message", message}, {"type", "invalid_parameter"}}}});
 }
 
-using FieldValue = Json (*)(const Video&, const std::string& host);
+using FieldValue = Json (*)(const Video&, const std::string& host, std::int64_t start);
 
 struct Field {
     std::string_view name;
@@ -39,17 +41,24 @@ struct Field {
 };
 
 constexpr Field kFields[] = {
-    {"id", [](const Video& v, const std::string&) { return Json(v.id); }},
-    {"title", [](const Video& v, const std::string&) { return Json(v.title); }},
-    {"description", [](const Video& v, const std::string&) { return Json(v.description); }},
-    {"duration",
-     [](const Video& v, const std::string&) { return Json(DurationSeconds(v.duration)); }},
-    {"views_total", [](const Video& v, const std::string&) { return Json(v.views); }},
+    {"id", [](const Video& v, const std::string&, std::int64_t) { return Json(v.id); }},
+    {"title", [](const Video& v, const std::string&, std::int64_t) { return Json(v.title); }},
+    {"description",
+     [](const Video& v, const std::string&, std::int64_t) { return Json(v.description); }},
+    {"duration", [](const Video& v, const std::string&,
+                    std::int64_t) { return Json(DurationSeconds(v.duration)); }},
+    {"views_total", [](const Video& v, const std::string&, std::int64_t) { return Json(v.views); }},
     {"thumbnail_120_url",
-     [](const Video& v, const std::string& host) {
+     [](const Video& v, const std::string& host, std::int64_t) {
          return Json("http://" + host + "/dm/thumb/" + v.id + ".jpg");
      }},
-    {"tags", [](const Video& v, const std::string&) { return Json(v.tags); }},
+    {"tags", [](const Video& v, const std::string&, std::int64_t) { return Json(v.tags); }},
+    {"owner.id",
+     [](const Video& v, const std::string&, std::int64_t) { return Json(ChannelOf(v).ownerId); }},
+    {"owner.screenname",
+     [](const Video& v, const std::string&, std::int64_t) { return Json(ChannelOf(v).name); }},
+    {"created_time", [](const Video& v, const std::string&,
+                        std::int64_t start) { return Json(PublishedAt(v, start)); }},
 };
 
 // The fields named in a comma-separated list, in its order; nullopt with the
@@ -77,7 +86,8 @@ std::optional<int> Positive(const httplib::Request& req, const char* name, int f
     return value;
 }
 
-void Videos(const Catalog& catalog, const httplib::Request& req, httplib::Response& res) {
+void Videos(const Catalog& catalog, std::int64_t start, const httplib::Request& req,
+            httplib::Response& res) {
     std::string unknown;
     const auto fields =
         AskedFields(req.has_param("fields") ? req.get_param_value("fields") : "id,title", &unknown);
@@ -87,7 +97,33 @@ void Videos(const Catalog& catalog, const httplib::Request& req, httplib::Respon
     const auto page = Positive(req, "page", 1, std::numeric_limits<int>::max());
     if (!page) return Refuse(res, "page: a whole number from 1");
 
-    const std::vector<const Video*> found = catalog.Search(req.get_param_value("search"));
+    DemoFilter filter;
+    const std::string sort = req.get_param_value("sort");
+    if (sort == "visited") {
+        filter.order = DemoFilter::Order::Views;
+    } else if (sort == "recent") {
+        filter.order = DemoFilter::Order::Newest;
+    } else if (!sort.empty() && sort != "relevance") {
+        return Refuse(res, "sort: relevance, visited or recent");
+    }
+    if (req.has_param("created_after")) {
+        const std::optional<int> after = WholeNumber(req.get_param_value("created_after"));
+        if (!after) return Refuse(res, "created_after: Unix seconds");
+        filter.after = *after;
+    }
+    // Minutes, as the service takes them, both bounds left out.
+    if (req.has_param("longer_than")) {
+        const std::optional<int> minutes = WholeNumber(req.get_param_value("longer_than"));
+        if (!minutes) return Refuse(res, "longer_than: minutes");
+        filter.minSeconds = *minutes * 60 + 1;
+    }
+    if (req.has_param("shorter_than")) {
+        const std::optional<int> minutes = WholeNumber(req.get_param_value("shorter_than"));
+        if (!minutes || *minutes < 1) return Refuse(res, "shorter_than: minutes");
+        filter.maxSeconds = *minutes * 60 - 1;
+    }
+    const std::vector<const Video*> found =
+        Filtered(catalog.Search(req.get_param_value("search")), filter, start);
     const auto total = static_cast<std::int64_t>(found.size());
     const std::int64_t first = static_cast<std::int64_t>(*page - 1) * *limit;
     const std::string host = HostOf(req);
@@ -96,7 +132,7 @@ void Videos(const Catalog& catalog, const httplib::Request& req, httplib::Respon
         const Video& video = *found[static_cast<std::size_t>(i)];
         Json item = Json::object();
         for (const Field* field : *fields)
-            item[std::string(field->name)] = field->value(video, host);
+            item[std::string(field->name)] = field->value(video, host, start);
         list.push_back(std::move(item));
     }
     SetJson(res, Json{{"page", *page},
@@ -111,7 +147,8 @@ void Videos(const Catalog& catalog, const httplib::Request& req, httplib::Respon
 
 void RegisterDailymotionApi(httplib::Server& server, const Catalog& catalog) {
     const Catalog* c = &catalog;
-    server.Get("/videos", [c](const auto& req, auto& res) { Videos(*c, req, res); });
+    const std::int64_t start = std::time(nullptr);
+    server.Get("/videos", [c, start](const auto& req, auto& res) { Videos(*c, start, req, res); });
     server.Get(R"(/dm/thumb/([A-Za-z0-9_-]{1,64})\.jpg)", [](const auto& req, auto& res) {
         res.set_content(ThumbnailJpeg(req.matches[1].str(), "x120", kPictureWidth, kPictureHeight),
                         "image/jpeg");

@@ -14,7 +14,15 @@ void RegisterMakerSite(httplib::Server& server, const Catalog& catalog);
 void RegisterYoutubeApi(httplib::Server& server, const Catalog& catalog);
 // Dailymotion's video API over the catalogue (/videos) and /embed/video/ID.
 void RegisterDailymotionApi(httplib::Server& server, const Catalog& catalog);
-// Each video's watch page (/watch?v=ID, /video/ID) and file (/file/ID.flv).
+// PeerTube's search API over the catalogue, its thumbnails and
+// /videos/embed/ID.
+void RegisterPeerTubeApi(httplib::Server& server, const Catalog& catalog);
+// The Internet Archive's advanced search over the catalogue, its pictures
+// and /embed/pelorin-film-ID; before RegisterYoutubeApi, whose /embed/ID
+// would take those too.
+void RegisterArchiveApi(httplib::Server& server, const Catalog& catalog);
+// Each video's watch page (/watch?v=ID, /video/ID, /w/ID,
+// /details/pelorin-film-ID) and file (/file/ID.flv).
 void RegisterWatchPages(httplib::Server& server, const Catalog& catalog);
 // Each video's stream pages (/stream/watch?v=ID, /stream/video/ID): HLS in
 // three heights with the sound apart, and subtitles in two languages.

@@ -1,6 +1,7 @@
 // The video pages of a catalogue video that a download tool reads: in the
 // YouTube site's shape (/watch?v=ID, also where its result pages link) and
-// in Dailymotion's (/video/ID). Each is the player page with the video's
+// in Dailymotion's (/video/ID), PeerTube's (/w/ID) and the Internet
+// Archive's (/details/pelorin-film-ID). Each is the player page with the video's
 // file named in a video element. The file (/file/ID.flv) is the same FLV
 // that /get_video answers. "slow=MS" on a page is passed on to the file's
 // address, where it makes the file come slowly.
@@ -46,6 +47,12 @@ void RegisterWatchPages(httplib::Server& server, const Catalog& catalog) {
     });
     server.Get(R"(/video/([A-Za-z0-9_-]{1,64}))", [c](const auto& req, auto& res) {
         Watch(c->FindById(req.matches[1].str()), "Dailymotion", req, res);
+    });
+    server.Get(R"(/w/([A-Za-z0-9_-]{1,64}))", [c](const auto& req, auto& res) {
+        Watch(c->FindById(req.matches[1].str()), "PeerTube", req, res);
+    });
+    server.Get(R"(/details/pelorin-film-([A-Za-z0-9_-]{1,64}))", [c](const auto& req, auto& res) {
+        Watch(c->FindById(req.matches[1].str()), "Archive", req, res);
     });
     server.Get(R"(/file/([A-Za-z0-9_-]{1,64})\.flv)", [c](const auto& req, auto& res) {
         const std::string id = req.matches[1];

@@ -4,6 +4,7 @@
 // accepted; key "quota" answers that the daily quota is used up; any other
 // key, or none, is refused as not valid.
 #include <algorithm>
+#include <ctime>
 #include <string>
 
 #include "demo/JsonAnswer.h"
@@ -11,6 +12,7 @@
 #include "demo/RequestText.h"
 #include "demo/Routes.h"
 #include "demo/Text.h"
+#include "demo/VideoFacts.h"
 
 namespace pelorin::demo {
 namespace {
@@ -61,16 +63,18 @@ Json Thumbnails(const httplib::Request& req, const Video& video) {
             {"high", {{"url", base + "hqdefault.jpg"}, {"width", 320}, {"height", 240}}}};
 }
 
-Json Snippet(const httplib::Request& req, const Video& video) {
-    return {{"publishedAt", "2008-06-01T12:00:00Z"},
-            {"channelTitle", "Pelorin Demo"},
+Json Snippet(const httplib::Request& req, const Video& video, std::int64_t start) {
+    return {{"publishedAt", IsoTime(PublishedAt(video, start))},
+            {"channelId", ChannelOf(video).youtubeId},
+            {"channelTitle", ChannelOf(video).name},
             {"title", video.title},
             {"description", video.description},
             {"thumbnails", Thumbnails(req, video)}};
 }
 
 // The pages of a search: the token names the first result of the next page.
-void Search(const Catalog& catalog, const httplib::Request& req, httplib::Response& res) {
+void Search(const Catalog& catalog, std::int64_t start, const httplib::Request& req,
+            httplib::Response& res) {
     if (!KeyAccepted(req, res)) return;
     const int perPage =
         std::clamp(WholeNumber(req.get_param_value("maxResults")).value_or(5), 0, 50);
@@ -80,7 +84,34 @@ void Search(const Catalog& catalog, const httplib::Request& req, httplib::Respon
         first = token.starts_with("demo-") ? WholeNumber(token.substr(5)).value_or(-1) : -1;
         if (first < 0) return Refuse(res, 400, "invalidPageToken", "The page token is not valid.");
     }
-    const std::vector<const Video*> found = catalog.Search(req.get_param_value("q"));
+    DemoFilter filter;
+    const std::string order = req.get_param_value("order");
+    if (order == "viewCount") {
+        filter.order = DemoFilter::Order::Views;
+    } else if (order == "date") {
+        filter.order = DemoFilter::Order::Newest;
+    } else if (!order.empty() && order != "relevance") {
+        return Refuse(res, 400, "invalidParameter", "order: relevance, viewCount or date.");
+    }
+    if (req.has_param("publishedAfter")) {
+        filter.after = ParseIsoTime(req.get_param_value("publishedAfter"));
+        if (filter.after < 0) {
+            return Refuse(res, 400, "invalidPublishedAfter", "publishedAfter: an RFC 3339 time.");
+        }
+    }
+    const std::string duration = req.get_param_value("videoDuration");
+    if (duration == "short") {
+        filter.maxSeconds = 239;
+    } else if (duration == "medium") {
+        filter.minSeconds = 240;
+        filter.maxSeconds = 1200;
+    } else if (duration == "long") {
+        filter.minSeconds = 1201;
+    } else if (!duration.empty() && duration != "any") {
+        return Refuse(res, 400, "invalidVideoDuration", "videoDuration: any, short, medium, long.");
+    }
+    const std::vector<const Video*> found =
+        Filtered(catalog.Search(req.get_param_value("q")), filter, start);
     const int total = static_cast<int>(found.size());
     Json items = Json::array();
     for (int i = first; i < std::min(total, first + perPage); ++i) {
@@ -88,7 +119,7 @@ void Search(const Catalog& catalog, const httplib::Request& req, httplib::Respon
         items.push_back({{"kind", "youtube#searchResult"},
                          {"etag", "demo-" + video.id},
                          {"id", {{"kind", "youtube#video"}, {"videoId", video.id}}},
-                         {"snippet", Snippet(req, video)}});
+                         {"snippet", Snippet(req, video, start)}});
     }
     Json answer = {{"kind", "youtube#searchListResponse"},
                    {"etag", "demo"},
@@ -101,7 +132,8 @@ void Search(const Catalog& catalog, const httplib::Request& req, httplib::Respon
 }
 
 // The videos named, in the order named; unknown identifiers give no item.
-void Videos(const Catalog& catalog, const httplib::Request& req, httplib::Response& res) {
+void Videos(const Catalog& catalog, std::int64_t start, const httplib::Request& req,
+            httplib::Response& res) {
     if (!KeyAccepted(req, res)) return;
     Json items = Json::array();
     const std::string ids = req.get_param_value("id");
@@ -110,7 +142,7 @@ void Videos(const Catalog& catalog, const httplib::Request& req, httplib::Respon
         const Video* video = catalog.FindById(std::string_view(ids).substr(at, comma - at));
         at = comma + 1;
         if (!video) continue;
-        Json snippet = Snippet(req, *video);
+        Json snippet = Snippet(req, *video, start);
         if (!video->tags.empty()) snippet["tags"] = video->tags;
         items.push_back({{"kind", "youtube#video"},
                          {"etag", "demo-" + video->id},
@@ -131,8 +163,11 @@ void Videos(const Catalog& catalog, const httplib::Request& req, httplib::Respon
 
 void RegisterYoutubeApi(httplib::Server& server, const Catalog& catalog) {
     const Catalog* c = &catalog;
-    server.Get("/youtube/v3/search", [c](const auto& req, auto& res) { Search(*c, req, res); });
-    server.Get("/youtube/v3/videos", [c](const auto& req, auto& res) { Videos(*c, req, res); });
+    const std::int64_t start = std::time(nullptr);
+    server.Get("/youtube/v3/search",
+               [c, start](const auto& req, auto& res) { Search(*c, start, req, res); });
+    server.Get("/youtube/v3/videos",
+               [c, start](const auto& req, auto& res) { Videos(*c, start, req, res); });
     server.Get(R"(/embed/([A-Za-z0-9_-]{1,64}))", [c](const auto& req, auto& res) {
         const std::string id = req.matches[1];
         LogReferrer(req);

@@ -35,7 +35,8 @@ struct Options {
 // as a distant service's do; the pages, pictures and players do not.
 void DelayApiAnswers(httplib::Server& server, std::chrono::milliseconds delay) {
     server.set_post_routing_handler([delay](const httplib::Request& req, httplib::Response&) {
-        if (req.path == "/videos" || req.path.starts_with("/youtube/v3/")) {
+        if (req.path == "/videos" || req.path.starts_with("/youtube/v3/") ||
+            req.path == "/api/v1/search/videos" || req.path == "/advancedsearch.php") {
             std::this_thread::sleep_for(delay);
         }
     });
@@ -133,6 +134,8 @@ int main(int argc, char** argv) {
     LogRequests(server, kMaxRequestBody);
     RegisterVideoSites(server, *catalog);
     RegisterMakerSite(server, *catalog);
+    RegisterArchiveApi(server, *catalog);
+    RegisterPeerTubeApi(server, *catalog);
     RegisterYoutubeApi(server, *catalog);
     RegisterDailymotionApi(server, *catalog);
     RegisterWatchPages(server, *catalog);

@@ -11,7 +11,7 @@ trap 'rm -rf "$pages"' EXIT
 "$server" --dump-pages "$pages"
 
 c=fuzz/corpus
-for t in scanning youtube google milliyet ini capture headers remote_address youtube_api dailymotion_api; do
+for t in scanning youtube google milliyet ini capture headers remote_address youtube_api dailymotion_api peertube_api archive_api; do
   mkdir -p "$c/$t"
   find "$c/$t" -type f ! -name 'regress-*' -delete
 done
@@ -86,3 +86,18 @@ for levels in 63 64; do
   printf '{"list":[],"x":%s%s}' "$(printf '[%.0s' $(seq $levels))" "$(printf ']%.0s' $(seq $levels))" \
     >"$d/hand-deep-$((levels + 1))"
 done
+
+# PeerTube's answers: a page, odd fields, an error and the limits.
+p=$c/peertube_api
+printf '{"total":2,"data":[{"uuid":"9c9de5e8-0a1e-484a-b099-e80766180a6d","shortUUID":"kkGM","name":"\xc3\x87ay","description":null,"duration":3723,"views":3000000000,"tags":["a","b"],"thumbnailPath":"/lazy-static/thumbnails/k.jpg","url":"https://pt.example/w/kkGM","publishedAt":"2024-05-01T10:20:30.000Z","channel":{"name":"c","displayName":"C","host":"pt.example"}},{"uuid":"u2"}]}' >"$p/hand-page"
+printf '{"total":"x","data":[{"uuid":7},{"uuid":"a","shortUUID":5,"duration":"253","views":-1,"url":"http://x/w/a"},{"uuid":"b","duration":253.5,"thumbnailUrl":null}]}' >"$p/hand-odd-fields"
+printf '{"type":"about:blank","title":"Bad Request","detail":"Invalid count","status":400}' >"$p/hand-error"
+printf '{"data":[%s{"uuid":"b"}]}' "$(printf '{"uuid":"a"},%.0s' $(seq 60))" >"$p/hand-repeated-uuids"
+
+# The Internet Archive's answers: a page with lists and HTML, odd fields, an
+# error, and descriptions and run times on their own.
+a=$c/archive_api
+printf '{"responseHeader":{"status":0},"response":{"numFound":2,"start":0,"docs":[{"identifier":"film_1","title":["T","U"],"description":["<p>A &amp; <b>B</b></p>","&#350;&#x131;k"],"downloads":5,"runtime":"1:02:03","publicdate":"2010-03-04T05:06:07Z","creator":["C"],"subject":["a","b"]},{"identifier":"film_2","runtime":"4:13"}]}}' >"$a/hand-page"
+printf '{"response":{"numFound":"x","docs":[{"identifier":["a"]},{"identifier":"b","runtime":"4:60","downloads":-3},{"identifier":"c","runtime":253,"title":{"x":1}}]}}' >"$a/hand-odd-fields"
+printf '{"error":"Invalid sort"}' >"$a/hand-error"
+printf '<p>one &lt;b&gt; &#0; &#xD800; <a href="x">two</a>   three &amp;amp;</p>' >"$a/hand-html"

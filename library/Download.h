@@ -9,9 +9,10 @@
 namespace pelorin {
 
 struct DownloadRow {
-    std::string video;   // identifier, inserted into both addresses as is
-    std::string source;  // the source's download rule decides what "İndir" does
-    std::string title;   // the tool's downloads propose it as the file's name
+    std::string video;       // identifier, inserted into both addresses as is
+    std::string source;      // the source's download rule decides what "İndir" does
+    std::string title;       // the tool's downloads propose it as the file's name
+    std::string watch = {};  // a live row's own watch address; empty: made from the id
 };
 
 // The text after the first "&t=" of an address, to its end; with no "&t=",

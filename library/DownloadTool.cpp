@@ -32,6 +32,12 @@ bool WatchAddressAllowed(std::string_view address) {
     return address.find(' ') == std::string_view::npos && IsWebAddress(address);
 }
 
+std::string ToolWatchAddress(std::string_view watchStart, std::string_view id,
+                             std::string_view watch) {
+    if (!watch.empty() && WatchAddressAllowed(watch)) return std::string(watch);
+    return WatchPageAddress(watchStart, id);
+}
+
 std::optional<std::vector<std::string>> ToolArguments(const std::string& toolPath,
                                                       const std::string& output,
                                                       std::string_view watchAddress) {

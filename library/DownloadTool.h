@@ -38,6 +38,14 @@ std::string WatchPageAddress(std::string_view watchStart, std::string_view id);
 // host and no blank or control byte.
 bool WatchAddressAllowed(std::string_view address);
 
+// The page the tool downloads a video from: the row's own watch address
+// (`watch`, which a live row keeps, and so its favourite) when it is one
+// WatchAddressAllowed allows, else WatchPageAddress(watchStart, id). A
+// PeerTube video found through a search index lives on its own instance,
+// which only the row's address names.
+std::string ToolWatchAddress(std::string_view watchStart, std::string_view id,
+                             std::string_view watch);
+
 // The tool's argument vector, `toolPath` first, writing to `output`;
 // nothing when the address is not allowed. The address goes in UTF-8.
 std::optional<std::vector<std::string>> ToolArguments(const std::string& toolPath,

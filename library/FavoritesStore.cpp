@@ -16,6 +16,11 @@ namespace {
 
 constexpr std::array<const char*, 10> kColumns = {
     "KEY", "VIDEO", "CAPTION", "PICTURE", "DURATION", "VIEWS", "DATE", "SOURCE", "CATEGORY", "IMG"};
+// The live rows' columns, added to an older file when it is opened.
+constexpr std::array<const char*, 4> kLiveColumns = {"WATCH", "CHANNEL", "CHANNELID", "PUBLISHED"};
+constexpr std::size_t kWatchChars = 255;
+constexpr std::size_t kChannelChars = 120;
+constexpr std::size_t kPublishedChars = 40;
 constexpr std::size_t kCaptionChars = 100;
 constexpr std::size_t kVideoChars = 30;
 // Every source's name fits whole, so a favourite plays, downloads and
@@ -118,9 +123,13 @@ void FavoritesStore::Load() {
         }
     }
 
-    SqliteStatement select(db_->conn,
-                           "SELECT \"KEY\", VIDEO, CAPTION, SOURCE, VIEWS, \"DATE\", IMG "
-                           "FROM FAVORITES ORDER BY \"KEY\"");
+    AddLiveColumns(names);
+    SqliteStatement select(
+        db_->conn, liveColumns_ ? "SELECT \"KEY\", VIDEO, CAPTION, SOURCE, VIEWS, \"DATE\", IMG, "
+                                  "WATCH, CHANNEL, CHANNELID, PUBLISHED "
+                                  "FROM FAVORITES ORDER BY \"KEY\""
+                                : "SELECT \"KEY\", VIDEO, CAPTION, SOURCE, VIEWS, \"DATE\", IMG "
+                                  "FROM FAVORITES ORDER BY \"KEY\"");
     if (!select.Ok()) Fail(where);
     std::vector<Favorite> rows;
     int step;
@@ -133,10 +142,35 @@ void FavoritesStore::Load() {
         f.views = select.ColumnInt(4);
         f.date = codec::Cp1254FromUtf8(select.ColumnText(5));
         f.img = select.ColumnBlob(6);
+        if (liveColumns_) {
+            f.watch = codec::Cp1254FromUtf8(select.ColumnText(7));
+            f.channel = codec::Cp1254FromUtf8(select.ColumnText(8));
+            f.channelId = codec::Cp1254FromUtf8(select.ColumnText(9));
+            f.published = codec::Cp1254FromUtf8(select.ColumnText(10));
+        }
         rows.push_back(std::move(f));
     }
     if (step != SQLITE_DONE) Fail(where);
     rows_ = std::move(rows);
+}
+
+void FavoritesStore::AddLiveColumns(const std::set<std::string>& names) {
+    liveColumns_ = std::all_of(kLiveColumns.begin(), kLiveColumns.end(),
+                               [&](const char* column) { return names.count(column) > 0; });
+    if (liveColumns_) return;
+    // All the columns or none, in one transaction: ADD COLUMN keeps every
+    // row, with the new fields empty.
+    std::string sql = "BEGIN IMMEDIATE;";
+    for (const char* column : kLiveColumns) {
+        if (!names.count(column))
+            sql += std::string("ALTER TABLE FAVORITES ADD COLUMN ") + column + " TEXT;";
+    }
+    sql += "COMMIT;";
+    if (sqlite3_exec(db_->conn.Handle(), sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK) {
+        liveColumns_ = true;
+    } else if (!sqlite3_get_autocommit(db_->conn.Handle())) {
+        sqlite3_exec(db_->conn.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    }
 }
 
 void FavoritesStore::Close() {
@@ -183,11 +217,19 @@ std::int64_t FavoritesStore::Add(const ResultRow& row) {
     f.views = row.HIT;
     f.date = Today();
     f.img = row.IMG;
+    const std::string watch = liveColumns_ ? Cut(row.IZLE, kWatchChars) : std::string();
+    const std::string channel = liveColumns_ ? Cut(row.KANAL, kChannelChars) : std::string();
+    const std::string channelId = liveColumns_ ? Cut(row.KANALID, kChannelChars) : std::string();
+    const std::string published = liveColumns_ ? Cut(row.YAYIN, kPublishedChars) : std::string();
 
     const std::string where = "Cannot add the favourite to " + Quoted(file_);
-    SqliteStatement insert(db_->conn,
-                           "INSERT INTO FAVORITES (VIDEO, CAPTION, VIEWS, \"DATE\", SOURCE, IMG) "
-                           "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+    SqliteStatement insert(
+        db_->conn, liveColumns_
+                       ? "INSERT INTO FAVORITES (VIDEO, CAPTION, VIEWS, \"DATE\", SOURCE, IMG, "
+                         "WATCH, CHANNEL, CHANNELID, PUBLISHED) "
+                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)"
+                       : "INSERT INTO FAVORITES (VIDEO, CAPTION, VIEWS, \"DATE\", SOURCE, IMG) "
+                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
     if (!insert.Ok()) Fail(where);
     insert.BindText(1, video);
     insert.BindText(2, caption);
@@ -195,12 +237,22 @@ std::int64_t FavoritesStore::Add(const ResultRow& row) {
     insert.BindText(4, f.date);
     insert.BindText(5, source);
     insert.BindBlob(6, f.img);
+    if (liveColumns_) {
+        insert.BindText(7, watch);
+        insert.BindText(8, channel);
+        insert.BindText(9, channelId);
+        insert.BindText(10, published);
+    }
     Write(insert, where);
     // KEY is the table's INTEGER PRIMARY KEY, so it is the new rowid.
     f.key = sqlite3_last_insert_rowid(db_->conn.Handle());
     f.video = codec::Cp1254FromUtf8(video);
     f.caption = codec::Cp1254FromUtf8(caption);
     f.source = codec::Cp1254FromUtf8(source);
+    f.watch = codec::Cp1254FromUtf8(watch);
+    f.channel = codec::Cp1254FromUtf8(channel);
+    f.channelId = codec::Cp1254FromUtf8(channelId);
+    f.published = codec::Cp1254FromUtf8(published);
 
     const int index = RowCount();
     Notify([index](FavoritesListener& l) { l.RowAboutToBeAdded(index); });

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ struct Favorite {
     std::int64_t views = 0;
     std::string date;  // "YYYY-MM-DD 00:00:00", local
     std::string img;   // JPEG bytes or empty
+    // A live row's watch address, its channel's name and id, and when it
+    // was published; empty for other rows.
+    std::string watch, channel, channelId, published;
 };
 
 // Each change is announced before and after it, the way item models need.
@@ -57,8 +61,11 @@ class FavoritesStore {
     FavoritesStore& operator=(const FavoritesStore&) = delete;
 
     // Opens an existing file and loads the table; the first row becomes
-    // current. Throws PelorinError (missing file, not a database, missing
-    // table or column); the store is then closed.
+    // current. A file made before the live rows' columns (WATCH, CHANNEL,
+    // CHANNELID, PUBLISHED) gets them, its rows kept; when it cannot be
+    // changed (another program holding it, say) it is used as it is, and its
+    // favourites keep no such fields. Throws PelorinError (missing file, not
+    // a database, missing table or column); the store is then closed.
     void Open(const std::filesystem::path& file);
     void Close();
     bool Active() const;
@@ -98,6 +105,7 @@ class FavoritesStore {
   private:
     struct Db;
     void Load();
+    void AddLiveColumns(const std::set<std::string>& names);
     void Notify(const std::function<void(FavoritesListener&)>& call);
     [[noreturn]] void Fail(const std::string& what) const;
     void Write(SqliteStatement& statement, const std::string& where);
@@ -108,6 +116,7 @@ class FavoritesStore {
     std::filesystem::path file_;
     std::vector<Favorite> rows_;
     int current_ = -1;
+    bool liveColumns_ = false;  // the file has WATCH, CHANNEL, CHANNELID and PUBLISHED
     std::vector<FavoritesListener*> listeners_;
 };
 

@@ -13,25 +13,28 @@ namespace pelorin {
 PlayedVideo PlayedVideo::FromResult(const ResultTable& tv) {
     if (!tv.HasCurrent()) return {};
     const ResultRow& row = tv.CurrentRow();
-    return {row.VIDEO, row.SOURCE, row.BASLIK, row.IMG};
+    return {row.VIDEO, row.SOURCE, row.BASLIK, row.IMG, tv.AsString(ResultField::IZLE)};
 }
 
 PlayedVideo PlayedVideo::FromFavourite(const FavoritesStore& store) {
     if (!store.HasCurrent()) return {};
     const Favorite& row = store.CurrentRow();
-    return {row.video, row.source, row.caption, row.img};
+    return {row.video, row.source, row.caption, row.img, row.watch};
 }
 
 void Player::Play(bool inner, const std::string& playerPageUrl, const PlayedVideo& video,
                   const IniFile& settings) {
-    const std::string address =
-        VideoPlayerAddress(settings, playerPageUrl, video.id, video.source, video.title);
+    const std::string address = VideoPlayerAddress(settings, playerPageUrl, video.id, video.source,
+                                                   video.title, video.watch);
     const Source* source = FindSource(video.source);
     if (source && PlaysNatively(*source) && !video.id.empty() &&
         settings.ReadOrStoreDefault("PLAYER", "Mode", "native") != "page") {
+        // A row's own watch page when it has one (PeerTube's), else the source's.
+        const std::string watch = !video.watch.empty()
+                                      ? video.watch
+                                      : WatchPageAddress(source->player->watch(settings), video.id);
         view_.PlayNatively(inner,
-                           {video.id, video.source, video.title, video.picture,
-                            WatchPageAddress(source->player->watch(settings), video.id), address});
+                           {video.id, video.source, video.title, video.picture, watch, address});
         return;
     }
     if (inner) {

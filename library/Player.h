@@ -41,6 +41,7 @@ class PlaybackView {
 struct PlayedVideo {
     std::string id, source, title;
     std::string picture = {};  // JPEG bytes, or empty
+    std::string watch = {};    // a live row's own watch page; empty for others
 
     // The current result row, the current favourite; empty values when
     // there is none.

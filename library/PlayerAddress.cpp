@@ -37,10 +37,16 @@ std::string WatchAddress(std::string_view shown, std::string_view embed, std::st
 }
 
 std::string VideoPlayerAddress(const IniFile& settings, std::string_view playerPageUrl,
-                               std::string_view id, std::string_view source,
-                               std::string_view title) {
+                               std::string_view id, std::string_view source, std::string_view title,
+                               std::string_view watch) {
     const Source* entry = FindSource(source);
-    if (entry && entry->player) return EmbedPlayerAddress(entry->player->embed(settings), id);
+    if (entry && entry->player) {
+        if (entry->player->ownEmbed && !watch.empty()) {
+            const std::string own = entry->player->ownEmbed(watch, id);
+            if (!own.empty()) return EmbedPlayerAddress(own, id);
+        }
+        return EmbedPlayerAddress(entry->player->embed(settings), id);
+    }
     return PlayerAddress(playerPageUrl, id, source, title);
 }
 
@@ -50,6 +56,12 @@ std::string WatchAddress(std::string_view shown, const IniFile& settings) {
         std::string opened =
             WatchAddress(shown, source.player->embed(settings), source.player->watch(settings));
         if (opened != shown) return opened;
+    }
+    // A player of a host of the row's own (a PeerTube instance).
+    for (const Source& source : Sources()) {
+        if (!source.player || !source.player->ownWatch) continue;
+        std::string opened = source.player->ownWatch(shown);
+        if (!opened.empty()) return opened;
     }
     return std::string(shown);
 }

@@ -31,9 +31,11 @@ std::string WatchAddress(std::string_view shown, std::string_view embed, std::st
 // `source` (the maker's player page for a source without an embed player,
 // or one the table does not know), and the page the link under the player
 // opens.
+// `watch` is the row's own watch page, when it keeps one: a source whose
+// videos live on many hosts plays from the host it names.
 std::string VideoPlayerAddress(const IniFile& settings, std::string_view playerPageUrl,
-                               std::string_view id, std::string_view source,
-                               std::string_view title);
+                               std::string_view id, std::string_view source, std::string_view title,
+                               std::string_view watch = {});
 std::string WatchAddress(std::string_view shown, const IniFile& settings);
 
 }  // namespace pelorin

@@ -65,6 +65,7 @@ installed_settings_check() {
     "YOUTUBEAPI Embed https://www.youtube-nocookie.com/embed/" \
     "DAILYMOTION Host https://api.dailymotion.com" \
     "DAILYMOTION Embed https://www.dailymotion.com/embed/video/" \
+    "PEERTUBE Host https://sepiasearch.org" "ARCHIVE Host https://archive.org" \
     "HOSTS Maker 127.0.0.1:8461" "HOSTS Youtube 127.0.0.1:8461"; do
     read -r section key value <<<"$expected"
     [ "$(ini_value "$file" "$section" "$key")" = "$value" ] \

@@ -32,6 +32,8 @@ class SharedContext : public SearchContext {
     void SetStatusText(const std::string& text) override { inner_.SetStatusText(note_ + text); }
     void ProcessMessages() override { inner_.ProcessMessages(); }
     void LoadPicture(std::uint64_t row) override { inner_.LoadPicture(row); }
+    LiveFilters ChosenFilters() const override { return inner_.ChosenFilters(); }
+    LiveRun& Live() override { return inner_.Live(); }
 
   private:
     SearchContext& inner_;

@@ -17,28 +17,10 @@ using Json = nlohmann::json;
 
 constexpr std::string_view kSection = "DAILYMOTION";
 constexpr std::size_t kMessageChars = 200;
-// Ten years: no video runs longer.
-constexpr std::int64_t kLongestSeconds = 315'360'000;
-
-std::string Duration(const Json& seconds) {
-    if (!seconds.is_number_integer()) return {};  // a string, a fraction, missing
-    if (seconds.is_number_unsigned()) {
-        const auto value = seconds.get<std::uint64_t>();
-        return value > static_cast<std::uint64_t>(kLongestSeconds) ? std::string()
-                                                                   : ClockText(value);
-    }
-    const auto value = seconds.get<std::int64_t>();
-    if (value < 0 || value > kLongestSeconds) return {};
-    return ClockText(static_cast<std::uint64_t>(value));
-}
-
-std::int64_t Views(const Json& count) {
-    if (count.is_number_unsigned()) {
-        const auto value = count.get<std::uint64_t>();
-        return value > static_cast<std::uint64_t>(INT64_MAX) ? 0 : static_cast<std::int64_t>(value);
-    }
-    if (count.is_number_integer()) return std::max<std::int64_t>(0, count.get<std::int64_t>());
-    return 0;
+// created_time: Unix seconds; kept as the service wrote them.
+std::string Published(const Json& seconds) {
+    if (seconds.is_number_integer()) return seconds.dump();
+    return seconds.is_string() ? seconds.get<std::string>() : std::string();
 }
 
 std::string Text(const SearchContext& context, std::string_view key) {
@@ -47,25 +29,53 @@ std::string Text(const SearchContext& context, std::string_view key) {
 
 [[noreturn]] void Fail(const std::string& text) { throw PelorinError(text); }
 
+std::string FilterQuery(const LiveFilters& filters) {
+    std::string query;
+    if (filters.sort == LiveSort::Views) query += "&sort=visited";
+    if (filters.sort == LiveSort::Date) query += "&sort=recent";
+    if (const auto since = filters.Since()) query += "&created_after=" + std::to_string(*since);
+    switch (filters.duration) {
+        case LiveDuration::Short:
+            query += "&shorter_than=4";
+            break;
+        case LiveDuration::Medium:
+            query += "&longer_than=4&shorter_than=20";
+            break;
+        case LiveDuration::Long:
+            query += "&longer_than=20";
+            break;
+        case LiveDuration::Any:
+            break;
+    }
+    return query;
+}
+
 class DailymotionSteps : public ApiSteps {
   public:
     DailymotionSteps(SearchContext& context, const DailymotionSettings& settings,
                      std::string_view text)
-        : context_(context), settings_(settings), text_(text) {}
+        : context_(context), settings_(settings), text_(text), filters_(context.Live().filters) {
+        const std::optional<std::string> start = LiveStart(context, kDailymotionSource, listed_);
+        more_ = start.has_value();
+        if (start) first_ = LiveStartNumber(*start, 1);
+    }
 
     std::optional<std::string> Next() override {
         if (!more_ || page_ >= settings_.pages) return std::nullopt;
-        return DailymotionAddress(settings_, text_, page_ + 1);
+        return DailymotionAddress(settings_, text_, first_ + page_, filters_);
     }
 
     void Take(const ApiReply& reply) override {
-        const auto page = ReadDailymotionAnswer(Checked(reply));
+        auto page = ReadDailymotionAnswer(Checked(reply));
         if (!page) Fail(Text(context_, "dmunreadable"));
         ++page_;
         more_ = page->hasMore;
+        KeepLiveNext(context_, kDailymotionSource,
+                     more_ ? std::optional(std::to_string(first_ + page_)) : std::nullopt);
         int rows = 0;
-        for (const LiveVideo& video : page->videos) {
+        for (LiveVideo& video : page->videos) {
             if (!listed_.insert(video.id).second) continue;
+            video.watch = settings_.watch + video.id;
             AddApiRow(context_, kDailymotionSource, video, video.duration);
             ++rows;
         }
@@ -87,7 +97,9 @@ class DailymotionSteps : public ApiSteps {
     SearchContext& context_;
     DailymotionSettings settings_;
     std::string text_;
-    int page_ = 0;
+    LiveFilters filters_;
+    int first_ = 1;  // the page this search begins with
+    int page_ = 0;   // pages read
     bool more_ = true;
     std::unordered_set<std::string> listed_;
 };
@@ -111,21 +123,24 @@ std::string DailymotionSettings::ReadWatch(const IniFile& settings) {
     return PeekAddressStart(settings, kSection, "Watch", DailymotionSettings().watch);
 }
 
-std::string DailymotionAddress(const DailymotionSettings& settings, std::string_view text,
-                               int page) {
+std::string DailymotionAddress(const DailymotionSettings& settings, std::string_view text, int page,
+                               const LiveFilters& filters) {
     const std::string search = codec::Utf8FromCp1254(TrimControls(text));
     const std::string number = std::to_string(page);
     return settings.host + "/videos" +
            ApiQuery({{"search", search},
-                     {"fields", "id,title,description,duration,views_total,thumbnail_120_url,tags"},
+                     {"fields",
+                      "id,title,description,duration,views_total,thumbnail_120_url,tags,owner.id,"
+                      "owner.screenname,created_time"},
                      {"limit", "50"},
-                     {"page", number}});
+                     {"page", number}}) +
+           FilterQuery(filters);
 }
 
 std::optional<DailymotionPage> ReadDailymotionAnswer(std::string_view json) {
-    const Json answer =
-        ParseApiJson(json, {"list", "has_more", "id", "title", "description", "duration",
-                            "views_total", "thumbnail_120_url", "tags"});
+    const Json answer = ParseApiJson(
+        json, {"list", "has_more", "id", "title", "description", "duration", "views_total",
+               "thumbnail_120_url", "tags", "owner.id", "owner.screenname", "created_time"});
     const Json& list = JsonMember(answer, "list");
     if (!answer.is_object() || !list.is_array()) return std::nullopt;
     DailymotionPage page;
@@ -144,9 +159,12 @@ std::optional<DailymotionPage> ReadDailymotionAnswer(std::string_view json) {
         video.description =
             FirstCodePoints(JsonText(item, "description"), ApiLimits::kDescriptionChars);
         video.tags = JsonJoined(JsonMember(item, "tags"));
-        video.duration = Duration(JsonMember(item, "duration"));
-        video.views = Views(JsonMember(item, "views_total"));
+        video.duration = JsonSecondsText(JsonMember(item, "duration"));
+        video.views = JsonCount(JsonMember(item, "views_total"));
         video.thumbnail = JsonText(item, "thumbnail_120_url");
+        video.channel = JsonText(item, "owner.screenname");
+        video.channelId = JsonText(item, "owner.id");
+        video.published = Published(JsonMember(item, "created_time"));
     }
     return page;
 }

@@ -36,9 +36,9 @@ struct DailymotionSettings {
 };
 
 // Page `page` (from 1) of the search for `text` (code page 1254, sent as
-// UTF-8, trimmed).
-std::string DailymotionAddress(const DailymotionSettings& settings, std::string_view text,
-                               int page);
+// UTF-8, trimmed), with the filters' parameters after the page's.
+std::string DailymotionAddress(const DailymotionSettings& settings, std::string_view text, int page,
+                               const LiveFilters& filters = {});
 
 struct DailymotionPage {
     // The items with a string id, the first ApiLimits::kIdsPerPage distinct

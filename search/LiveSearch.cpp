@@ -1,6 +1,7 @@
 #include "search/LiveSearch.h"
 
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <unordered_map>
 #include <unordered_set>
@@ -10,6 +11,7 @@
 #include "settings/Codec.h"
 #include "settings/Language.h"
 #include "settings/NetworkReason.h"
+#include "settings/Text.h"
 
 namespace pelorin {
 namespace {
@@ -55,14 +57,17 @@ std::string Checked(const SearchContext& context, const ApiReply& reply) {
 class YoutubeSteps : public ApiSteps {
   public:
     YoutubeSteps(SearchContext& context, const YoutubeApiSettings& api, std::string_view text)
-        : context_(context), api_(api), text_(text) {
+        : context_(context), api_(api), text_(text), filters_(context.Live().filters) {
         if (api_.key.empty()) throw SourceNotReady(NoKeyText(context));
+        const std::optional<std::string> start = LiveStart(context, kLiveSource, listed_);
+        over_ = !start;
+        token_ = start.value_or("");
     }
 
     std::optional<std::string> Next() override {
         if (!ids_.empty()) return VideosAddress(api_, ids_);
         if (over_ || pages_ >= api_.pages) return std::nullopt;
-        return SearchAddress(api_, text_, token_);
+        return SearchAddress(api_, text_, token_) + YoutubeFilterQuery(filters_);
     }
 
     void Take(const ApiReply& reply) override {
@@ -87,17 +92,19 @@ class YoutubeSteps : public ApiSteps {
         }
         token_ = search->nextPageToken;
         over_ = token_.empty();
+        KeepLiveNext(context_, kLiveSource, over_ ? std::nullopt : std::optional(token_));
     }
 
     void TakeVideos(const ApiReply& reply) {
-        const auto videos = ReadVideosAnswer(Checked(context_, reply));
+        auto videos = ReadVideosAnswer(Checked(context_, reply));
         if (!videos) Fail(Text(context_, "apiunreadable"));
-        std::unordered_map<std::string_view, const LiveVideo*> byId;
-        for (const LiveVideo& video : *videos) byId.emplace(video.id, &video);
+        std::unordered_map<std::string_view, LiveVideo*> byId;
+        for (LiveVideo& video : *videos) byId.emplace(video.id, &video);
         int rows = 0;
         for (const std::string& id : ids_) {
             const auto found = byId.find(id);
             if (found == byId.end()) continue;
+            found->second->watch = api_.watch + id;
             AddApiRow(context_, kLiveSource, *found->second, DurationText(found->second->duration));
             listed_.insert(id);
             ++rows;
@@ -109,6 +116,7 @@ class YoutubeSteps : public ApiSteps {
     SearchContext& context_;
     YoutubeApiSettings api_;
     std::string text_;
+    LiveFilters filters_;
     std::string token_;
     int pages_ = 0;
     bool over_ = false;
@@ -148,6 +156,10 @@ void AddApiRow(SearchContext& context, std::string_view source, const LiveVideo&
         table.SetString(ResultField::SURE, std::move(duration));
         table.SetInteger(ResultField::HIT, video.views);
         table.SetString(ResultField::RESIM, video.thumbnail);
+        table.SetString(ResultField::IZLE, video.watch);
+        table.SetString(ResultField::KANAL, codec::Cp1254FromUtf8(video.channel));
+        table.SetString(ResultField::KANALID, codec::Cp1254FromUtf8(video.channelId));
+        table.SetString(ResultField::YAYIN, codec::Cp1254FromUtf8(video.published));
     } catch (...) {
         table.Cancel();
         throw;
@@ -162,6 +174,52 @@ void CountApiRows(SearchContext& context, int rows) {
     context.TotalFound() += rows;
     context.SetStatusText(context.RunText("Find") + std::to_string(context.TotalFound()));
     context.ProcessMessages();
+}
+
+std::optional<std::string> LiveStart(SearchContext& context, std::string_view source,
+                                     std::unordered_set<std::string>& listed) {
+    const LiveRun& live = context.Live();
+    if (!live.continuing) return std::string();
+    const auto found = live.next.find(source);
+    if (found == live.next.end()) return std::nullopt;
+    const ResultTable& table = context.Results();
+    for (int r = 0; r < table.RowCount(); ++r) {
+        const ResultRow& row = table.Row(r);
+        if (row.SOURCE == source) listed.insert(row.VIDEO);
+    }
+    return found->second;
+}
+
+int LiveStartNumber(const std::string& point, int first) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(point.data(), point.data() + point.size(), value);
+    return error == std::errc() && end == point.data() + point.size() && value >= first ? value
+                                                                                        : first;
+}
+
+void KeepLiveNext(SearchContext& context, std::string_view source,
+                  std::optional<std::string> next) {
+    auto& points = context.Live().next;
+    if (next) {
+        points.insert_or_assign(std::string(source), std::move(*next));
+    } else if (const auto found = points.find(source); found != points.end()) {
+        points.erase(found);
+    }
+}
+
+std::string YoutubeFilterQuery(const LiveFilters& filters) {
+    std::string query;
+    if (filters.sort == LiveSort::Views) query += "&order=viewCount";
+    if (filters.sort == LiveSort::Date) query += "&order=date";
+    if (const auto since = filters.Since()) {
+        query += "&publishedAfter=" + PercentEncodeComponent(Rfc3339(*since));
+    }
+    constexpr std::string_view kDurations[] = {"", "short", "medium", "long"};
+    if (filters.duration != LiveDuration::Any) {
+        query += "&videoDuration=";
+        query += kDurations[static_cast<std::size_t>(filters.duration)];
+    }
+    return query;
 }
 
 void ApiFetcher::RunTogether(std::span<ApiSteps* const> searches, const std::atomic<bool>& stop) {

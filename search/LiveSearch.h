@@ -16,6 +16,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "search/SearchContext.h"
@@ -151,6 +152,19 @@ std::string ReplyFailure(const SearchContext& context, const ApiReply& reply);
 // Counts a page's rows into the total and the status text.
 void CountApiRows(SearchContext& context, int rows);
 
+// Where a live source's search begins, for its steps at their start: empty
+// text for its first page; for a search that continues the last one, the
+// point its last page left (and nothing when it had no more, so that it asks
+// nothing), with the ids of its rows already in the table put in `listed`.
+std::optional<std::string> LiveStart(SearchContext& context, std::string_view source,
+                                     std::unordered_set<std::string>& listed);
+// A point LiveStart gave that is a page number or an offset; `first` for
+// the first page's (empty text) or for one that is no such number.
+int LiveStartNumber(const std::string& point, int first);
+// Keeps where the source's next page starts after a page read; nothing:
+// the source has no more.
+void KeepLiveNext(SearchContext& context, std::string_view source, std::optional<std::string> next);
+
 // Runs one search alone: the stop flag looked at before every request, and
 // a stopped request ends it as a stop between two requests does.
 void RunSteps(ApiSteps& search, SearchContext& context, ApiFetcher& fetcher);
@@ -186,6 +200,10 @@ class SourceErrors : public PelorinError {
 // SourceNotReady with the user's text when there is no key.
 std::unique_ptr<ApiSteps> YoutubeSearch(SearchContext& context, const YoutubeApiSettings& api,
                                         std::string_view text);
+
+// The filters' parameters of a YouTube search request ("&order=…" and so
+// on); empty for the defaults.
+std::string YoutubeFilterQuery(const LiveFilters& filters);
 
 // Runs the search for `text` (code page 1254) with the settings' API: at
 // most api.pages pages, the stop flag looked at before every request. An id

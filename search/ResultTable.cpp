@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "search/LiveFilters.h"
 #include "search/Parsers.h"
 #include "settings/Error.h"
 
@@ -15,7 +16,7 @@ struct FieldSlot {
     std::string ResultRow::*text;
     std::size_t width;
 };
-constexpr std::array<FieldSlot, 9> kFieldSlots = {{
+constexpr std::array<FieldSlot, 13> kFieldSlots = {{
     {&ResultRow::VIDEO, 30},
     {&ResultRow::BASLIK, 120},
     {&ResultRow::SURE, 10},
@@ -25,8 +26,12 @@ constexpr std::array<FieldSlot, 9> kFieldSlots = {{
     {&ResultRow::RESIM, 255},
     {&ResultRow::IMG, 0},
     {&ResultRow::SOURCE, 25},
+    {&ResultRow::IZLE, 255},
+    {&ResultRow::KANAL, 120},
+    {&ResultRow::KANALID, 120},
+    {&ResultRow::YAYIN, 40},
 }};
-static_assert(kFieldSlots.size() == static_cast<std::size_t>(ResultField::SOURCE) + 1);
+static_assert(kFieldSlots.size() == static_cast<std::size_t>(ResultField::YAYIN) + 1);
 
 // A value outside the enumeration has no text and no width, as HIT.
 constexpr const FieldSlot& SlotOf(ResultField field) {
@@ -187,8 +192,9 @@ ResultRow& ResultTable::RowStore::emplace_back() {
     } else {
         // A spare: emptied, its texts keep their storage.
         ResultRow& row = rows[at];
-        for (std::string* text : {&row.VIDEO, &row.BASLIK, &row.SURE, &row.TANIM, &row.TAGS,
-                                  &row.RESIM, &row.IMG, &row.SOURCE}) {
+        for (std::string* text :
+             {&row.VIDEO, &row.BASLIK, &row.SURE, &row.TANIM, &row.TAGS, &row.RESIM, &row.IMG,
+              &row.SOURCE, &row.IZLE, &row.KANAL, &row.KANALID, &row.YAYIN}) {
             text->clear();
         }
         row.HIT = 0;
@@ -285,6 +291,14 @@ bool ResultTable::Before(const Placed& a, const Placed& b) const {
     switch (order_by_.field) {
         case ResultField::SURE:
             return ranked([&](const Placed& p) { return DurationSeconds(text(p).SURE); });
+        case ResultField::YAYIN: {
+            // Unknown times after every known one, in either direction.
+            const auto x = PublishedSeconds(text(a).YAYIN);
+            const auto y = PublishedSeconds(text(b).YAYIN);
+            if (x.has_value() != y.has_value()) return x.has_value();
+            if (!x || *x == *y) return a.row < b.row;
+            return order_by_.descending ? *y < *x : *x < *y;
+        }
         case ResultField::BASLIK: {
             const std::string& x = text(a).BASLIK;
             const std::string& y = text(b).BASLIK;
@@ -297,7 +311,8 @@ bool ResultTable::Before(const Placed& a, const Placed& b) const {
 }
 
 void ResultTable::SetOrder(ResultOrder order) {
-    if (order.field != ResultField::SURE && order.field != ResultField::BASLIK) {
+    if (order.field != ResultField::SURE && order.field != ResultField::BASLIK &&
+        order.field != ResultField::YAYIN) {
         order.field = ResultField::HIT;
     }
     if (order == order_by_) return;

@@ -10,7 +10,23 @@
 
 namespace pelorin {
 
-enum class ResultField { VIDEO, BASLIK, SURE, TANIM, TAGS, HIT, RESIM, IMG, SOURCE };
+enum class ResultField {
+    VIDEO,
+    BASLIK,
+    SURE,
+    TANIM,
+    TAGS,
+    HIT,
+    RESIM,
+    IMG,
+    SOURCE,
+    // A live row's watch address, its channel's name and id, and when it
+    // was published (as the service wrote it); empty for other rows.
+    IZLE,
+    KANAL,
+    KANALID,
+    YAYIN,
+};
 
 struct ResultRow {
     std::string VIDEO;     // 30
@@ -22,6 +38,10 @@ struct ResultRow {
     std::string RESIM;     // 255
     std::string IMG;       // JPEG bytes, empty unless captured
     std::string SOURCE;    // 25
+    std::string IZLE;      // 255, the watch address
+    std::string KANAL;     // 120, the channel's name
+    std::string KANALID;   // 120, the channel's id
+    std::string YAYIN;     // 40, published, as the service wrote it
     // The row's identity for the table's whole life, whatever place its HIT
     // gives it and however rows move: given when the row is started, never
     // given again (not after Open either).
@@ -31,8 +51,9 @@ struct ResultRow {
 // Width of a text field in characters (bytes of code page 1254); 0 = no limit.
 std::size_t FieldWidth(ResultField field);
 
-// The order of the stored rows: by HIT, SURE (its run time) or BASLIK (in
-// the Turkish alphabet, letter case aside).
+// The order of the stored rows: by HIT, SURE (its run time), BASLIK (in
+// the Turkish alphabet, letter case aside) or YAYIN (the published time;
+// rows without one after the others, whichever the direction).
 struct ResultOrder {
     ResultField field = ResultField::HIT;
     bool descending = true;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "search/LiveFilters.h"
 #include "search/PageLines.h"
 #include "search/ResultTable.h"
 #include "search/Sources.h"
@@ -62,9 +63,16 @@ class SearchContext {
     // (a source left out of the search); a run starts without one.
     void SetRunNote(std::string note) { runNote_ = std::move(note); }
     const std::string& RunNote() const { return runNote_; }
+    // The order and filters chosen for a live search; the defaults unless
+    // the window or the tool says otherwise.
+    virtual LiveFilters ChosenFilters() const { return {}; }
+    // The last live search's text, filters and where its sources' next
+    // pages start: a search sets it, "more results" continues from it.
+    virtual LiveRun& Live() { return live_; }
 
   private:
     std::string runNote_;
+    LiveRun live_;
     struct RunTextEntry {
         std::string langCode;
         std::string key;
@@ -95,6 +103,8 @@ class BasicSearchContext : public SearchContext {
     void SetSearchSource(std::string source) { searchSource_ = std::move(source); }
     void SetLangCode(std::string code) { langCode_ = std::move(code); }
     void SetPictureOption(bool on) { pictureOption_ = on; }
+    LiveFilters ChosenFilters() const override { return filters_; }
+    void SetFilters(const LiveFilters& filters) { filters_ = filters; }
 
   private:
     IniFile settings_;
@@ -107,6 +117,7 @@ class BasicSearchContext : public SearchContext {
     std::string langCode_ = "TR";
     bool pictureOption_ = false;
     std::string status_;
+    LiveFilters filters_;
 };
 
 }  // namespace pelorin

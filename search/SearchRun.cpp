@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <ctime>
 #include <exception>
 #include <utility>
 
@@ -175,24 +176,40 @@ bool SearchRun::MoveByEvents(const EventsMaker& events, Ended ended) {
     return true;
 }
 
-const Source* SearchRun::Begin() {
+// A new search empties the table and remembers its text and filters; "more
+// results" goes on from them, into the rows there are.
+const Source* SearchRun::Begin(bool more) {
     const IniFile& ini = context_.Settings();
     view_.SetAnimation(true);
     context_.SetStatusText(ReadLangText(ini, context_.LangCode(), "Start"));
     context_.StopRequested() = false;
     context_.ForgetRunTexts();
     context_.SetRunNote({});
-    encoded_ = EncodeQuery(view_.SearchBoxText());
+    LiveRun& live = context_.Live();
+    encoded_ = EncodeQuery(more ? live.text : view_.SearchBoxText());
     view_.ShowStopPicture(true);
     if (!ended_) Pump(view_, 3);
-    context_.Results().Close();
-    context_.Results().Open();
-    context_.TotalFound() = 0;
-    context_.MilliyetTaken() = 0;
+    if (!more) {
+        context_.Results().Close();
+        context_.Results().Open();
+        context_.TotalFound() = 0;
+        context_.MilliyetTaken() = 0;
+        live = LiveRun{.source = context_.SearchSource(),
+                       .text = view_.SearchBoxText(),
+                       .filters = context_.ChosenFilters(),
+                       .next = {},
+                       .continuing = false};
+        live.filters.now = static_cast<std::int64_t>(std::time(nullptr));
+    }
+    live.continuing = more;
     context_.SetRunState(RunState::Started);
     // A source the table does not know searches nothing.
     k_ = 1;
-    return FindSource(context_.SearchSource());
+    const Source* source = FindSource(live.source);
+    if (source && source->kind == SourceKind::Api && !more) {
+        ApplyLiveOrder(context_.Results(), live.filters);
+    }
+    return source;
 }
 
 void SearchRun::Finish() {
@@ -216,14 +233,23 @@ void SearchRun::Failed() {
 bool SearchRun::Start() {
     if (running_) return false;
     if (view_.SearchBoxText().empty()) return false;
+    return Run(false);
+}
+
+bool SearchRun::More() {
+    if (running_ || !context_.Live().HasMore()) return false;
+    return Run(true);
+}
+
+bool SearchRun::Run(bool more) {
     running_ = true;
     if (ended_) {
         try {
-            source_ = Begin();
+            source_ = Begin(more);
             if (source_ && source_->kind == SourceKind::ResultPages) {
                 LoadPages();
             } else if (source_ && source_->kind == SourceKind::Api) {
-                const std::string text = view_.SearchBoxText();
+                const std::string text = context_.Live().text;
                 apiSearch_ =
                     source_->aggregate
                         ? AllLiveSearch(context_, context_.Settings(), text)
@@ -240,13 +266,13 @@ bool SearchRun::Start() {
     }
     std::exception_ptr failures;
     try {
-        const Source* source = Begin();
+        const Source* source = Begin(more);
         if (source && source->kind == SourceKind::ResultPages) {
             PageLoop(*source);
         } else if (source && source->kind == SourceKind::Api) {
             curlFetcher_.SetWait(&view_, &context_.StopRequested());
             try {
-                source->api(context_, context_.Settings(), view_.SearchBoxText(), curlFetcher_);
+                source->api(context_, context_.Settings(), context_.Live().text, *fetcher_);
             } catch (const SourceErrors& errors) {
                 // Every source that searched failed: so did the run.
                 if (errors.AllFailed()) throw;

@@ -90,6 +90,14 @@ class SearchRun {
     // that searched together (SourceErrors) come after the run has ended as
     // usual, the stop text included.
     bool Start();
+    // "More results": the last live search's next pages, with its text and
+    // filters, into the rows it found; as Start, true when a run began.
+    // Nothing while a run is in progress or when no source of the last
+    // search has more.
+    bool More();
+    // The waiting run asks the live sources through `fetcher` (which must
+    // outlive the run) instead of libcurl: the seam for scripted answers.
+    void SetApiFetcher(ApiFetcher& fetcher) { fetcher_ = &fetcher; }
     // btndurdurClick. Moved by events, the run ends before this returns:
     // the page in progress is parsed as far as it arrived, and the requests
     // under way are dropped.
@@ -100,8 +108,9 @@ class SearchRun {
     std::string PageAddress(std::string_view source, const std::string& encoded, int k) const;
 
   private:
+    bool Run(bool more);
     // The first steps; the source to search, or null for none.
-    const Source* Begin();
+    const Source* Begin(bool more);
     void PageLoop(const Source& source);
     // Loads page k_ and parses it: false once the run is to end.
     void CheckPageReached() const;
@@ -122,6 +131,7 @@ class SearchRun {
     bool running_ = false;
     std::string document_;  // the page last loaded; its buffer serves every page
     CurlApiFetcher curlFetcher_;
+    ApiFetcher* fetcher_ = &curlFetcher_;  // the waiting run's; a test may put in its own
     // The run in progress.
     const Source* source_ = nullptr;
     std::string encoded_;

@@ -6,9 +6,11 @@
 
 #include "search/AllLive.h"
 #include "search/ApiFields.h"
+#include "search/Archive.h"
 #include "search/Dailymotion.h"
 #include "search/LiveSearch.h"
 #include "search/Parsers.h"
+#include "search/PeerTube.h"
 #include "search/SearchRun.h"
 #include "search/YoutubeApi.h"
 #include "settings/Codec.h"
@@ -97,6 +99,36 @@ std::unique_ptr<ApiSteps> DailymotionSteps(SearchContext& context, const IniFile
 constexpr EmbedPlayer kDailymotionPlayer = {
     &DailymotionSettings::ReadEmbed,
     &DailymotionSettings::ReadWatch,
+};
+
+// --- PeerTube: an instance's or a search index's API ------------------------
+
+constexpr std::string_view kPeerTubeKeys[] = {"Host", "Pages"};
+
+std::unique_ptr<ApiSteps> PeerTubeSteps(SearchContext& context, const IniFile& settings,
+                                        std::string_view text) {
+    return PeerTubeSearch(context, PeerTubeSettings::Read(settings), text);
+}
+
+constexpr EmbedPlayer kPeerTubePlayer = {
+    &PeerTubeSettings::ReadEmbed,
+    &PeerTubeSettings::ReadWatch,
+    &PeerTubeEmbedFromWatch,
+    &PeerTubeWatchFromEmbed,
+};
+
+// --- Archive: the Internet Archive's advanced search --------------------------
+
+constexpr std::string_view kArchiveKeys[] = {"Host", "Pages"};
+
+std::unique_ptr<ApiSteps> ArchiveSteps(SearchContext& context, const IniFile& settings,
+                                       std::string_view text) {
+    return ArchiveSearch(context, ArchiveSettings::Read(settings), text);
+}
+
+constexpr EmbedPlayer kArchivePlayer = {
+    &ArchiveSettings::ReadEmbed,
+    &ArchiveSettings::ReadWatch,
 };
 
 // A live source searched on its own: its steps, one request at a time.
@@ -188,6 +220,42 @@ constexpr Source kSources[] = {
         .download = {.route = DownloadRoute::ToolAtWatchPage},
         .api = &SearchAlone<&DailymotionSteps>,
         .steps = &DailymotionSteps,
+    },
+    {
+        .name = kPeerTubeSource,
+        .kind = SourceKind::Api,
+        .section = "PEERTUBE",
+        .keys = kPeerTubeKeys,
+        .hostKey = "Host",
+        .node =
+            {
+                .caption = "PeerTube",
+                .icon = "menu12-peertube",
+                .pictureOption = true,
+            },
+        .pictures = PictureRoute::DirectFetch,
+        .player = &kPeerTubePlayer,
+        .download = {.route = DownloadRoute::ToolAtWatchPage},
+        .api = &SearchAlone<&PeerTubeSteps>,
+        .steps = &PeerTubeSteps,
+    },
+    {
+        .name = kArchiveSource,
+        .kind = SourceKind::Api,
+        .section = "ARCHIVE",
+        .keys = kArchiveKeys,
+        .hostKey = "Host",
+        .node =
+            {
+                .caption = "Internet Archive",
+                .icon = "menu13-archive",
+                .pictureOption = true,
+            },
+        .pictures = PictureRoute::DirectFetch,
+        .player = &kArchivePlayer,
+        .download = {.route = DownloadRoute::ToolAtWatchPage},
+        .api = &SearchAlone<&ArchiveSteps>,
+        .steps = &ArchiveSteps,
     },
     {
         .name = kAllLiveSource,

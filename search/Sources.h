@@ -71,6 +71,14 @@ using ApiStepsClient = std::unique_ptr<ApiSteps> (*)(SearchContext& context,
 struct EmbedPlayer {
     std::string (*embed)(const IniFile& settings);
     std::string (*watch)(const IniFile& settings);
+    // For a source whose videos live on many hosts: the embed start of the
+    // host a row's own watch page (`watch`, kept by the row) names; empty
+    // when that page says none, and then `embed` plays it. Null: `embed`
+    // always.
+    std::string (*ownEmbed)(std::string_view watch, std::string_view id) = nullptr;
+    // The other way: the watch page of an address ownEmbed's start gave
+    // (with the id and "?autoplay=1"); empty for another address.
+    std::string (*ownWatch)(std::string_view shown) = nullptr;
 };
 
 // How "İndir" keeps a row's video.

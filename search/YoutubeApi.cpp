@@ -44,6 +44,7 @@ YoutubeApiSettings YoutubeApiSettings::Read(const IniFile& settings) {
     api.host = ReadApiHost(settings, kSection, api.host);
     api.pages = ReadApiPages(settings, kSection);
     api.embed = ReadAddressStart(settings, kSection, "Embed", api.embed);
+    api.watch = ReadAddressStart(settings, kSection, "Watch", api.watch);
     return api;
 }
 
@@ -136,9 +137,10 @@ std::optional<SearchAnswer> ReadSearchAnswer(std::string_view json) {
 }
 
 std::optional<std::vector<LiveVideo>> ReadVideosAnswer(std::string_view json) {
-    const Json answer = ParseApiJson(
-        json, {"items", "id", "snippet", "title", "description", "tags", "thumbnails", "default",
-               "url", "contentDetails", "duration", "statistics", "viewCount"});
+    const Json answer =
+        ParseApiJson(json, {"items", "id", "snippet", "title", "description", "tags", "thumbnails",
+                            "default", "url", "contentDetails", "duration", "statistics",
+                            "viewCount", "channelTitle", "channelId", "publishedAt"});
     const Json& items = JsonMember(answer, "items");
     if (!answer.is_object() || !items.is_array()) return std::nullopt;
     std::vector<LiveVideo> videos;
@@ -154,6 +156,9 @@ std::optional<std::vector<LiveVideo>> ReadVideosAnswer(std::string_view json) {
         video.thumbnail = JsonText(JsonMember(JsonMember(snippet, "thumbnails"), "default"), "url");
         video.duration = JsonText(JsonMember(item, "contentDetails"), "duration");
         video.views = ViewCount(JsonMember(item, "statistics"));
+        video.channel = JsonText(snippet, "channelTitle");
+        video.channelId = JsonText(snippet, "channelId");
+        video.published = JsonText(snippet, "publishedAt");
         videos.push_back(std::move(video));
     }
     return videos;

@@ -23,6 +23,7 @@ struct YoutubeApiSettings {
     std::string host = "https://www.googleapis.com";  // Host: scheme and host, optional port
     int pages = 2;                                    // Pages (its range: the settings' table)
     std::string embed = "https://www.youtube-nocookie.com/embed/";  // Embed
+    std::string watch = "https://www.youtube.com/watch?v=";         // Watch
 
     // Missing or unusable values read as their defaults; a Host that is not
     // https (http only for a loopback host) counts as missing.
@@ -60,6 +61,9 @@ std::optional<SearchAnswer> ReadSearchAnswer(std::string_view json);
 struct LiveVideo {
     std::string id, title, description, tags, duration, thumbnail;
     std::int64_t views = 0;
+    // The watch address, the channel's name and id, and when the video was
+    // published, as the answer wrote it.
+    std::string watch, channel, channelId, published;
 };
 // Nothing when the answer is not the expected JSON (or nests deeper than
 // ApiLimits::kJsonDepth).

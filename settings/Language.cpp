@@ -103,6 +103,22 @@ const LangText kLangTextRows[] = {
     {"netcert", "sunucunun sertifikasında sorun var"},
     {"siteunreachable", "Sonuç sayfalarının sunucusuna ulaşılamadı: "},
     {"runsource", "Aranan kaynak: "},
+    // PeerTube, the Internet Archive, the live filters and more results
+    {"pterror", "PeerTube hatası "},
+    {"ptunreachable", "PeerTube'a ulaşılamadı: "},
+    {"ptunreadable", "PeerTube'dan anlaşılmayan yanıt."},
+    {"iaerror", "Internet Archive hatası "},
+    {"iaunreachable", "Internet Archive'e ulaşılamadı: "},
+    {"iaunreadable", "Internet Archive'den anlaşılmayan yanıt."},
+    {"channel", "Kanal"},
+    {"published", "Yayın"},
+    {"livesort", "Sıralama"},
+    {"livedate", "Tarih"},
+    {"liveduration", "Süre"},
+    {"livesorts", "İlgi,İzlenme,Tarih"},
+    {"livedates", "Her zaman,Son bir saat,Bugün,Bu hafta,Bu ay,Bu yıl"},
+    {"livedurations", "Her süre,Kısa (4 dakikadan az),Orta (4-20 dakika),Uzun (20 dakikadan çok)"},
+    {"moreresults", "Daha fazla sonuç"},
 };
 const std::span<const LangText> kLangTexts = kLangTextRows;
 // clang-format on

@@ -63,6 +63,13 @@ SavedState SavedState::Read(const IniFile& settings) {
     state.ch2 = Flag(get("Ch2"));
     state.flvFolder = codec::Utf8FromCp1254(get("FlvFolder"));
     state.columns = Widths(get("Columns"));
+    const auto name = [&](std::string_view key) {
+        std::string value = get(key);
+        return PlainName(value) && !value.empty() ? value : std::string();
+    };
+    state.liveSort = name("LiveSort");
+    state.liveDate = name("LiveDate");
+    state.liveDuration = name("LiveDuration");
     return state;
 }
 
@@ -88,6 +95,11 @@ void SavedState::Write(const IniFile& settings) const {
         widths += (i ? "," : "") + std::to_string(columns[i]);
     }
     put("Columns", widths);
+    for (const auto& [key, value] : {std::pair{"LiveSort", &liveSort},
+                                     {"LiveDate", &liveDate},
+                                     {"LiveDuration", &liveDuration}}) {
+        if (!value->empty() && PlainName(*value)) put(key, *value);
+    }
     settings.WriteIni(kSection, entries);
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // What the window remembers between runs, in section STATE of the settings
 // file: its place and size, whether it was maximised, the tree node last
-// picked, the two search options, the FLV page's folder and the result
-// grid's column widths. Written once, when the window closes; a value that
-// is missing or out of its range reads as not remembered.
+// picked, the two search options, the FLV page's folder, the result
+// grid's column widths and the live search's choices. Written once, when the window closes; a value
+// that is missing or out of its range reads as not remembered.
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +25,9 @@ struct SavedState {
     std::optional<bool> ch1, ch2;
     std::string flvFolder;     // UTF-8 path; empty: none
     std::vector<int> columns;  // widths by column; 0: not remembered
+    // The live search's choices by their names ("views", "week", ...);
+    // empty: not remembered.
+    std::string liveSort, liveDate, liveDuration;
 
     // Looks the values up; nothing is written.
     static SavedState Read(const IniFile& settings);

@@ -24,6 +24,24 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args, 
             options.operands.push_back(arg);
         } else if (arg == "--") {
             optionsEnded = true;
+        } else if (arg == "--json" && apiSources) {
+            options.json = true;
+        } else if ((arg == "--sort" || arg == "--date" || arg == "--duration") && apiSources &&
+                   i + 1 < args.size()) {
+            const std::string& value = args[++i];
+            bool known = false;
+            if (arg == "--sort") {
+                const auto sort = ParseLiveSort(value);
+                if ((known = sort.has_value())) options.filters.sort = *sort;
+            } else if (arg == "--date") {
+                const auto date = ParseLiveDate(value);
+                if ((known = date.has_value())) options.filters.date = *date;
+            } else {
+                const auto duration = ParseLiveDuration(value);
+                if ((known = duration.has_value())) options.filters.duration = *duration;
+            }
+            if (!known) return std::nullopt;
+            options.filtersGiven = true;
         } else if ((arg == "--source" || arg == "--ini") && i + 1 < args.size()) {
             if (arg == "--source") {
                 options.source = args[++i];
@@ -37,6 +55,11 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& args, 
     const Source* source = FindSource(options.source);
     if (!source || !Offered(*source, apiSources)) return std::nullopt;
     return options;
+}
+
+bool TakesLiveFilters(std::string_view source) {
+    const Source* entry = FindSource(source);
+    return entry && entry->kind == SourceKind::Api;
 }
 
 std::string SourceChoices(bool apiSources) {

@@ -1,5 +1,7 @@
 #include "app/cli/CliOutput.h"
 
+#include <nlohmann/json.hpp>
+
 #include "app/cli/CliOptions.h"
 #include "app/cli/ResolveCommand.h"
 #include "settings/Codec.h"
@@ -9,7 +11,11 @@ namespace pelorin::cli {
 
 void PrintUsage(std::ostream& out) {
     out << "usage: pelorin-cli parse --source " << SourceChoices(false) << " [--ini FILE] FILE...\n"
-        << "       pelorin-cli search --source " << SourceChoices(true) << " [--ini FILE] TEXT\n"
+        << "       pelorin-cli search --source " << SourceChoices(true)
+        << " [--ini FILE] [--json]\n"
+           "                  [--sort relevance|views|date] [--date "
+           "any|hour|today|week|month|year]\n"
+           "                  [--duration any|short|medium|long] TEXT\n"
         << "       pelorin-cli resolve --source " << ResolveSourceChoices()
         << " [--quality Q|audio] [--ini FILE] ID\n"
         << "       pelorin-cli resolve --url ADDRESS [--quality Q|audio] [--ini FILE]\n"
@@ -17,7 +23,9 @@ void PrintUsage(std::ostream& out) {
            "\n"
            "parse   runs the source's parser on saved result pages, in order, as the\n"
            "        pages of one search, and prints the result rows.\n"
-           "search  runs a search on the source's web host and prints the result rows.\n"
+           "search  runs a search on the source's web host and prints the result rows,\n"
+           "        tab-separated or, with --json, one JSON object a line. --sort, --date\n"
+           "        and --duration order and filter a live source's search.\n"
            "resolve asks the download tool for a video's streams and prints them:\n"
            "        title, duration, video, audio, subtitle and header lines.\n"
            "--ini   the settings file for the status texts (default: the program's,\n"
@@ -63,6 +71,39 @@ void PrintRows(std::ostream& out, const ResultTable& table) {
     out.flush();
 }
 
+void PrintJsonRows(std::ostream& out, const ResultTable& table) {
+    const auto text = [](const std::string& cp1254) { return codec::Utf8FromCp1254(cp1254); };
+    for (int i = 0; i < table.RowCount(); ++i) {
+        const ResultRow& row = table.Row(i);
+        nlohmann::ordered_json line;
+        line["video"] = text(row.VIDEO);
+        line["title"] = text(row.BASLIK);
+        line["duration"] = text(row.SURE);
+        line["description"] = text(row.TANIM);
+        line["tags"] = text(row.TAGS);
+        line["views"] = row.HIT;
+        line["picture"] = text(row.RESIM);
+        line["source"] = text(row.SOURCE);
+        line["watch"] = text(row.IZLE);
+        line["channel"] = text(row.KANAL);
+        line["channelId"] = text(row.KANALID);
+        line["published"] = text(row.YAYIN);
+        // The bytes below 0x20 come out as \u escapes; DEL too, so that no
+        // control byte reaches a terminal. It stands only inside strings.
+        const std::string dumped =
+            line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+        for (const char c : dumped) {
+            if (c == '\x7F') {
+                out << "\\u007f";
+            } else {
+                out << c;
+            }
+        }
+        out << '\n';
+    }
+    out.flush();
+}
+
 void PrintPage(std::ostream& err, int k, bool more) {
     err << "page " << k << ": " << (more ? "true" : "false") << std::endl;
 }
@@ -77,8 +118,13 @@ void PrintError(std::ostream& err, std::string_view message) {
 }
 
 int PrintOutcome(std::ostream& out, std::ostream& err, const ResultTable& table,
-                 const std::optional<std::string>& failure, std::string_view status) {
-    PrintRows(out, table);
+                 const std::optional<std::string>& failure, std::string_view status,
+                 RowFormat format) {
+    if (format == RowFormat::Json) {
+        PrintJsonRows(out, table);
+    } else {
+        PrintRows(out, table);
+    }
     if (failure) {
         PrintError(err, *failure);
         return kExitError;
@@ -88,9 +134,14 @@ int PrintOutcome(std::ostream& out, std::ostream& err, const ResultTable& table,
 }
 
 int PrintOutcome(std::ostream& out, std::ostream& err, const ResultTable& table,
-                 const std::vector<std::string>& failures, std::string_view status) {
-    if (failures.empty()) return PrintOutcome(out, err, table, std::nullopt, status);
-    PrintRows(out, table);
+                 const std::vector<std::string>& failures, std::string_view status,
+                 RowFormat format) {
+    if (failures.empty()) return PrintOutcome(out, err, table, std::nullopt, status, format);
+    if (format == RowFormat::Json) {
+        PrintJsonRows(out, table);
+    } else {
+        PrintRows(out, table);
+    }
     for (const std::string& failure : failures) PrintError(err, failure);
     return kExitError;
 }

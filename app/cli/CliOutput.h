@@ -28,6 +28,14 @@ std::string EscapedUtf8(std::string_view utf8);
 // RESIM, SOURCE, separated by TAB.
 void PrintRows(std::ostream& out, const ResultTable& table);
 
+// One JSON object per row in table order, a line each (UTF-8, control
+// characters escaped), with the keys video, title, duration, description,
+// tags, views (a number), picture, source, watch, channel, channelId and
+// published, in that order.
+void PrintJsonRows(std::ostream& out, const ResultTable& table);
+
+enum class RowFormat { Tabs, Json };
+
 void PrintPage(std::ostream& err, int k, bool more);           // "page K: true|false"
 void PrintStatus(std::ostream& err, std::string_view status);  // "status: ..."
 void PrintError(std::ostream& err, std::string_view message);  // "error: ..."
@@ -35,10 +43,12 @@ void PrintError(std::ostream& err, std::string_view message);  // "error: ..."
 // The end of a run: its rows, then the error that ended it (exit status
 // kExitError) or its status text (exit status 0).
 int PrintOutcome(std::ostream& out, std::ostream& err, const ResultTable& table,
-                 const std::optional<std::string>& failure, std::string_view status);
+                 const std::optional<std::string>& failure, std::string_view status,
+                 RowFormat format = RowFormat::Tabs);
 // The same with the errors of several sources that searched together: one
 // error line each; none is a run that ended well.
 int PrintOutcome(std::ostream& out, std::ostream& err, const ResultTable& table,
-                 const std::vector<std::string>& failures, std::string_view status);
+                 const std::vector<std::string>& failures, std::string_view status,
+                 RowFormat format = RowFormat::Tabs);
 
 }  // namespace pelorin::cli

@@ -121,8 +121,14 @@ int RunSearch(const std::vector<std::string>& args, std::ostream& out, std::ostr
         PrintUsage(err);
         return kExitUsage;
     }
+    if (options->filtersGiven && !TakesLiveFilters(options->source)) {
+        PrintError(err, "--sort, --date and --duration are for the live sources only, not " +
+                            options->source);
+        return kExitUsage;
+    }
     CliContext context{IniFile(options->ini.value_or(defaultIni))};
     context.SetSearchSource(options->source);
+    context.SetFilters(options->filters);
     CliView view(codec::Cp1254FromUtf8(options->operands[0]), context, interrupt, err, progress);
     std::vector<std::string> failures;  // one a source that failed
     try {
@@ -137,7 +143,8 @@ int RunSearch(const std::vector<std::string>& args, std::ostream& out, std::ostr
         failures.emplace_back(e.what());
     }
     view.ClearProgress();
-    return PrintOutcome(out, err, context.Results(), failures, context.EndText());
+    return PrintOutcome(out, err, context.Results(), failures, context.EndText(),
+                        options->json ? RowFormat::Json : RowFormat::Tabs);
 }
 
 int RunSearchCommand(int argc, char** argv) {

@@ -55,13 +55,13 @@ DownloadController::~DownloadController() = default;
 
 void DownloadController::Start(const ResultTable& tv) {
     Start({tv.AsString(ResultField::VIDEO), tv.AsString(ResultField::SOURCE),
-           tv.AsString(ResultField::BASLIK)});
+           tv.AsString(ResultField::BASLIK), tv.AsString(ResultField::IZLE)});
 }
 
 void DownloadController::Start(const FavoritesStore& store) {
     if (!store.HasCurrent()) return;
     const Favorite& row = store.CurrentRow();
-    Start({row.video, row.source, row.caption});
+    Start({row.video, row.source, row.caption, row.watch});
 }
 
 void DownloadController::Start(const DownloadRow& row) {
@@ -105,7 +105,7 @@ void DownloadController::StartTool(const Source& source, const DownloadRow& row)
     if (tool.empty()) return say(ToQString(ReadLangText(*context_.settings, lang, "toolmissing")));
     const DownloadTexts texts = DownloadTexts::For(lang);
     const std::string address =
-        WatchPageAddress(source.player->watch(*context_.settings), row.video);
+        ToolWatchAddress(source.player->watch(*context_.settings), row.video, row.watch);
     if (!WatchAddressAllowed(address)) return say(texts.failed.arg(ToQString(address)));
 
     toolBusy_ = true;

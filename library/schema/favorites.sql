@@ -7,6 +7,10 @@
 -- 'YYYY-MM-DD 00:00:00' (time of day always midnight).
 -- PICTURE, DURATION and CATEGORY are kept for the table's shape; the program
 -- never writes or reads them.
+-- WATCH, CHANNEL, CHANNELID and PUBLISHED are a live source's: the video's
+-- watch address, its channel's name and id, and when it was published (as
+-- the service wrote it); empty for other favourites. A file made without
+-- them gets them (ALTER TABLE ... ADD COLUMN) when the program opens it.
 CREATE TABLE FAVORITES (
     "KEY"      INTEGER PRIMARY KEY AUTOINCREMENT,
     VIDEO      TEXT,     -- 30 characters
@@ -17,5 +21,9 @@ CREATE TABLE FAVORITES (
     "DATE"     TEXT,     -- 'YYYY-MM-DD 00:00:00', local
     SOURCE     TEXT,     -- 20 characters
     CATEGORY   TEXT,     -- 20 characters
-    IMG        BLOB      -- JPEG bytes, empty when there is no thumbnail
+    IMG        BLOB,     -- JPEG bytes, empty when there is no thumbnail
+    WATCH      TEXT,     -- 255 characters
+    CHANNEL    TEXT,     -- 120 characters
+    CHANNELID  TEXT,     -- 120 characters
+    PUBLISHED  TEXT      -- 40 characters
 );

@@ -36,7 +36,12 @@ ResultGrid::ResultGrid(ResultModel* model, QWidget* parent) : QTableView(parent)
     setColumnWidth(ResultModel::HIT, kViewsWidth);
     setColumnWidth(ResultModel::SOURCE, 104);
     setColumnWidth(ResultModel::IMG, 109);
+    setColumnWidth(ResultModel::KANAL, 120);
+    setColumnWidth(ResultModel::YAYIN, 84);
     setColumnWidth(ResultModel::BASLIK, 325);
+    // A live row's channel and date stand after its views.
+    header->moveSection(header->visualIndex(ResultModel::KANAL), ResultModel::SOURCE);
+    header->moveSection(header->visualIndex(ResultModel::YAYIN), ResultModel::SOURCE + 1);
     header->setSectionResizeMode(ResultModel::BASLIK, QHeaderView::Stretch);
     ShowSortIndicator();
     ShowColumns();
@@ -110,6 +115,8 @@ void ResultGrid::ShowColumns() {
     const bool shownBefore = !isColumnHidden(ResultModel::IMG);
     setColumnHidden(ResultModel::IMG, !pictures);
     setColumnHidden(ResultModel::SOURCE, !model_->ShowsSourceColumn());
+    setColumnHidden(ResultModel::KANAL, !model_->HasLiveRows());
+    setColumnHidden(ResultModel::YAYIN, !model_->HasLiveRows());
     // Hidden, the pictures gave their rows no height; at once, as the rows
     // that come next are measured with the column shown.
     if (pictures && !shownBefore) FitRows(0, model_->rowCount() - 1);
@@ -128,6 +135,10 @@ void ResultGrid::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QTableView::keyPressEvent(event);
+    if (event->key() == Qt::Key_End && (event->modifiers() & Qt::ControlModifier) &&
+        currentIndex().isValid() && currentIndex().row() == model_->rowCount() - 1) {
+        emit lastRowReached();
+    }
 }
 
 // Every way of moving the focused row (keys with or without Ctrl or Shift,
@@ -171,9 +182,10 @@ void ResultGrid::FitCaptions() {
 
 void ResultGrid::ShowSortIndicator() {
     const ResultOrder order = model_->Table().Order();
-    const int column = order.field == ResultField::BASLIK ? ResultModel::BASLIK
-                       : order.field == ResultField::SURE ? ResultModel::SURE
-                                                          : ResultModel::HIT;
+    const int column = order.field == ResultField::BASLIK  ? ResultModel::BASLIK
+                       : order.field == ResultField::SURE  ? ResultModel::SURE
+                       : order.field == ResultField::YAYIN ? ResultModel::YAYIN
+                                                           : ResultModel::HIT;
     horizontalHeader()->setSortIndicator(
         column, order.descending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }

@@ -35,6 +35,8 @@ class ResultGrid : public QTableView {
     void visibleRowsChanged();
     // Enter on a focused row: play it, as a double click does.
     void playRequested();
+    // Ctrl+End has brought the focus to the last row.
+    void lastRowReached();
 
   protected:
     void resizeEvent(QResizeEvent* event) override;

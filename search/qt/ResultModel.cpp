@@ -1,8 +1,11 @@
 #include "search/qt/ResultModel.h"
 
+#include <QDateTime>
+#include <QLocale>
 #include <QSize>
 #include <utility>
 
+#include "search/LiveFilters.h"
 #include "settings/Language.h"
 #include "settings/qt/QtText.h"
 
@@ -22,6 +25,8 @@ std::pair<ResultField, bool> SortField(int column) {
             return {ResultField::SURE, true};
         case ResultModel::HIT:
             return {ResultField::HIT, true};
+        case ResultModel::YAYIN:
+            return {ResultField::YAYIN, true};
         default:
             return {ResultField::VIDEO, false};
     }
@@ -32,8 +37,9 @@ std::pair<ResultField, bool> SortField(int column) {
 ResultModel::ResultModel(ResultTable& table, QObject* parent)
     : QAbstractTableModel(parent),
       table_(table),
-      captions_{QStringLiteral("Başlık"), QStringLiteral("Süre"), QStringLiteral("İzlenme"),
-                QStringLiteral("Kaynak"), QStringLiteral("Önizleme")},
+      captions_{QStringLiteral("Başlık"), QStringLiteral("Süre"),     QStringLiteral("İzlenme"),
+                QStringLiteral("Kaynak"), QStringLiteral("Önizleme"), QStringLiteral("Kanal"),
+                QStringLiteral("Yayın")},
       rows_(table.RowCount()),
       focused_(table.CurrentIndex()) {
     table_.AddListener(this);
@@ -60,6 +66,18 @@ QString ResultModel::ViewCount(std::int64_t hit) const {
     return hit < 0 ? QLatin1Char('-') + digits : digits;
 }
 
+// The day a video was published, in the local time zone and the
+// language's form ("04.01.2027", "4 Jan 2027"); the text as it came when it
+// is no time the services write.
+QString ResultModel::PublishedDate(const std::string& published) const {
+    const std::optional<std::int64_t> seconds = PublishedSeconds(published);
+    if (!seconds) return ToQString(published);
+    const QDate date = QDateTime::fromSecsSinceEpoch(*seconds).toLocalTime().date();
+    return english_
+               ? QLocale(QLocale::English, QLocale::UnitedKingdom).toString(date, u"d MMM yyyy")
+               : date.toString(u"dd.MM.yyyy");
+}
+
 QVariant ResultModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid)) return {};
     const ResultRow& row = RowAt(index.row());
@@ -82,6 +100,17 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const {
                 const QString name = ToQString(row.SOURCE);
                 return sourceCaptions_.value(name, name);
             }
+            break;
+        case KANAL:
+            if (role == Qt::DisplayRole) return ToQString(row.KANAL);
+            if (role == Qt::ToolTipRole && !row.KANAL.empty()) {
+                return PlainToolTip(ToQString(row.KANAL));
+            }
+            break;
+        case YAYIN:
+            if (role == Qt::DisplayRole) return PublishedDate(row.YAYIN);
+            if (role == Qt::ToolTipRole && !row.YAYIN.empty()) return ToQString(row.YAYIN);
+            if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
             break;
         case IMG:
             if (role == ImageBytesRole)
@@ -113,10 +142,12 @@ void ResultModel::SetCaption(Column column, const QString& caption) {
 }
 
 void ResultModel::SetLanguage(std::string_view langCode) {
-    const QChar separator = LangSection(langCode) == "LENG" ? QLatin1Char(',') : QLatin1Char('.');
-    if (separator == groupSeparator_) return;
-    groupSeparator_ = separator;
-    ColumnChanged(HIT);
+    const bool english = LangSection(langCode) == "LENG";
+    if (english == english_) return;
+    english_ = english;
+    groupSeparator_ = english ? QLatin1Char(',') : QLatin1Char('.');
+    // The view counts and the dates, in one change.
+    if (rows_ > 0) emit dataChanged(index(0, HIT), index(rows_ - 1, YAYIN), {Qt::DisplayRole});
 }
 
 void ResultModel::SetSourceCaptions(const QHash<QString, QString>& captions) {
@@ -164,8 +195,8 @@ void ResultModel::RowsCleared() {
     focused_ = -1;
     chosen_ = false;
     endResetModel();
-    const bool shown =
-        sourceShown | std::exchange(mixedSources_, false) | std::exchange(hasPictures_, false);
+    const bool shown = sourceShown | std::exchange(mixedSources_, false) |
+                       std::exchange(hasPictures_, false) | std::exchange(hasLive_, false);
     firstSource_.clear();
     if (shown) emit shownColumnsChanged();
 }
@@ -197,6 +228,7 @@ void ResultModel::RowStored(int index) {
         shown = mixedSources_ = true;
     }
     if (!hasPictures_ && !row.IMG.empty()) shown = hasPictures_ = true;
+    if (!hasLive_ && (!row.KANAL.empty() || !row.YAYIN.empty())) shown = hasLive_ = true;
     if (shown) emit shownColumnsChanged();
 }
 

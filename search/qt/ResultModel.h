@@ -1,7 +1,7 @@
 #pragma once
 // The result table `tv` as a Qt table model: columns title, duration, view
-// count, source and picture. It follows the table live through its listener,
-// and it keeps the row that has the grid's focus as the table's current row,
+// count, source and picture, and a live row's channel and published date. It follows the table live
+// through its listener, and it keeps the row that has the grid's focus as the table's current row,
 // so a row stored during a run never takes the focus away from the row the
 // user is on.
 #include <QAbstractTableModel>
@@ -16,7 +16,7 @@ namespace pelorin {
 class ResultModel : public QAbstractTableModel, private ResultTableListener {
     Q_OBJECT
   public:
-    enum Column { BASLIK, SURE, HIT, SOURCE, IMG, ColumnCount };
+    enum Column { BASLIK, SURE, HIT, SOURCE, IMG, KANAL, YAYIN, ColumnCount };
     // The JPEG bytes of the picture column (QByteArray, empty when none).
     static constexpr int ImageBytesRole = Qt::UserRole + 1;
 
@@ -50,10 +50,13 @@ class ResultModel : public QAbstractTableModel, private ResultTableListener {
                (rows_ > 0 && !chosenSource_.empty() && firstSource_ != chosenSource_);
     }
     bool HasPictures() const { return hasPictures_; }
+    // Whether any row is a live source's (one with a channel or a date).
+    bool HasLiveRows() const { return hasLive_; }
 
     // A click on a column's header: a sortable column sorts the table, first
     // by its own first order (views and durations largest first, titles
-    // from A), then the other way at each click; false for other columns.
+    // from A, dates newest first), then the other way at each click; false
+    // for other columns.
     bool SortBy(int column);
 
     // The grid's focused row (-1 for none); it becomes the table's current
@@ -83,19 +86,22 @@ class ResultModel : public QAbstractTableModel, private ResultTableListener {
     const ResultRow& RowAt(int row) const;
     void ColumnChanged(Column column);
     QString ViewCount(std::int64_t hit) const;
+    QString PublishedDate(const std::string& published) const;
 
     ResultTable& table_;
     QStringList captions_;
     QHash<QString, QString> sourceCaptions_;
     QChar groupSeparator_ = QLatin1Char('.');
-    int rows_ = 0;        // rows the views know of
-    int inserting_ = -1;  // row being announced; the table already has it
+    bool english_ = false;  // dates in the English form
+    int rows_ = 0;          // rows the views know of
+    int inserting_ = -1;    // row being announced; the table already has it
     int focused_ = -1;
     bool chosen_ = false;      // the user picked the focused row
     bool justStored_ = false;  // the next current change comes from Post
     bool syncing_ = false;     // the change is our own SetCurrent
     bool mixedSources_ = false;
     bool hasPictures_ = false;
+    bool hasLive_ = false;
     std::string firstSource_;  // the source of the rows, until they are mixed
     std::string chosenSource_;
     // The keys of the rows of the persistent indexes while the table sorts.

@@ -1,5 +1,5 @@
-// All live sources in one search: both sources' rows in the one table, one
-// source's failure beside the other's rows, the source left out for want of
+// All live sources in one search: every source's rows in the one table, one
+// source's failure beside the others' rows, the source left out for want of
 // a key, the searches side by side, and a stop that ends them all.
 #include "search/AllLive.h"
 
@@ -34,13 +34,16 @@ int Count(const ResultTable& rows, std::string_view source) {
 
 class AllLiveTest : public ::testing::Test {
   protected:
-    // Both live sources on `host` ("host:port"), YouTube with `key`.
-    void Point(const std::string& youtube, const std::string& dailymotion,
+    // The live YouTube source on `youtube` ("host:port") with `key`, every
+    // other live source on `others`.
+    void Point(const std::string& youtube, const std::string& others,
                const std::string& key = "demo") {
         const IniFile ini(folder / "pelorin.Ini");
         ini.WriteIni("YOUTUBEAPI", "Host", "http://" + youtube);
         ini.WriteIni("YOUTUBEAPI", "Key", key);
-        ini.WriteIni("DAILYMOTION", "Host", "http://" + dailymotion);
+        for (const char* section : {"DAILYMOTION", "PEERTUBE", "ARCHIVE"}) {
+            ini.WriteIni(section, "Host", "http://" + others);
+        }
     }
 
     // Runs the search as the search box starts it; the errors of the
@@ -62,21 +65,22 @@ class AllLiveTest : public ::testing::Test {
     PageLoader loader;
 };
 
-TEST_F(AllLiveTest, BothSourcesRowsInOneTable) {
+constexpr const char* kLive[] = {"YoutubeLive", "Dailymotion", "PeerTube", "Archive"};
+
+TEST_F(AllLiveTest, EverySourcesRowsInOneTable) {
     test::DemoServer server;
     Point(server.HostPort(), server.HostPort());
     context.SetPictureOption(true);
     EXPECT_TRUE(Run("kedi").empty());
     const int matches = std::min(test::DemoMatches("kedi"), 100);
     const ResultTable& rows = context.Results();
-    EXPECT_EQ(Count(rows, "YoutubeLive"), matches);
-    EXPECT_EQ(Count(rows, "Dailymotion"), matches);
-    ASSERT_EQ(rows.RowCount(), 2 * matches);
+    for (const char* source : kLive) EXPECT_EQ(Count(rows, source), matches) << source;
+    ASSERT_EQ(rows.RowCount(), 4 * matches);
     for (int r = 1; r < rows.RowCount(); ++r) EXPECT_GE(rows.Row(r - 1).HIT, rows.Row(r).HIT);
-    EXPECT_EQ(context.pictureAddresses.size(), static_cast<std::size_t>(2 * matches));
-    EXPECT_EQ(context.TotalFound(), 2 * matches);
+    EXPECT_EQ(context.pictureAddresses.size(), static_cast<std::size_t>(4 * matches));
+    EXPECT_EQ(context.TotalFound(), 4 * matches);
     EXPECT_EQ(context.StatusText(),
-              T("Bulunan: ") + std::to_string(2 * matches) + LangDefault("Stop"));
+              T("Bulunan: ") + std::to_string(4 * matches) + LangDefault("Stop"));
 }
 
 // A failing source ends alone: the other's rows stay, the run ends as usual,
@@ -98,9 +102,13 @@ TEST_F(AllLiveTest, OneSourcesErrorLeavesTheOthersRows) {
 
     Point(server.HostPort(), broken.HostPort());
     failures = Run("kedi");
-    ASSERT_EQ(failures.size(), 1u);
+    ASSERT_EQ(failures.size(), 3u);
     EXPECT_EQ(failures[0].source, "Dailymotion");
     EXPECT_EQ(failures[0].text, T("Dailymotion hatası 500: "));
+    EXPECT_EQ(failures[1].source, "PeerTube");
+    EXPECT_EQ(failures[1].text, T("PeerTube hatası 500: "));
+    EXPECT_EQ(failures[2].source, "Archive");
+    EXPECT_EQ(failures[2].text, T("Internet Archive hatası 500: "));
     EXPECT_EQ(Count(context.Results(), "YoutubeLive"), std::min(test::DemoMatches("kedi"), 100));
 
     Point(broken.HostPort(), broken.HostPort());
@@ -109,9 +117,9 @@ TEST_F(AllLiveTest, OneSourcesErrorLeavesTheOthersRows) {
         SearchRun(context, view, loader, Hosts::AllAt("127.0.0.1:1")).Start();
         ADD_FAILURE() << "both failed";
     } catch (const SourceErrors& errors) {
-        EXPECT_EQ(
-            std::string(errors.what()),
-            T("YoutubeLive: YouTube API hatası 500: \nDailymotion: Dailymotion hatası 500: "));
+        EXPECT_EQ(std::string(errors.what()),
+                  T("YoutubeLive: YouTube API hatası 500: \nDailymotion: Dailymotion hatası 500: "
+                    "\nPeerTube: PeerTube hatası 500: \nArchive: Internet Archive hatası 500: "));
     }
     EXPECT_EQ(context.Results().RowCount(), 0);
 }
@@ -162,7 +170,9 @@ TEST_F(AllLiveTest, NoKeyLeavesYoutubeOut) {
     Point(server.HostPort(), server.HostPort(), "");
     EXPECT_TRUE(Run("kedi").empty());
     EXPECT_EQ(Count(context.Results(), "YoutubeLive"), 0);
-    EXPECT_EQ(Count(context.Results(), "Dailymotion"), std::min(test::DemoMatches("kedi"), 100));
+    for (const char* source : {"Dailymotion", "PeerTube", "Archive"}) {
+        EXPECT_EQ(Count(context.Results(), source), std::min(test::DemoMatches("kedi"), 100));
+    }
     const std::string note = LangDefault("alllivenokey");
     EXPECT_TRUE(context.StatusText().starts_with(note)) << context.StatusText();
     EXPECT_EQ(test::Occurrences(context.StatusText(), note), 1);
@@ -172,21 +182,25 @@ TEST_F(AllLiveTest, NoKeyLeavesYoutubeOut) {
     EXPECT_EQ(context.RunNote(), note);
 }
 
-// Each source's first request waits until the other's has come: searches
-// one after the other would answer neither in time.
+// Each source's first request waits until the others' have come: searches
+// one after the other would answer none in time.
 TEST_F(AllLiveTest, TheSourcesSearchSideBySide) {
     std::atomic<int> metTheOther{0};
     test::RawServer server([&](test::RawServer& self, int fd, const std::string& request) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (self.RequestLines().size() < 2 && std::chrono::steady_clock::now() < deadline) {
+        while (self.RequestLines().size() < 4 && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        if (self.RequestLines().size() >= 2) ++metTheOther;
+        if (self.RequestLines().size() >= 4) ++metTheOther;
         std::string body;
         if (request.find("/youtube/v3/search") != std::string::npos) {
             body = R"({"items":[{"id":{"videoId":"yyyyyyyyyyy"}}]})";
         } else if (request.find("/youtube/v3/videos") != std::string::npos) {
             body = R"({"items":[{"id":"yyyyyyyyyyy","snippet":{"title":"Y"}}]})";
+        } else if (request.find("/api/v1/search/videos") != std::string::npos) {
+            body = R"({"total":900,"data":[{"uuid":"u1","name":"P"}]})";
+        } else if (request.find("/advancedsearch.php") != std::string::npos) {
+            body = R"({"response":{"numFound":900,"docs":[{"identifier":"a1"}]}})";
         } else {
             body = R"({"has_more":true,"list":[{"id":"x1","title":"D"}]})";
         }
@@ -194,10 +208,13 @@ TEST_F(AllLiveTest, TheSourcesSearchSideBySide) {
                                       std::to_string(body.size()) + "\r\n\r\n" + body);
     });
     Point(server.HostPort(), server.HostPort());
-    IniFile(folder / "pelorin.Ini").WriteIni("DAILYMOTION", "Pages", "1");
+    for (const char* section : {"DAILYMOTION", "PEERTUBE", "ARCHIVE"}) {
+        IniFile(folder / "pelorin.Ini").WriteIni(section, "Pages", "1");
+    }
     EXPECT_TRUE(Run("kedi").empty());
-    EXPECT_EQ(context.Results().RowCount(), 2);
-    EXPECT_EQ(metTheOther.load(), 3) << "both first requests, and the videos request after them";
+    EXPECT_EQ(context.Results().RowCount(), 4);
+    EXPECT_EQ(metTheOther.load(), 5)
+        << "the four first requests, and the videos request after them";
 }
 
 // A stop reaches every source's request under way, and the run ends with
@@ -207,10 +224,10 @@ TEST_F(AllLiveTest, AStopEndsEverySource) {
         [](test::RawServer& server, int fd, const std::string&) { server.HoldOpen(fd); });
     Point(silent.HostPort(), silent.HostPort());
     view.onPump = [&] {
-        if (silent.RequestLines().size() == 2) context.StopRequested() = true;
+        if (silent.RequestLines().size() == 4) context.StopRequested() = true;
     };
     EXPECT_TRUE(Run("kedi").empty());
-    EXPECT_EQ(silent.RequestLines().size(), 2u);
+    EXPECT_EQ(silent.RequestLines().size(), 4u);
     EXPECT_EQ(context.Results().RowCount(), 0);
     EXPECT_TRUE(context.StatusText().ends_with(LangDefault("Stop")));
 }

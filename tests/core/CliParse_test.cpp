@@ -115,6 +115,7 @@ TEST(CliSources, TheCommandsTakeAndListTheTablesSources) {
         {"Youtube", true, true},      {"Milliyet", true, true},      {"Google", true, true},
         {"YoutubeLive", false, true}, {"youtubelive", false, false}, {"Vimeo", false, false},
         {"Dailymotion", false, true}, {"AllLive", false, true},      {"alllive", false, false},
+        {"PeerTube", false, true},    {"Archive", false, true},      {"peertube", false, false},
     };
     for (const auto& c : cases) {
         const std::vector<std::string> args = {"--source", c.source, "x"};
@@ -127,7 +128,7 @@ TEST(CliSources, TheCommandsTakeAndListTheTablesSources) {
               std::string::npos)
         << usage.str();
     EXPECT_NE(usage.str().find("search --source Youtube|Milliyet|Google|YoutubeLive|Dailymotion|"
-                               "AllLive [--ini FILE] TEXT\n"),
+                               "PeerTube|Archive|AllLive [--ini FILE]"),
               std::string::npos)
         << usage.str();
 }

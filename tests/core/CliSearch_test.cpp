@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
 
+#include "app/cli/CliOutput.h"
 #include "app/cli/SearchCommand.h"
 #include "settings/IniFile.h"
 #include "tests/core/DemoCatalog.h"
@@ -233,10 +235,14 @@ TEST_F(CliSearch, AllLiveSources) {
     ini.WriteIni("YOUTUBEAPI", "Host", "http://" + server.HostPort());
     ini.WriteIni("YOUTUBEAPI", "Key", "demo");
     ini.WriteIni("DAILYMOTION", "Host", "http://" + server.HostPort());
+    ini.WriteIni("PEERTUBE", "Host", "http://" + server.HostPort());
+    ini.WriteIni("ARCHIVE", "Host", "http://" + server.HostPort());
     const int matches = std::min(test::DemoMatches("kedi"), 100);
     EXPECT_EQ(Run({"--source", "AllLive", "kedi"}), 0) << err_.str();
-    EXPECT_EQ(test::Occurrences(out_.str(), "\tDailymotion\n"), matches);
-    EXPECT_EQ(test::Occurrences(out_.str(), "\tYoutubeLive\n"), matches);
+    for (const char* source :
+         {"\tDailymotion\n", "\tYoutubeLive\n", "\tPeerTube\n", "\tArchive\n"}) {
+        EXPECT_EQ(test::Occurrences(out_.str(), source), matches) << source;
+    }
     const std::vector<long long> views = Views(out_.str());
     EXPECT_TRUE(std::is_sorted(views.rbegin(), views.rend()));
     EXPECT_TRUE(err_.str().starts_with("status: Bulunan: ")) << err_.str();
@@ -255,7 +261,7 @@ TEST_F(CliSearch, AllLiveSources) {
     EXPECT_EQ(Run({"--source", "AllLive", "kedi"}), 0);
     EXPECT_EQ(test::Occurrences(out_.str(), "\tDailymotion\n"), matches);
     EXPECT_EQ(err_.str(), "status: YouTube (canlı) aranmadı: API anahtarı yok. Bulunan: " +
-                              std::to_string(matches) + "Arama Tamamlandı\n");
+                              std::to_string(3 * matches) + "Arama Tamamlandı\n");
 }
 
 // A host that cannot be reached is the run's error, with the host and the
@@ -307,6 +313,87 @@ TEST_F(CliSearch, UsageErrors) {
     EXPECT_EQ(Run({"--source", "Google"}), 2);
     EXPECT_EQ(Run({"--source", "Google", "kedi", "oyunu"}), 2);
     EXPECT_EQ(Run({"--source", "Vimeo", "kedi"}), 2);
+    for (const std::vector<std::string>& bad : {
+             std::vector<std::string>{"--source", "PeerTube", "--sort", "newest", "kedi"},
+             {"--source", "PeerTube", "--date", "decade", "kedi"},
+             {"--source", "PeerTube", "--duration", "Short", "kedi"},
+             {"--source", "PeerTube", "kedi", "--sort"},
+         }) {
+        err_.str("");
+        EXPECT_EQ(Run(bad), 2) << bad[3];
+        EXPECT_TRUE(err_.str().starts_with("usage: ")) << err_.str();
+    }
+    // The filters are a live source's: for another, an error before any page.
+    for (const char* source : {"Google", "Youtube", "Milliyet"}) {
+        err_.str("");
+        EXPECT_EQ(Run({"--source", source, "--date", "week", "kedi"}), 2);
+        EXPECT_EQ(err_.str(),
+                  std::string("error: --sort, --date and --duration are for the live sources only, "
+                              "not ") +
+                      source + "\n");
+    }
+}
+
+// One JSON object a row, its keys in their order, UTF-8; the same rows as
+// the tab-separated lines, which the option leaves as they were.
+TEST_F(CliSearch, JsonRows) {
+    test::DemoServer server;
+    IniFile ini(IniPath());
+    ini.WriteIni("PEERTUBE", "Host", "http://" + server.HostPort());
+    ini.WriteIni("DAILYMOTION", "Host", "http://" + server.HostPort());
+    ini.WriteIni("DAILYMOTION", "Watch", "https://www.dailymotion.com/video/");
+    EXPECT_EQ(Run({"--source", "Dailymotion", "kedi"}), 0);
+    const std::string tabs = out_.str();
+    out_.str("");
+    EXPECT_EQ(Run({"--json", "--source", "Dailymotion", "kedi"}), 0) << err_.str();
+    std::istringstream lines(out_.str()), tabLines(tabs);
+    std::string line, tabLine;
+    int rows = 0;
+    while (std::getline(lines, line)) {
+        ASSERT_TRUE(std::getline(tabLines, tabLine));
+        const auto json = nlohmann::ordered_json::parse(line);
+        std::vector<std::string> keys;
+        for (const auto& item : json.items()) keys.push_back(item.key());
+        EXPECT_EQ(keys, (std::vector<std::string>{"video", "title", "duration", "description",
+                                                  "tags", "views", "picture", "source", "watch",
+                                                  "channel", "channelId", "published"}));
+        EXPECT_TRUE(json["views"].is_number_integer());
+        const std::string video = json["video"];
+        EXPECT_TRUE(tabLine.starts_with(video + "\t" + json["title"].get<std::string>() + "\t"))
+            << tabLine;
+        EXPECT_EQ(json["source"], "Dailymotion");
+        EXPECT_EQ(json["watch"], "https://www.dailymotion.com/video/" + video);
+        EXPECT_FALSE(json["channel"].get<std::string>().empty());
+        EXPECT_FALSE(json["channelId"].get<std::string>().empty());
+        EXPECT_FALSE(json["published"].get<std::string>().empty());
+        ++rows;
+    }
+    EXPECT_EQ(rows, test::DemoMatches("kedi"));
+    EXPECT_FALSE(std::getline(tabLines, tabLine));
+
+    // A result-page row has no live fields: empty strings, never null.
+    UseHost(server.HostPort());
+    out_.str("");
+    EXPECT_EQ(Run({"--json", "--source", "Youtube", "kedi"}), 0) << err_.str();
+    std::istringstream pageLines(out_.str());
+    ASSERT_TRUE(std::getline(pageLines, line));
+    const auto first = nlohmann::json::parse(line);
+    EXPECT_EQ(first["source"], "Youtube");
+    EXPECT_EQ(first["watch"], "");
+    EXPECT_EQ(first["published"], "");
+
+    // Control characters are escaped, and the text is UTF-8.
+    ResultTable table;
+    table.Open();
+    table.Append();
+    table.SetString(ResultField::BASLIK, "\x1B[2J\x7F \xFE\xFD\"q\"");
+    table.Post();
+    std::ostringstream json;
+    PrintJsonRows(json, table);
+    EXPECT_EQ(json.str(),
+              "{\"video\":\"\",\"title\":\"\\u001b[2J\\u007f şı\\\"q\\\"\",\"duration\":\"\","
+              "\"description\":\"\",\"tags\":\"\",\"views\":0,\"picture\":\"\",\"source\":\"\","
+              "\"watch\":\"\",\"channel\":\"\",\"channelId\":\"\",\"published\":\"\"}\n");
 }
 
 TEST_F(CliSearch, AnErrorEndsWithExitStatus1) {

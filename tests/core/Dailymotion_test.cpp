@@ -70,7 +70,8 @@ TEST_F(DailymotionTest, TheRequestAsksForTheFieldsOfEachPage) {
         EXPECT_EQ(fetcher.asked[k - 1],
                   "https://api.example/videos?search=kedi%20%C5%9Fark%C4%B1%26%3D%3F"
                   "&fields=id%2Ctitle%2Cdescription%2Cduration%2Cviews_total%2C"
-                  "thumbnail_120_url%2Ctags&limit=50&page=" +
+                  "thumbnail_120_url%2Ctags%2Cowner.id%2Cowner.screenname%2Ccreated_time"
+                  "&limit=50&page=" +
                       std::to_string(k));
     }
     EXPECT_EQ(context.TotalFound(), 3);
@@ -96,7 +97,8 @@ TEST_F(DailymotionTest, EveryFieldOfARow) {
     fetcher.replies = {Ok(Page({
         R"("id":"x8abc12","title":"Kedi şarkısı 🐱 İğdır","description":"Çok güzel\nbir video",)"
         R"("duration":253,"views_total":3000000000,)"
-        R"("thumbnail_120_url":"https:\/\/s1.dmcdn.net\/v\/x120.jpg","tags":["kedi","şarkı",7,"müzik"])",
+        R"("thumbnail_120_url":"https:\/\/s1.dmcdn.net\/v\/x120.jpg","tags":["kedi","şarkı",7,"müzik"],)"
+        R"("owner.id":"x2kedi","owner.screenname":"Kedi Dünyası 🐱","created_time":1700000000)",
     }))};
     EXPECT_EQ(Run(), "");
     const ResultRow& row = OnlyRow();
@@ -108,6 +110,10 @@ TEST_F(DailymotionTest, EveryFieldOfARow) {
     EXPECT_EQ(row.HIT, 3000000000);  // above 2^31
     EXPECT_EQ(row.RESIM, "https://s1.dmcdn.net/v/x120.jpg");
     EXPECT_EQ(row.SOURCE, "Dailymotion");
+    EXPECT_EQ(row.IZLE, "https://www.dailymotion.com/video/x8abc12");
+    EXPECT_EQ(row.KANAL, T("Kedi Dünyası ?"));
+    EXPECT_EQ(row.KANALID, "x2kedi");
+    EXPECT_EQ(row.YAYIN, "1700000000");
 }
 
 // What an item may leave out or give in another type: an empty field, or 0
@@ -139,6 +145,8 @@ TEST_F(DailymotionTest, MissingAndOddFieldsGiveEmptyValues) {
         EXPECT_EQ(row.TAGS, "");
         EXPECT_EQ(row.SURE, "");
         EXPECT_EQ(row.RESIM, "");
+        EXPECT_EQ(row.KANAL, "");
+        EXPECT_EQ(row.YAYIN, "");
     }
 }
 
@@ -335,6 +343,10 @@ TEST(DailymotionDemo, FindsTheCatalogueThroughTheSearchRun) {
         EXPECT_EQ(row.SOURCE, "Dailymotion");
         EXPECT_EQ(row.RESIM, server.Url("/dm/thumb/" + row.VIDEO + ".jpg"));
         EXPECT_FALSE(row.BASLIK.empty());
+        EXPECT_EQ(row.IZLE, "https://www.dailymotion.com/video/" + row.VIDEO);
+        EXPECT_FALSE(row.KANAL.empty());
+        EXPECT_FALSE(row.KANALID.empty());
+        EXPECT_FALSE(row.YAYIN.empty());
         if (r > 0) {
             EXPECT_GE(rows.Row(r - 1).HIT, row.HIT);
         }

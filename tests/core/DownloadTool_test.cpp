@@ -117,6 +117,26 @@ TEST(WatchPageAddressTest, TheIdGoesPercentEncoded) {
     }
 }
 
+// A live row's own watch page goes to the tool when it is an allowed
+// address; else the source's watch start and the id.
+TEST(WatchPageAddressTest, ARowsOwnWatchPageFirst) {
+    const struct {
+        std::string watch, address;
+    } cases[] = {
+        {"https://peertube.example/w/kk9", "https://peertube.example/w/kk9"},
+        {"http://127.0.0.1:8461/details/pelorin-film-1",
+         "http://127.0.0.1:8461/details/pelorin-film-1"},
+        {"", "https://sepiasearch.org/w/kk%209"},
+        {"javascript:alert(1)", "https://sepiasearch.org/w/kk%209"},
+        {"https://peertube.example/w/a b", "https://sepiasearch.org/w/kk%209"},
+        {"file:///etc/passwd", "https://sepiasearch.org/w/kk%209"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ToolWatchAddress("https://sepiasearch.org/w/", "kk 9", c.watch), c.address)
+            << c.watch;
+    }
+}
+
 TEST(EnvironmentValueTest, TheNamedVariableOnly) {
     const std::vector<std::string> env = {"PATHX=/x", "PATH", "PATH=/a:/b", "PATH=/later"};
     EXPECT_EQ(EnvironmentValue(env, "PATH"), "/a:/b");

@@ -308,6 +308,81 @@ TEST_F(FavoritesTest, AddWaitsOutAShortLock) {
     EXPECT_EQ(again.Row(0).caption, "waited");
 }
 
+// A live row's favourite keeps its watch address, channel and published
+// time.
+TEST_F(FavoritesTest, ALiveFavouriteKeepsItsChannelAndWatchPage) {
+    ResultRow row = Result("Kedi", "PeerTube", "kkGMgK9ZtnKfYAgnEtQxbv");
+    row.IZLE = "https://peertube.example/w/kkGMgK9ZtnKfYAgnEtQxbv";
+    row.KANAL = T("Kedi Dünyası");
+    row.KANALID = "kedi_dunyasi@peertube.example";
+    row.YAYIN = "2024-05-01T10:20:30.000Z";
+    {
+        FavoritesStore store(Options());
+        store.Open(file_);
+        store.Add(row);
+        EXPECT_EQ(store.CurrentRow().channelId, row.KANALID);
+    }
+    RawDb raw(file_);
+    EXPECT_EQ(raw.Text("SELECT CHANNEL FROM FAVORITES"), "Kedi Dünyası");
+    FavoritesStore store(Options());
+    store.Open(file_);
+    ASSERT_EQ(store.RowCount(), 1);
+    const Favorite& f = store.Row(0);
+    EXPECT_EQ(f.watch, row.IZLE);
+    EXPECT_EQ(f.channel, row.KANAL);
+    EXPECT_EQ(f.channelId, row.KANALID);
+    EXPECT_EQ(f.published, row.YAYIN);
+}
+
+// A file made before the live columns: opened, it gains them in place and
+// keeps every row and its picture; while another copy holds it for writing
+// it is used as it is, and gains them on a later opening.
+TEST(FavoritesUpgrade, AnOlderFileGainsTheLiveColumnsKeepingEveryRow) {
+    test::TempFolder folder;
+    const fs::path file = folder.Path() / "Tarvesk.sys";
+    {
+        RawDb old(file);
+        old.Exec(
+            "CREATE TABLE FAVORITES (\"KEY\" INTEGER PRIMARY KEY AUTOINCREMENT, VIDEO TEXT, "
+            "CAPTION TEXT, PICTURE BLOB, DURATION TEXT, VIEWS INTEGER, \"DATE\" TEXT, "
+            "SOURCE TEXT, CATEGORY TEXT, IMG BLOB);"
+            "INSERT INTO FAVORITES (VIDEO, CAPTION, VIEWS, \"DATE\", SOURCE, IMG) VALUES "
+            "('a1', 'Bir', 5, '2020-01-02 00:00:00', 'Youtube', x'FFD8FFD9'),"
+            "('x8abc', 'İki', 3000000000, '2021-01-02 00:00:00', 'Dailymotion', NULL);");
+    }
+    {
+        RawDb writer(file);
+        writer.Exec("BEGIN IMMEDIATE");
+        FavoritesStore store({50ms, FixedNow});
+        store.Open(file);
+        ASSERT_EQ(store.RowCount(), 2);
+        EXPECT_EQ(store.Row(1).caption, T("İki"));
+        EXPECT_EQ(store.Row(1).watch, "");
+        writer.Exec("COMMIT");
+    }
+    FavoritesStore store({5000ms, FixedNow});
+    store.Open(file);
+    ASSERT_EQ(store.RowCount(), 2);
+    EXPECT_EQ(store.Row(0).video, "a1");
+    EXPECT_EQ(store.Row(0).img, std::string("\xFF\xD8\xFF\xD9"));
+    EXPECT_EQ(store.Row(1).views, 3'000'000'000);
+    EXPECT_EQ(store.Row(1).channel, "");
+    ResultRow live = Result("Üç", "Archive", "pelorin-film-1");
+    live.IZLE = "https://archive.org/details/pelorin-film-1";
+    live.KANAL = "Prelinger";
+    store.Add(live);
+    store.Close();
+    RawDb raw(file);
+    EXPECT_EQ(raw.Text("SELECT count(*) FROM pragma_table_info('FAVORITES') WHERE name IN "
+                       "('WATCH', 'CHANNEL', 'CHANNELID', 'PUBLISHED')"),
+              "4");
+    EXPECT_EQ(raw.Text("SELECT count(*) FROM FAVORITES"), "3");
+    EXPECT_EQ(raw.Text("SELECT WATCH FROM FAVORITES WHERE VIDEO = 'pelorin-film-1'"), live.IZLE);
+    store.Open(file);  // and opened again, nothing to add
+    ASSERT_EQ(store.RowCount(), 3);
+    EXPECT_EQ(store.Row(2).channel, "Prelinger");
+}
+
 TEST_F(FavoritesTest, SchemaToolNeverReplacesAnExistingFile) {
     test::WriteFileBytes(dir_ / "mine.sys", "keep me");
     EXPECT_TRUE(CreateFavoritesFile(kSchema, dir_ / "mine.sys") ==

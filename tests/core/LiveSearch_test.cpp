@@ -438,6 +438,13 @@ TEST(LiveSearchDemo, FindsTheCatalogueThroughTheSearchRun) {
     const ResultTable& rows = context.Results();
     EXPECT_EQ(rows.RowCount(), test::DemoMatches("kedi"));
     for (int r = 1; r < rows.RowCount(); ++r) EXPECT_GE(rows.Row(r - 1).HIT, rows.Row(r).HIT);
+    for (int r = 0; r < rows.RowCount(); ++r) {
+        const ResultRow& row = rows.Row(r);
+        EXPECT_EQ(row.IZLE, "https://www.youtube.com/watch?v=" + row.VIDEO);
+        EXPECT_FALSE(row.KANAL.empty());
+        EXPECT_TRUE(row.KANALID.starts_with("UC")) << row.KANALID;
+        EXPECT_EQ(row.YAYIN.size(), 20u) << row.YAYIN;
+    }
     EXPECT_EQ(server.Log().find("GET /results"), std::string::npos) << "no page scraped";
     EXPECT_NE(context.StatusText().find(LangDefault("Stop")), std::string::npos);
 }

@@ -142,6 +142,53 @@ TEST(PlayerAddress, DailymotionPlaysAndLinksFromItsSettings) {
     EXPECT_FALSE(std::filesystem::exists(none.Path())) << "nothing is written";
 }
 
+// PeerTube and the Internet Archive play from their Host's player; a
+// PeerTube row found through a search index plays on the instance its own
+// watch page names, and only an address of that form counts.
+TEST(PlayerAddress, TheKeylessSourcesPlayFromTheirHosts) {
+    test::TempFolder folder;
+    const IniFile none(folder / "none.Ini");
+    const std::string page = "http://m/Pelorin/player.asp";
+    const struct {
+        std::string source, id, watch, played;
+    } cases[] = {
+        {"PeerTube", "kk9", "", "https://sepiasearch.org/videos/embed/kk9?autoplay=1"},
+        {"PeerTube", "kk9", "https://tube.example/w/kk9",
+         "https://tube.example/videos/embed/kk9?autoplay=1"},
+        {"PeerTube", "kk9", "http://127.0.0.1:9/w/kk9",
+         "http://127.0.0.1:9/videos/embed/kk9?autoplay=1"},
+        {"PeerTube", "kk9", "http://tube.example/w/kk9",
+         "https://sepiasearch.org/videos/embed/kk9?autoplay=1"},  // http elsewhere: not used
+        {"PeerTube", "kk9", "https://tube.example/w/other",
+         "https://sepiasearch.org/videos/embed/kk9?autoplay=1"},
+        {"PeerTube", "kk9", "https://tube.example/a/b/w/kk9",
+         "https://sepiasearch.org/videos/embed/kk9?autoplay=1"},  // no plain host
+        {"Archive", "film_1", "https://other.example/details/film_1",
+         "https://archive.org/embed/film_1?autoplay=1"},  // the archive has one host
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.watch);
+        EXPECT_EQ(VideoPlayerAddress(none, page, c.id, c.source, "t", c.watch), c.played);
+    }
+    EXPECT_EQ(WatchAddress("https://archive.org/embed/film_1?autoplay=1", none),
+              "https://archive.org/details/film_1");
+    // The link under the player opens the instance's own watch page.
+    const struct {
+        std::string shown, opened;
+    } links[] = {
+        {"https://tube.example/videos/embed/kk9?autoplay=1", "https://tube.example/w/kk9"},
+        {"https://sepiasearch.org/videos/embed/kk9?autoplay=1", "https://sepiasearch.org/w/kk9"},
+        {"https://tube.example/videos/embed/k%20k?autoplay=1",
+         "https://tube.example/videos/embed/k%20k?autoplay=1"},
+        {"http://tube.example/videos/embed/kk9?autoplay=1",
+         "http://tube.example/videos/embed/kk9?autoplay=1"},
+        {"https://tube.example/x/videos/embed/kk9?autoplay=1",
+         "https://tube.example/x/videos/embed/kk9?autoplay=1"},
+    };
+    for (const auto& c : links) EXPECT_EQ(WatchAddress(c.shown, none), c.opened) << c.shown;
+    EXPECT_FALSE(std::filesystem::exists(none.Path())) << "nothing is written";
+}
+
 TEST(PlayerAddress, ValuesReachThePageWhole) {
     const struct {
         std::string id, source, title;

@@ -19,6 +19,9 @@ TEST(SavedState, EveryValueSurvivesAWriteAndARead) {
     state.ch2 = true;
     state.flvFolder = "/home/kullanıcı/Videolar";
     state.columns = {120, 0, 65};
+    state.liveSort = "date";
+    state.liveDate = "week";
+    state.liveDuration = "long";
     state.Write(ini);
 
     const SavedState back = SavedState::Read(ini);
@@ -33,6 +36,9 @@ TEST(SavedState, EveryValueSurvivesAWriteAndARead) {
     EXPECT_EQ(back.ch2, true);
     EXPECT_EQ(back.flvFolder, "/home/kullanıcı/Videolar");
     EXPECT_EQ(back.columns, (std::vector<int>{120, 0, 65}));
+    EXPECT_EQ(back.liveSort, "date");
+    EXPECT_EQ(back.liveDate, "week");
+    EXPECT_EQ(back.liveDuration, "long");
 }
 
 TEST(SavedState, HandEditedNonsenseReadsAsNotRemembered) {
@@ -40,7 +46,8 @@ TEST(SavedState, HandEditedNonsenseReadsAsNotRemembered) {
     const auto path = folder / "pelorin.Ini";
     test::WriteFileBytes(path,
                          "[STATE]\r\nLeft=10\r\nTop=x\r\nWidth=800\r\nHeight=600\r\n"
-                         "Maximised=yes\r\nNode=../etc]\r\nCh1=2\r\nColumns=100,-5,abc,70\r\n");
+                         "Maximised=yes\r\nNode=../etc]\r\nCh1=2\r\nColumns=100,-5,abc,70\r\n"
+                         "LiveSort=../x\r\nLiveDate=\r\n");
     const SavedState state = SavedState::Read(IniFile(path));
     EXPECT_FALSE(state.geometry);  // one part is bad: the whole place is
     EXPECT_FALSE(state.maximised);
@@ -48,6 +55,9 @@ TEST(SavedState, HandEditedNonsenseReadsAsNotRemembered) {
     EXPECT_FALSE(state.ch1);
     EXPECT_FALSE(state.ch2);
     EXPECT_EQ(state.columns, (std::vector<int>{100, 0, 0, 70}));
+    EXPECT_EQ(state.liveSort, "");
+    EXPECT_EQ(state.liveDate, "");
+    EXPECT_EQ(state.liveDuration, "");
 }
 
 TEST(SavedState, AFolderCodePage1254CannotHoldIsNotRemembered) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "search/SearchRun.h"
+#include "search/Sources.h"
 #include "settings/Language.h"
 #include "settings/PageLoader.h"
 #include "tests/core/DemoServer.h"
@@ -75,11 +76,15 @@ class PollEvents : public TransferEvents {
 class SearchByEventsTest : public ::testing::Test {
   protected:
     // Every web host and both live sources at `host`.
+    // Every live source's API at `host`.
     void Point(const std::string& host, const std::string& key = "demo") {
         const IniFile ini(folder / "pelorin.Ini");
-        ini.WriteIni("YOUTUBEAPI", "Host", "http://" + host);
+        for (const Source& source : Sources()) {
+            if (source.kind == SourceKind::Api && !source.aggregate) {
+                ini.WriteIni(source.section, source.hostKey, "http://" + host);
+            }
+        }
         ini.WriteIni("YOUTUBEAPI", "Key", key);
-        ini.WriteIni("DAILYMOTION", "Host", "http://" + host);
         host_ = host;
     }
 
@@ -189,7 +194,13 @@ TEST_F(SearchByEventsTest, AStopEndsTheRunBeforeItReturns) {
         const std::size_t before = silent.RequestLines().size();
         auto run = EventRun(context, loader);
         ASSERT_TRUE(run->Start());
-        const std::size_t asked = std::string_view(source) == "AllLive" ? 2 : 1;
+        // All live sources: one request each, at once.
+        std::size_t asked = 1;
+        if (std::string_view(source) == "AllLive") {
+            asked = static_cast<std::size_t>(std::count_if(
+                Sources().begin(), Sources().end(),
+                [](const Source& s) { return s.kind == SourceKind::Api && !s.aggregate; }));
+        }
         const auto deadline = Clock::now() + 10s;
         while (silent.RequestLines().size() < before + asked && Clock::now() < deadline) {
             for (PollEvents* loop : loops) loop->Turn();

@@ -213,7 +213,8 @@ TEST(YoutubeApi, VideoAnswers) {
     const auto read = ReadVideosAnswer(R"({"items": [
         {"id": "aaaaaaaaaaa",
          "snippet": {"title": "Çay &amp; şeker 🙂", "description": "İyi\nvideo",
-                     "tags": ["kedi", 4, "ağaç"],
+                     "tags": ["kedi", 4, "ağaç"], "channelTitle": "Kedi Dünyası",
+                     "channelId": "UCkedi", "publishedAt": "2024-05-01T10:20:30Z",
                      "thumbnails": {"default": {"url": "https://i.ytimg.com/vi/a/default.jpg"}}},
          "contentDetails": {"duration": "PT4M13S"},
          "statistics": {"viewCount": "3000000000"}},
@@ -230,6 +231,11 @@ TEST(YoutubeApi, VideoAnswers) {
     EXPECT_EQ(a.thumbnail, "https://i.ytimg.com/vi/a/default.jpg");
     EXPECT_EQ(a.duration, "PT4M13S");
     EXPECT_EQ(a.views, 3000000000);  // above 2^31
+    EXPECT_EQ(a.channel, "Kedi Dünyası");
+    EXPECT_EQ(a.channelId, "UCkedi");
+    EXPECT_EQ(a.published, "2024-05-01T10:20:30Z");
+    EXPECT_EQ((*read)[1].channel, "");
+    EXPECT_EQ((*read)[1].published, "");
     EXPECT_EQ((*read)[1].views, 0);
     EXPECT_EQ((*read)[1].tags, "");
     EXPECT_EQ((*read)[2].views, 0);

@@ -156,7 +156,9 @@ TEST_F(LanguageTest, EnglishWithFullSectionShowsEnglishAndWritesOnlyTheLanguage)
     auto* tree = Find<QTreeWidget>("Tree1");
     EXPECT_EQ(NodeAt(tree, 4)->text(0), QStringLiteral("YouTube (live)"));
     EXPECT_EQ(NodeAt(tree, 5)->text(0), QStringLiteral("Dailymotion"));
-    EXPECT_EQ(NodeAt(tree, 6)->text(0), QStringLiteral("All live sources"));
+    EXPECT_EQ(NodeAt(tree, 6)->text(0), QStringLiteral("PeerTube"));
+    EXPECT_EQ(NodeAt(tree, 7)->text(0), QStringLiteral("Internet Archive"));
+    EXPECT_EQ(NodeAt(tree, 8)->text(0), QStringLiteral("All live sources"));
     ExpectCopies();
     std::string onlyLanguage = shipped;
     onlyLanguage.replace(onlyLanguage.find("LANGUAGE=TR"), 11, "LANGUAGE=ENG");
@@ -167,7 +169,9 @@ TEST_F(LanguageTest, EnglishWithFullSectionShowsEnglishAndWritesOnlyTheLanguage)
     EXPECT_EQ(ShownTexts(), turkish);
     EXPECT_EQ(NodeAt(tree, 4)->text(0), QStringLiteral("YouTube (canlı)"));
     EXPECT_EQ(NodeAt(tree, 5)->text(0), QStringLiteral("Dailymotion"));
-    EXPECT_EQ(NodeAt(tree, 6)->text(0), QStringLiteral("Tüm canlı kaynaklar"));
+    EXPECT_EQ(NodeAt(tree, 6)->text(0), QStringLiteral("PeerTube"));
+    EXPECT_EQ(NodeAt(tree, 7)->text(0), QStringLiteral("Internet Archive"));
+    EXPECT_EQ(NodeAt(tree, 8)->text(0), QStringLiteral("Tüm canlı kaynaklar"));
     EXPECT_EQ(SettingsBytes(), shipped);
     EXPECT_TRUE(dialogs.boxes.empty());
 }

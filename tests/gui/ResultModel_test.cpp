@@ -2,10 +2,12 @@
 #include "search/qt/ResultModel.h"
 
 #include <QAbstractItemModelTester>
+#include <QHeaderView>
 #include <QSignalSpy>
 
 #include "search/ResultTable.h"
 #include "search/qt/ResultGrid.h"
+#include "settings/Codec.h"
 #include "settings/qt/QtText.h"
 #include "tests/gui/GuiTestKit.h"
 
@@ -209,6 +211,57 @@ TEST_F(ResultModelTest, SortingKeepsPersistentIndexesOnTheirRows) {
     EXPECT_EQ(table.CurrentRow().BASLIK, "gamma");
     EXPECT_FALSE(model.SortBy(ResultModel::SOURCE));
     EXPECT_EQ(layout.count(), 2);
+}
+
+// A live row's channel and day: the day of its published time in the
+// local zone, in the language's form, whatever form the service wrote it
+// in; the "Yayın" header sorts by that time, newest first; rows of other
+// sources leave the two columns hidden.
+TEST_F(ResultModelTest, ALiveRowsChannelAndDay) {
+    table.Open();
+    ResultGrid grid(&model);
+    Store("plain", 1);
+    EXPECT_TRUE(grid.isColumnHidden(ResultModel::KANAL));
+    EXPECT_TRUE(grid.isColumnHidden(ResultModel::YAYIN));
+    const struct {
+        const char* published;
+        std::int64_t views;
+    } rows[] = {{"2024-05-01T12:20:30.000Z", 3}, {"1699963200", 2}, {"yesterday", 4}};
+    for (const auto& r : rows) {
+        table.Insert();
+        table.SetString(ResultField::BASLIK, r.published);
+        table.SetString(ResultField::KANAL, codec::T("Kedi Dünyası"));
+        table.SetString(ResultField::YAYIN, r.published);
+        table.SetInteger(ResultField::HIT, r.views);
+        table.Post();
+    }
+    EXPECT_FALSE(grid.isColumnHidden(ResultModel::KANAL));
+    EXPECT_FALSE(grid.isColumnHidden(ResultModel::YAYIN));
+    const auto day = [&](int row) {
+        return model.data(model.index(row, ResultModel::YAYIN)).toString();
+    };
+    // By views: yesterday (4), 2024 (3), 2023 (2), plain (1); the days are
+    // at noon UTC, the same day in any zone within 11 hours.
+    EXPECT_EQ(model.data(model.index(1, ResultModel::KANAL)).toString(), u"Kedi Dünyası");
+    EXPECT_EQ(day(1), u"01.05.2024");
+    EXPECT_EQ(day(2), u"14.11.2023");
+    EXPECT_EQ(day(0), u"yesterday") << "as it came";
+    EXPECT_EQ(model.data(model.index(1, ResultModel::YAYIN), Qt::ToolTipRole).toString(),
+              u"2024-05-01T12:20:30.000Z");
+    model.SetLanguage("ENG");
+    EXPECT_EQ(day(1), u"1 May 2024");
+    EXPECT_EQ(day(2), u"14 Nov 2023");
+    EXPECT_EQ(model.headerData(ResultModel::YAYIN, Qt::Horizontal).toString(), u"Yayın");
+    EXPECT_EQ(model.headerData(ResultModel::KANAL, Qt::Horizontal).toString(), u"Kanal");
+
+    EXPECT_TRUE(model.SortBy(ResultModel::YAYIN));
+    EXPECT_EQ(Title(0), u"2024-05-01T12:20:30.000Z");
+    EXPECT_EQ(Title(1), u"1699963200");
+    EXPECT_TRUE(model.SortBy(ResultModel::YAYIN));  // oldest first, the unknown still last
+    EXPECT_EQ(Title(0), u"1699963200");
+    EXPECT_EQ(Title(2), u"plain");
+    EXPECT_EQ(Title(3), u"yesterday");
+    EXPECT_FALSE(model.SortBy(ResultModel::KANAL));
 }
 
 }  // namespace

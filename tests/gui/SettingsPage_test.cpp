@@ -87,10 +87,14 @@ TEST_F(SettingsPageTest, EachControlWritesTheFileAndTakesEffectAtOnce) {
     // Spin boxes: written as they change.
     Find<QSpinBox>("setNumber_YOUTUBEAPI_Pages")->setValue(5);
     Find<QSpinBox>("setNumber_DAILYMOTION_Pages")->setValue(7);
+    Find<QSpinBox>("setNumber_PEERTUBE_Pages")->setValue(4);
+    Find<QSpinBox>("setNumber_ARCHIVE_Pages")->setValue(10);
     Find<QSpinBox>("setNumber_LOADER_TimeLimit")->setValue(12);
     Find<QSpinBox>("setNumber_LOADER_SizeLimit")->setValue(3);
     EXPECT_EQ(Stored("YOUTUBEAPI", "Pages"), "5");
     EXPECT_EQ(Stored("DAILYMOTION", "Pages"), "7");
+    EXPECT_EQ(Stored("PEERTUBE", "Pages"), "4");
+    EXPECT_EQ(Stored("ARCHIVE", "Pages"), "10");
     EXPECT_EQ(Stored("LOADER", "TimeLimit"), "12");
     EXPECT_EQ(Stored("LOADER", "SizeLimit"), "3");
     EXPECT_EQ(window->Session().LoaderLimits().timeLimit, std::chrono::seconds(12));

@@ -148,7 +148,7 @@ TEST_F(StartupTest, SilentMakerServerDoesNotHoldTheWindow) {
     auto* tree = Find<QTreeWidget>("Tree1");
     ClickNode(tree, NodeAt(tree, 3));
     EXPECT_EQ(window->Session().SearchSource(), "Google");
-    ClickNode(tree, NodeAt(tree, 8));
+    ClickNode(tree, NodeAt(tree, 10));  // FLV Player
     EXPECT_EQ(window->Page1()->currentWidget(), window->Tab(4));
     window->Ch2()->setChecked(true);
     window->cxlistCellDblClick();
@@ -199,12 +199,13 @@ TEST_F(StartupTest, TreeClicksFollowThePictureNumbers) {
     ASSERT_TRUE(WaitForAddress(window->Web2(), home));
 
     const TreeStep steps[] = {
-        {3, 1, "Google", false, false},     {7, 3, "Google", false, false},
-        {8, 4, "Google", false, false},     {9, 5, "Google", false, false},
-        {2, 1, "Milliyet", false, false},   {9, 5, "Milliyet", false, false},
-        {4, 1, "YoutubeLive", true, false}, {8, 4, "YoutubeLive", true, false},
-        {5, 1, "Dailymotion", true, false}, {6, 1, "AllLive", true, false},
-        {3, 1, "Google", false, false},     {6, 1, "AllLive", true, false},
+        {3, 1, "Google", false, false},     {9, 3, "Google", false, false},
+        {10, 4, "Google", false, false},    {11, 5, "Google", false, false},
+        {2, 1, "Milliyet", false, false},   {11, 5, "Milliyet", false, false},
+        {4, 1, "YoutubeLive", true, false}, {10, 4, "YoutubeLive", true, false},
+        {5, 1, "Dailymotion", true, false}, {6, 1, "PeerTube", true, false},
+        {7, 1, "Archive", true, false},     {8, 1, "AllLive", true, false},
+        {3, 1, "Google", false, false},     {8, 1, "AllLive", true, false},
         {0, 1, "Youtube", true, true},      {3, 1, "Google", false, false},
         {1, 1, "Youtube", true, true},      {1, 1, "Youtube", true, true},
     };

@@ -75,7 +75,7 @@ TEST_F(X11WindowTitles, ScreenshotOfTheDemoFlvPlaying) {
     TempFolder videos;
     WriteFileBytes(videos / "demo.flv", demo::FlvVideo("screenshot"));
     auto* tree = FindWidget<QTreeWidget>(window, "Tree1");
-    ClickNode(tree, NodeAt(tree, 8));
+    ClickNode(tree, NodeAt(tree, 10));  // FLV Player
     ASSERT_EQ(window->Page1()->currentWidget(), window->Tab(4));
     window->FlvPlayer().PlayFile(QString::fromStdString((videos / "demo.flv").string()));
     ASSERT_TRUE(WaitUntil([&] { return !window->FlvPlayer().Listing(); }));  // then it plays

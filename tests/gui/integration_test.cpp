@@ -6,9 +6,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
@@ -17,6 +19,7 @@
 #include <QUrl>
 #include <utility>
 
+#include "app/LiveChoices.h"
 #include "app/Program.h"
 #include "app/StatusBar.h"
 #include "app/TfMain.h"
@@ -32,6 +35,7 @@
 #include "search/qt/ResultModel.h"
 #include "search/qt/ThumbnailCapture.h"
 #include "settings/Codec.h"
+#include "settings/IniFile.h"
 #include "settings/Language.h"
 #include "settings/qt/ClickLabel.h"
 #include "settings/qt/QtText.h"
@@ -158,7 +162,7 @@ class ProgramTest : public ::testing::Test {
         QTest::mouseClick(Find<ClickLabel>("Label4"), Qt::LeftButton);
         ASSERT_FALSE(recorder.Urls().empty());
         EXPECT_EQ(recorder.Urls().back(), watch + id);
-        EXPECT_TRUE(dialogs.boxes.empty());
+        EXPECT_TRUE(dialogs.boxes.empty()) << dialogs.boxes[0].second.toStdString();
     }
 
     // The player address of a row, as the browser shows it once loaded.
@@ -415,7 +419,9 @@ TEST_F(ProgramTest, TheDailymotionSourceFromItsNode) {
     Start();
     auto* tree = Find<QTreeWidget>("Tree1");
     EXPECT_EQ(NodeAt(tree, 5)->text(0), QStringLiteral("Dailymotion"));
-    EXPECT_EQ(NodeAt(tree, 6)->text(0), QStringLiteral("Tüm canlı kaynaklar"));
+    EXPECT_EQ(NodeAt(tree, 6)->text(0), QStringLiteral("PeerTube"));
+    EXPECT_EQ(NodeAt(tree, 7)->text(0), QStringLiteral("Internet Archive"));
+    EXPECT_EQ(NodeAt(tree, 8)->text(0), QStringLiteral("Tüm canlı kaynaklar"));
     ClickNode(tree, NodeAt(tree, 2));
     ClickNode(tree, NodeAt(tree, 5));
     EXPECT_EQ(Main().Session().SearchSource(), "Dailymotion");
@@ -426,6 +432,108 @@ TEST_F(ProgramTest, TheDailymotionSourceFromItsNode) {
     KeepAndPlayAFavourite(server.Url("/embed/video/"));
 }
 
+// PeerTube and the Internet Archive from their nodes, as Dailymotion: Ch1
+// offered, their pictures fetched straight from their addresses, a play
+// from each one's player, and a favourite that plays the same way. Their
+// rows show their channel and day in the grid's own columns.
+TEST_F(ProgramTest, TheKeylessSourcesFromTheirNodes) {
+    // The archive on the demo server under another name: its player's
+    // address starts as the live YouTube source's does on the demo, and the
+    // link under the player would not know whose it is.
+    const std::string archive = "http://localhost:" + std::to_string(server.Port());
+    const struct {
+        int node;
+        const char* source;
+        std::string pictures, embed, watch;
+    } sources[] = {
+        {6, "PeerTube", "GET /lazy-static/thumbnails/", server.Url("/videos/embed/"),
+         server.Url("/w/")},
+        {7, "Archive", "GET /services/img/", archive + "/embed/", archive + "/details/"},
+    };
+    IniFile(exe / "pelorin.Ini").WriteIni("ARCHIVE", "Host", archive);
+    for (const auto& c : sources) {
+        SCOPED_TRACE(c.source);
+        dialogs.boxes.clear();
+        MakeFavouritesFile();
+        Start();
+        auto* tree = Find<QTreeWidget>("Tree1");
+        ClickNode(tree, NodeAt(tree, c.node));
+        EXPECT_EQ(Main().Session().SearchSource(), c.source);
+        EXPECT_TRUE(Main().Ch1()->isVisible());
+        SearchWithDirectPictures(c.source, c.pictures);
+        ResultGrid* grid = Main().Grid();
+        EXPECT_FALSE(grid->isColumnHidden(ResultModel::KANAL));
+        EXPECT_FALSE(grid->isColumnHidden(ResultModel::YAYIN));
+        EXPECT_FALSE(Main().ListModel()->index(0, ResultModel::KANAL).data().toString().isEmpty());
+        EXPECT_TRUE(
+            Main()
+                .ListModel()
+                ->index(0, ResultModel::YAYIN)
+                .data()
+                .toString()
+                .contains(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4}$"))));
+        PlayFromTheEmbedAddress(c.embed, c.watch);
+        KeepAndPlayAFavourite(c.embed);
+        const Favorite& kept = program->fMain().Favourites().Store().Row(0);
+        EXPECT_EQ(kept.watch, c.watch + kept.video);
+        EXPECT_FALSE(kept.channel.empty());
+        Main().close();
+        program.reset();
+        std::filesystem::remove(exe / "Tarvesk.sys");
+    }
+}
+
+// The choices of the search page: shown for a live source, sent with the
+// search, kept across a restart; a date search orders the grid by date;
+// "Daha fazla sonuç" and Ctrl+End on the last row bring the next pages
+// with the first search's text.
+TEST_F(ProgramTest, LiveChoicesAndMoreResults) {
+    MakeFavouritesFile();
+    IniFile(exe / "pelorin.Ini").WriteIni("PEERTUBE", "Pages", "1");
+    Start();
+    auto* tree = Find<QTreeWidget>("Tree1");
+    ClickNode(tree, NodeAt(tree, 3));  // Google: no choices
+    EXPECT_FALSE(Main().LiveChoicesStrip()->isVisible());
+    ClickNode(tree, NodeAt(tree, 6));
+    LiveChoices* choices = Main().LiveChoicesStrip();
+    ASSERT_TRUE(choices->isVisible());
+    EXPECT_EQ(choices->Sort()->itemText(2), QStringLiteral("Tarih"));
+    choices->Sort()->setCurrentIndex(2);      // date
+    choices->Duration()->setCurrentIndex(2);  // medium
+    const QString text = QStringLiteral("a");
+    Search(text, false);
+    const ResultTable& tv = Main().Session().Results();
+    ASSERT_EQ(tv.RowCount(), 50);
+    EXPECT_EQ(Occurrences(server.Log(), "sort=-publishedAt&durationMin=240&durationMax=1200"), 1)
+        << server.Log();
+    EXPECT_EQ(tv.Order().field, ResultField::YAYIN);
+    ASSERT_TRUE(Main().MoreButton()->isVisible());
+    EXPECT_EQ(Main().MoreButton()->text(), QStringLiteral("Daha fazla sonuç"));
+
+    Find<QLineEdit>("Edit1")->setText(QStringLiteral("başka"));
+    QTest::mouseClick(Main().MoreButton(), Qt::LeftButton);
+    EXPECT_TRUE(WaitForSearchEnd(Main()));
+    EXPECT_GT(tv.RowCount(), 50);
+    EXPECT_EQ(Occurrences(server.Log(), "search=a&start=50&count=50&sort=-publishedAt"), 1);
+    const int afterMore = tv.RowCount();
+    if (Main().MoreButton()->isVisible()) {
+        ResultGrid* grid = Main().Grid();
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+        EXPECT_TRUE(WaitForSearchEnd(Main()));
+        EXPECT_GT(tv.RowCount(), afterMore) << "Ctrl+End on the last row";
+    }
+
+    // Kept across a restart.
+    Main().close();
+    program.reset();
+    Start();
+    EXPECT_EQ(Main().LiveChoicesStrip()->Sort()->currentIndex(), 2);
+    EXPECT_EQ(Main().LiveChoicesStrip()->Duration()->currentIndex(), 2);
+    EXPECT_EQ(Main().LiveChoicesStrip()->Date()->currentIndex(), 0);
+    EXPECT_TRUE(dialogs.boxes.empty());
+}
+
 // All live sources: rows of both in the one grid with their pictures; a
 // source that fails leaves the other's rows, and its error comes in one
 // box, named by its source, once the search has ended.
@@ -433,7 +541,7 @@ TEST_F(ProgramTest, AllLiveSourcesFromTheirNode) {
     MakeFavouritesFile();
     Start();
     auto* tree = Find<QTreeWidget>("Tree1");
-    ClickNode(tree, NodeAt(tree, 6));
+    ClickNode(tree, NodeAt(tree, 8));
     EXPECT_EQ(Main().Session().SearchSource(), "AllLive");
     EXPECT_TRUE(Main().Ch1()->isVisible());
     Search(kFewResults, true);
@@ -445,12 +553,12 @@ TEST_F(ProgramTest, AllLiveSourcesFromTheirNode) {
         EXPECT_EQ(DecodeJpeg(tv.Row(r).IMG).size(), QSize(120, 90)) << "row " << r;
     }
     EXPECT_GE(dailymotion, 1);
-    EXPECT_EQ(tv.RowCount(), 2 * dailymotion) << "as many of each";
+    EXPECT_EQ(tv.RowCount(), 4 * dailymotion) << "as many of each";
     EXPECT_TRUE(dialogs.boxes.empty());
 
     IniFile(exe / "pelorin.Ini").WriteIni("YOUTUBEAPI", "Key", "quota");
     Search(kFewResults, false);
-    EXPECT_EQ(tv.RowCount(), dailymotion);
+    EXPECT_EQ(tv.RowCount(), 3 * dailymotion);
     ASSERT_EQ(dialogs.Errors().size(), 1);
     EXPECT_EQ(dialogs.Errors()[0],
               QStringLiteral("YoutubeLive: YouTube API'nin günlük kotası doldu."));

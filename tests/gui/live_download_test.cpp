@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -32,8 +33,10 @@
 #include "settings/IniFile.h"
 #include "settings/Language.h"
 #include "settings/qt/QtText.h"
+#include "settings/qt/WebView.h"
 #include "tests/core/DemoServer.h"
 #include "tests/gui/GuiTestKit.h"
+#include "tests/gui/LibraryTestKit.h"
 
 namespace pelorin::test {
 namespace {
@@ -327,6 +330,66 @@ TEST_F(LiveDownloadTest, AQuotedTitleIsSavedWholeAndPlayedNow) {
     EXPECT_TRUE(WaitUntil([&] {
         return Main().FlvPlayer().FileName() == codec::Cp1254FromUtf8(saved.string());
     })) << Main().FlvPlayer().FileName();
+}
+
+// A favourite of PeerTube and one of the Internet Archive, kept earlier
+// with their rows' watch pages: each plays from its source's player and is
+// saved by the tool from the watch page it kept.
+TEST_F(LiveDownloadTest, FavouritesOfTheKeylessSourcesPlayAndDownloadLater) {
+    const std::string video = "uR2gFqJ0Dpd";
+    const struct {
+        const char* source;
+        std::string id, watch, embed;
+    } kept[] = {
+        {"PeerTube", video, server.Url("/w/" + video), server.Url("/videos/embed/")},
+        {"Archive", "pelorin-film-" + video, server.Url("/details/pelorin-film-" + video),
+         server.Url("/embed/")},
+    };
+    {
+        FavoritesStore store;
+        store.Open(exe / "Tarvesk.sys");
+        for (const auto& favourite : kept) {
+            ResultRow row;
+            row.VIDEO = favourite.id;
+            row.BASLIK = std::string(favourite.source) + " kedi";
+            row.SOURCE = favourite.source;
+            row.IZLE = favourite.watch;
+            row.KANAL = "Pelorin Demo";
+            store.Add(row);
+        }
+    }
+    // The sites' own pages here; the program's own player is tested with the stream pages.
+    IniFile(exe / "pelorin.Ini").WriteIni("PLAYER", "Mode", "page");
+    program = StartProgram(exe.Path(), dialogs, launcher, desktop);
+    Main().Ch2()->setChecked(true);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(kept[i].source);
+        ClickNode(Tree(), Tree()->topLevelItem(1));  // Favoriler
+        FavoritesPage& page = Main().Favourites();
+        QTreeView* grid = page.Grid();
+        const QRect place = grid->visualRect(page.Model()->IndexOfStoreRow(i));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, place.center());
+        ASSERT_TRUE(page.Store().HasCurrent());
+        ASSERT_EQ(page.Store().CurrentRow().watch, kept[i].watch);
+        DoubleClick(grid->viewport(), place.center());
+        EXPECT_TRUE(WaitForAddress(Main().Web2(), kept[i].embed + kept[i].id + "?autoplay=1"))
+            << Main().Web2()->LocationURL();
+
+        ClickNode(Tree(), Tree()->topLevelItem(1));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, place.center());
+        // The demo's file is FLV: it keeps its container's extension.
+        const fs::path target = saves / (std::string(kept[i].source) + ".flv");
+        dialogs.boxes.clear();
+        dialogs.nextFileName =
+            QString::fromStdString((saves / (std::string(kept[i].source) + ".mp4")).string());
+        dialogs.nextAnswer = false;  // not played now
+        QSignalSpy done(&Downloads(), &DownloadController::downloadDone);
+        QTest::mouseClick(page.findChild<QPushButton*>("cxButton12"), Qt::LeftButton);
+        ASSERT_EQ(DownloadEnd(done), QString::fromStdString(target.string()))
+            << (dialogs.boxes.empty() ? "" : dialogs.boxes.back().second.toStdString());
+        EXPECT_EQ(ReadFileBytes(target), DemoFile(video));
+    }
+    EXPECT_TRUE(dialogs.Errors().isEmpty());
 }
 
 }  // namespace
