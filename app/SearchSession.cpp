@@ -214,6 +214,12 @@ void SearchSession::PlayFavourite(bool inner) {
     });
 }
 
+void SearchSession::PlayVideo(bool inner, PlayedVideo video) {
+    texts_.WhenArrived([this, inner, video = std::move(video)] {
+        player_->Play(inner, texts_.PlayerPageURL(), video, Settings());
+    });
+}
+
 void SearchSession::DownloadResult() { Downloads().Start(Results()); }
 
 void SearchSession::DownloadFavourite() { Downloads().Start(favourites_.Store()); }

@@ -91,6 +91,8 @@ class SearchSession : public BasicSearchContext {
     // A play waits for the player page's address.
     void PlayResult(bool inner);
     void PlayFavourite(bool inner);
+    // A video of the library (history, queue, followed channels).
+    void PlayVideo(bool inner, PlayedVideo video);
     void DownloadResult();
     void DownloadFavourite();
     // The downloads panel's cancel button.

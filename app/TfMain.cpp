@@ -19,6 +19,7 @@
 #include "app/StatusBar.h"
 #include "app/WindowStyle.h"
 #include "library/qt/FavoritesPage.h"
+#include "library/qt/LibraryWindow.h"
 #include "library/qt/StreamFinding.h"
 #include "library/qt/TfBrowser.h"
 #include "search/qt/ResultGrid.h"
@@ -87,6 +88,7 @@ void TfMain::ConnectHandlers() {
     On(favourites_, &FavoritesPage::downloadRequested, &TfMain::cxButton12Click);
     On(favourites_, &FavoritesPage::playRequested, &TfMain::cxFavCellDblClick);
     connect(cxlist_, &ResultGrid::focusedRowChanged, this, &TfMain::ShowDescription);
+    ConnectLibrary();
     On(moreButton_, &QPushButton::clicked, &TfMain::MoreResultsClick);
     On(cxlist_, &ResultGrid::lastRowReached, &TfMain::MoreResultsClick);
     connect(status_, &StatusBar::downloadCancelRequested, this,
@@ -109,6 +111,7 @@ void TfMain::Browse(const std::string& url, QWidget* parent) {
 // the window object itself lives on until the event loop has unwound them.
 void TfMain::closeEvent(QCloseEvent* event) {
     SaveState();
+    library_->Close();
     settings_->Close();
     session_->Close();
     QWidget::closeEvent(event);

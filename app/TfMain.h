@@ -20,6 +20,8 @@
 class QCheckBox;
 class QLineEdit;
 class QPlainTextEdit;
+class QAction;
+class QHBoxLayout;
 class QPushButton;
 class QTabWidget;
 class QToolButton;
@@ -34,6 +36,7 @@ class CaptionBar;
 class LiveChoices;
 class ClickLabel;
 class FavoritesPage;
+class LibraryWindow;
 class FlvPlayerPage;
 class LocalPlayer;
 class ToolStreamFinder;
@@ -85,6 +88,7 @@ class TfMain : public QWidget, public SessionView {
     // Controls that the tests and the program's other windows look at.
     TfBrowser& fBrowser() const { return *fBrowser_; }
     FavoritesPage& Favourites() const { return *favourites_; }
+    LibraryWindow& Library() const { return *library_; }
     FlvPlayerPage& FlvPlayer() const { return *flv_; }
     WebView* Web2() const { return web2_; }
     WebView* Web4() const { return web4_; }
@@ -192,6 +196,17 @@ class TfMain : public QWidget, public SessionView {
     void SaveState();
     void RestoreState();
     void RestoreFlvFolder();  // when the FLV page is made
+    // The library (TfMainLibrary.cpp): its pages after the six, its nodes
+    // before "Ayarlar", its buttons on the search page, the plays it records.
+    void BuildLibrary();
+    void AddLibraryPages();
+    void AddLibraryNodes(const std::function<QTreeWidgetItem*(const char*, int)>& page);
+    bool PickLibraryNode(int picture);
+    void AddLibraryButtons(QHBoxLayout* buttons, QWidget* page);
+    void ConnectLibrary();
+    void RecordResultPlay();
+    void RecordFavouritePlay();
+    void LibraryTexts();
 
     SearchSession* const session_;  // the program's, never null
     std::function<QWebEngineProfile*()> profile_;
@@ -256,6 +271,13 @@ class TfMain : public QWidget, public SessionView {
     StatusBar* status_ = nullptr;
 
     std::unique_ptr<TfBrowser> fBrowser_;
+    std::unique_ptr<LibraryWindow> library_;
+    QPushButton* queueButton_ = nullptr;   // "Listeye ekle"
+    QPushButton* followButton_ = nullptr;  // "Kanala abone ol"
+    QAction* queueAction_ = nullptr;
+    QAction* followAction_ = nullptr;
+    QAction* queueFavouriteAction_ = nullptr;
+    QPushButton* queueFavouriteButton_ = nullptr;
 
     // One video at a time: whatever plays, other than `starting`, stops.
     void StopOthers(const QWidget* starting);

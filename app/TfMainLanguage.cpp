@@ -14,6 +14,7 @@
 #include "library/qt/FavoritesModel.h"
 #include "library/qt/FavoritesPage.h"
 #include "library/qt/FlvPlayerPage.h"
+#include "library/qt/LibraryWindow.h"
 #include "library/qt/LocalPlayer.h"
 #include "library/qt/TfBrowser.h"
 #include "search/Sources.h"
@@ -86,6 +87,8 @@ void TfMain::dilYukle() {
         {"Date", [favourite](const QString& t) { favourite(TextTargets::FavouritesDate, t); }},
     };
     if (flv_) flv_->SetLanguage(session.LangCode());  // the player's own texts
+    library_->SetLanguage();
+    LibraryTexts();
     for (LocalPlayer* player : {innerPlayer_, fBrowser_ ? fBrowser_->Player() : nullptr}) {
         if (player) player->SetTexts(PlayerTexts::For(session.LangCode()));
     }
@@ -107,7 +110,7 @@ void TfMain::dilYukle() {
     const auto peek = [&](const char* key) {
         return ToQString(PeekLangText(session.Settings(), session.LangCode(), key));
     };
-    node(pages + 3)(peek("SettingsNode"));
+    NodeNamed(QStringLiteral("#%1").arg(kSettingsPicture))->setText(0, peek("SettingsNode"));
     page1_->setTabText(5, peek("SettingsNode"));
     keyBarText_->setText(peek("setneedkey"));
     keyBarButton_->setText(peek("setopenkey"));

@@ -56,6 +56,7 @@ QVBoxLayout* Column(QWidget* owner, int margin, int spacing) {
 }  // namespace
 
 void TfMain::BuildWindow() {
+    BuildLibrary();
     caption_ = new CaptionBar(this);
     status_ = Named(new StatusBar(this), QStringLiteral("Status1"));
 
@@ -158,10 +159,11 @@ void TfMain::BuildTree() {
     page(nullptr, "Favoriler", 1);
     page(nullptr, "FLV Player", 2);
     page(nullptr, "Yardım", 8);
+    AddLibraryNodes([&](const char* text, int picture) { return page(nullptr, text, picture); });
     QTreeWidgetItem* settings = page(nullptr, "Ayarlar", kSettingsPicture);
     settings->setIcon(0, pictures::Icon(QStringLiteral("menu10-settings")));
     settings->setText(0, ToQString(LangDefault("SettingsNode")));
-    const int nodes = 5 + static_cast<int>(Sources().size());
+    const int nodes = 8 + static_cast<int>(Sources().size());
     tree1_->setFixedHeight(nodes * 23 + 10);
     tree1_->expandAll();
 
@@ -194,6 +196,7 @@ QWidget* TfMain::BuildPages() {
         tabs_[i]->setObjectName(QStringLiteral("Tab%1").arg(i + 1));
         page1_->addTab(tabs_[i], pages[i].second);
     }
+    AddLibraryPages();
     return page1_;
 }
 
@@ -275,6 +278,7 @@ QWidget* TfMain::BuildSearchPage() {
         button->setMinimumWidth(120);
         buttons->addWidget(button);
     }
+    AddLibraryButtons(buttons, page);
     layout->addLayout(buttons);
     for (QWidget* control :
          std::initializer_list<QWidget*>{label1_, ch1_, ch2_, cxButton4_, cxButton1_}) {

@@ -56,9 +56,15 @@ void TfMain::cxButton1Click() { session_->DownloadResult(); }
 
 void TfMain::cxButton12Click() { session_->DownloadFavourite(); }
 
-void TfMain::cxlistCellDblClick() { session_->PlayResult(ch2_->isChecked()); }
+void TfMain::cxlistCellDblClick() {
+    RecordResultPlay();
+    session_->PlayResult(ch2_->isChecked());
+}
 
-void TfMain::cxFavCellDblClick() { session_->PlayFavourite(ch2_->isChecked()); }
+void TfMain::cxFavCellDblClick() {
+    RecordFavouritePlay();
+    session_->PlayFavourite(ch2_->isChecked());
+}
 
 void TfMain::Label4Click() {
     StartEngine();

@@ -122,6 +122,7 @@ void TfMain::PickNode(QTreeWidgetItem* node) {
             ShowPage(Tab(6));
             break;
         default:
+            PickLibraryNode(node ? node->data(0, Qt::UserRole).toInt() : -1);
             break;
     }
 }

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "demo/Catalog.h"
+#include "demo/ChannelFeeds.h"
 #include "demo/DumpPages.h"
 #include "demo/Routes.h"
 
@@ -36,7 +37,8 @@ struct Options {
 void DelayApiAnswers(httplib::Server& server, std::chrono::milliseconds delay) {
     server.set_post_routing_handler([delay](const httplib::Request& req, httplib::Response&) {
         if (req.path == "/videos" || req.path.starts_with("/youtube/v3/") ||
-            req.path == "/api/v1/search/videos" || req.path == "/advancedsearch.php") {
+            req.path == "/api/v1/search/videos" || req.path == "/advancedsearch.php" ||
+            pelorin::demo::IsChannelFeedPath(req.path)) {
             std::this_thread::sleep_for(delay);
         }
     });
@@ -139,6 +141,7 @@ int main(int argc, char** argv) {
     RegisterYoutubeApi(server, *catalog);
     RegisterDailymotionApi(server, *catalog);
     RegisterWatchPages(server, *catalog);
+    RegisterChannelFeeds(server, *catalog);
     RegisterStreamPages(server, *catalog);
     if (options.apiDelay > 0) DelayApiAnswers(server, std::chrono::milliseconds(options.apiDelay));
     // Only this server answers so: scripts/demo-server-check.sh asks it to

@@ -113,8 +113,11 @@ void AddSubtitles(const json& languages, std::vector<std::pair<std::string, std:
     for (const auto& [language, list] : languages.items()) {
         if (out.size() == kSubtitleLanguages) return;
         if (language.empty() || language.size() > 64) continue;
+        // A structured binding is named through a reference of its own: clang
+        // takes no binding into a lambda.
+        const std::string& name = language;
         const bool taken = std::any_of(out.begin(), out.end(),
-                                       [&](const auto& entry) { return entry.first == language; });
+                                       [&](const auto& entry) { return entry.first == name; });
         if (taken) continue;
         if (auto url = SubtitleAddress(list)) out.emplace_back(language, *url);
     }

@@ -24,8 +24,9 @@ std::string SqliteConnection::ErrorText() const {
 }
 
 SqliteStatement::SqliteStatement(const SqliteConnection& db, std::string_view sql) {
-    if (sqlite3_prepare_v2(db.Handle(), sql.data(), static_cast<int>(sql.size()), &stmt_,
-                           nullptr) != SQLITE_OK) {
+    prepareResult_ =
+        sqlite3_prepare_v2(db.Handle(), sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr);
+    if (prepareResult_ != SQLITE_OK) {
         sqlite3_finalize(stmt_);
         stmt_ = nullptr;
     }

@@ -21,6 +21,7 @@ class SqliteConnection {
     // is closed again when opening fails.
     int Open(const std::filesystem::path& file, int flags);
     void Close();
+    bool IsOpen() const { return db_ != nullptr; }
     sqlite3* Handle() const { return db_; }
     std::string ErrorText() const;  // last error of this connection, UTF-8
 
@@ -39,6 +40,7 @@ class SqliteStatement {
     SqliteStatement& operator=(const SqliteStatement&) = delete;
 
     bool Ok() const { return stmt_ != nullptr; }
+    int PrepareResult() const { return prepareResult_; }
 
     void BindText(int index, std::string_view utf8);
     void BindInt(int index, std::int64_t value);
@@ -52,6 +54,7 @@ class SqliteStatement {
 
   private:
     sqlite3_stmt* stmt_ = nullptr;
+    int prepareResult_ = SQLITE_OK;
 };
 
 }  // namespace pelorin

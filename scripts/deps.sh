@@ -7,6 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config git
   clang libclang-rt-14-dev clang-format
   libcurl4-openssl-dev libsqlite3-dev sqlite3 libcpp-httplib-dev libjpeg-dev zlib1g-dev
+  libexpat1-dev
   nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-webengine-dev qt6-svg-dev libqt6svg6 qt6-image-formats-plugins libgl-dev

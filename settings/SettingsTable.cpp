@@ -163,6 +163,24 @@ constexpr Setting kSettings[] = {
      .key = "EmbedOrigin",
      .fallback = "https://pelorin.localhost/",
      .rule = SettingRule::Origin},
+    // The library: how often the followed channels are read again (0: never,
+    // at most a week), whether plays are kept in the history, and whether the
+    // watch queue plays on.
+    {.section = "LIBRARY",
+     .key = "RefreshMinutes",
+     .fallback = "60",
+     .rule = SettingRule::Number,
+     .range = {0, 7 * 24 * 60}},
+    {.section = "LIBRARY",
+     .key = "PauseHistory",
+     .fallback = "0",
+     .rule = SettingRule::Number,
+     .range = {0, 1}},
+    {.section = "LIBRARY",
+     .key = "PlayOn",
+     .fallback = "1",
+     .rule = SettingRule::Number,
+     .range = {0, 1}},
     // New settings: one row each, here.
 };
 

@@ -19,7 +19,10 @@ void PrintUsage(std::ostream& out) {
         << "       pelorin-cli resolve --source " << ResolveSourceChoices()
         << " [--quality Q|audio] [--ini FILE] ID\n"
         << "       pelorin-cli resolve --url ADDRESS [--quality Q|audio] [--ini FILE]\n"
-        << "       pelorin-cli --help | --version\n"
+        << "       pelorin-cli subscribe --source SOURCE [--title TEXT] CHANNELID\n"
+           "       pelorin-cli unsubscribe --source SOURCE CHANNELID\n"
+           "       pelorin-cli subscriptions | import FILE | export FILE | feed [--json]\n"
+           "       pelorin-cli --help | --version\n"
            "\n"
            "parse   runs the source's parser on saved result pages, in order, as the\n"
            "        pages of one search, and prints the result rows.\n"
@@ -28,6 +31,10 @@ void PrintUsage(std::ostream& out) {
            "        and --duration order and filter a live source's search.\n"
            "resolve asks the download tool for a video's streams and prints them:\n"
            "        title, duration, video, audio, subtitle and header lines.\n"
+           "subscribe, unsubscribe, subscriptions, import, export, feed\n"
+           "        follow channels, list them, read or write them as a file (OPML or\n"
+           "        YouTube's CSV), print their latest videos; each takes --db FILE (the\n"
+           "        library, default: the program's) and --ini FILE.\n"
            "--ini   the settings file for the status texts (default: the program's,\n"
            "        pelorin.Ini beside pelorin-cli or, installed, the user's).\n";
 }

@@ -344,6 +344,7 @@ void FlvPlayerPage::CloseByUser() {
 // Shown: the folder is watched (and listed anew) again, and an empty Web4
 // gets the welcome text.
 void FlvPlayerPage::showEvent(QShowEvent* event) {
+    // The folder is watched only while the page shows.
     if (!event->spontaneous() && watched_ != fileFolder_) {
         Watch(true);
         ListFiles();
