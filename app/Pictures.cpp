@@ -1,6 +1,10 @@
 #include "app/Pictures.h"
 
+#include <QApplication>
+#include <QIconEngine>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 #include <QSvgRenderer>
 
 // The resource file lives in a static library: register it explicitly, or
@@ -35,13 +39,39 @@ QPixmap Pixmap(const QString& name, const QSize& size, qreal devicePixelRatio) {
     return pixmap;
 }
 
-QIcon Icon(const QString& name) {
-    QIcon icon;
-    for (const int side : {16, 20, 24, 32, 48, 64}) {
-        icon.addPixmap(Pixmap(name, QSize(side, side)));
+// An icon drawn from its picture at whatever size and device pixel ratio a
+// control asks for, so that none is an enlarged or shrunk copy.
+class PictureEngine : public QIconEngine {
+  public:
+    explicit PictureEngine(QString name) : name_(std::move(name)) {}
+
+    QIconEngine* clone() const override { return new PictureEngine(name_); }
+    QString key() const override { return QStringLiteral("pelorin-picture"); }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        QPixmap shown = scaledPixmap(rect.size() * ratio, mode, state, ratio);
+        shown.setDevicePixelRatio(ratio);
+        painter->drawPixmap(rect, shown);
     }
-    return icon;
-}
+
+    // `size` in device pixels.
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
+        QPixmap drawn = Pixmap(name_, size);
+        if (mode == QIcon::Normal || mode == QIcon::Active) return drawn;
+        QStyleOption option;
+        option.palette = QApplication::palette();
+        return QApplication::style()->generatedIconPixmap(mode, drawn, &option);
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
+
+  private:
+    QString name_;
+};
+
+QIcon Icon(const QString& name) { return QIcon(new PictureEngine(name)); }
 
 QIcon MenuIcon(int pictureNumber) {
     switch (pictureNumber) {

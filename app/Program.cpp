@@ -1,14 +1,26 @@
 #include "app/Program.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFileInfo>
 #include <QThread>
+#include <QUrl>
 
+#include "app/AccessibleTexts.h"
 #include "app/TfMain.h"
+#include "app/WindowStyle.h"
+#include "desktop/DesktopNotices.h"
+#include "desktop/qt/DesktopServices.h"
+#include "desktop/qt/DesktopSettingsGroup.h"
 #include "library/DemoServerChild.h"
 #include "library/ProcessSpawn.h"
+#include "library/qt/DownloadController.h"
+#include "library/qt/LocalPlayer.h"
+#include "library/qt/TfBrowser.h"
 #include "settings/Language.h"
 #include "settings/qt/Dialogs.h"
+#include "settings/qt/Guarded.h"
 #include "settings/qt/QtText.h"
 #include "settings/transfer/RunRoutes.h"
 
@@ -69,9 +81,11 @@ Program::Program(const ProgramSeams& seams) : dialogs_(seams.dialogs) {
     quit_.setInterval(kQuitPollMs);
     connect(&quit_, &QTimer::timeout, this, &Program::QuitWhenUnwound);
     connect(fMain_.get(), &TfMain::closed, this, &Program::MainClosed);
+    StartDesktop(seams);
 }
 
 Program::~Program() {
+    desktop_.reset();
     fMain_.reset();
     session_.reset();
     route_.reset();
@@ -96,6 +110,63 @@ void Program::QuitWhenUnwound() {
     if (QThread::currentThread()->loopLevel() > 1) return;
     quit_.stop();
     QCoreApplication::quit();
+}
+
+void Program::StartDesktop(const ProgramSeams& seams) {
+    TfMain* window = fMain_.get();
+    DesktopServices::Hooks hooks{
+        [window] {
+            window->show();
+            window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+            window->raise();
+            window->activateWindow();
+        },
+        [window] { window->close(); },
+        [this](const QString& what) { Open(what); },
+        [this](Look look) { ApplyLook(look); },
+        [window] { return window->FlvPlayerIfMade(); },
+        [window] {
+            std::vector<LocalPlayer*> made;
+            if (LocalPlayer* inner = window->InnerPlayerIfMade()) made.push_back(inner);
+            if (window->EngineStarted()) {
+                if (LocalPlayer* mini = window->fBrowser().Player()) made.push_back(mini);
+            }
+            return made;
+        },
+        // The player is made at the first play: named for screen readers then.
+        [this] { NameControls(fMain_.get(), session_->Settings(), session_->LangCode()); },
+    };
+    desktop_ = std::make_unique<DesktopServices>(
+        DesktopServices::Seams{seams.sessionBus, seams.instanceSocket, &session_->Settings(),
+                               [this] { return session_->LangCode(); }, seams.gtkTheme},
+        std::move(hooks));
+    if (auto* group = window->findChild<DesktopSettingsGroup*>()) {
+        connect(group, &DesktopSettingsGroup::changed, desktop_.get(),
+                &DesktopServices::SettingsChanged);
+    }
+    // A download's end is told to the desktop too, before any box; the
+    // pages made with the engine are named for screen readers.
+    connect(window, &TfMain::engineStarted, this, [this] {
+        NameControls(fMain_.get(), session_->Settings(), session_->LangCode());
+        connect(&session_->Downloads(), &DownloadController::downloadEnded, desktop_.get(),
+                [this](const QString& saved, const QString& failure) {
+                    if (!saved.isEmpty()) {
+                        desktop_->Notices().DownloadFinished(saved.toStdString());
+                    } else if (!failure.isEmpty()) {
+                        desktop_->Notices().DownloadFailed(FromQString(failure));
+                    }
+                });
+    });
+}
+
+void Program::Open(const QString& what) {
+    emit openRequested(what);
+    Guarded(dialogs_, fMain_.get(), [&] { fMain_->OpenAnything(what); });
+}
+
+void Program::ApplyLook(Look look) {
+    QApplication::setPalette(WindowPalette(look));
+    fMain_->setStyleSheet(WindowStyle(look));
 }
 
 }  // namespace pelorin

@@ -11,10 +11,12 @@
 #include <memory>
 
 #include "app/ProgramSeams.h"
+#include "desktop/Appearance.h"
 
 namespace pelorin {
 
 class DemoServerChild;
+class DesktopServices;
 class Dialogs;
 class ScopedRunRoute;
 class SearchSession;
@@ -30,6 +32,14 @@ class Program : public QObject {
     // The demo server the program started as its child; null when it
     // started none.
     const DemoServerChild* DemoServer() const { return demo_.get(); }
+    // The program on the desktop: media controls, screensaver, one window,
+    // notifications (Notices() for the parts that tell of news), the look.
+    DesktopServices& Desktop() const { return *desktop_; }
+
+  signals:
+    // A file or an address to play, from a later start or the desktop's
+    // media controls; the window is in front already and plays it next.
+    void openRequested(const QString& what);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -37,6 +47,9 @@ class Program : public QObject {
   private:
     void MainClosed();
     void QuitWhenUnwound();
+    void StartDesktop(const ProgramSeams& seams);
+    void Open(const QString& what);  // as `pelorin FILE|ADDRESS` does
+    void ApplyLook(Look look);
 
     // Goes after the window: the window's work may still ask it for pages.
     std::unique_ptr<DemoServerChild> demo_;
@@ -48,6 +61,8 @@ class Program : public QObject {
     // Goes after the window, whose grids and pages show it.
     std::unique_ptr<SearchSession> session_;
     std::unique_ptr<TfMain> fMain_;
+    // Goes first: it looks at the window's player.
+    std::unique_ptr<DesktopServices> desktop_;
     QTimer quit_;
 };
 

@@ -40,6 +40,15 @@ struct ProgramSeams {
     std::string demoAddress = std::string(Hosts::kDemoDefault);
     // The clock of the window's timing rules (the clicks after a run's end).
     std::function<std::chrono::steady_clock::time_point()> clock = std::chrono::steady_clock::now;
+    // The desktop's session bus, by its address: the media controls, the
+    // screensaver, the notifications and the portal's colour scheme are
+    // there. Empty: no bus, and the program offers nothing on one.
+    std::string sessionBus = {};
+    // Where later starts hand over their command line (InstanceSocketPath);
+    // empty: this program does not listen for them.
+    std::filesystem::path instanceSocket = {};
+    // The GTK theme's name, asked when the look follows the desktop.
+    std::function<std::string()> gtkTheme = {};
 };
 
 }  // namespace pelorin

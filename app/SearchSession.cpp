@@ -2,7 +2,10 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <QWidget>
 
+#include "library/DownloadChoice.h"
+#include "library/DownloadTool.h"
 #include "search/Sources.h"
 #include "settings/Language.h"
 #include "settings/qt/Guarded.h"
@@ -43,7 +46,21 @@ SearchSession::SearchSession(std::function<QWebEngineProfile*()> profile,
           },
           [this] { return LoadTimeLimit(); }, dialogs,
           [this] { return view_ ? view_->DialogParent() : nullptr; }),
-      favourites_(Results(), [this](std::uint64_t row) { return PictureWanted(row); }) {
+      favourites_(Results(), [this](std::uint64_t row) { return PictureWanted(row); }),
+      downloadStore_(std::make_unique<MemoryDownloadStore>()),
+      downloadList_(
+          DownloadQueueSetup{
+              environment_,
+              [this] {
+                  return FindDownloadTool(Settings(), EnvironmentValue(environment_, "PATH"));
+              },
+              [this] { return ReadParallel(Settings()); },
+              [this] { return std::string(LangCode() == "ENG" ? "en" : "tr"); },
+              [this] {
+                  return !FindProgram("ffmpeg", EnvironmentValue(environment_, "PATH")).empty();
+              },
+          },
+          *downloadStore_) {
     SetSearchSource("");
     SetLangCode("");
 }
@@ -79,8 +96,14 @@ SearchSession::EngineParts& SearchSession::Engine() {
             [this] { return LoadTimeLimit(); },
             view_,
             environment_,
+            &downloadList_,
+            [this] {
+                QWidget* window = view_ ? view_->DialogParent() : nullptr;
+                return window && window->isActiveWindow();
+            },
         }),
     });
+    downloadList_.Queue().Restore();
     return *engine_;
 }
 
@@ -218,6 +241,16 @@ void SearchSession::PlayVideo(bool inner, PlayedVideo video) {
     texts_.WhenArrived([this, inner, video = std::move(video)] {
         player_->Play(inner, texts_.PlayerPageURL(), video, Settings());
     });
+}
+
+void SearchSession::UseDownloadStore(std::unique_ptr<DownloadStore> store) {
+    if (!store) {
+        // What runs stops here, its partial files kept for the next start.
+        downloadList_.Queue().Suspend();
+        store = std::make_unique<MemoryDownloadStore>();
+    }
+    downloadList_.Queue().UseStore(*store);
+    downloadStore_ = std::move(store);
 }
 
 void SearchSession::DownloadResult() { Downloads().Start(Results()); }

@@ -22,6 +22,7 @@
 #include "library/Player.h"
 #include "library/ProcessSpawn.h"
 #include "library/qt/DownloadController.h"
+#include "library/qt/DownloadList.h"
 #include "library/qt/DownloadPanel.h"
 #include "search/SearchContext.h"
 #include "search/SearchRun.h"
@@ -122,10 +123,19 @@ class SearchSession : public BasicSearchContext {
     // browser's view of that name).
     PageLoader& Loader();
     DownloadController& Downloads() { return Engine().downloads; }
+    // The downloads list: the tool's downloads, waiting, running and ended. Its stored lines
+    // go on from where they were once the browser engine (and with it the downloads' part of
+    // the window) has started.
+    DownloadList& DownloadsList() { return downloadList_; }
+    // Where the downloads list is kept (the library database): given before
+    // the list is read; the list stays in memory until then. The window
+    // gives it back (UseDownloadStore(nullptr)) before its library closes.
+    void UseDownloadStore(std::unique_ptr<DownloadStore> store);
     SearchRun& Run();
 
     // SearchContext, where the window comes in.
     bool PictureOption() const override;
+    bool LargePictures() const override { return true; }
     LiveFilters ChosenFilters() const override {
         return view_ ? view_->LiveFilterChoices() : LiveFilters{};
     }
@@ -195,6 +205,8 @@ class SearchSession : public BasicSearchContext {
     std::unique_ptr<LivePictures> livePictures_;
     std::optional<Player> player_;  // made on the view
     Favorites favourites_;
+    std::unique_ptr<DownloadStore> downloadStore_;
+    DownloadList downloadList_;  // after its store
 };
 
 }  // namespace pelorin

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -18,6 +19,10 @@
 #include <algorithm>
 #include <charconv>
 
+#include "desktop/qt/DesktopSettingsGroup.h"
+#include "library/DownloadTool.h"
+#include "library/ProcessSpawn.h"
+#include "library/ToolVersion.h"
 #include "search/LiveSearch.h"
 #include "search/SearchContext.h"
 #include "search/Sources.h"
@@ -112,8 +117,10 @@ SettingsPage::SettingsPage(Context context, QWidget* parent)
         column->addWidget(BuildTableGroup(row.group));
     }
     column->addWidget(BuildDemoGroup());
+    column->addWidget(BuildDesktopGroup());
     column->addStretch(1);
     auto* scroll = scroll_ = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("SettingsScroll"));
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // the fields take the width
     scroll->setFrameShape(QFrame::NoFrame);
@@ -166,8 +173,94 @@ QWidget* SettingsPage::BuildTableGroup(std::string_view titleKey) {
         if (row.group != titleKey || FindSourceOf(row)) continue;
         if (row.rule == SettingRule::Number) AddNumber(group, grid, row);
         if (row.rule == SettingRule::Folder) AddFolderRows(group, grid, row);
+        if (row.rule == SettingRule::Program && !row.label.empty()) {
+            AddProgramRows(group, grid, row);
+        }
     }
     return group;
+}
+
+void SettingsPage::AddProgramRows(QGroupBox* group, QGridLayout* grid, const Setting& row) {
+    const int line = grid->rowCount();
+    programRow_ = &row;
+    programCaption_ = new QLabel(group);
+    program_ = Named(new QLineEdit(group),
+                     QStringLiteral("setProgram_%1_%2").arg(Latin(row.section), Latin(row.key)));
+    toolVersion_ = Named(new QLabel(group), QStringLiteral("setToolVersion"));
+    toolVersion_->setTextFormat(Qt::PlainText);  // the tool's own words are outside input
+    toolVersion_->setWordWrap(true);
+    grid->addWidget(programCaption_, line, 0);
+    grid->addWidget(program_, line, 1);
+    grid->addWidget(toolVersion_, line + 1, 1);
+    connect(program_, &QLineEdit::editingFinished, this, [this] {
+        Write(programRow_->section, programRow_->key,
+              std::string(TrimControls(FromQString(program_->text()))));
+        AskToolVersion();
+    });
+}
+
+// "TOOL --version", without a shell and without waiting: the answer comes by
+// the process's signal.
+void SettingsPage::AskToolVersion() {
+    if (!programRow_) return;
+    toolAnswered_ = false;
+    toolVersionText_.clear();
+    // Looked up as the downloads look it up, without writing the default back.
+    const std::string named = std::string(
+        TrimControls(context_.settings->Lookup(programRow_->section, programRow_->key)));
+    const std::string tool = FindProgram(named.empty() ? std::string(programRow_->fallback) : named,
+                                         EnvironmentValue(CurrentEnvironment(), "PATH"));
+    if (tool.empty()) {
+        toolAnswered_ = true;
+        return ShowToolVersion();
+    }
+    EndToolVersion();
+    auto* process = toolProcess_ = new QProcess(this);
+    connect(process, &QProcess::finished, this, [this, process] {
+        toolVersionText_ = QString::fromUtf8(process->readAllStandardOutput()).trimmed();
+        toolAnswered_ = true;
+        EndToolVersion();
+        ShowToolVersion();
+    });
+    connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError) {
+        if (process->state() != QProcess::NotRunning) return;
+        toolAnswered_ = true;
+        EndToolVersion();
+        ShowToolVersion();
+    });
+    process->start(QString::fromStdString(tool), {QStringLiteral("--version")});
+}
+
+// The tool is asked for its version each time the page shows.
+void SettingsPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    AskToolVersion();
+}
+
+// The question in progress, if any, goes without a word.
+void SettingsPage::EndToolVersion() {
+    QProcess* process = std::exchange(toolProcess_, nullptr);
+    if (!process) return;
+    process->disconnect(this);
+    if (process->state() != QProcess::NotRunning) {
+        process->kill();
+        process->waitForFinished(1000);
+    }
+    process->deleteLater();
+}
+
+void SettingsPage::ShowToolVersion() {
+    if (!toolVersion_ || !toolAnswered_) return;
+    const std::optional<ToolVersion> version = ParseToolVersion(toolVersionText_.toStdString());
+    if (!version) {
+        toolVersion_->setText(Text("settoolmissing"));
+        return;
+    }
+    QString text = Text("settoolversion") + QString::fromStdString(version->text);
+    if (ToolTooOld(*version, std::chrono::system_clock::now(), std::chrono::days(365))) {
+        text += QLatin1Char('\n') + Text("settoolold");
+    }
+    toolVersion_->setText(text);
 }
 
 void SettingsPage::AddNumber(QGroupBox* group, QGridLayout* grid, const Setting& row) {
@@ -331,6 +424,8 @@ void SettingsPage::SetTexts() {
         group.box->setTitle(group.source ? ToQString(NodeCaption(*group.source, peek))
                                          : Text(group.titleKey));
     }
+    if (programCaption_) programCaption_->setText(Text(programRow_->label));
+    ShowToolVersion();
     for (const NumberRow& number : numbers_) {
         number.caption->setText(Text(number.row->label));
     }
@@ -350,6 +445,7 @@ void SettingsPage::SetTexts() {
     folderReset_->setText(Text("setdefault"));
     allDemo_->setText(Text("setalldemo"));
     real_->setText(Text("setreal"));
+    desktopGroup_->SetTexts();
     // The key's result in the new language.
     if (trying_) {
         ShowKeyResult(Text("settrying"), "");
@@ -363,6 +459,10 @@ void SettingsPage::Reload() {
     // Filling the fields is no change of the user's: nothing is written.
     const QSignalBlocker keyBlocked(key_), folderBlocked(folder_);
     key_->setText(ToQString(settings.Lookup(keyRow_->section, keyRow_->key)));
+    if (program_) {
+        const QSignalBlocker programBlocked(program_);
+        program_->setText(ToQString(settings.Lookup(programRow_->section, programRow_->key)));
+    }
     for (const NumberRow& number : numbers_) {
         const QSignalBlocker blocked(number.box);
         number.box->setValue(static_cast<int>(PeekNumber(settings, *number.row)));
@@ -375,6 +475,17 @@ void SettingsPage::Reload() {
         row.edit->setText(ToQString(stored.empty() ? std::string(row.entry->fallback) : stored));
         row.problem->hide();
     }
+    desktopGroup_->Reload();
+}
+
+QWidget* SettingsPage::BuildDesktopGroup() {
+    desktopGroup_ = new DesktopSettingsGroup(
+        *context_.settings, context_.langCode,
+        [this](std::string_view section, std::string_view key, const std::string& value) {
+            Write(section, key, value);
+            return writeError_->isHidden();
+        });
+    return desktopGroup_;
 }
 
 // The field is scrolled into view now and once the page is laid out (it
@@ -394,7 +505,15 @@ struct SettingsPage::KeyTry {
     std::unique_ptr<ApiRequests> requests;  // after the events it is moved by
 };
 
-SettingsPage::~SettingsPage() = default;
+SettingsPage::~SettingsPage() {
+    // Before the labels the tool's answer would be shown in go.
+    if (toolProcess_) {
+        toolProcess_->disconnect(this);
+        toolProcess_->kill();
+        toolProcess_->waitForFinished(1000);
+        delete toolProcess_;
+    }
+}
 
 void SettingsPage::Close() {
     stop_ = true;

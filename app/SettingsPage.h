@@ -20,6 +20,7 @@
 #include "search/YoutubeApi.h"
 
 class QCheckBox;
+class QProcess;
 class QGridLayout;
 class QGroupBox;
 class QLabel;
@@ -31,6 +32,7 @@ class QSpinBox;
 namespace pelorin {
 
 class ClickLabel;
+class DesktopSettingsGroup;
 struct Setting;
 struct Source;
 class IniFile;
@@ -58,6 +60,9 @@ class SettingsPage : public QWidget {
 
     void TryKey();  // "Dene"
 
+  protected:
+    void showEvent(QShowEvent* event) override;
+
   private:
     struct AddressRow {
         const AddressEntry* entry;
@@ -83,9 +88,15 @@ class SettingsPage : public QWidget {
     QWidget* BuildTableGroup(std::string_view titleKey);
     QWidget* BuildAddressGroup();
     QWidget* BuildDemoGroup();
+    QWidget* BuildDesktopGroup();  // the look, the media controls, the notifications
     void AddNumber(QGroupBox* group, QGridLayout* grid, const Setting& row);
     void AddKeyRows(QGroupBox* group, QGridLayout* grid, const Setting& row);
     void AddFolderRows(QGroupBox* group, QGridLayout* grid, const Setting& row);
+    // A program's field (the download tool), with the version it says it is.
+    void AddProgramRows(QGroupBox* group, QGridLayout* grid, const Setting& row);
+    void AskToolVersion();
+    void EndToolVersion();
+    void ShowToolVersion();
     QString Text(std::string_view key) const;
     // Writes, then tells the session; a failed write is said on the page.
     void Write(std::string_view section, std::string_view key, const std::string& value);
@@ -107,6 +118,14 @@ class SettingsPage : public QWidget {
     // Where the focus was before a try, and where disabling the button moved it.
     QPointer<QWidget> focusBefore_, focusMovedTo_;
 
+    const Setting* programRow_ = nullptr;
+    QLabel* programCaption_ = nullptr;
+    QLineEdit* program_ = nullptr;
+    QLabel* toolVersion_ = nullptr;
+    QString toolVersionText_;  // what the tool said, or empty when it said nothing
+    bool toolAnswered_ = false;
+    QProcess* toolProcess_ = nullptr;
+
     Context context_;
     std::atomic<bool> stop_{false};
     bool trying_ = false;
@@ -114,6 +133,7 @@ class SettingsPage : public QWidget {
     struct KeyTry;
     std::unique_ptr<KeyTry> keyTry_;
 
+    DesktopSettingsGroup* desktopGroup_ = nullptr;
     std::vector<Group> groups_;
     std::vector<NumberRow> numbers_;
     const Setting* keyRow_ = nullptr;

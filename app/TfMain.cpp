@@ -13,11 +13,14 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QUrl>
 
 #include "app/CaptionBar.h"
 #include "app/SettingsPage.h"
 #include "app/StatusBar.h"
 #include "app/WindowStyle.h"
+#include "library/DownloadTool.h"
+#include "library/ProcessSpawn.h"
 #include "library/qt/FavoritesPage.h"
 #include "library/qt/LibraryWindow.h"
 #include "library/qt/StreamFinding.h"
@@ -38,6 +41,8 @@ TfMain::TfMain(const ProgramSeams& seams, SearchSession& session)
       filesDir_(seams.files.filesFolder),
       modules_(seams.files.modulesFolder),
       dialogs_(seams.dialogs),
+      launcher_(seams.launcher),
+      path_(EnvironmentValue(seams.environment, "PATH")),
       qtTexts_(seams.qtTranslations),
       browser_(seams.desktop, seams.launcher),
       demoAddress_(seams.demoAddress.empty() ? std::string(Hosts::kDemoDefault)
@@ -63,7 +68,11 @@ TfMain::TfMain(const ProgramSeams& seams, SearchSession& session)
 }
 
 // The players go before the stream finder they use.
-TfMain::~TfMain() { ReleasePlayers(); }
+TfMain::~TfMain() {
+    ReleasePlayers();
+    // The library's database goes with the window; the session outlives it.
+    session_->UseDownloadStore(nullptr);
+}
 
 template <class Sender, class Signal>
 void TfMain::On(Sender* sender, Signal signal, void (TfMain::*handler)()) {
@@ -100,6 +109,15 @@ std::string TfMain::FilesFolderFile(const std::string& name) const {
 }
 
 void TfMain::ShowPage(QWidget* tab) { page1_->setCurrentWidget(tab); }
+
+void TfMain::OpenFolder(const QString& folder) {
+    const std::string opener = FindProgram("xdg-open", path_);
+    if (opener.empty()) {
+        dialogs_.Message(this, folder);
+        return;
+    }
+    launcher_.Launch(opener, QUrl::fromLocalFile(folder).toEncoded().toStdString());
+}
 
 void TfMain::Browse(const std::string& url, QWidget* parent) {
     if (browser_.Open(url)) return;

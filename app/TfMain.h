@@ -34,6 +34,7 @@ namespace pelorin {
 
 class CaptionBar;
 class LiveChoices;
+class DownloadsPage;
 class ClickLabel;
 class FavoritesPage;
 class LibraryWindow;
@@ -90,12 +91,16 @@ class TfMain : public QWidget, public SessionView {
     FavoritesPage& Favourites() const { return *favourites_; }
     LibraryWindow& Library() const { return *library_; }
     FlvPlayerPage& FlvPlayer() const { return *flv_; }
+    FlvPlayerPage* FlvPlayerIfMade() const { return flv_; }  // null until the engine starts
+    // The FLV Player page, shown and picked in the tree, plays `file`.
+    void PlayLocalFile(const QString& file);
     WebView* Web2() const { return web2_; }
     WebView* Web4() const { return web4_; }
     WebView* Web5() const { return web5_; }
     WebView* Web6() const { return web6_; }
     QTabWidget* Page1() const { return page1_; }
     QWidget* Tab(int number) const { return tabs_.at(number - 1); }  // 1..6
+    DownloadsPage* Downloads() const { return downloads_; }          // "İndirilenler"
     QWidget* KeyBar() const { return keyBar_; }  // "a key is needed", above the grid
     ResultModel* ListModel() const { return model_; }
     ResultGrid* Grid() const { return cxlist_; }
@@ -131,12 +136,15 @@ class TfMain : public QWidget, public SessionView {
     // What a drop on the window brings: a file or link (the first), or text.
     bool OpenDropped(const QMimeData& data);
     LocalPlayer* InnerPlayer();  // on "Video İzle", made when first needed
-    LocalPlayer* MiniPlayer();   // in the mini browser window
+    LocalPlayer* InnerPlayerIfMade() const { return innerPlayer_; }
+    LocalPlayer* MiniPlayer();  // in the mini browser window
 
   signals:
     // The window was closed: the program ends, even while the mini browser
     // window is still open.
     void closed();
+    // The browser views and the pages on them are made (StartEngine).
+    void engineStarted();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -171,8 +179,11 @@ class TfMain : public QWidget, public SessionView {
     // A node's source's name (Qt::UserRole holds the picture number); the
     // group node holds the default source's.
     static constexpr int kSourceRole = Qt::UserRole + 1;
-    static constexpr int kSettingsPicture = 10;  // the settings node's picture number
+    static constexpr int kSettingsPicture = 10;   // the settings node's picture number
+    static constexpr int kDownloadsPicture = 14;  // "İndirilenler"
     void ShowPage(QWidget* tab);
+    // The desktop's file manager on `folder`.
+    void OpenFolder(const QString& folder);
     void ShowDescription(int row);
     void ShowPictureColumn();  // while Ch1 is offered and ticked
     void ShowGridTexts();      // the grid's texts of the language dilYukle read
@@ -213,6 +224,8 @@ class TfMain : public QWidget, public SessionView {
     std::filesystem::path filesDir_;
     std::filesystem::path modules_;
     Dialogs& dialogs_;
+    Launcher& launcher_;
+    std::string path_;        // the PATH the program started with, for the desktop's helpers
     QtTranslations qtTexts_;  // Qt's own texts follow the language buttons
     DefaultBrowser browser_;
     std::string demoAddress_;  // where "every address at the demo server" points
@@ -241,6 +254,7 @@ class TfMain : public QWidget, public SessionView {
     QPushButton* cxButton22_ = nullptr;
     QTabWidget* page1_ = nullptr;
     std::array<QWidget*, 6> tabs_{};
+    DownloadsPage* downloads_ = nullptr;
     SettingsPage* settings_ = nullptr;
     QWidget* keyBar_ = nullptr;
     QLabel* keyBarText_ = nullptr;

@@ -7,10 +7,12 @@
 #include <functional>
 #include <string_view>
 
+#include "app/AccessibleTexts.h"
 #include "app/LiveChoices.h"
 #include "app/SettingsPage.h"
 #include "app/StatusBar.h"
 #include "app/TfMain.h"
+#include "library/qt/DownloadsPage.h"
 #include "library/qt/FavoritesModel.h"
 #include "library/qt/FavoritesPage.h"
 #include "library/qt/FlvPlayerPage.h"
@@ -89,6 +91,10 @@ void TfMain::dilYukle() {
     if (flv_) flv_->SetLanguage(session.LangCode());  // the player's own texts
     library_->SetLanguage();
     LibraryTexts();
+    downloads_->SetLanguage(session.LangCode());
+    const DownloadListTexts downloads = DownloadListTexts::For(session.LangCode());
+    NodeNamed(QStringLiteral("#%1").arg(kDownloadsPicture))->setText(0, downloads.node);
+    page1_->setTabText(page1_->indexOf(downloads_), downloads.node);
     for (LocalPlayer* player : {innerPlayer_, fBrowser_ ? fBrowser_->Player() : nullptr}) {
         if (player) player->SetTexts(PlayerTexts::For(session.LangCode()));
     }
@@ -117,6 +123,7 @@ void TfMain::dilYukle() {
     settings_->SetTexts();
     ShowGridTexts();
     status_->Rerender();
+    NameControls(this, session.Settings(), session.LangCode());
 }
 
 // The grid's columns of their own and the separator of its view counts.

@@ -22,6 +22,7 @@
 #include "app/TextFit.h"
 #include "app/TfMain.h"
 #include "library/PlayerAddress.h"
+#include "library/qt/DownloadsPage.h"
 #include "library/qt/FavoritesPage.h"
 #include "library/qt/FlvPlayerPage.h"
 #include "library/qt/LocalPlayer.h"
@@ -160,10 +161,12 @@ void TfMain::BuildTree() {
     page(nullptr, "FLV Player", 2);
     page(nullptr, "Yardım", 8);
     AddLibraryNodes([&](const char* text, int picture) { return page(nullptr, text, picture); });
+    QTreeWidgetItem* downloads = page(nullptr, "İndirilenler", kDownloadsPicture);
+    downloads->setIcon(0, pictures::Icon(QStringLiteral("download")));
     QTreeWidgetItem* settings = page(nullptr, "Ayarlar", kSettingsPicture);
     settings->setIcon(0, pictures::Icon(QStringLiteral("menu10-settings")));
     settings->setText(0, ToQString(LangDefault("SettingsNode")));
-    const int nodes = 8 + static_cast<int>(Sources().size());
+    const int nodes = 9 + static_cast<int>(Sources().size());
     tree1_->setFixedHeight(nodes * 23 + 10);
     tree1_->expandAll();
 
@@ -197,6 +200,10 @@ QWidget* TfMain::BuildPages() {
         page1_->addTab(tabs_[i], pages[i].second);
     }
     AddLibraryPages();
+    downloads_ = new DownloadsPage(session_->DownloadsList(),
+                                   [this](const QString& folder) { OpenFolder(folder); });
+    connect(downloads_, &DownloadsPage::playRequested, this, &TfMain::PlayLocalFile);
+    page1_->addTab(downloads_, QStringLiteral("İndirilenler"));
     return page1_;
 }
 
@@ -414,14 +421,7 @@ void TfMain::StartEngine() {
     session_->Web3();  // and the parts that use it
     // A saved video that the user chose to play now: the FLV Player page on it.
     connect(&session_->Downloads(), &DownloadController::playRequested, this,
-            [this](const QString& file) {
-                Guarded(dialogs_, this, [&] {
-                    ShowPage(Tab(4));
-                    // The tree says where the window is: on "FLV Player".
-                    tree1_->setCurrentItem(Node(static_cast<int>(Sources().size()) + 2));
-                    flv_->PlayFile(file);
-                });
-            });
+            &TfMain::PlayLocalFile);
     fBrowser_ = std::make_unique<TfBrowser>(
         profile, rules, filesDir_, ToQString(miniBrowserCaption_), [this](const std::string& url) {
             Guarded(dialogs_, fBrowser_.get(),
@@ -431,6 +431,17 @@ void TfMain::StartEngine() {
     // The update check waits for the maker's server; it runs from the event
     // loop, so the window never waits for it.
     QTimer::singleShot(0, this, [this] { Guarded(dialogs_, this, [this] { Update(); }); });
+    emit engineStarted();
+}
+
+void TfMain::PlayLocalFile(const QString& file) {
+    StartEngine();
+    Guarded(dialogs_, this, [&] {
+        ShowPage(Tab(4));
+        // The tree says where the window is: on "FLV Player".
+        tree1_->setCurrentItem(Node(static_cast<int>(Sources().size()) + 2));
+        flv_->PlayFile(file);
+    });
 }
 
 }  // namespace pelorin

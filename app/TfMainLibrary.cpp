@@ -17,6 +17,7 @@
 #include "library/FavoritesStore.h"
 #include "library/FileLayout.h"
 #include "library/LibraryTexts.h"
+#include "library/db/DownloadListStore.h"
 #include "library/db/LibraryDb.h"
 #include "library/feeds/FeedRefresh.h"
 #include "library/feeds/FeedRows.h"
@@ -83,6 +84,10 @@ void TfMain::BuildLibrary() {
     FileLayout layout;
     layout.filesFolder = filesDir_;
     library_ = std::make_unique<LibraryWindow>(LibraryFileIn(layout), std::move(host), this);
+    // The downloads list is kept in the library too, while it is open.
+    if (library_->Available()) {
+        session_->UseDownloadStore(std::make_unique<DownloadListStore>(library_->Db()));
+    }
     connect(library_.get(), &LibraryWindow::unseenChanged, this, [this](int) { LibraryTexts(); });
     if (!library_->OpenMessage().empty()) {
         QTimer::singleShot(0, this,

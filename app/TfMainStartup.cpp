@@ -8,7 +8,9 @@
 #include "app/LiveChoices.h"
 #include "app/SettingsPage.h"
 #include "app/TfMain.h"
+#include "library/qt/DownloadsPage.h"
 #include "library/qt/FavoritesPage.h"
+#include "library/qt/FlvPlayerPage.h"
 #include "search/Sources.h"
 #include "search/qt/ResultModel.h"
 #include "settings/PageLoaderSettings.h"
@@ -120,6 +122,9 @@ void TfMain::PickNode(QTreeWidgetItem* node) {
         case kSettingsPicture:
             settings_->Reload();
             ShowPage(Tab(6));
+            break;
+        case kDownloadsPicture:
+            ShowPage(downloads_);
             break;
         default:
             PickLibraryNode(node ? node->data(0, Qt::UserRole).toInt() : -1);

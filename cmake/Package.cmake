@@ -20,5 +20,5 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Pelorin maintainers <maintainers@pelorin.or
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt's own texts in Turkish; the default browser when the desktop names none.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, xdg-utils")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, xdg-utils, yt-dlp, ffmpeg")
 include(CPack)

@@ -52,6 +52,10 @@ constexpr Field kFields[] = {
      [](const Video& v, const std::string& host, std::int64_t) {
          return Json("http://" + host + "/dm/thumb/" + v.id + ".jpg");
      }},
+    {"thumbnail_240_url",
+     [](const Video& v, const std::string& host, std::int64_t) {
+         return Json("http://" + host + "/dm/thumb240/" + v.id + ".jpg");
+     }},
     {"tags", [](const Video& v, const std::string&, std::int64_t) { return Json(v.tags); }},
     {"owner.id",
      [](const Video& v, const std::string&, std::int64_t) { return Json(ChannelOf(v).ownerId); }},
@@ -152,6 +156,9 @@ void RegisterDailymotionApi(httplib::Server& server, const Catalog& catalog) {
     server.Get(R"(/dm/thumb/([A-Za-z0-9_-]{1,64})\.jpg)", [](const auto& req, auto& res) {
         res.set_content(ThumbnailJpeg(req.matches[1].str(), "x120", kPictureWidth, kPictureHeight),
                         "image/jpeg");
+    });
+    server.Get(R"(/dm/thumb240/([A-Za-z0-9_-]{1,64})\.jpg)", [](const auto& req, auto& res) {
+        res.set_content(ThumbnailJpeg(req.matches[1].str(), "x240", 426, 240), "image/jpeg");
     });
     // The library has percent-decoded the path: any text may arrive here.
     server.Get(R"(/embed/video/(.{1,256}))", [c](const auto& req, auto& res) {

@@ -49,7 +49,11 @@ void Milliyet(const Catalog& catalog, const httplib::Request& req, httplib::Resp
 void Thumbnail(const httplib::Request& req, httplib::Response& res) {
     const std::string name = req.matches[2];
     const bool large = name == "0" || name == "hqdefault";
-    res.set_content(ThumbnailJpeg(req.matches[1].str(), name, large ? 320 : 120, large ? 240 : 90),
+    const bool medium = name == "mqdefault";  // 16:9
+    res.set_content(ThumbnailJpeg(req.matches[1].str(), name, large || medium ? 320 : 120,
+                                  large    ? 240
+                                  : medium ? 180
+                                           : 90),
                     "image/jpeg");
 }
 

@@ -60,6 +60,7 @@ std::string IsoDuration(const std::string& duration) {
 Json Thumbnails(const httplib::Request& req, const Video& video) {
     const std::string base = "http://" + HostOf(req) + "/vi/" + video.id + "/";
     return {{"default", {{"url", base + "default.jpg"}, {"width", 120}, {"height", 90}}},
+            {"medium", {{"url", base + "mqdefault.jpg"}, {"width", 320}, {"height", 180}}},
             {"high", {{"url", base + "hqdefault.jpg"}, {"width", 320}, {"height", 240}}}};
 }
 

@@ -40,19 +40,17 @@ std::string ToolWatchAddress(std::string_view watchStart, std::string_view id,
 
 std::optional<std::vector<std::string>> ToolArguments(const std::string& toolPath,
                                                       const std::string& output,
-                                                      std::string_view watchAddress) {
+                                                      std::string_view watchAddress,
+                                                      const std::vector<std::string>& options) {
     if (!WatchAddressAllowed(watchAddress)) return std::nullopt;
-    return std::vector<std::string>{toolPath,
-                                    "--ignore-config",
-                                    "--no-playlist",
-                                    "--newline",
-                                    "--no-part",
-                                    "-f",
-                                    std::string(kToolFormat),
-                                    "-o",
-                                    output,
-                                    "--",
-                                    codec::Utf8FromCp1254(watchAddress)};
+    std::vector<std::string> args{toolPath, "--ignore-config", "--no-playlist", "--newline"};
+    if (options.empty()) {
+        args.insert(args.end(), {"-f", std::string(kToolFormat)});
+    } else {
+        args.insert(args.end(), options.begin(), options.end());
+    }
+    args.insert(args.end(), {"-o", output, "--", codec::Utf8FromCp1254(watchAddress)});
+    return args;
 }
 
 }  // namespace pelorin

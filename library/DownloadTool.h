@@ -46,10 +46,14 @@ bool WatchAddressAllowed(std::string_view address);
 std::string ToolWatchAddress(std::string_view watchStart, std::string_view id,
                              std::string_view watch);
 
-// The tool's argument vector, `toolPath` first, writing to `output`;
-// nothing when the address is not allowed. The address goes in UTF-8.
+// The tool's argument vector, `toolPath` first, writing to the name pattern
+// `output`, with `options` (what to keep: ChoiceOptions) or, when they are
+// empty, the one-file format above; nothing when the address is not allowed.
+// The address goes in UTF-8. The tool keeps its partial files, so that a
+// later run in the same folder goes on where this one stopped.
 std::optional<std::vector<std::string>> ToolArguments(const std::string& toolPath,
                                                       const std::string& output,
-                                                      std::string_view watchAddress);
+                                                      std::string_view watchAddress,
+                                                      const std::vector<std::string>& options = {});
 
 }  // namespace pelorin

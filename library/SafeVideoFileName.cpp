@@ -47,4 +47,17 @@ std::filesystem::path VideoFilePath(const std::filesystem::path& folder, std::st
     return folder / codec::Utf8FromCp1254(SafeVideoFileName(title));
 }
 
+std::filesystem::path FreeFileName(const std::filesystem::path& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(path, ec))) return path;
+    const fs::path stem = path.stem(), extension = path.extension();
+    for (int n = 2;; ++n) {
+        fs::path next = path.parent_path() / stem;
+        next += " (" + std::to_string(n) + ")";
+        next += extension;
+        if (!fs::exists(fs::symlink_status(next, ec))) return next;
+    }
+}
+
 }  // namespace pelorin

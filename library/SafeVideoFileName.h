@@ -20,4 +20,8 @@ std::string SafeVideoFileName(std::string_view title);
 // `folder` / SafeVideoFileName(title), the name in the file system's UTF-8.
 std::filesystem::path VideoFilePath(const std::filesystem::path& folder, std::string_view title);
 
+// `path` itself when nothing has that name, else the first free "name (2).ext", "name (3).ext"
+// ... in its folder.
+std::filesystem::path FreeFileName(const std::filesystem::path& path);
+
 }  // namespace pelorin

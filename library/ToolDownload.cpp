@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "library/DownloadTool.h"
+#include "library/SafeVideoFileName.h"
 #include "settings/SafeFile.h"
+#include "settings/Text.h"
 #include "settings/transfer/LoopbackGuard.h"
 #include "settings/transfer/RunRoutes.h"
 
@@ -25,11 +27,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The tool's file inside the temporary folder: a fixed name, with the
-// extension of the container it got.
-constexpr const char* kFileStem = "video";
-constexpr const char* kFileTemplate = "video.%(ext)s";
+// The tool's files inside the temporary folder: the video takes its
+// container's extension, side files (subtitles) "video.LANG.EXT".
+constexpr std::string_view kFileStem = "video";
+constexpr const char* kFileNamePattern = "video.%(ext)s";
+constexpr std::string_view kFolderPrefix = ".pelorin-download-";
 constexpr const char* kFolderPattern = ".pelorin-download-XXXXXX";
+// Extensions of the tool's unfinished or intermediate files.
+constexpr std::string_view kUnfinished[] = {"part", "ytdl", "temp", "tmp"};
 // How long a cancelled tool may take to end on SIGTERM before SIGKILL.
 constexpr std::chrono::milliseconds kGrace{1000};
 // Output read by one Poll(), so that a flood cannot hold the UI thread.
@@ -61,48 +66,33 @@ void WaitReadable(int fd, std::chrono::milliseconds limit) {
 // the C library's own header lacks C linkage in this release.
 int PidFd(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
 
-// The file the tool left: "video" with the extension of its container (a
-// plain regular file), or "video" itself; empty when there is none.
-fs::path ToolFile(const fs::path& folder) {
-    std::error_code ec;
-    fs::path found;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
-        const fs::path name = entry.path().filename();
-        if (name.stem() != kFileStem) continue;
-        const std::string ext = name.extension().string();
-        const bool plainExt = ext.size() >= 2 && ext.size() <= 6 &&
-                              std::all_of(ext.begin() + 1, ext.end(), [](char c) {
-                                  return std::isalnum(static_cast<unsigned char>(c));
-                              });
-        if (!plainExt && !ext.empty()) continue;
-        struct stat st {};
-        if (::lstat(entry.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-        found = entry.path();
-        if (plainExt) break;
+// The parts of a name the tool gave: "video.mp4" is {"mp4"}, "video.tr.vtt" {"tr", "vtt"};
+// nothing for a name not of the stem.
+std::vector<std::string> NameParts(const std::string& name) {
+    std::vector<std::string> parts;
+    if (!name.starts_with(kFileStem) || name.size() <= kFileStem.size() + 1 ||
+        name[kFileStem.size()] != '.') {
+        return parts;
     }
-    return found;
+    std::string_view rest = std::string_view(name).substr(kFileStem.size() + 1);
+    while (!rest.empty()) {
+        const std::size_t dot = std::min(rest.find('.'), rest.size());
+        parts.emplace_back(rest.substr(0, dot));
+        rest.remove_prefix(std::min(dot + 1, rest.size()));
+    }
+    return parts;
 }
 
-bool SameNoCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
+bool Unfinished(const std::string& extension) {
+    for (const std::string_view e : kUnfinished) {
+        if (extension == e) return true;
+    }
+    return false;
 }
 
-// The target with the container's extension `ext` (".flv"): the chosen
-// name when it already has it; else the name with that extension, or with
-// " (2)", " (3)"... before it when a file of that name is there already (the
-// user agreed to replace the chosen file, not another one).
-fs::path TargetWithExtension(const fs::path& target, const std::string& ext) {
-    if (ext.empty() || SameNoCase(target.extension().string(), ext)) return target;
-    const fs::path stem = target.parent_path() / target.stem();
-    fs::path candidate = stem.string() + ext;
-    for (int n = 2; fs::symlink_status(candidate).type() != fs::file_type::not_found && n < 1000;
-         ++n) {
-        candidate = stem.string() + " (" + std::to_string(n) + ")" + ext;
-    }
-    return candidate;
+bool IsPlainFile(const fs::path& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 void CloseFd(int& fd) {
@@ -112,20 +102,22 @@ void CloseFd(int& fd) {
 
 }  // namespace
 
-ToolDownload::ToolDownload(const ToolRequest& request) { Start(request); }
+ToolDownload::ToolDownload(const ToolRequest& request, const ToolPlan& plan) {
+    Start(request, plan);
+}
 
 ToolDownload::~ToolDownload() {
     Cancel();
     CloseFd(events_);
 }
 
-void ToolDownload::Start(const ToolRequest& request) {
+void ToolDownload::Start(const ToolRequest& request, const ToolPlan& plan) {
     // The tool connects by itself: the page's address is checked here, and
     // goes where this run routes it.
     const std::string watch = RoutedAddress(request.watchAddress);
     if (AddressHeldByOtherUser(watch, &refused_)) return EndRun(ToolOutcome::kBadAddress);
     std::optional<std::vector<std::string>> args =
-        ToolArguments(request.tool, kFileTemplate, watch);
+        ToolArguments(request.tool, kFileNamePattern, watch, plan.options);
     if (!args) return EndRun(ToolOutcome::kBadAddress);
     std::error_code ec;
     target_ = fs::absolute(request.target, ec);
@@ -133,9 +125,11 @@ void ToolDownload::Start(const ToolRequest& request) {
     if (ec) return EndRun(ToolOutcome::kCannotWrite, ec.value());
     // A rename would replace a file its owner marked read-only.
     if (!MayReplace(target_)) return EndRun(ToolOutcome::kCannotWrite, EACCES);
-    std::string folder = (target_.parent_path() / kFolderPattern).string();
-    if (!::mkdtemp(folder.data())) return EndRun(ToolOutcome::kCannotWrite, errno);
-    folder_ = folder;
+    if (!UseWorkFolder(plan.workFolder)) {
+        std::string folder = (target_.parent_path() / kFolderPattern).string();
+        if (!::mkdtemp(folder.data())) return EndRun(ToolOutcome::kCannotWrite, errno);
+        folder_ = folder;
+    }
 
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return EndRun(ToolOutcome::kNotStarted, errno);
@@ -181,7 +175,26 @@ ToolEvents ToolDownload::Poll() {
     return events;
 }
 
-void ToolDownload::Cancel() {
+// Only a folder of this program's own pattern right beside the target, a real folder and this
+// user's: the kept folder's name comes from the downloads list, a file of its own.
+bool ToolDownload::UseWorkFolder(const fs::path& kept) {
+    if (kept.empty() || kept.parent_path() != target_.parent_path() ||
+        !kept.filename().string().starts_with(kFolderPrefix)) {
+        return false;
+    }
+    struct stat st {};
+    if (::lstat(kept.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
+        return false;
+    }
+    folder_ = kept;
+    return true;
+}
+
+void ToolDownload::Cancel() { Stop(ToolOutcome::kCancelled); }
+
+void ToolDownload::Suspend() { Stop(ToolOutcome::kSuspended); }
+
+void ToolDownload::Stop(ToolOutcome outcome) {
     if (outcome_ != ToolOutcome::kRunning) return;
     // SIGTERM first, so that the tool can end what it started itself. The
     // tool is reaped only after SIGKILL, so its group id cannot have gone to
@@ -190,7 +203,7 @@ void ToolDownload::Cancel() {
     WaitReadable(pidFd_, kGrace);
     ::kill(-pid_, SIGKILL);
     status_ = WaitFor(pid_);
-    EndRun(ToolOutcome::kCancelled);
+    EndRun(outcome);
 }
 
 // Reads at most `limit` bytes of what the pipe holds now; true when
@@ -225,18 +238,51 @@ bool ToolDownload::Finish() {
         EndRun(ToolOutcome::kToolFailed);
         return progressed;
     }
-    const fs::path file = ToolFile(folder_);
-    if (!file.empty()) savedAs_ = TargetWithExtension(target_, file.extension().string());
-    if (file.empty()) {
-        EndRun(ToolOutcome::kNoFile);
-    } else if (!MayReplace(savedAs_)) {
-        EndRun(ToolOutcome::kNotPlaced, EACCES);
-    } else if (const int error = MoveIntoPlace(file, savedAs_); error != 0) {
-        EndRun(ToolOutcome::kNotPlaced, error);
-    } else {
-        EndRun(ToolOutcome::kSaved);
-    }
+    Place();
     return progressed;
+}
+
+// The video takes the target's name with its container's extension; a name other than the
+// target itself that is taken gets a number. Side files follow the video's name.
+void ToolDownload::Place() {
+    fs::path video;
+    std::vector<std::pair<fs::path, std::string>> sides;  // file, ".LANG.EXT"
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder_, ec)) {
+        const std::string name = entry.path().filename().string();
+        const std::vector<std::string> parts = NameParts(name);
+        if (parts.empty() || Unfinished(parts.back()) || !IsPlainFile(entry.path())) continue;
+        if (parts.size() == 1) {
+            video = entry.path();
+        } else if (parts.size() == 2) {
+            sides.emplace_back(entry.path(), "." + parts[0] + "." + parts[1]);
+        }
+    }
+    if (video.empty()) {
+        // A tool that gave no extension at all wrote the stem alone.
+        if (!IsPlainFile(folder_ / kFileStem)) return EndRun(ToolOutcome::kNoFile);
+        video = folder_ / kFileStem;
+    }
+    fs::path place = target_;
+    // The chosen name stands when it has the container's extension, letter case aside.
+    if (video.has_extension() &&
+        !EqualsNoCase(video.extension().string(), target_.extension().string())) {
+        place.replace_extension(video.extension());
+        place = FreeFileName(place);
+    }
+    savedAs_ = place;
+    if (!MayReplace(place)) return EndRun(ToolOutcome::kNotPlaced, EACCES);
+    if (const int error = MoveIntoPlace(video, place); error != 0) {
+        return EndRun(ToolOutcome::kNotPlaced, error);
+    }
+    saved_ = place;
+    for (const auto& [file, suffix] : sides) {
+        fs::path side = place;
+        side.replace_extension();
+        side += suffix;
+        if (MayReplace(side) && MoveIntoPlace(file, side) == 0) sideFiles_.push_back(side);
+    }
+    EndRun(ToolOutcome::kSaved);
 }
 
 // The run is over and its tool, if any, reaped: close what is open and take
@@ -246,7 +292,7 @@ void ToolDownload::EndRun(ToolOutcome outcome, int error) {
     error_ = error;
     CloseFd(pipe_);
     CloseFd(pidFd_);
-    if (!folder_.empty()) {
+    if (!folder_.empty() && outcome != ToolOutcome::kSuspended) {
         std::error_code ec;
         fs::remove_all(folder_, ec);
         folder_.clear();

@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "library/ProcessSpawn.h"
 #include "library/ToolOutput.h"
@@ -38,6 +39,15 @@ struct ToolRequest {
     Environment environment;       // the tool's: the one the program started with
 };
 
+// What a queued download adds to a request.
+struct ToolPlan {
+    // What the tool keeps (ChoiceOptions); empty: one file with sound and picture.
+    std::vector<std::string> options;
+    // The temporary folder an earlier, suspended run of this download left, to go on in with
+    // the tool's partial files; empty, or not such a folder beside the target: a new one.
+    std::filesystem::path workFolder;
+};
+
 enum class ToolOutcome {
     kRunning,
     kSaved,        // the video stands at the target
@@ -48,6 +58,7 @@ enum class ToolOutcome {
     kNoFile,       // the tool ended well but left no file
     kNotPlaced,    // the file could not take the target's name (Error)
     kCancelled,
+    kSuspended,  // ended by Suspend: the temporary folder stays for a later run
 };
 
 // What one Poll() brought.
@@ -60,7 +71,7 @@ class ToolDownload {
   public:
     // Starts the tool; a request that cannot run ends at once, with
     // Outcome() saying why.
-    explicit ToolDownload(const ToolRequest& request);
+    explicit ToolDownload(const ToolRequest& request, const ToolPlan& plan = {});
     // A run still going is cancelled.
     ~ToolDownload();
     ToolDownload(const ToolDownload&) = delete;
@@ -75,6 +86,17 @@ class ToolDownload {
     // short grace), reaps the tool and removes the temporary folder; the
     // target stays as it was. Nothing once the run has ended.
     void Cancel();
+    // Ends the tool as Cancel does but keeps the temporary folder, so that a later run given
+    // WorkFolder() goes on with the tool's partial files (the program is closing).
+    void Suspend();
+
+    // The temporary folder while the run goes on, and after Suspend.
+    const std::filesystem::path& WorkFolder() const { return folder_; }
+    // Once kSaved: the file made. Its extension is its container's, which may differ from the
+    // target's; a name other than the target that was taken got " (2)", " (3)" ...
+    const std::filesystem::path& Saved() const { return saved_; }
+    // Once kSaved: the files the tool wrote beside the video (subtitles), named after it.
+    const std::vector<std::filesystem::path>& SideFiles() const { return sideFiles_; }
 
     ToolOutcome Outcome() const { return outcome_; }
     // Where the file went (kSaved) or was to go (kNotPlaced): the target,
@@ -96,15 +118,20 @@ class ToolDownload {
     pid_t ProcessGroup() const { return outcome_ == ToolOutcome::kRunning ? pid_ : 0; }
 
   private:
-    void Start(const ToolRequest& request);
+    void Start(const ToolRequest& request, const ToolPlan& plan);
     bool ReadOutput(std::size_t limit);
     bool Finish();
     void EndRun(ToolOutcome outcome, int error = 0);
+    void Stop(ToolOutcome outcome);
+    bool UseWorkFolder(const std::filesystem::path& kept);
+    void Place();
 
     std::filesystem::path target_;
     std::filesystem::path savedAs_;
     std::filesystem::path folder_;  // the temporary folder; empty when none
     std::string refused_;
+    std::filesystem::path saved_;
+    std::vector<std::filesystem::path> sideFiles_;
     pid_t pid_ = 0;
     int pipe_ = -1;    // read end of the tool's output
     int pidFd_ = -1;   // readable once the tool has ended

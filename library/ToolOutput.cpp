@@ -76,6 +76,9 @@ std::optional<ToolProgress> ParseProgressLine(std::string_view line) {
     }
     ToolProgress progress;
     progress.percent = Percent(words.front());
+    // "of 3.20MiB" or, while the tool guesses, "of ~ 3.20MiB".
+    progress.size = After(words, "of");
+    if (progress.size == "~") progress.size = After(words, "~");
     progress.speed = After(words, "at");
     progress.timeLeft = After(words, "ETA");
     return progress;

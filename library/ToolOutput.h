@@ -15,6 +15,7 @@ inline constexpr std::size_t kToolLineLimit = 4096;
 // One progress line, e.g. "[download]  42.3% of ~ 3.20MiB at 1.23MiB/s ETA 00:03".
 struct ToolProgress {
     std::optional<double> percent;  // none while the size is not known
+    std::string size;               // as the tool writes it ("3.20MiB"); empty when unknown
     std::string speed;              // as the tool writes it ("1.23MiB/s"); empty when unknown
     std::string timeLeft;           // as the tool writes it ("00:03"); empty when unknown
     bool operator==(const ToolProgress&) const = default;

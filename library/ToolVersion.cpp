@@ -41,9 +41,10 @@ std::optional<ToolVersion> ParseToolVersion(std::string_view output) {
     return ToolVersion{std::string(line), date};
 }
 
-bool ToolTooOld(const ToolVersion& version, std::chrono::system_clock::time_point now) {
+bool ToolTooOld(const ToolVersion& version, std::chrono::system_clock::time_point now,
+                std::chrono::days limit) {
     const auto made = std::chrono::sys_days(version.date);
-    return std::chrono::floor<std::chrono::days>(now) - made > kToolAgeLimit;
+    return std::chrono::floor<std::chrono::days>(now) - made > limit;
 }
 
 }  // namespace pelorin

@@ -22,6 +22,9 @@ inline constexpr std::chrono::days kToolAgeLimit{180};
 // date.
 std::optional<ToolVersion> ParseToolVersion(std::string_view output);
 
-bool ToolTooOld(const ToolVersion& version, std::chrono::system_clock::time_point now);
+// Whether the copy is older than `limit` at `now` (the settings page says so of a copy older
+// than a year).
+bool ToolTooOld(const ToolVersion& version, std::chrono::system_clock::time_point now,
+                std::chrono::days limit = kToolAgeLimit);
 
 }  // namespace pelorin

@@ -18,6 +18,9 @@ packages=(
   qt6-translations-l10n
   dpkg-dev file desktop-file-utils appstream
   yt-dlp
+  # The session bus: the tests of the media controls, the screensaver and
+  # the notifications start a private one.
+  dbus-daemon
   # Only for bench/remote_play_bench, which plays the demo's streams with
   # Debian's own player beside the program's.
   mpv

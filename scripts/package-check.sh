@@ -31,6 +31,11 @@ for package in libqt6webenginewidgets6 libqt6webenginecore6-bin libmpv2 libcurl4
   libsqlite3-0; do
   [[ $depends == *"$package"* ]] || fail "Depends lacks $package: $depends"
 done
+# The live sources' downloads and their merging want the download tool and ffmpeg.
+recommends=$(dpkg-deb -f "$deb" Recommends)
+for package in yt-dlp ffmpeg; do
+  [[ $recommends == *"$package"* ]] || fail "Recommends lacks $package: $recommends"
+done
 
 for file in usr/bin/pelorin usr/bin/pelorin-cli usr/bin/pelorin-demo-server \
   usr/bin/pelorin-favdb usr/lib/pelorin/libpelorin-player.so usr/share/pelorin/pelorin.Ini \

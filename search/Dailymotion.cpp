@@ -55,6 +55,7 @@ class DailymotionSteps : public ApiSteps {
     DailymotionSteps(SearchContext& context, const DailymotionSettings& settings,
                      std::string_view text)
         : context_(context), settings_(settings), text_(text), filters_(context.Live().filters) {
+        settings_.largePictures = context.LargePictures();
         const std::optional<std::string> start = LiveStart(context, kDailymotionSource, listed_);
         more_ = start.has_value();
         if (start) first_ = LiveStartNumber(*start, 1);
@@ -130,17 +131,19 @@ std::string DailymotionAddress(const DailymotionSettings& settings, std::string_
     return settings.host + "/videos" +
            ApiQuery({{"search", search},
                      {"fields",
-                      "id,title,description,duration,views_total,thumbnail_120_url,tags,owner.id,"
-                      "owner.screenname,created_time"},
+                      std::string("id,title,description,duration,views_total,thumbnail_120_url,"
+                                  "tags,owner.id,owner.screenname,created_time") +
+                          (settings.largePictures ? ",thumbnail_240_url" : "")},
                      {"limit", "50"},
                      {"page", number}}) +
            FilterQuery(filters);
 }
 
 std::optional<DailymotionPage> ReadDailymotionAnswer(std::string_view json) {
-    const Json answer = ParseApiJson(
-        json, {"list", "has_more", "id", "title", "description", "duration", "views_total",
-               "thumbnail_120_url", "tags", "owner.id", "owner.screenname", "created_time"});
+    const Json answer =
+        ParseApiJson(json, {"list", "has_more", "id", "title", "description", "duration",
+                            "views_total", "thumbnail_120_url", "thumbnail_240_url", "tags",
+                            "owner.id", "owner.screenname", "created_time"});
     const Json& list = JsonMember(answer, "list");
     if (!answer.is_object() || !list.is_array()) return std::nullopt;
     DailymotionPage page;
@@ -165,6 +168,7 @@ std::optional<DailymotionPage> ReadDailymotionAnswer(std::string_view json) {
         video.channel = JsonText(item, "owner.screenname");
         video.channelId = JsonText(item, "owner.id");
         video.published = Published(JsonMember(item, "created_time"));
+        video.largeThumbnail = JsonText(item, "thumbnail_240_url");
     }
     return page;
 }

@@ -25,6 +25,9 @@ struct DailymotionSettings {
     int pages = 2;                                     // Pages (its range: the settings' table)
     std::string embed = "https://www.dailymotion.com/embed/video/";  // Embed
     std::string watch = "https://www.dailymotion.com/video/";        // Watch
+    // The window also asks for the larger picture (thumbnail_240_url), for
+    // screens of two device pixels a pixel; the command-line tool does not.
+    bool largePictures = false;
 
     // Missing or unusable values read as their defaults; a Host that is not
     // https (http only for a loopback host) counts as missing.

@@ -160,6 +160,7 @@ void AddApiRow(SearchContext& context, std::string_view source, const LiveVideo&
         table.SetString(ResultField::KANAL, codec::Cp1254FromUtf8(video.channel));
         table.SetString(ResultField::KANALID, codec::Cp1254FromUtf8(video.channelId));
         table.SetString(ResultField::YAYIN, codec::Cp1254FromUtf8(video.published));
+        table.SetString(ResultField::RESIM2X, video.largeThumbnail);
     } catch (...) {
         table.Cancel();
         throw;

@@ -16,7 +16,7 @@ struct FieldSlot {
     std::string ResultRow::*text;
     std::size_t width;
 };
-constexpr std::array<FieldSlot, 13> kFieldSlots = {{
+constexpr std::array<FieldSlot, 14> kFieldSlots = {{
     {&ResultRow::VIDEO, 30},
     {&ResultRow::BASLIK, 120},
     {&ResultRow::SURE, 10},
@@ -30,8 +30,9 @@ constexpr std::array<FieldSlot, 13> kFieldSlots = {{
     {&ResultRow::KANAL, 120},
     {&ResultRow::KANALID, 120},
     {&ResultRow::YAYIN, 40},
+    {&ResultRow::RESIM2X, 255},
 }};
-static_assert(kFieldSlots.size() == static_cast<std::size_t>(ResultField::YAYIN) + 1);
+static_assert(kFieldSlots.size() == static_cast<std::size_t>(ResultField::RESIM2X) + 1);
 
 // A value outside the enumeration has no text and no width, as HIT.
 constexpr const FieldSlot& SlotOf(ResultField field) {

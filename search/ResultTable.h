@@ -26,6 +26,9 @@ enum class ResultField {
     KANAL,
     KANALID,
     YAYIN,
+    // A larger picture's address, which the window fetches in RESIM's place
+    // for screens of two device pixels a pixel; empty when the source names none.
+    RESIM2X,
 };
 
 struct ResultRow {
@@ -42,6 +45,10 @@ struct ResultRow {
     std::string KANAL;     // 120, the channel's name
     std::string KANALID;   // 120, the channel's id
     std::string YAYIN;     // 40, published, as the service wrote it
+    // 255: a larger picture's address, which the window fetches in RESIM's
+    // place for screens of two device pixels a pixel; empty when the source
+    // names none.
+    std::string RESIM2X;
     // The row's identity for the table's whole life, whatever place its HIT
     // gives it and however rows move: given when the row is started, never
     // given again (not after Open either).

@@ -66,6 +66,9 @@ class SearchContext {
     // The order and filters chosen for a live search; the defaults unless
     // the window or the tool says otherwise.
     virtual LiveFilters ChosenFilters() const { return {}; }
+    // Whether the live sources are to ask for their larger pictures too (the
+    // window's high-DPI grid); the command-line tool asks for what it prints.
+    virtual bool LargePictures() const { return false; }
     // The last live search's text, filters and where its sources' next
     // pages start: a search sets it, "more results" continues from it.
     virtual LiveRun& Live() { return live_; }

@@ -139,7 +139,7 @@ std::optional<SearchAnswer> ReadSearchAnswer(std::string_view json) {
 std::optional<std::vector<LiveVideo>> ReadVideosAnswer(std::string_view json) {
     const Json answer =
         ParseApiJson(json, {"items", "id", "snippet", "title", "description", "tags", "thumbnails",
-                            "default", "url", "contentDetails", "duration", "statistics",
+                            "default", "medium", "url", "contentDetails", "duration", "statistics",
                             "viewCount", "channelTitle", "channelId", "publishedAt"});
     const Json& items = JsonMember(answer, "items");
     if (!answer.is_object() || !items.is_array()) return std::nullopt;
@@ -153,7 +153,9 @@ std::optional<std::vector<LiveVideo>> ReadVideosAnswer(std::string_view json) {
         video.description =
             FirstCodePoints(JsonText(snippet, "description"), ApiLimits::kDescriptionChars);
         video.tags = JsonJoined(JsonMember(snippet, "tags"));
-        video.thumbnail = JsonText(JsonMember(JsonMember(snippet, "thumbnails"), "default"), "url");
+        const Json& thumbnails = JsonMember(snippet, "thumbnails");
+        video.thumbnail = JsonText(JsonMember(thumbnails, "default"), "url");
+        video.largeThumbnail = JsonText(JsonMember(thumbnails, "medium"), "url");
         video.duration = JsonText(JsonMember(item, "contentDetails"), "duration");
         video.views = ViewCount(JsonMember(item, "statistics"));
         video.channel = JsonText(snippet, "channelTitle");

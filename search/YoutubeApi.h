@@ -60,6 +60,9 @@ std::optional<SearchAnswer> ReadSearchAnswer(std::string_view json);
 // cut to its first ApiLimits::kDescriptionChars code points.
 struct LiveVideo {
     std::string id, title, description, tags, duration, thumbnail;
+    // A larger picture (for screens of two device pixels a pixel); empty
+    // when the service names none.
+    std::string largeThumbnail;
     std::int64_t views = 0;
     // The watch address, the channel's name and id, and when the video was
     // published, as the answer wrote it.

@@ -13,8 +13,13 @@ namespace {
 
 constexpr std::string_view kLanguages[] = {"TR", "ENG"};
 constexpr std::string_view kPlayerModes[] = {"native", "page"};
+constexpr std::string_view kDownloadQualities[] = {"best", "360",  "480", "720",
+                                                   "1080", "1440", "2160"};
+constexpr std::string_view kSubtitleChoices[] = {"none", "language", "all"};
 constexpr std::string_view kPlayerHeights[] = {"360", "480", "720", "1080", "1440", "2160"};
 constexpr std::string_view kDemo = "127.0.0.1:8461";
+constexpr std::string_view kOnOff[] = {"1", "0"};
+constexpr std::string_view kAppearances[] = {"system", "light", "dark"};
 
 // In the order the settings file lists them. Rows of a source's own section
 // (YOUTUBEAPI, DAILYMOTION) show in that source's group on the page; the
@@ -136,7 +141,36 @@ constexpr Setting kSettings[] = {
      .rule = SettingRule::Number,
      .range = {1, 10},
      .label = "setpages"},
-    {.section = "DOWNLOAD", .key = "Tool", .fallback = "yt-dlp", .rule = SettingRule::Program},
+    {.section = "DOWNLOAD",
+     .key = "Tool",
+     .fallback = "yt-dlp",
+     .rule = SettingRule::Program,
+     .label = "settool",
+     .group = "setdownloads"},
+    // How many of the tool's downloads run at once, and the choice remembered
+    // for the next download.
+    {.section = "DOWNLOAD",
+     .key = "Parallel",
+     .fallback = "2",
+     .rule = SettingRule::Number,
+     .range = {1, 5},
+     .label = "setparallel",
+     .group = "setdownloads"},
+    {.section = "DOWNLOAD",
+     .key = "Quality",
+     .fallback = "1080",
+     .rule = SettingRule::Choice,
+     .choices = kDownloadQualities},
+    {.section = "DOWNLOAD",
+     .key = "SoundOnly",
+     .fallback = "0",
+     .rule = SettingRule::Number,
+     .range = {0, 1}},
+    {.section = "DOWNLOAD",
+     .key = "Subtitles",
+     .fallback = "none",
+     .rule = SettingRule::Choice,
+     .choices = kSubtitleChoices},
     {.section = "DOWNLOAD",
      .key = "Folder",
      .fallback = "",
@@ -181,6 +215,23 @@ constexpr Setting kSettings[] = {
      .fallback = "1",
      .rule = SettingRule::Number,
      .range = {0, 1}},
+    // The program on the desktop (desktop/DesktopSettings.h reads them; the
+    // settings page's group "Masaüstü" shows them).
+    {.section = "DESKTOP",
+     .key = "MediaControls",
+     .fallback = "1",
+     .rule = SettingRule::Choice,
+     .choices = kOnOff},
+    {.section = "DESKTOP",
+     .key = "Notifications",
+     .fallback = "1",
+     .rule = SettingRule::Choice,
+     .choices = kOnOff},
+    {.section = "DESKTOP",
+     .key = "Appearance",
+     .fallback = "system",
+     .rule = SettingRule::Choice,
+     .choices = kAppearances},
     // New settings: one row each, here.
 };
 

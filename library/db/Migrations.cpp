@@ -60,6 +60,28 @@ CREATE TABLE feed (
     PRIMARY KEY (channel, video)
 );
 )sql"},
+    Migration{"the downloads list", R"sql(
+CREATE TABLE downloads (
+    id INTEGER PRIMARY KEY,
+    title TEXT NOT NULL DEFAULT '',
+    source TEXT NOT NULL DEFAULT '',
+    watch TEXT NOT NULL,
+    height INTEGER NOT NULL DEFAULT 0,      -- 0: the best there is
+    sound_only INTEGER NOT NULL DEFAULT 0,
+    subtitles INTEGER NOT NULL DEFAULT 0,   -- 0 none, 1 the interface's language, 2 all
+    target BLOB NOT NULL,                   -- paths as the file system's bytes
+    work_folder BLOB NOT NULL DEFAULT '',
+    state INTEGER NOT NULL DEFAULT 0,       -- waiting, running, done, failed, cancelled
+    outcome INTEGER NOT NULL DEFAULT 0,
+    error TEXT NOT NULL DEFAULT '',
+    system_error INTEGER NOT NULL DEFAULT 0,
+    percent INTEGER NOT NULL DEFAULT -1,    -- tenths of a per cent; -1: not known
+    size TEXT NOT NULL DEFAULT '',
+    saved BLOB NOT NULL DEFAULT '',
+    side_files BLOB NOT NULL DEFAULT '',    -- one path a line
+    external INTEGER NOT NULL DEFAULT 0     -- a site's own file, not the tool's
+);
+)sql"},
     // Append new steps here.
 };
 

@@ -7,13 +7,16 @@
 #include <algorithm>
 #include <cstring>
 
+#include "library/DownloadChoice.h"
 #include "library/DownloadTool.h"
 #include "library/FavoritesStore.h"
 #include "library/FileErrorText.h"
 #include "library/SafeVideoFileName.h"
+#include "library/qt/DownloadChooser.h"
+#include "library/qt/DownloadList.h"
 #include "library/qt/DownloadPanel.h"
 #include "library/qt/DownloadSaver.h"
-#include "library/qt/ToolDownloader.h"
+#include "library/qt/DownloadsPage.h"
 #include "search/ResultTable.h"
 #include "search/Sources.h"
 #include "search/qt/Web3Guard.h"
@@ -49,6 +52,9 @@ DownloadController::DownloadController(Context context, QObject* parent)
     });
     connect(context_.web3->page()->profile(), &QWebEngineProfile::downloadRequested, this,
             &DownloadController::TakeRequest);
+    connect(context_.list, &DownloadList::lineChanged, this, &DownloadController::LineChanged);
+    connect(context_.list, &DownloadList::listChanged, this, &DownloadController::ShowListProgress);
+    connect(context_.list, &DownloadList::ended, this, &DownloadController::ToolEnded);
 }
 
 DownloadController::~DownloadController() = default;
@@ -86,7 +92,7 @@ void DownloadController::Start(const DownloadRow& row) {
     say("downmes");
     const std::string host = "http://" + context_.siteHost(source->name);
     ++pending_;
-    context_.guard->Enqueue([this, video = row.video, host] { LoadPlayer(video, host); });
+    context_.guard->Enqueue([this, row, host] { LoadPlayer(row, host); });
 }
 
 // Nothing runs until the tool is found and the user has chosen the file.
@@ -99,105 +105,157 @@ void DownloadController::StartTool(const Source& source, const DownloadRow& row)
     const auto say = [&](const QString& text) {
         context_.dialogs->Message(context_.dialogParent, text);
     };
-    if (toolBusy_) return say(ToQString(ReadLangText(*context_.settings, lang, "onedownload")));
-    const std::string tool =
-        FindDownloadTool(*context_.settings, EnvironmentValue(context_.environment, "PATH"));
+    const std::string path = EnvironmentValue(context_.environment, "PATH");
+    const std::string tool = FindDownloadTool(*context_.settings, path);
     if (tool.empty()) return say(ToQString(ReadLangText(*context_.settings, lang, "toolmissing")));
     const DownloadTexts texts = DownloadTexts::For(lang);
     const std::string address =
         ToolWatchAddress(source.player->watch(*context_.settings), row.video, row.watch);
     if (!WatchAddressAllowed(address)) return say(texts.failed.arg(ToQString(address)));
 
-    toolBusy_ = true;
-    const std::filesystem::path proposed = VideoFilePath(StartFolder().toStdString(), row.title);
+    const bool ffmpeg = !FindProgram("ffmpeg", path).empty();
+    const std::optional<DownloadChoice> choice =
+        AskDownloadChoice(*context_.dialogs, context_.dialogParent,
+                          ReadDownloadChoice(*context_.settings), ffmpeg, lang);
+    if (!choice) return;
+    StoreDownloadChoice(*context_.settings, *choice);
+    std::filesystem::path proposed = VideoFilePath(StartFolder().toStdString(), row.title);
+    if (choice->soundOnly) proposed.replace_extension(".m4a");
     const QString target =
         AskSaveTarget(*context_.dialogs, context_.dialogParent, texts,
-                      QString::fromStdString(proposed.string()), QStringLiteral("MP4 (*.mp4)"));
-    if (target.isEmpty()) {
-        toolBusy_ = false;
-        return;
-    }
-    toolTarget_ = target;
-    tool_ = new ToolDownloader({tool, address, target.toStdString(), context_.environment}, this);
-    connect(tool_, &ToolDownloader::progressed, this, &DownloadController::ToolProgressed);
-    connect(tool_, &ToolDownloader::finished, this, &DownloadController::ToolFinished);
-    context_.panel->ShowDownloadText(texts.progress.arg(0));
-    context_.panel->OfferDownloadCancel(true);
+                      QString::fromStdString(FreeFileName(proposed).string()),
+                      choice->soundOnly ? QStringLiteral("M4A, Opus (*.m4a *.opus)")
+                                        : QStringLiteral("MP4 (*.mp4)"));
+    if (target.isEmpty()) return;
+    DownloadItem item;
+    item.title = row.title;
+    item.source = row.source;
+    item.watch = address;
+    item.choice = *choice;
+    item.target = target.toStdString();
+    context_.list->Queue().Add(std::move(item));
 }
 
 void DownloadController::Cancel() {
-    if (tool_) tool_->Cancel();
+    if (const DownloadItem* item = OnlyRunning()) context_.list->Queue().Cancel(item->id);
 }
 
-void DownloadController::ToolProgressed() {
-    const std::optional<ToolProgress>& progress = tool_->Run().Progress();
-    if (!progress) return;
-    const DownloadTexts texts = DownloadTexts::For(context_.langCode());
+// The site's own files show in the panel by themselves (DownloadSaver): only the tool's
+// lines count here.
+int DownloadController::ToolLinesIn(DownloadState state) const {
+    int n = 0;
+    for (const DownloadItem& item : context_.list->Queue().Items()) {
+        if (!item.external && item.state == state) ++n;
+    }
+    return n;
+}
+
+const DownloadItem* DownloadController::OnlyRunning() const {
+    const DownloadItem* running = nullptr;
+    for (const DownloadItem& item : context_.list->Queue().Items()) {
+        if (item.external || item.state != DownloadState::Running) continue;
+        if (running) return nullptr;
+        running = &item;
+    }
+    return running;
+}
+
+// A cancelled download that leaves nothing running says so, as the end of the downloads.
+void DownloadController::LineChanged(qint64 id) {
+    const DownloadItem* item = context_.list->Queue().Find(id);
+    if (item && item->external) return;
+    if (item && item->state == DownloadState::Cancelled &&
+        ToolLinesIn(DownloadState::Running) + ToolLinesIn(DownloadState::Waiting) == 0) {
+        context_.panel->OfferDownloadCancel(false);
+        context_.panel->ShowDownloadText(DownloadTexts::For(context_.langCode()).cancelled);
+        context_.panel->DownloadEnded();
+        return;
+    }
+    ShowListProgress();
+}
+
+// One download running: its progress, as before; several, or some waiting: how many.
+void DownloadController::ShowListProgress() {
+    const DownloadQueue& queue = context_.list->Queue();
+    const DownloadItem* only = OnlyRunning();
+    const int running = ToolLinesIn(DownloadState::Running),
+              waiting = ToolLinesIn(DownloadState::Waiting);
+    if (running + waiting == 0) return;
+    context_.panel->OfferDownloadCancel(only != nullptr);
+    const std::string lang = context_.langCode();
+    if (!only || waiting > 0) {
+        return context_.panel->ShowDownloadText(
+            DownloadSummary(queue, DownloadListTexts::For(lang)));
+    }
+    const DownloadTexts texts = DownloadTexts::For(lang);
+    const ToolProgress& progress = only->progress;
     QStringList parts;
-    parts << texts.progress.arg(static_cast<int>(progress->percent.value_or(0)));
-    if (!progress->speed.empty()) parts << ToQString(progress->speed);
-    if (!progress->timeLeft.empty()) parts << texts.timeLeft.arg(ToQString(progress->timeLeft));
+    parts << texts.progress.arg(static_cast<int>(progress.percent.value_or(0)));
+    if (!progress.speed.empty()) parts << ToQString(progress.speed);
+    if (!progress.timeLeft.empty()) parts << texts.timeLeft.arg(ToQString(progress.timeLeft));
     context_.panel->ShowDownloadText(parts.join(QStringLiteral(" - ")));
 }
 
-// The panel first, then the boxes: a box waits for the user.
-void DownloadController::ToolFinished() {
-    const ToolOutcome outcome = tool_->Run().Outcome();
-    const QString text = ToolOutcomeText();
+// The panel first, then the boxes: a box waits for the user. "Play now?" only while the
+// window is in front; behind it, the desktop's notification says the download ended.
+void DownloadController::ToolEnded(qint64 id) {
+    const DownloadItem* found = context_.list->Queue().Find(id);
+    if (!found || found->external) return;
+    const DownloadItem item = *found;
+    const QString text = ToolOutcomeText(item);
+    const bool saved = item.state == DownloadState::Done;
+    const QString savedPath = saved ? QString::fromStdString(item.saved.string()) : QString();
+    if (ToolLinesIn(DownloadState::Running) + ToolLinesIn(DownloadState::Waiting) == 0) {
+        context_.panel->OfferDownloadCancel(false);
+        context_.panel->ShowDownloadText(text);
+        context_.panel->DownloadEnded();
+    } else {
+        ShowListProgress();
+    }
     QString boxText = text;
-    if (outcome == ToolOutcome::kSaved && tool_->Run().Renamed()) {
+    if (saved && item.saved.extension() != item.target.extension()) {
         // The chosen name's extension was not the container's: the box says so.
         const DownloadTexts texts = DownloadTexts::For(context_.langCode());
-        boxText +=
-            QLatin1Char('\n') +
-            texts.renamed.arg(QString::fromStdString(tool_->Run().SavedAs().extension().string())
-                                  .mid(1)
-                                  .toUpper());
+        boxText += QLatin1Char('\n') +
+                   texts.renamed.arg(
+                       QString::fromStdString(item.saved.extension().string()).mid(1).toUpper());
     }
-    const QString saved = outcome == ToolOutcome::kSaved
-                              ? QString::fromStdString(tool_->Run().SavedAs().string())
-                              : QString();
-    tool_->deleteLater();
-    tool_ = nullptr;
-    toolBusy_ = false;
-    context_.panel->OfferDownloadCancel(false);
-    context_.panel->ShowDownloadText(text);
-    context_.panel->DownloadEnded();
-    const DownloadTexts texts = DownloadTexts::For(context_.langCode());
+    emit downloadEnded(savedPath, saved ? QString() : text);
     bool play = false;
-    if (!saved.isEmpty()) {
+    if (context_.inFront && !context_.inFront()) {
+        // Nothing waits for the user behind the window.
+    } else if (saved) {
+        const DownloadTexts texts = DownloadTexts::For(context_.langCode());
         play = context_.dialogs->Question(context_.dialogParent,
                                           boxText + QStringLiteral("\n\n") + texts.playNow);
-    } else if (outcome != ToolOutcome::kCancelled) {
+    } else {
         context_.dialogs->Message(context_.dialogParent, boxText);
     }
-    emit downloadDone(saved);
-    if (play) emit playRequested(saved);
+    emit downloadDone(savedPath);
+    if (play) emit playRequested(savedPath);
 }
 
 // What the user is told of the tool's end; the tool's own error line as it
 // came, as plain text.
-QString DownloadController::ToolOutcomeText() const {
-    const ToolDownload& run = tool_->Run();
+QString DownloadController::ToolOutcomeText(const DownloadItem& item) const {
     const DownloadTexts texts = DownloadTexts::For(context_.langCode());
-    const QString reason = ToQString(FileErrorText(run.Error(), context_.langCode()));
-    const QString savedAs = QString::fromStdString(run.SavedAs().string());
-    switch (run.Outcome()) {
+    const QString reason = ToQString(FileErrorText(item.systemError, context_.langCode()));
+    const QString target = QString::fromStdString(item.target.string());
+    switch (item.outcome) {
         case ToolOutcome::kSaved:
-            return texts.saved.arg(savedAs);
+            return texts.saved.arg(QString::fromStdString(item.saved.string()));
         case ToolOutcome::kCancelled:
+        case ToolOutcome::kSuspended:
             return texts.cancelled;
         case ToolOutcome::kToolFailed:
         case ToolOutcome::kNoFile:
-            return texts.failed.arg(run.ErrorLine().empty() ? texts.toolEnded
-                                                            : ToQString(run.ErrorLine()));
+            return texts.failed.arg(item.error.empty() ? texts.toolEnded : ToQString(item.error));
         case ToolOutcome::kCannotWrite:
         case ToolOutcome::kNotPlaced:
-            return texts.notSaved.arg(
-                run.Outcome() == ToolOutcome::kNotPlaced ? savedAs : toolTarget_, reason);
+            return texts.notSaved.arg(target, reason);
         case ToolOutcome::kBadAddress:
-            if (!run.RefusedPeer().empty()) {
-                return texts.failed.arg(texts.otherUser + ToQString(run.RefusedPeer()));
+            if (!item.refusedPeer.empty()) {
+                return texts.failed.arg(texts.otherUser + ToQString(item.refusedPeer));
             }
             break;
         case ToolOutcome::kNotStarted:
@@ -207,14 +265,15 @@ QString DownloadController::ToolOutcomeText() const {
     return texts.failed.arg(reason);
 }
 
-void DownloadController::LoadPlayer(const std::string& video, const std::string& host) {
-    WhenLoaded(host + "/v/" + video, [this, video, host] { LoadFile(video, host); });
+void DownloadController::LoadPlayer(const DownloadRow& row, const std::string& host) {
+    WhenLoaded(host + "/v/" + row.video, [this, row, host] { LoadFile(row, host); });
 }
 
-void DownloadController::LoadFile(const std::string& video, const std::string& host) {
-    const std::string file =
-        host + "/get_video?video_id=" + video + "&t=" + DownloadToken(context_.web3->LocationURL());
-    requested_.push_back({ToQString(file), video, context_.web3->Navigations() + 1});
+void DownloadController::LoadFile(const DownloadRow& row, const std::string& host) {
+    const std::string file = host + "/get_video?video_id=" + row.video +
+                             "&t=" + DownloadToken(context_.web3->LocationURL());
+    requested_.push_back(
+        {ToQString(file), row.video, context_.web3->Navigations() + 1, row.title, row.source});
     if (requested_.size() > kRememberedFiles) requested_.pop_front();
     WhenLoaded(file, [this] {
         --pending_;
@@ -254,9 +313,11 @@ void DownloadController::TakeRequest(QWebEngineDownloadRequest* request) {
     }
     auto* saver = new DownloadSaver(request, FileNameFor(requested->video),
                                     DownloadTexts::For(context_.langCode()), *context_.dialogs,
-                                    context_.dialogParent, *context_.panel, StartFolder());
+                                    context_.dialogParent, *context_.panel, StartFolder(),
+                                    context_.list, requested->title, requested->source);
     connect(saver, &DownloadSaver::done, this, &DownloadController::downloadDone);
     connect(saver, &DownloadSaver::playRequested, this, &DownloadController::playRequested);
+    connect(saver, &DownloadSaver::ended, this, &DownloadController::downloadEnded);
 }
 
 // By its address, or, when the server sent the file from another address,

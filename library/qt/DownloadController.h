@@ -10,10 +10,12 @@
 // (see Web3Guard). Web3 is given back once the file address has loaded; the
 // engine's download request that follows is handed to a DownloadSaver.
 //
-// The download tool at the video's watch page (the live sources): the save
-// dialogue proposes the title as a file name, then the tool runs, watched
-// from the event loop, with its progress in the downloads panel, until it
-// ends or the panel's button cancels it. One such download at a time.
+// The download tool at the video's watch page (the live sources): the
+// choice of quality, sound and subtitles, then the save dialogue, which
+// proposes the title as a file name (with " (2)" ... when that name is
+// taken); the download then joins the downloads list, which runs a set
+// number at once. The panel shows the one running download's progress, or
+// how many run and wait, and its button cancels the one running download.
 #include <QObject>
 #include <QString>
 #include <chrono>
@@ -33,12 +35,14 @@ class QWidget;
 namespace pelorin {
 
 class Dialogs;
+class DownloadList;
+struct DownloadItem;
+enum class DownloadState;
 class DownloadPanel;
 class FavoritesStore;
 class IniFile;
 class ResultTable;
 struct Source;
-class ToolDownloader;
 class Web3Guard;
 class WebView;
 
@@ -59,6 +63,9 @@ class DownloadController : public QObject {
         // The tool's environment (the one the program started with); its
         // PATH finds the tool.
         Environment environment;
+        DownloadList* list;  // the tool's downloads go there
+        // Whether the window is in front: "play now?" is asked only then.
+        std::function<bool()> inFront;
     };
 
     // Web3, the guard and the settings must outlive the controller; the
@@ -73,9 +80,7 @@ class DownloadController : public QObject {
 
     // Downloads waiting for Web3 or loading on it.
     int Pending() const { return pending_; }
-    // The tool's download: from "İndir" to its end, the save dialogue too.
-    bool ToolBusy() const { return toolBusy_; }
-    // The downloads panel's cancel button: ends the tool's download.
+    // The downloads panel's cancel button: ends the one running tool download.
     void Cancel();
 
   signals:
@@ -83,21 +88,29 @@ class DownloadController : public QObject {
     void downloadDone(const QString& savedPath);
     // The user chose to play a saved video now.
     void playRequested(const QString& savedPath);
+    // A download ended, told before any box: the saved file's path, or why
+    // it failed (both empty when it was cancelled).
+    void downloadEnded(const QString& savedPath, const QString& failure);
 
   private:
     struct Requested {
         QString address;
         std::string video;
-        int navigation;  // Web3's navigation that asked for it
+        int navigation;             // Web3's navigation that asked for it
+        std::string title, source;  // for its line in the downloads list
     };
 
     QString StartFolder() const;  // where the save dialogue opens
     void StartTool(const Source& source, const DownloadRow& row);
-    void ToolProgressed();
-    void ToolFinished();
-    QString ToolOutcomeText() const;
-    void LoadPlayer(const std::string& video, const std::string& host);
-    void LoadFile(const std::string& video, const std::string& host);
+    void LineChanged(qint64 id);
+    void ShowListProgress();
+    void ToolEnded(qint64 id);
+    QString ToolOutcomeText(const DownloadItem& item) const;
+    // The one running tool download, when exactly one runs.
+    const DownloadItem* OnlyRunning() const;
+    int ToolLinesIn(DownloadState state) const;
+    void LoadPlayer(const DownloadRow& row, const std::string& host);
+    void LoadFile(const DownloadRow& row, const std::string& host);
     void WhenLoaded(const std::string& address, std::function<void()> next);
     void LoadEnded();
     void TakeRequest(QWebEngineDownloadRequest* request);
@@ -107,9 +120,6 @@ class DownloadController : public QObject {
 
     Context context_;
     int pending_ = 0;
-    bool toolBusy_ = false;
-    ToolDownloader* tool_ = nullptr;  // the running tool's download
-    QString toolTarget_;
     QTimer* limit_;
     QMetaObject::Connection watch_;
     std::function<void()> next_;

@@ -2,12 +2,14 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QWebEngineDownloadRequest>
 #include <cstring>
 
 #include "library/FileErrorText.h"
+#include "library/qt/DownloadList.h"
 #include "library/qt/DownloadPanel.h"
 #include "settings/SafeFile.h"
 #include "settings/qt/Dialogs.h"
@@ -77,7 +79,8 @@ QString AskSaveTarget(Dialogs& dialogs, QWidget* parent, const DownloadTexts& te
 
 DownloadSaver::DownloadSaver(QWebEngineDownloadRequest* request, const QString& proposedName,
                              DownloadTexts texts, Dialogs& dialogs, QWidget* dialogParent,
-                             DownloadPanel& panel, QString startFolder)
+                             DownloadPanel& panel, QString startFolder, DownloadList* list,
+                             std::string title, std::string source)
     : QObject(request),  // goes with the request, should the profile end first
       request_(request),
       proposedName_(proposedName),
@@ -86,6 +89,9 @@ DownloadSaver::DownloadSaver(QWebEngineDownloadRequest* request, const QString& 
       dialogParent_(dialogParent),
       panel_(panel),
       startFolder_(std::move(startFolder)),
+      list_(list),
+      title_(std::move(title)),
+      source_(std::move(source)),
       scratch_(QDir::tempPath() + QStringLiteral("/pelorin-download-XXXXXX")) {
     if (!scratch_.isValid()) {
         request_->cancel();
@@ -114,6 +120,16 @@ void DownloadSaver::AskTarget() {
     if (path.isEmpty()) return Cancel();
     target_ = path;
     asked_ = true;
+    if (list_) {
+        DownloadItem item;
+        item.title = title_;
+        item.source = source_;
+        item.target = target_.toStdString();
+        QPointer<DownloadSaver> self(this);
+        line_ = list_->Queue().AddExternal(std::move(item), [self] {
+            if (self) self->Cancel();
+        });
+    }
     if (request_->isFinished()) return Complete();
     ShowProgress();
 }
@@ -126,6 +142,12 @@ void DownloadSaver::ShowProgress() {
     const qint64 received = request_->receivedBytes();
     panel_.ShowDownloadText(total > 0 ? texts_.progress.arg(received * 100 / total)
                                       : texts_.received.arg(received / 1024));
+    if (line_) {
+        ToolProgress progress;
+        if (total > 0) progress.percent = static_cast<double>(received) * 100 / total;
+        progress.size = (QString::number(std::max(total, received) / 1024) + "KiB").toStdString();
+        list_->Queue().ExternalProgress(line_, progress);
+    }
 }
 
 void DownloadSaver::DownloadFinished() {
@@ -156,8 +178,15 @@ void DownloadSaver::Cancel() {
 // A saved video is offered to play at once, in the FLV Player page.
 void DownloadSaver::End(const QString& savedPath, const QString& message) {
     ended_ = true;
+    if (line_) {
+        const ToolOutcome outcome = !savedPath.isEmpty() ? ToolOutcome::kSaved
+                                    : message.isEmpty()  ? ToolOutcome::kCancelled
+                                                         : ToolOutcome::kToolFailed;
+        list_->Queue().ExternalEnded(line_, outcome, savedPath.toStdString(), FromQString(message));
+    }
     panel_.ShowDownloadText(message.isEmpty() ? texts_.cancelled : message);
     panel_.DownloadEnded();
+    emit ended(savedPath, savedPath.isEmpty() ? message : QString());
     bool play = false;
     if (!savedPath.isEmpty()) {
         play = dialogs_.Question(dialogParent_, message + QStringLiteral("\n\n") + texts_.playNow);

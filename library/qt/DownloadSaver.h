@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QString>
 #include <QTemporaryDir>
+#include <cstdint>
 #include <string>
 
 class QWebEngineDownloadRequest;
@@ -19,6 +20,7 @@ class QWidget;
 namespace pelorin {
 
 class Dialogs;
+class DownloadList;
 class DownloadPanel;
 
 // The user's texts of a download, in the interface language.
@@ -62,15 +64,21 @@ class DownloadSaver : public QObject {
     // Takes `request` (still Requested) and proposes `proposedName` in
     // `startFolder` (as DownloadStartFolder gives it). The panel shows its
     // progress and outcome.
+    // Once its name is chosen, the download is a line of `list` too (when given), with
+    // `title` and `source`.
     DownloadSaver(QWebEngineDownloadRequest* request, const QString& proposedName,
                   DownloadTexts texts, Dialogs& dialogs, QWidget* dialogParent,
-                  DownloadPanel& panel, QString startFolder);
+                  DownloadPanel& panel, QString startFolder, DownloadList* list = nullptr,
+                  std::string title = {}, std::string source = {});
 
   signals:
     // At the end: the saved file's path, or empty when nothing was saved.
     void done(const QString& savedPath);
     // The user chose to play the saved file now.
     void playRequested(const QString& savedPath);
+    // At the end, before any box: the saved file's path, or why it failed
+    // (both empty when the user cancelled).
+    void ended(const QString& savedPath, const QString& failure);
 
   private:
     void AskTarget();
@@ -87,8 +95,11 @@ class DownloadSaver : public QObject {
     QWidget* dialogParent_;
     DownloadPanel& panel_;
     QString startFolder_;
+    DownloadList* list_;
+    std::string title_, source_;
     QTemporaryDir scratch_;
     QString target_;
+    std::int64_t line_ = 0;  // the list's line, once there is one
     bool asked_ = false;
     bool ended_ = false;
 };

@@ -70,6 +70,8 @@ class LibraryWindow : public QObject {
     ~LibraryWindow() override;
 
     bool Available() const { return db_.IsOpen(); }
+    // The library's database, for the other lists it keeps (the downloads).
+    LibraryDb& Db() { return db_; }
     // What opening the file had to say (code page 1254); empty when nothing.
     const std::string& OpenMessage() const { return openMessage_; }
 

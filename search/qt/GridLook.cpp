@@ -34,7 +34,9 @@ QFont HeaderFont() { return SmallTahoma(true); }
 
 void ApplyGridLook(QAbstractItemView* view, QHeaderView* header) {
     QPalette palette = view->palette();
-    palette.setColor(QPalette::Base, grid::kBackground);
+    palette.setColor(QPalette::Base, grid::kEvenRow);
+    palette.setColor(QPalette::AlternateBase, grid::kOddRow);
+    palette.setColor(QPalette::Window, grid::kBackground);
     palette.setColor(QPalette::Text, grid::kText);
     for (auto group : {QPalette::Active, QPalette::Inactive}) {
         palette.setColor(group, QPalette::Highlight, grid::kSelection);
@@ -64,7 +66,10 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     // A whole row is selected; a frame around one cell would only distract.
     opt.state &= ~QStyle::State_HasFocus;
     if (!(opt.state & QStyle::State_Selected)) {
-        painter->fillRect(opt.rect, index.row() % 2 == 0 ? grid::kEvenRow : grid::kOddRow);
+        // The window's look may give the view other colours than the grid's own.
+        const QPalette& colours = opt.widget ? opt.widget->palette() : opt.palette;
+        painter->fillRect(opt.rect, index.row() % 2 == 0 ? colours.color(QPalette::Base)
+                                                         : colours.color(QPalette::AlternateBase));
     }
     QStyledItemDelegate::paint(painter, opt, index);
 

@@ -29,12 +29,16 @@ const char* PictureFormat(std::string_view bytes) {
 
 // Scaled to cover 120 x 90 whole, keeping its proportions, with the middle
 // kept of what overhangs: a 16:9 picture (Dailymotion's 213 x 120) loses its
-// sides, not its shapes.
+// sides, not its shapes. A picture that covers twice that keeps twice that
+// (240 x 180), so that a screen of two device pixels a pixel shows it sharp.
 QImage Filled(const QImage& picture) {
+    const QSize twice(2 * kWidth, 2 * kHeight);
+    const QSize size =
+        picture.size().expandedTo(twice) == picture.size() ? twice : QSize(kWidth, kHeight);
     const QImage covering =
-        picture.scaled(kWidth, kHeight, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    return covering.copy((covering.width() - kWidth) / 2, (covering.height() - kHeight) / 2, kWidth,
-                         kHeight);
+        picture.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    return covering.copy((covering.width() - size.width()) / 2,
+                         (covering.height() - size.height()) / 2, size.width(), size.height());
 }
 
 }  // namespace
@@ -64,7 +68,10 @@ std::string LivePictures::RowPicture(const std::string& bytes) {
         reader.setAutoDetectImageFormat(false);  // that format's decoder, or none
         QImage picture = reader.read();
         if (picture.isNull()) return {};
-        if (picture.size() != QSize(kWidth, kHeight)) picture = Filled(picture);
+        if (picture.size() != QSize(kWidth, kHeight) &&
+            picture.size() != QSize(2 * kWidth, 2 * kHeight)) {
+            picture = Filled(picture);
+        }
         return JpegBytes(picture.convertToFormat(QImage::Format_RGB32));
     } catch (const std::exception&) {
         return {};
@@ -74,7 +81,9 @@ std::string LivePictures::RowPicture(const std::string& bytes) {
 void LivePictures::LoadPicture(std::uint64_t row) {
     const int index = table_.IndexOf(row);
     if (closing_ || index < 0 || wanted_.contains(row)) return;
-    std::string address = table_.Row(index).RESIM;
+    // The larger picture where the source names one.
+    const ResultRow& stored = table_.Row(index);
+    std::string address = stored.RESIM2X.empty() ? stored.RESIM : stored.RESIM2X;
     if (address.empty()) return;
     wanted_.insert(row);
     fetch_.Add({row, std::move(address)});

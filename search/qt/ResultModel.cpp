@@ -81,6 +81,11 @@ QString ResultModel::PublishedDate(const std::string& published) const {
 QVariant ResultModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid)) return {};
     const ResultRow& row = RowAt(index.row());
+    // A screen reader reads each cell of a row as the whole row.
+    if (role == Qt::AccessibleTextRole) {
+        return QStringLiteral("%1, %2, %3")
+            .arg(ToQString(row.BASLIK), ToQString(row.SURE), ViewCount(row.HIT));
+    }
     switch (index.column()) {
         case BASLIK:
             if (role == Qt::DisplayRole) return ToQString(row.BASLIK);

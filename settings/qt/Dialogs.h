@@ -3,6 +3,9 @@
 // program shows real modal dialogues (QtDialogs); whoever builds the program
 // may pass another answerer, so nothing waits on a window nobody sees.
 #include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
 
 class QWidget;
 
@@ -29,6 +32,22 @@ class Dialogs {
     virtual QString SaveFileName(QWidget* parent, const QString& caption, const QString& proposed,
                                  const QString& filter) = 0;
 
+    // One control of a small form: a list to pick from, or a tick box
+    // (`options` empty; `selected` 0 or 1). A field that is not `enabled`
+    // shows greyed, with `reason` beside it.
+    struct FormField {
+        QString label;
+        QStringList options;
+        int selected = 0;
+        bool enabled = true;
+        QString reason;
+    };
+    // A form with OK and Cancel; the fields' selections as OK left them, or
+    // nothing when cancelled. Unless an answerer says otherwise, the form is
+    // taken as it is offered.
+    virtual std::optional<std::vector<int>> Form(QWidget* parent, const QString& caption,
+                                                 const std::vector<FormField>& fields);
+
     // Text the error box shows for a message: a full stop is appended when
     // the last character's code is above '.'.
     static QString ErrorText(const QString& message);
@@ -42,6 +61,8 @@ class QtDialogs : public Dialogs {
     bool DeleteQuestion(QWidget* parent, const QString& text) override;
     QString SaveFileName(QWidget* parent, const QString& caption, const QString& proposed,
                          const QString& filter) override;
+    std::optional<std::vector<int>> Form(QWidget* parent, const QString& caption,
+                                         const std::vector<FormField>& fields) override;
 };
 
 }  // namespace pelorin

@@ -98,7 +98,8 @@ TEST_F(DailymotionTest, EveryFieldOfARow) {
         R"("id":"x8abc12","title":"Kedi şarkısı 🐱 İğdır","description":"Çok güzel\nbir video",)"
         R"("duration":253,"views_total":3000000000,)"
         R"("thumbnail_120_url":"https:\/\/s1.dmcdn.net\/v\/x120.jpg","tags":["kedi","şarkı",7,"müzik"],)"
-        R"("owner.id":"x2kedi","owner.screenname":"Kedi Dünyası 🐱","created_time":1700000000)",
+        R"("owner.id":"x2kedi","owner.screenname":"Kedi Dünyası 🐱","created_time":1700000000,)"
+        R"("thumbnail_240_url":"https:\/\/s1.dmcdn.net\/v\/x240.jpg")",
     }))};
     EXPECT_EQ(Run(), "");
     const ResultRow& row = OnlyRow();
@@ -109,6 +110,7 @@ TEST_F(DailymotionTest, EveryFieldOfARow) {
     EXPECT_EQ(row.SURE, "4:13");
     EXPECT_EQ(row.HIT, 3000000000);  // above 2^31
     EXPECT_EQ(row.RESIM, "https://s1.dmcdn.net/v/x120.jpg");
+    EXPECT_EQ(row.RESIM2X, "https://s1.dmcdn.net/v/x240.jpg");  // the window's, for sharp pictures
     EXPECT_EQ(row.SOURCE, "Dailymotion");
     EXPECT_EQ(row.IZLE, "https://www.dailymotion.com/video/x8abc12");
     EXPECT_EQ(row.KANAL, T("Kedi Dünyası ?"));

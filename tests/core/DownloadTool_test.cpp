@@ -63,7 +63,6 @@ TEST(ToolArgumentsTest, ExactVectorWithTheAddressLast) {
                                            "--ignore-config",
                                            "--no-playlist",
                                            "--newline",
-                                           "--no-part",
                                            "-f",
                                            "b[height<=720][ext=mp4]/b[height<=720]/b",
                                            "-o",
@@ -71,6 +70,12 @@ TEST(ToolArgumentsTest, ExactVectorWithTheAddressLast) {
                                            "--",
                                            "http://127.0.0.1:8461/watch?v=-o"};
     EXPECT_EQ(args, want);
+    // Options given take the one-file format's place.
+    const auto chosen = ToolArguments("/t", "v.%(ext)s", "https://h/w", {"-f", "ba", "-x"});
+    const std::vector<std::string> wantChosen = {
+        "/t", "--ignore-config", "--no-playlist", "--newline", "-f", "ba", "-x", "-o", "v.%(ext)s",
+        "--", "https://h/w"};
+    EXPECT_EQ(chosen, wantChosen);
 }
 
 TEST(ToolArgumentsTest, OnlyHttpAndHttpsAddressesWithAHostGo) {
@@ -177,23 +182,24 @@ TEST(FindDownloadToolTest, TheSettingsProgramOnPathOrItsAbsolutePath) {
     }
 }
 
-TEST(ParseProgressLineTest, PercentageSpeedAndTimeLeft) {
+TEST(ParseProgressLineTest, PercentageSizeSpeedAndTimeLeft) {
     const struct {
         const char* line;
         std::optional<double> percent;
-        const char *speed, *timeLeft;
+        const char *size, *speed, *timeLeft;
     } cases[] = {
-        {"[download]  42.3% of ~ 3.20MiB at  1.23MiB/s ETA 00:03", 42.3, "1.23MiB/s", "00:03"},
-        {"[download]  31.7% of    3.16KiB at  Unknown B/s ETA Unknown", 31.7, "", ""},
-        {"[download] 100% of    3.16KiB in 00:00:00 at 9.04KiB/s", 100, "9.04KiB/s", ""},
-        {"[download]  12.5% of ~  50.00MiB at  2.00MiB/s ETA 01:20 (frag 3/24)", 12.5, "2.00MiB/s",
-         "01:20"},
-        {"[download]    1.00MiB at  500.00KiB/s (00:00:02)", std::nullopt, "500.00KiB/s", ""},
+        {"[download]  42.3% of ~ 3.20MiB at  1.23MiB/s ETA 00:03", 42.3, "3.20MiB", "1.23MiB/s",
+         "00:03"},
+        {"[download]  31.7% of    3.16KiB at  Unknown B/s ETA Unknown", 31.7, "3.16KiB", "", ""},
+        {"[download] 100% of    3.16KiB in 00:00:00 at 9.04KiB/s", 100, "3.16KiB", "9.04KiB/s", ""},
+        {"[download]  12.5% of ~  50.00MiB at  2.00MiB/s ETA 01:20 (frag 3/24)", 12.5, "50.00MiB",
+         "2.00MiB/s", "01:20"},
+        {"[download]    1.00MiB at  500.00KiB/s (00:00:02)", std::nullopt, "", "500.00KiB/s", ""},
     };
     for (const auto& c : cases) {
         const std::optional<ToolProgress> progress = ParseProgressLine(c.line);
         ASSERT_TRUE(progress) << c.line;
-        EXPECT_EQ(*progress, (ToolProgress{c.percent, c.speed, c.timeLeft})) << c.line;
+        EXPECT_EQ(*progress, (ToolProgress{c.percent, c.size, c.speed, c.timeLeft})) << c.line;
     }
     for (const char* line :
          {"[download] Destination: video", "[download] video has already been downloaded",
@@ -208,7 +214,7 @@ TEST(ToolOutputTest, LinesEndAtEitherBreakEvenAcrossReads) {
     EXPECT_TRUE(output.Take(" at 1KiB/s ETA 00:09\r[download]  20.0% of 1KiB at 2KiB/s ETA 00:04"));
     EXPECT_EQ(output.Progress()->percent, 10.0);
     EXPECT_TRUE(output.End());  // the last line needs no line end
-    EXPECT_EQ(output.Progress(), (ToolProgress{20.0, "2KiB/s", "00:04"}));
+    EXPECT_EQ(output.Progress(), (ToolProgress{20.0, "1KiB", "2KiB/s", "00:04"}));
 }
 
 TEST(ToolOutputTest, TheLastErrorLineAsPlainTextCutAtTheLineLimit) {

@@ -104,6 +104,7 @@ TEST_F(ToolDownloadTest, EitherWatchPageGivesTheDemoFileByteForByte) {
         ASSERT_FALSE(want.empty());
         EXPECT_EQ(ReadFileBytes(targetOf(c.title)), want) << c.page;
         EXPECT_FALSE(run.Renamed()) << c.page;
+        EXPECT_EQ(run.Saved(), targetOf(c.title)) << c.page;
         ASSERT_TRUE(run.Progress()) << c.page;
         EXPECT_EQ(run.Progress()->percent, 100.0) << c.page;
     }

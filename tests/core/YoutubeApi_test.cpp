@@ -215,7 +215,8 @@ TEST(YoutubeApi, VideoAnswers) {
          "snippet": {"title": "Çay &amp; şeker 🙂", "description": "İyi\nvideo",
                      "tags": ["kedi", 4, "ağaç"], "channelTitle": "Kedi Dünyası",
                      "channelId": "UCkedi", "publishedAt": "2024-05-01T10:20:30Z",
-                     "thumbnails": {"default": {"url": "https://i.ytimg.com/vi/a/default.jpg"}}},
+                     "thumbnails": {"default": {"url": "https://i.ytimg.com/vi/a/default.jpg"},
+                                    "medium": {"url": "https://i.ytimg.com/vi/a/mqdefault.jpg"}}},
          "contentDetails": {"duration": "PT4M13S"},
          "statistics": {"viewCount": "3000000000"}},
         {"id": "bbbbbbbbbbb", "snippet": {"title": "no views"}, "statistics": {}},
@@ -229,6 +230,8 @@ TEST(YoutubeApi, VideoAnswers) {
     EXPECT_EQ(a.description, "İyi\nvideo");
     EXPECT_EQ(a.tags, "kedi,ağaç");
     EXPECT_EQ(a.thumbnail, "https://i.ytimg.com/vi/a/default.jpg");
+    EXPECT_EQ(a.largeThumbnail, "https://i.ytimg.com/vi/a/mqdefault.jpg");
+    EXPECT_EQ((*read)[1].largeThumbnail, "");
     EXPECT_EQ(a.duration, "PT4M13S");
     EXPECT_EQ(a.views, 3000000000);  // above 2^31
     EXPECT_EQ(a.channel, "Kedi Dünyası");

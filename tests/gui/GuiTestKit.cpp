@@ -149,17 +149,19 @@ FileLayout BesideProgram(const std::filesystem::path& exe) {
 
 std::unique_ptr<Program> StartProgram(const std::filesystem::path& exe, Dialogs& dialogs,
                                       Launcher& launcher, const FakeDesktop& desktop,
-                                      bool waitForRemoteTexts, const TestClock& clock) {
+                                      bool waitForRemoteTexts, const TestClock& clock,
+                                      const SeamsChange& adjust) {
     if (!std::filesystem::exists(exe / "Bos.htm")) {
         std::filesystem::copy_file(PELORIN_SOURCE_DIR "/app/data/Bos.htm", exe / "Bos.htm");
     }
     return StartProgram(BesideProgram(exe), dialogs, launcher, desktop, waitForRemoteTexts, "",
-                        clock);
+                        clock, adjust);
 }
 
 std::unique_ptr<Program> StartProgram(const FileLayout& files, Dialogs& dialogs, Launcher& launcher,
                                       const FakeDesktop& desktop, bool waitForRemoteTexts,
-                                      const std::string& demoAddress, const TestClock& clock) {
+                                      const std::string& demoAddress, const TestClock& clock,
+                                      const SeamsChange& adjust) {
     ProgramSeams seams{&SharedProfile,
                        dialogs,
                        launcher,
@@ -169,6 +171,7 @@ std::unique_ptr<Program> StartProgram(const FileLayout& files, Dialogs& dialogs,
                        QLibraryInfo::path(QLibraryInfo::TranslationsPath).toStdString(),
                        demoAddress};
     if (clock) seams.clock = clock;
+    if (adjust) adjust(seams);
     auto program = std::make_unique<Program>(seams);
     program->fMain().show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&program->fMain()));
@@ -186,7 +189,8 @@ TfMain& MainWindowTest::Open(bool waitForRemoteTexts) {
     if (!std::filesystem::exists(exe / "Tarvesk.sys")) {
         EXPECT_TRUE(MakeFavoritesFile(exe / "Tarvesk.sys"));
     }
-    program = StartProgram(exe.Path(), dialogs, launcher, desktop, waitForRemoteTexts, clock);
+    program =
+        StartProgram(exe.Path(), dialogs, launcher, desktop, waitForRemoteTexts, clock, seams);
     window = &program->fMain();
     return *window;
 }

@@ -56,6 +56,13 @@ class DialogRecorder : public Dialogs {
         return name;
     }
 
+    std::optional<std::vector<int>> Form(QWidget*, const QString&,
+                                         const std::vector<FormField>& fields) override {
+        forms.push_back(fields);
+        if (nextForm) return *nextForm;
+        return Dialogs::Form(nullptr, {}, fields);
+    }
+
     QStringList Errors() const {
         QStringList errors;
         for (const auto& [kind, text] : boxes) {
@@ -74,6 +81,9 @@ class DialogRecorder : public Dialogs {
     // Runs while a message is open, before it is closed; a test that
     // handles the window's events here stands for a modal box.
     std::function<void()> whileMessageOpen;
+    // The forms offered, and the answer to give them (none: each as offered).
+    std::vector<std::vector<FormField>> forms;
+    std::optional<std::vector<int>> nextForm;
 };
 
 // Records what the program would start, instead of starting it.
@@ -171,14 +181,18 @@ FileLayout BesideProgram(const std::filesystem::path& exe);
 // server of its own.
 // A `clock` given is the window's clock (ProgramSeams::clock).
 using TestClock = std::function<std::chrono::steady_clock::time_point()>;
+// `adjust`, when given, changes the seams before the program is made.
+using SeamsChange = std::function<void(ProgramSeams&)>;
 std::unique_ptr<Program> StartProgram(const std::filesystem::path& exe, Dialogs& dialogs,
                                       Launcher& launcher, const FakeDesktop& desktop,
-                                      bool waitForRemoteTexts = true, const TestClock& clock = {});
+                                      bool waitForRemoteTexts = true, const TestClock& clock = {},
+                                      const SeamsChange& adjust = {});
 // The same with the files where `files` says, starting the demo server when
 // the settings send a host to `demoAddress` ("host:port"; empty: never).
 std::unique_ptr<Program> StartProgram(const FileLayout& files, Dialogs& dialogs, Launcher& launcher,
                                       const FakeDesktop& desktop, bool waitForRemoteTexts,
-                                      const std::string& demoAddress, const TestClock& clock = {});
+                                      const std::string& demoAddress, const TestClock& clock = {},
+                                      const SeamsChange& adjust = {});
 
 class MainWindowTest : public ::testing::Test {
   protected:
@@ -205,7 +219,8 @@ class MainWindowTest : public ::testing::Test {
     DialogRecorder dialogs;
     RecordingLauncher launcher;
     FakeDesktop desktop;
-    TestClock clock;  // the window's clock when set before Open
+    TestClock clock;    // the window's clock when set before Open
+    SeamsChange seams;  // changes the program's seams when set before Open
     std::unique_ptr<Program> program;
     TfMain* window = nullptr;
 };

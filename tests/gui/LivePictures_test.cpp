@@ -36,7 +36,9 @@ class LivePicturesTest : public ::testing::Test {
     ResultTable table;
 };
 
-TEST_F(LivePicturesTest, EachRowGetsItsOwnPictureAt120By90) {
+// 120 x 90, or twice that from a picture that covers it (for screens of two
+// device pixels a pixel).
+TEST_F(LivePicturesTest, EachRowGetsItsOwnPictureAt120By90OrTwice) {
     LivePictures pictures(table);
     QSignalSpy stored(&pictures, &LivePictures::pictureStored);
     const std::uint64_t small = Row(server.Url("/vi/aaaaaaaaaaa/default.jpg"), 1);
@@ -48,15 +50,29 @@ TEST_F(LivePicturesTest, EachRowGetsItsOwnPictureAt120By90) {
     EXPECT_TRUE(pictures.Wants(small));
     ASSERT_TRUE(WaitUntil([&] { return pictures.Waiting() == 0; }));
 
-    for (const std::uint64_t key : {small, large}) {
+    for (const auto& [key, size] : {std::pair{small, QSize(120, 90)}, {large, QSize(240, 180)}}) {
         const QImage image = DecodeJpeg(Picture(key));
-        EXPECT_EQ(image.size(), QSize(120, 90)) << key;
+        EXPECT_EQ(image.size(), size) << key;
         EXPECT_GT(Colours(image), 20) << key;
     }
     EXPECT_NE(Picture(small), Picture(large));
     for (const std::uint64_t key : {missing, page, local}) EXPECT_EQ(Picture(key), "") << key;
     ASSERT_EQ(stored.size(), 2);
     EXPECT_FALSE(pictures.Wants(small));
+}
+
+// The larger picture's address, where the row has one, is fetched instead.
+TEST_F(LivePicturesTest, TheLargerPictureIsFetchedWhereThereIsOne) {
+    LivePictures pictures(table);
+    table.Append();
+    table.SetString(ResultField::SOURCE, "YoutubeLive");
+    table.SetString(ResultField::RESIM, server.Url("/vi/aaaaaaaaaaa/default.jpg"));
+    table.SetString(ResultField::RESIM2X, server.Url("/vi/aaaaaaaaaaa/mqdefault.jpg"));
+    const std::uint64_t key = table.CurrentRow().key;
+    table.Post();
+    pictures.LoadPicture(key);
+    ASSERT_TRUE(WaitUntil([&] { return pictures.Waiting() == 0; }));
+    EXPECT_EQ(DecodeJpeg(Picture(key)).size(), QSize(240, 180));
 }
 
 // A new search empties the table: pictures still on their way are dropped,
@@ -88,13 +104,22 @@ std::string Encoded(const QImage& image, const char* format) {
     return bytes.toStdString();
 }
 
-TEST(LivePictures, BytesBecomeAJpegOf120By90) {
+TEST(LivePictures, BytesBecomeAJpegOf120By90OrTwice) {
     const auto encoded = Encoded;
-    QImage wide(480, 360, QImage::Format_RGB32);
-    wide.fill(Qt::red);
-    const QImage back = DecodeJpeg(LivePictures::RowPicture(encoded(wide, "png")));
-    EXPECT_EQ(back.size(), QSize(120, 90));
-    EXPECT_GT(qRed(back.pixel(60, 45)), 200);
+    struct Case {
+        QSize given, kept;
+    };
+    const Case cases[] = {
+        {{480, 360}, {240, 180}}, {{320, 180}, {240, 180}}, {{240, 180}, {240, 180}},
+        {{213, 120}, {120, 90}},  {{160, 120}, {120, 90}},  {{60, 45}, {120, 90}},
+    };
+    for (const Case& c : cases) {
+        QImage picture(c.given, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        const QImage back = DecodeJpeg(LivePictures::RowPicture(encoded(picture, "png")));
+        EXPECT_EQ(back.size(), c.kept) << c.given.width();
+        EXPECT_GT(qRed(back.pixel(back.width() / 2, back.height() / 2)), 200);
+    }
     EXPECT_EQ(LivePictures::RowPicture("<html>not a picture</html>"), "");
     EXPECT_EQ(LivePictures::RowPicture(""), "");
 }

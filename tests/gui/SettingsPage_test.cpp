@@ -27,6 +27,7 @@
 #include "search/qt/ResultModel.h"
 #include "settings/Codec.h"
 #include "settings/IniFile.h"
+#include "settings/Language.h"
 #include "settings/SettingsTable.h"
 #include "settings/qt/ClickLabel.h"
 #include "settings/qt/QtText.h"
@@ -461,6 +462,40 @@ TEST_F(SettingsPageTest, AFailedStateWriteStillCloses) {
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(SettingsBytes(), before);
     ::chmod(SettingsPath().c_str(), 0644);
+}
+
+// The download program's field says which version the program says it is,
+// with a line when that is over a year old, and that it cannot be found.
+TEST_F(SettingsPageTest, TheDownloadProgramsVersionShows) {
+    test::TempFolder tools;
+    const auto tool = [&](const char* name, const char* says) {
+        const std::filesystem::path path = tools / name;
+        WriteFileBytes(path, std::string("#!/bin/sh\necho '") + says + "'\n");
+        std::filesystem::permissions(path, std::filesystem::perms(0755));
+        return path.string();
+    };
+    const std::string old = tool("old", "2020.01.01");
+    const std::string fresh = tool("fresh", "2099.01.01");
+    WriteSettings(ShippedSettings(server.HostPort()));
+    IniFile(SettingsPath()).WriteIni("DOWNLOAD", "Tool", old);
+    Open();
+    OpenSettings();
+    auto* version = Find<QLabel>("setToolVersion");
+    EXPECT_TRUE(WaitUntil([&] { return version->text().contains(u"2020.01.01"); }))
+        << version->text().toStdString();
+    EXPECT_TRUE(version->text().contains(ToQString(LangDefault("settoolold"))));
+
+    auto* field = Find<QLineEdit>("setProgram_DOWNLOAD_Tool");
+    field->setText(QString::fromStdString(fresh));
+    QMetaObject::invokeMethod(field, "editingFinished");
+    EXPECT_TRUE(WaitUntil([&] { return version->text().contains(u"2099.01.01"); }));
+    EXPECT_FALSE(version->text().contains(ToQString(LangDefault("settoolold"))));
+    EXPECT_EQ(Stored("DOWNLOAD", "Tool"), fresh);
+
+    field->setText(QString::fromStdString((tools / "none").string()));
+    QMetaObject::invokeMethod(field, "editingFinished");
+    EXPECT_TRUE(
+        WaitUntil([&] { return version->text() == ToQString(LangDefault("settoolmissing")); }));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "library/FavoritesStore.h"
 #include "library/ProcessSpawn.h"
 #include "library/qt/DownloadController.h"
+#include "library/qt/DownloadList.h"
 #include "library/qt/DownloadPanel.h"
 #include "search/qt/ThumbnailCapture.h"
 #include "search/qt/Web3Guard.h"
@@ -55,7 +56,9 @@ class DownloadTest : public ::testing::Test {
                 [this](std::string_view) { return server.HostPort(); },
                 [] { return std::chrono::milliseconds(10s); },
                 &panel,
-                CurrentEnvironment()};
+                CurrentEnvironment(),
+                &list,
+                [] { return true; }};
     }
 
     // Starts a download and waits for its end; the saved path or empty.
@@ -88,6 +91,11 @@ class DownloadTest : public ::testing::Test {
     std::unique_ptr<WebView> web3 = test::OffScreenView(test::SharedProfile());
     Web3Guard guard;
     RecordingPanel panel;
+    MemoryDownloadStore store;
+    DownloadList list{
+        DownloadQueueSetup{CurrentEnvironment(), [] { return std::string(); }, [] { return 1; },
+                           [] { return std::string("tr"); }, [] { return false; }},
+        store};
     DownloadController controller{Context()};
 };
 
@@ -107,6 +115,13 @@ TEST_F(DownloadTest, SavesTheServersFileWhereTheUserSays) {
     EXPECT_EQ(dialogs.boxes[2].second, QStringLiteral("Video kaydedildi: ") + target +
                                            QStringLiteral("\n\nŞimdi oynatılsın mı?"));
     EXPECT_EQ(panel.texts.back(), QStringLiteral("Video kaydedildi: ") + target);
+    // The site's file is a line of the downloads list too.
+    ASSERT_EQ(list.Queue().Items().size(), 1u);
+    const DownloadItem& line = list.Queue().Items().front();
+    EXPECT_TRUE(line.external);
+    EXPECT_EQ(line.state, DownloadState::Done);
+    EXPECT_EQ(line.saved, target.toStdString());
+    EXPECT_EQ(line.source, "Youtube");
 
     const std::string address = FileAddress();
     ASSERT_NE(address.find("video_id=0B4KaEEhRh2&t="), std::string::npos) << server.Log();

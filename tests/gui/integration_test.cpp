@@ -111,9 +111,12 @@ class ProgramTest : public ::testing::Test {
     int PicturePageLoads() const { return Occurrences(server.Log(), "GET /resim.asp?"); }
 
     // A search from a live source with pictures: every row its source's, with
-    // a 120 x 90 picture fetched straight from its address (`pictureRequest`
-    // in the demo server's log), and no picture page.
-    void SearchWithDirectPictures(const std::string& source, const std::string& pictureRequest) {
+    // a picture fetched straight from the larger picture's address
+    // (`pictureRequest` in the demo server's log) and kept at 240 x 180, twice
+    // the cell (the cell's size for a source that names no larger picture),
+    // and no picture page.
+    void SearchWithDirectPictures(const std::string& source, const std::string& pictureRequest,
+                                  QSize kept = QSize(240, 180)) {
         Search(kFewResults, true);
         ASSERT_TRUE(WaitUntil([&] { return !Main().Session().PicturesPending(); }, 60000));
         const ResultTable& tv = Main().Session().Results();
@@ -121,7 +124,7 @@ class ProgramTest : public ::testing::Test {
         for (int r = 0; r < tv.RowCount(); ++r) {
             EXPECT_EQ(tv.Row(r).SOURCE, source);
             const QImage picture = DecodeJpeg(tv.Row(r).IMG);
-            EXPECT_EQ(picture.size(), QSize(120, 90)) << "row " << r;
+            EXPECT_EQ(picture.size(), kept) << "row " << r;
             EXPECT_GT(Colours(picture), 20) << "row " << r << " looks blank";
         }
         EXPECT_EQ(PicturePageLoads(), 0);
@@ -427,7 +430,7 @@ TEST_F(ProgramTest, TheDailymotionSourceFromItsNode) {
     EXPECT_EQ(Main().Session().SearchSource(), "Dailymotion");
     EXPECT_TRUE(Main().Ch1()->isVisible());
 
-    SearchWithDirectPictures("Dailymotion", "GET /dm/thumb/");
+    SearchWithDirectPictures("Dailymotion", "GET /dm/thumb240/");
     PlayFromTheEmbedAddress(server.Url("/embed/video/"), server.Url("/stream/video/"));
     KeepAndPlayAFavourite(server.Url("/embed/video/"));
 }
@@ -460,7 +463,7 @@ TEST_F(ProgramTest, TheKeylessSourcesFromTheirNodes) {
         ClickNode(tree, NodeAt(tree, c.node));
         EXPECT_EQ(Main().Session().SearchSource(), c.source);
         EXPECT_TRUE(Main().Ch1()->isVisible());
-        SearchWithDirectPictures(c.source, c.pictures);
+        SearchWithDirectPictures(c.source, c.pictures, QSize(120, 90));
         ResultGrid* grid = Main().Grid();
         EXPECT_FALSE(grid->isColumnHidden(ResultModel::KANAL));
         EXPECT_FALSE(grid->isColumnHidden(ResultModel::YAYIN));
@@ -550,7 +553,10 @@ TEST_F(ProgramTest, AllLiveSourcesFromTheirNode) {
     int dailymotion = 0;
     for (int r = 0; r < tv.RowCount(); ++r) {
         dailymotion += tv.Row(r).SOURCE == "Dailymotion" ? 1 : 0;
-        EXPECT_EQ(DecodeJpeg(tv.Row(r).IMG).size(), QSize(120, 90)) << "row " << r;
+        // Twice the cell where the source names a larger picture, else the cell.
+        const bool larger = !tv.Row(r).RESIM2X.empty();
+        EXPECT_EQ(DecodeJpeg(tv.Row(r).IMG).size(), larger ? QSize(240, 180) : QSize(120, 90))
+            << "row " << r;
     }
     EXPECT_GE(dailymotion, 1);
     EXPECT_EQ(tv.RowCount(), 4 * dailymotion) << "as many of each";

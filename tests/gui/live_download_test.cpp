@@ -22,6 +22,8 @@
 #include "library/ProcessSpawn.h"
 #include "library/SafeVideoFileName.h"
 #include "library/qt/DownloadController.h"
+#include "library/qt/DownloadList.h"
+#include "library/qt/DownloadsPage.h"
 #include "library/qt/FavoritesModel.h"
 #include "library/qt/FavoritesPage.h"
 #include "library/qt/FlvPlayerPage.h"
@@ -35,6 +37,7 @@
 #include "settings/qt/QtText.h"
 #include "settings/qt/WebView.h"
 #include "tests/core/DemoServer.h"
+#include "tests/gui/BusStandIns.h"
 #include "tests/gui/GuiTestKit.h"
 #include "tests/gui/LibraryTestKit.h"
 
@@ -72,7 +75,7 @@ class LiveDownloadTest : public ::testing::Test {
     // The program started, the live node chosen, a search run and its first
     // row focused; that row.
     ResultRow StartWithALiveRow(int node = 4, const char* source = "YoutubeLive") {
-        program = StartProgram(exe.Path(), dialogs, launcher, desktop);
+        program = StartProgram(exe.Path(), dialogs, launcher, desktop, true, {}, seams);
         Panel().SetDownloadClearDelay(300ms);
         ClickNode(Tree(), NodeAt(Tree(), node));
         EXPECT_EQ(Main().Session().SearchSource(), source);
@@ -122,14 +125,16 @@ class LiveDownloadTest : public ::testing::Test {
     DemoServer server;
     TempFolder exe;
     TempFolder saves;
+    SeamsChange seams;  // the program's seams changed, when set
     DialogRecorder dialogs;
     RecordingLauncher launcher;
     FakeDesktop desktop;
     std::unique_ptr<Program> program;
 };
 
-// The title proposed as the name, the tool's progress in the panel with its
-// cancel button, the demo's file byte for byte, "play now" on the FLV
+// The choice of quality first, then the title proposed as the name, the
+// tool's progress in the panel with its cancel button, the demo's file byte
+// for byte under its container's extension (FLV), "play now" on the FLV
 // Player page with its tree node current, and the panel cleared later.
 TEST_F(LiveDownloadTest, ALiveResultIsSavedByTheTool) {
     SetWatch("/watch?slow=100&v=");
@@ -141,6 +146,7 @@ TEST_F(LiveDownloadTest, ALiveResultIsSavedByTheTool) {
     const QString saved = QString::fromStdString(target.string());
     QSignalSpy done(&Downloads(), &DownloadController::downloadDone);
     Click("cxButton1");
+    ASSERT_EQ(dialogs.forms.size(), 1u) << "the choice comes before the save dialogue";
     ASSERT_EQ(Kinds(), std::vector<Kind>{Kind::SaveFile}) << "no notice, no question";
     EXPECT_EQ(QFileInfo(dialogs.boxes[0].second).fileName().toStdString(),
               VideoFilePath("/", row.BASLIK).filename().string());
@@ -181,18 +187,18 @@ TEST_F(LiveDownloadTest, ADailymotionResultIsSavedByTheTool) {
     dialogs.nextFileName = QString::fromStdString(target.string());
     QSignalSpy done(&Downloads(), &DownloadController::downloadDone);
     Click("cxButton1");
-    ASSERT_EQ(DownloadEnd(done), dialogs.nextFileName);
+    ASSERT_EQ(DownloadEnd(done), QString::fromStdString(target.string()));
     EXPECT_EQ(ReadFileBytes(target), DemoFile(row.VIDEO));
     EXPECT_EQ(EntriesIn(saves.Path()), 1) << "no temporary folder is left";
     EXPECT_TRUE(dialogs.Errors().isEmpty());
 }
 
 // Cancel in the panel, mid-way: the file being replaced stays as it was and
-// nothing of the download is left. A second "İndir" meanwhile only says so.
+// nothing of the download is left.
 TEST_F(LiveDownloadTest, CancelMidwayLeavesTheTargetAsItWas) {
     SetWatch("/watch?slow=1000&v=");
     StartWithALiveRow();
-    const fs::path target = saves / "kept.mp4";
+    const fs::path target = saves / "kept.flv";
     WriteFileBytes(target, "the old video");
     dialogs.nextFileName = QString::fromStdString(target.string());
     QSignalSpy done(&Downloads(), &DownloadController::downloadDone);
@@ -208,20 +214,125 @@ TEST_F(LiveDownloadTest, CancelMidwayLeavesTheTargetAsItWas) {
         60000))
         << Panel().DownloadText().toStdString();
 
-    Click("cxButton1");
-    ASSERT_EQ(Kinds(), (std::vector<Kind>{Kind::SaveFile, Kind::Question, Kind::Message}));
-    EXPECT_EQ(dialogs.boxes[2].second, Text("onedownload"));
-    EXPECT_TRUE(done.isEmpty()) << "the running download goes on";
-
     EXPECT_EQ(Panel().DownloadCancel()->text(), QStringLiteral("İptal"));
     QTest::mouseClick(Panel().DownloadCancel(), Qt::LeftButton);
-    EXPECT_EQ(DownloadEnd(done), QString());
-    EXPECT_FALSE(Downloads().ToolBusy());
+    EXPECT_TRUE(WaitUntil(
+        [&] { return Panel().DownloadText() == QStringLiteral("İndirme iptal edildi"); }));
+    EXPECT_TRUE(done.isEmpty()) << "a cancel the user asked for is no ending to report";
     EXPECT_EQ(ReadFileBytes(target), "the old video");
     EXPECT_EQ(EntriesIn(saves.Path()), 1) << "no temporary folder is left";
-    EXPECT_EQ(Panel().DownloadText(), QStringLiteral("İndirme iptal edildi"));
     EXPECT_FALSE(Panel().DownloadCancel()->isVisible());
-    EXPECT_EQ(dialogs.boxes.size(), 3u) << "a cancel the user asked for asks nothing";
+    EXPECT_EQ(dialogs.boxes.size(), 2u) << "a cancel the user asked for asks nothing";
+    const DownloadItem& line = Main().Session().DownloadsList().Queue().Items().back();
+    EXPECT_EQ(line.state, DownloadState::Cancelled);
+}
+
+// A further "İndir" joins the list: with one download at a time the second
+// waits its turn, the panel says how many run and wait, and both arrive. The
+// same title twice: the second name gets " (2)".
+TEST_F(LiveDownloadTest, ASecondDownloadWaitsItsTurnAndATakenNameGetsANumber) {
+    SetWatch("/watch?slow=50&v=");
+    WriteFileBytes(exe / "pelorin.Ini", ShippedSettings(server.HostPort()));
+    IniFile(exe / "pelorin.Ini").WriteIni("DOWNLOAD", "Parallel", "1");
+    IniFile(exe / "pelorin.Ini").WriteIni("DOWNLOAD", "Folder", saves.Path().string());
+    SetWatch("/watch?slow=50&v=");
+    const ResultRow row = StartWithALiveRow();
+    ASSERT_FALSE(row.VIDEO.empty());
+    dialogs.nextAnswer = false;  // not played now
+    // The proposal is taken as it is.
+    dialogs.whileSaveFileOpen = [&] { dialogs.nextFileName = dialogs.boxes.back().second; };
+    QSignalSpy done(&Downloads(), &DownloadController::downloadDone);
+    Click("cxButton1");
+    Click("cxButton1");
+    const DownloadQueue& queue = Main().Session().DownloadsList().Queue();
+    ASSERT_EQ(queue.Items().size(), 2u);
+    EXPECT_EQ(queue.CountIn(DownloadState::Running), 1);
+    EXPECT_EQ(queue.CountIn(DownloadState::Waiting), 1);
+    EXPECT_EQ(Panel().DownloadText(), QStringLiteral("1 indiriliyor, 1 bekliyor"));
+    ASSERT_TRUE(WaitUntil([&] { return done.count() == 2; }, 120000));
+    fs::path first = VideoFilePath(saves.Path(), row.BASLIK).replace_extension(".flv");
+    fs::path second = first;
+    second.replace_filename(first.stem().string() + " (2).flv");
+    EXPECT_EQ(done.at(0).at(0).toString().toStdString(), first.string());
+    EXPECT_EQ(done.at(1).at(0).toString().toStdString(), second.string());
+    EXPECT_EQ(ReadFileBytes(first), DemoFile(row.VIDEO));
+    EXPECT_EQ(ReadFileBytes(second), DemoFile(row.VIDEO));
+
+    // The downloads page lists both as done; a line plays its file and opens its folder.
+    const QList<QTreeWidgetItem*> nodes =
+        Tree()->findItems(QStringLiteral("İndirilenler"), Qt::MatchExactly);
+    ASSERT_EQ(nodes.size(), 1);
+    ClickNode(Tree(), nodes.front());
+    DownloadsPage& page = *Main().Downloads();
+    ASSERT_EQ(Main().Page1()->currentWidget(), &page);
+    ASSERT_EQ(page.Model()->rowCount(), 2);
+    EXPECT_EQ(page.Model()->index(0, DownloadsModel::State).data().toString(), "bitti");
+    EXPECT_EQ(page.Model()->index(0, DownloadsModel::Source).data().toString(), "YoutubeLive");
+    QWidget* buttons = page.LineButtons(queue.Items()[1].id);
+    ASSERT_NE(buttons, nullptr);
+    EXPECT_FALSE(buttons->findChild<QPushButton*>("cancel")->isEnabled());
+    EXPECT_FALSE(buttons->findChild<QPushButton*>("retry")->isEnabled());
+    QTest::mouseClick(buttons->findChild<QPushButton*>("openFolder"), Qt::LeftButton);
+    if (FindProgram("xdg-open", std::getenv("PATH")).empty()) {
+        EXPECT_EQ(dialogs.boxes.back().second, QString::fromStdString(saves.Path().string()));
+    } else {
+        ASSERT_FALSE(launcher.launches.empty());
+        EXPECT_EQ(launcher.launches.back().second, "file://" + saves.Path().string());
+    }
+    QTest::mouseClick(buttons->findChild<QPushButton*>("play"), Qt::LeftButton);
+    EXPECT_EQ(Main().Page1()->currentWidget(), Main().Tab(4));
+    EXPECT_TRUE(WaitUntil([&] {
+        return Main().FlvPlayer().FileName() == codec::Cp1254FromUtf8(second.string());
+    })) << "the page plays the file once its folder is listed";
+}
+
+// The list is kept in the library: a download running when the program
+// closes is there at the next start and goes on to its end.
+TEST_F(LiveDownloadTest, TheListSurvivesARestartAndGoesOn) {
+    SetWatch("/watch?slow=300&v=");
+    const ResultRow row = StartWithALiveRow();
+    ASSERT_FALSE(row.VIDEO.empty());
+    const fs::path target = saves / "kept.flv";
+    dialogs.nextFileName = QString::fromStdString(target.string());
+    Click("cxButton1");
+    const DownloadQueue* queue = &Main().Session().DownloadsList().Queue();
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return !queue->Items().empty() &&
+                   queue->Items().back().progress.percent.value_or(0) > 0;
+        },
+        60000));
+    program.reset();  // closed mid-way
+    EXPECT_FALSE(fs::exists(target));
+
+    program = StartProgram(exe.Path(), dialogs, launcher, desktop);
+    Main().StartEngine();  // the downloads go on once the engine's part of the window is there
+    queue = &Main().Session().DownloadsList().Queue();
+    ASSERT_EQ(queue->Items().size(), 1u) << "the line came back";
+    EXPECT_TRUE(
+        WaitUntil([&] { return queue->Items().back().state == DownloadState::Done; }, 120000));
+    EXPECT_EQ(ReadFileBytes(target), DemoFile(row.VIDEO));
+}
+
+// Without ffmpeg on the program's PATH, sound only is offered greyed, with
+// the reason; the tool named by its path still runs.
+TEST_F(LiveDownloadTest, WithoutFfmpegSoundOnlyIsGreyedWithTheReason) {
+    const char* path = std::getenv("PATH");
+    const std::string saved = path ? path : "";
+    IniFile(exe / "pelorin.Ini").WriteIni("DOWNLOAD", "Tool", FindProgram("yt-dlp", saved));
+    struct PathBack {
+        std::string path;
+        ~PathBack() { ::setenv("PATH", path.c_str(), 1); }
+    } back{saved};
+    ::setenv("PATH", saves.Path().c_str(), 1);  // the program starts with this PATH
+    StartWithALiveRow();
+    dialogs.nextFileName.clear();  // the save dialogue is cancelled
+    Click("cxButton1");
+    ASSERT_EQ(dialogs.forms.size(), 1u);
+    ASSERT_EQ(dialogs.forms[0].size(), 3u);
+    EXPECT_FALSE(dialogs.forms[0][1].enabled);
+    EXPECT_TRUE(dialogs.forms[0][1].reason.contains(QStringLiteral("ffmpeg")));
+    EXPECT_TRUE(dialogs.forms[0][0].enabled) << "a height needs no merge without ffmpeg";
 }
 
 // A watch page the server does not have: the tool's own error line, as
@@ -248,6 +359,7 @@ TEST_F(LiveDownloadTest, TheToolsErrorOrItsAbsenceIsSaid) {
     ASSERT_EQ(Kinds(), std::vector<Kind>{Kind::Message});
     EXPECT_EQ(dialogs.boxes[0].second, Text("toolmissing"));
     EXPECT_EQ(done.count(), 1) << "nothing started";
+    EXPECT_EQ(dialogs.forms.size(), 1u) << "no choice is asked for without the tool";
     EXPECT_EQ(EntriesIn(saves.Path()), 0);
 }
 
@@ -266,6 +378,7 @@ TEST_F(LiveDownloadTest, AnAwkwardTitleFromTheFavouritesStaysOneFileName) {
         row.SOURCE = "YoutubeLive";
         store.Add(row);
     }
+    SetWatch("/watch?v=");  // the demo's FLV file, whose container names the extension
     program = StartProgram(exe.Path(), dialogs, launcher, desktop);
     ClickNode(Tree(), Tree()->topLevelItem(1));  // Favoriler
     FavoritesPage& page = Main().Favourites();
@@ -287,6 +400,40 @@ TEST_F(LiveDownloadTest, AnAwkwardTitleFromTheFavouritesStaysOneFileName) {
     EXPECT_EQ(EntriesIn(saves.Path()), 1);
 }
 
+// The desktop is told of each end in its notifications, before any box: the
+// saved file's name, or the tool's error.
+TEST_F(LiveDownloadTest, TheDesktopHearsOfTheEnd) {
+    PrivateBus bus;
+    ASSERT_FALSE(bus.Address().empty());
+    NotificationsStandIn notifications(bus.Connection());
+    seams = [&](ProgramSeams& s) { s.sessionBus = bus.Address(); };
+    SetWatch("/video/", "DAILYMOTION");
+    StartWithALiveRow(5, "Dailymotion");
+    const fs::path target = saves / "klip.mp4";
+    dialogs.nextFileName = QString::fromStdString(target.string());
+    QSignalSpy done(&Downloads(), &DownloadController::downloadDone);
+    Click("cxButton1");
+    // Saved with the container's extension.
+    const QString saved = DownloadEnd(done);
+    ASSERT_TRUE(saved.startsWith(QString::fromStdString((saves / "klip.").string())))
+        << saved.toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return notifications.notices.size() == 1; }, 5000));
+    EXPECT_EQ(notifications.notices[0].summary, Text("notifydone"));
+    EXPECT_EQ(notifications.notices[0].body, QFileInfo(saved).fileName());
+
+    // A row keeps the watch page its search gave it: the failing page takes a new search.
+    SetWatch("/no-such-page/", "DAILYMOTION");
+    StartWithALiveRow(5, "Dailymotion");
+    QSignalSpy failed(&Downloads(), &DownloadController::downloadDone);
+    dialogs.nextFileName = QString::fromStdString((saves / "none.mp4").string());
+    Click("cxButton1");
+    EXPECT_EQ(DownloadEnd(failed), QString());
+    ASSERT_TRUE(WaitUntil([&] { return notifications.notices.size() == 2; }, 5000));
+    EXPECT_EQ(notifications.notices[1].summary, Text("notifyfailed"));
+    EXPECT_TRUE(notifications.notices[1].body.contains(QStringLiteral("404")))
+        << notifications.notices[1].body.toStdString();
+}
+
 // A title with double quotes, wildcards, a bar and a colon: the dialogue is
 // offered it whole (no quoted part it would read as the name), the file is
 // saved under it, with its container's extension, and "play now" plays it.
@@ -304,6 +451,7 @@ TEST_F(LiveDownloadTest, AQuotedTitleIsSavedWholeAndPlayedNow) {
         store.Add(row);
     }
     IniFile(exe / "pelorin.Ini").WriteIni("DOWNLOAD", "Folder", saves.Path().string());
+    SetWatch("/watch?v=");  // the demo's FLV file, whose container names the extension
     program = StartProgram(exe.Path(), dialogs, launcher, desktop);
     ClickNode(Tree(), Tree()->topLevelItem(1));  // Favoriler
     FavoritesPage& page = Main().Favourites();
