@@ -285,7 +285,11 @@ class PlayerWidget : public LocalPlayer {
     }
 
     void SetPaused(bool paused) override {
-        if (!Current() || playback_->Now().paused == paused) return;
+        if (!Current()) return;
+        // Held at its end, a file plays on from the start whether or not
+        // the engine has said yet that it paused there.
+        const bool again = !paused && playback_->Now().atEnd;
+        if (!again && playback_->Now().paused == paused) return;
         TogglePause();
     }
 
