@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QThread>
 #include <QUrl>
+#include <map>
+#include <vector>
 
 #include "app/AccessibleTexts.h"
 #include "app/TfMain.h"
@@ -13,11 +15,15 @@
 #include "desktop/DesktopNotices.h"
 #include "desktop/qt/DesktopServices.h"
 #include "desktop/qt/DesktopSettingsGroup.h"
+#include "desktop/qt/LocalPlayerControls.h"
 #include "library/DemoServerChild.h"
 #include "library/ProcessSpawn.h"
+#include "library/db/LibraryStores.h"
 #include "library/qt/DownloadController.h"
+#include "library/qt/LibraryWindow.h"
 #include "library/qt/LocalPlayer.h"
 #include "library/qt/TfBrowser.h"
+#include "settings/Codec.h"
 #include "settings/Language.h"
 #include "settings/qt/Dialogs.h"
 #include "settings/qt/Guarded.h"
@@ -26,6 +32,12 @@
 
 namespace pelorin {
 namespace {
+
+std::vector<std::string> Cp1254(const std::vector<std::string>& utf8) {
+    std::vector<std::string> texts;
+    for (const std::string& text : utf8) texts.push_back(codec::Cp1254FromUtf8(text));
+    return texts;
+}
 
 // How often a closed program looks whether its handlers have returned.
 constexpr int kQuitPollMs = 10;
@@ -133,6 +145,11 @@ void Program::StartDesktop(const ProgramSeams& seams) {
             }
             return made;
         },
+        [window](const QString& watch) -> std::optional<std::pair<std::string, std::string>> {
+            const NativeVideo& video = window->LastNativeVideo();
+            if (ToQString(video.watch) != watch) return std::nullopt;
+            return std::pair{video.title, video.picture};
+        },
         // The player is made at the first play: named for screen readers then.
         [this] { NameControls(fMain_.get(), session_->Settings(), session_->LangCode()); },
     };
@@ -140,6 +157,26 @@ void Program::StartDesktop(const ProgramSeams& seams) {
         DesktopServices::Seams{seams.sessionBus, seams.instanceSocket, &session_->Settings(),
                                [this] { return session_->LangCode(); }, seams.gtkTheme},
         std::move(hooks));
+    // The watch queue's steps are the media keys' next and previous.
+    LibraryWindow& library = window->Library();
+    desktop_->Controls().AttachQueue(
+        {[&library] { return library.HasNext(); }, [&library] { return library.HasPrevious(); },
+         [&library] { library.PlayNext(); }, [&library] { library.PlayPrevious(); }});
+    // New videos of followed channels are told once each, by channel; those
+    // the library held unseen already at the start are not news.
+    for (const FeedVideo& video : library.UnseenVideos())
+        told_.insert(video.source + '\n' + video.video);
+    connect(&library, &LibraryWindow::refreshed, this, [this, &library] {
+        std::map<std::string, std::vector<std::string>> fresh;
+        for (const FeedVideo& video : library.UnseenVideos()) {
+            if (told_.insert(video.source + '\n' + video.video).second) {
+                fresh[video.channelTitle].push_back(video.title);
+            }
+        }
+        for (const auto& [channel, titles] : fresh) {
+            desktop_->Notices().NewVideos(codec::Cp1254FromUtf8(channel), Cp1254(titles));
+        }
+    });
     if (auto* group = window->findChild<DesktopSettingsGroup*>()) {
         connect(group, &DesktopSettingsGroup::changed, desktop_.get(),
                 &DesktopServices::SettingsChanged);

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QTimer>
 #include <memory>
+#include <set>
+#include <string>
 
 #include "app/ProgramSeams.h"
 #include "desktop/Appearance.h"
@@ -63,6 +65,8 @@ class Program : public QObject {
     std::unique_ptr<TfMain> fMain_;
     // Goes first: it looks at the window's player.
     std::unique_ptr<DesktopServices> desktop_;
+    // The followed channels' videos told to the desktop as new (source, id).
+    std::set<std::string> told_;
     QTimer quit_;
 };
 

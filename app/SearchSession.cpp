@@ -217,6 +217,7 @@ void SearchSession::RunEnded(std::exception_ptr error) {
 void SearchSession::MoreResults() {
     if (searching_) return;
     searching_ = true;
+    runSource_ = Live().source;
     try {
         if (!Run().More()) searching_ = false;
     } catch (...) {

@@ -31,6 +31,8 @@
 #include "settings/qt/ClickLabel.h"
 #include "settings/qt/Guarded.h"
 #include "settings/qt/QtText.h"
+#include "settings/transfer/LoopbackGuard.h"
+#include "settings/transfer/RunRoutes.h"
 
 namespace pelorin {
 
@@ -119,7 +121,17 @@ void TfMain::OpenFolder(const QString& folder) {
     launcher_.Launch(opener, QUrl::fromLocalFile(folder).toEncoded().toStdString());
 }
 
-void TfMain::Browse(const std::string& url, QWidget* parent) {
+void TfMain::Browse(const std::string& address, QWidget* parent) {
+    // The browser connects by itself: an address this run routes to the
+    // program's own demo server goes there, and one where another user's
+    // program listens is not opened.
+    const std::string url = RoutedAddress(address);
+    if (std::string where; AddressHeldByOtherUser(url, &where)) {
+        const std::string text =
+            PeekLangText(session_->Settings(), session_->LangCode(), "loopbackother");
+        dialogs_.Error(parent ? parent : this, ToQString(text + where));
+        return;
+    }
     if (browser_.Open(url)) return;
     const std::string text = PeekLangText(session_->Settings(), session_->LangCode(), "nobrowser");
     dialogs_.Message(parent ? parent : this, ToQString(text + url));

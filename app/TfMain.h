@@ -137,6 +137,8 @@ class TfMain : public QWidget, public SessionView {
     bool OpenDropped(const QMimeData& data);
     LocalPlayer* InnerPlayer();  // on "Video İzle", made when first needed
     LocalPlayer* InnerPlayerIfMade() const { return innerPlayer_; }
+    // The row the program's player was last asked to play from its watch page.
+    const NativeVideo& LastNativeVideo() const { return lastNative_; }
     LocalPlayer* MiniPlayer();  // in the mini browser window
 
   signals:
@@ -189,8 +191,10 @@ class TfMain : public QWidget, public SessionView {
     void ShowGridTexts();      // the grid's texts of the language dilYukle read
     void ShowMoreButton();     // while the last live search has more
     // BrowseURL; when the desktop has no default browser, a message over
-    // `parent` (this window when null) gives the address to copy.
-    void Browse(const std::string& url, QWidget* parent = nullptr);
+    // `parent` (this window when null) gives the address to copy. The address
+    // goes where this run routes it; one where another user's program
+    // listens is not opened, and the error says so.
+    void Browse(const std::string& address, QWidget* parent = nullptr);
     void NavigateStartupPages();  // start-up steps 6 to 8
     // The page and source a node stands for, without the navigations of a click.
     void PickNode(QTreeWidgetItem* node);
@@ -301,6 +305,7 @@ class TfMain : public QWidget, public SessionView {
     void BuildOpenAddress();
     Environment environment_;
     LocalPlayer* innerPlayer_ = nullptr;
+    NativeVideo lastNative_;
     std::unique_ptr<ToolStreamFinder> finder_;
 };
 

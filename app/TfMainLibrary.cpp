@@ -54,8 +54,11 @@ void TfMain::BuildLibrary() {
     host.langCode = [this] { return session_->LangCode(); };
     host.dialogs = &dialogs_;
     host.play = [this](const LibraryVideo& video) {
-        PlayedVideo played{codec::Cp1254FromUtf8(video.video), codec::Cp1254FromUtf8(video.source),
-                           codec::Cp1254FromUtf8(video.title)};
+        PlayedVideo played{codec::Cp1254FromUtf8(video.video),
+                           codec::Cp1254FromUtf8(video.source),
+                           codec::Cp1254FromUtf8(video.title),
+                           {},
+                           codec::Cp1254FromUtf8(video.watch)};
         session_->PlayVideo(ch2_->isChecked(), played);
     };
     host.playFile = [this](const QString& file) {

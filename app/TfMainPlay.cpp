@@ -136,6 +136,7 @@ void TfMain::StopOthers(const QWidget* starting) {
 }
 
 void TfMain::PlayNatively(bool inner, const NativeVideo& video) {
+    lastNative_ = video;
     LocalPlayer* player = inner ? InnerPlayer() : MiniPlayer();
     StopOthers(player);
     RemoteVideo remote;

@@ -86,6 +86,7 @@ void Search(const Catalog& catalog, std::int64_t start, const httplib::Request& 
              {"views", video.views},
              {"tags", video.tags},
              {"thumbnailPath", "/lazy-static/thumbnails/" + video.id + ".jpg"},
+             {"previewPath", "/lazy-static/previews/" + video.id + ".jpg"},
              {"publishedAt", IsoTime(PublishedAt(video, start))},
              {"channel",
               {{"name", channel.handle}, {"displayName", channel.name}, {"host", host}}}});
@@ -103,6 +104,10 @@ void RegisterPeerTubeApi(httplib::Server& server, const Catalog& catalog) {
     server.Get(R"(/lazy-static/thumbnails/([A-Za-z0-9_-]{1,64})\.jpg)", [](const auto& req,
                                                                            auto& res) {
         res.set_content(ThumbnailJpeg(req.matches[1].str(), "peertube", 200, 110), "image/jpeg");
+    });
+    server.Get(R"(/lazy-static/previews/([A-Za-z0-9_-]{1,64})\.jpg)", [](const auto& req,
+                                                                         auto& res) {
+        res.set_content(ThumbnailJpeg(req.matches[1].str(), "peertube", 560, 315), "image/jpeg");
     });
     server.Get(R"(/videos/embed/([A-Za-z0-9_-]{1,64}))", [c](const auto& req, auto& res) {
         const std::string id = req.matches[1];

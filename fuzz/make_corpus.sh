@@ -11,7 +11,7 @@ trap 'rm -rf "$pages"' EXIT
 "$server" --dump-pages "$pages"
 
 c=fuzz/corpus
-for t in scanning youtube google milliyet ini capture headers remote_address youtube_api dailymotion_api peertube_api archive_api; do
+for t in scanning youtube google milliyet ini capture headers remote_address youtube_api dailymotion_api peertube_api archive_api resolve_answer; do
   mkdir -p "$c/$t"
   find "$c/$t" -type f ! -name 'regress-*' -delete
 done
@@ -101,3 +101,14 @@ printf '{"responseHeader":{"status":0},"response":{"numFound":2,"start":0,"docs"
 printf '{"response":{"numFound":"x","docs":[{"identifier":["a"]},{"identifier":"b","runtime":"4:60","downloads":-3},{"identifier":"c","runtime":253,"title":{"x":1}}]}}' >"$a/hand-odd-fields"
 printf '{"error":"Invalid sort"}' >"$a/hand-error"
 printf '<p>one &lt;b&gt; &#0; &#xD800; <a href="x">two</a>   three &amp;amp;</p>' >"$a/hand-html"
+
+# The download tool's answers for the player: separate streams with their
+# headers and subtitles, one stream, a list, and the limits.
+r=$c/resolve_answer
+printf '{"title":"Kedi \xc4\x9f","duration":61.6,"http_headers":{"User-Agent":"UA","Referer":"http://h/w"},"requested_formats":[{"url":"http://h/v.m3u8","vcodec":"avc1","acodec":"none","height":720},{"url":"https://h/a.m3u8","vcodec":"none","acodec":"mp4a","http_headers":{"Cookie":"c=1"}}],"subtitles":{"tr":[{"url":"http://h/tr.vtt","ext":"vtt"}],"en":[{"url":"http://h/en.srt","ext":"srt"}]},"automatic_captions":{"az":[{"url":"http://h/az.vtt","ext":"vtt"}]}}' >"$r/hand-streams"
+printf '{"url":"http://h/file.flv","title":"t","vcodec":"none","acodec":"mp3","http_headers":{"X":"a\\r\\nY: b","Bad Name":"v"}}' >"$r/hand-one-stream"
+printf '{"_type":"playlist","entries":[{"url":"file:///etc/passwd"},{"url":"http://h/2"}]}' >"$r/hand-list"
+for levels in 63 64; do
+  printf '{"url":"http://h/v","x":%s%s}' "$(printf '[%.0s' $(seq $levels))" "$(printf ']%.0s' $(seq $levels))" \
+    >"$r/hand-deep-$((levels + 1))"
+done

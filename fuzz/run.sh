@@ -24,7 +24,7 @@ BUILD_TARGETS="${targets[*]/#/fuzz_}" ./scripts/build.sh build-fuzz \
 
 max_len() {
   case $1 in
-    ini | headers | remote_address | youtube_api | dailymotion_api | peertube_api | archive_api) echo 4096 ;;
+    ini | headers | remote_address | youtube_api | dailymotion_api | peertube_api | archive_api | resolve_answer) echo 4096 ;;
     scanning) echo 20000 ;;
     *) echo 24576 ;;
   esac

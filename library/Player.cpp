@@ -13,7 +13,7 @@ namespace pelorin {
 PlayedVideo PlayedVideo::FromResult(const ResultTable& tv) {
     if (!tv.HasCurrent()) return {};
     const ResultRow& row = tv.CurrentRow();
-    return {row.VIDEO, row.SOURCE, row.BASLIK, row.IMG, tv.AsString(ResultField::IZLE)};
+    return {row.VIDEO, row.SOURCE, row.BASLIK, row.IMG, row.IZLE};
 }
 
 PlayedVideo PlayedVideo::FromFavourite(const FavoritesStore& store) {
@@ -29,12 +29,10 @@ void Player::Play(bool inner, const std::string& playerPageUrl, const PlayedVide
     const Source* source = FindSource(video.source);
     if (source && PlaysNatively(*source) && !video.id.empty() &&
         settings.ReadOrStoreDefault("PLAYER", "Mode", "native") != "page") {
-        // A row's own watch page when it has one (PeerTube's), else the source's.
-        const std::string watch = !video.watch.empty()
-                                      ? video.watch
-                                      : WatchPageAddress(source->player->watch(settings), video.id);
-        view_.PlayNatively(inner,
-                           {video.id, video.source, video.title, video.picture, watch, address});
+        view_.PlayNatively(
+            inner,
+            {video.id, video.source, video.title, video.picture,
+             ToolWatchAddress(source->player->watch(settings), video.id, video.watch), address});
         return;
     }
     if (inner) {

@@ -10,6 +10,7 @@
 #include "settings/Codec.h"
 #include "settings/IniFile.h"
 #include "settings/RemoteAddress.h"
+#include "settings/SettingsTable.h"
 #include "settings/Text.h"
 
 namespace pelorin {
@@ -110,7 +111,8 @@ std::optional<std::string> SubtitleAddress(const json& list) {
 
 void AddSubtitles(const json& languages, std::vector<std::pair<std::string, std::string>>& out) {
     if (!languages.is_object()) return;
-    for (const auto& [language, list] : languages.items()) {
+    for (const auto& item : languages.items()) {
+        const std::string& language = item.key();
         if (out.size() == kSubtitleLanguages) return;
         if (language.empty() || language.size() > 64) continue;
         // A structured binding is named through a reference of its own: clang
@@ -119,7 +121,7 @@ void AddSubtitles(const json& languages, std::vector<std::pair<std::string, std:
         const bool taken = std::any_of(out.begin(), out.end(),
                                        [&](const auto& entry) { return entry.first == name; });
         if (taken) continue;
-        if (auto url = SubtitleAddress(list)) out.emplace_back(language, *url);
+        if (auto url = SubtitleAddress(item.value())) out.emplace_back(language, *url);
     }
 }
 
@@ -166,7 +168,7 @@ int ReadStreamQuality(const IniFile& settings) {
 }
 
 bool ReadAutomaticCaptions(const IniFile& settings) {
-    return TrimControls(settings.Lookup(kPlayerSection, "AutomaticCaptions")) == "1";
+    return PeekNumber(settings, SettingRow(kPlayerSection, "AutomaticCaptions")) == 1;
 }
 
 StreamRequest StreamRequestFromSettings(const IniFile& settings, const Environment& environment,

@@ -75,8 +75,9 @@ struct ResolveOutcome {
     ResolveError error;
 };
 
-// The height [PLAYER] Quality names (one of kStreamQualities), and whether
-// [PLAYER] AutomaticCaptions is 1.
+// The height [PLAYER] Quality names (one of kStreamQualities; any other
+// value reads as the default), and whether [PLAYER] AutomaticCaptions reads
+// as 1 by the settings table's rule for numbers. Nothing is written back.
 int ReadStreamQuality(const IniFile& settings);
 bool ReadAutomaticCaptions(const IniFile& settings);
 

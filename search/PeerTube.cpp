@@ -157,8 +157,8 @@ std::string PeerTubeAddress(const PeerTubeSettings& settings, std::string_view t
 std::optional<PeerTubePage> ReadPeerTubeAnswer(std::string_view json, std::string_view host) {
     const Json answer =
         ParseApiJson(json, {"total", "data", "uuid", "shortUUID", "name", "description", "tags",
-                            "duration", "views", "thumbnailUrl", "thumbnailPath", "url", "channel",
-                            "displayName", "host", "publishedAt"});
+                            "duration", "views", "thumbnailUrl", "thumbnailPath", "previewPath",
+                            "url", "channel", "displayName", "host", "publishedAt"});
     const Json& data = JsonMember(answer, "data");
     if (!answer.is_object() || !data.is_array()) return std::nullopt;
     PeerTubePage page;
@@ -187,6 +187,11 @@ std::optional<PeerTubePage> ReadPeerTubeAnswer(std::string_view json, std::strin
             video.thumbnail = thumbnail.get<std::string>();
         } else if (thumbnailPath.is_string()) {
             video.thumbnail = std::string(host) + thumbnailPath.get<std::string>();
+        }
+        // The larger picture, for the window's sharp thumbnails.
+        const Json& previewPath = JsonMember(item, "previewPath");
+        if (previewPath.is_string() && previewPath.get<std::string>().starts_with('/')) {
+            video.largeThumbnail = std::string(host) + previewPath.get<std::string>();
         }
         const std::string url = JsonText(item, "url");
         video.watch =

@@ -344,7 +344,12 @@ void DecodeOtherLetters(std::string& text) {
     std::size_t write = read;
     while (read < size) {
         const char c = data[read];
-        if (static_cast<unsigned char>(c) >= 0xC2) {
+        // Only a lead byte with a continuation byte after it can start a
+        // sequence: the table's own letters (ı, ş, ü, ö, ...) followed by
+        // plain text cost two compares.
+        const auto lead = static_cast<unsigned char>(c);
+        if (lead >= 0xC2 && lead <= 0xF4 && read + 1 < size &&
+            (static_cast<unsigned char>(data[read + 1]) & 0xC0) == 0x80) {
             const codec::Utf8Char letter = codec::ReadUtf8(text, read);
             if (letter.valid && letter.length >= 2) {
                 data[write++] = codec::ByteOf(letter.codePoint);

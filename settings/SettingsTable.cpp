@@ -22,7 +22,7 @@ constexpr std::string_view kOnOff[] = {"1", "0"};
 constexpr std::string_view kAppearances[] = {"system", "light", "dark"};
 
 // In the order the settings file lists them. Rows of a source's own section
-// (YOUTUBEAPI, DAILYMOTION) show in that source's group on the page; the
+// (YOUTUBEAPI, DAILYMOTION, PEERTUBE, ARCHIVE) show in that source's group on the page; the
 // sources' table names its rows (Source::section, keys, hostKey).
 constexpr Setting kSettings[] = {
     {.section = "LANG",

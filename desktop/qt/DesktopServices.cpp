@@ -1,7 +1,5 @@
 #include "desktop/qt/DesktopServices.h"
 
-#include <atomic>
-
 #include "desktop/DesktopSettings.h"
 #include "desktop/ScreenAwake.h"
 #include "desktop/qt/AppearanceWatcher.h"
@@ -16,12 +14,6 @@
 namespace pelorin {
 namespace {
 
-// Each set of services has a connection of its own, under a name of its own.
-QString NewConnectionName() {
-    static std::atomic<int> made{0};
-    return QStringLiteral("pelorin-desktop-%1").arg(++made);
-}
-
 QDBusConnection Connect(const std::string& address, const QString& name) {
     if (address.empty()) return QDBusConnection(name);  // not connected
     return QDBusConnection::connectToBus(QString::fromStdString(address), name);
@@ -33,9 +25,18 @@ DesktopServices::DesktopServices(Seams seams, Hooks hooks, QObject* parent)
     : QObject(parent),
       seams_(std::move(seams)),
       hooks_(std::move(hooks)),
-      busName_(NewConnectionName()),
+      // A connection of its own, under a name no other live set of services has.
+      busName_(QStringLiteral("pelorin-desktop-%1").arg(reinterpret_cast<quintptr>(this))),
       bus_(Connect(seams_.busAddress, busName_)) {
     controls_ = std::make_unique<LocalPlayerControls>(hooks_.flvPage, hooks_.otherPlayers);
+    if (hooks_.describeRemote) {
+        controls_->SetDescribeRemote([describe = hooks_.describeRemote](const QString& watch)
+                                         -> std::optional<LocalPlayerControls::Remote> {
+            auto known = describe(watch);
+            if (!known) return std::nullopt;
+            return LocalPlayerControls::Remote{std::move(known->first), std::move(known->second)};
+        });
+    }
     inhibitor_ = std::make_unique<ScreenSaverInhibitor>(bus_);
     awake_ = std::make_unique<ScreenAwake>(*inhibitor_);
     notifier_ = std::make_unique<DesktopNotifier>(bus_, *seams_.settings, seams_.langCode);

@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "desktop/Appearance.h"
@@ -46,6 +48,9 @@ class DesktopServices : public QObject {
         std::function<void(Look)> applyLook;
         std::function<FlvPlayerPage*()> flvPage;  // null until the window has made it
         std::function<std::vector<LocalPlayer*>()> otherPlayers;  // made so far
+        // The title and picture of a remote video the player plays, by its watch page.
+        std::function<std::optional<std::pair<std::string, std::string>>(const QString& watch)>
+            describeRemote;
         std::function<void()> playerChanged;  // the player came, or its state changed
     };
 

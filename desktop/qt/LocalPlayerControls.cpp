@@ -1,5 +1,6 @@
 #include "desktop/qt/LocalPlayerControls.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QSlider>
@@ -25,7 +26,7 @@ bool Open(const LocalPlayer* player) {
 }
 
 // A watch page's address, not a local file.
-bool Remote(const QString& what) {
+bool IsRemote(const QString& what) {
     return what.startsWith(QLatin1String("http://")) || what.startsWith(QLatin1String("https://"));
 }
 
@@ -86,8 +87,14 @@ MediaInfo LocalPlayerControls::Info() const {
                           : shown && !shown->text().isEmpty()  ? shown->text()
                                                                : QFileInfo(file).fileName();
     info.title = FromQString(title);
+    if (describe_ && IsRemote(file)) {
+        if (const std::optional<LocalPlayerControls::Remote> remote = describe_(file)) {
+            if (!remote->title.empty()) info.title = remote->title;
+            if (!remote->picture.empty()) info.picture = PictureFile(info.id, remote->picture);
+        }
+    }
     info.url =
-        Remote(file)
+        IsRemote(file)
             ? file.toStdString()
             : QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toEncoded().toStdString();
     info.lengthUs = player->Length() * 1000;
@@ -123,7 +130,7 @@ void LocalPlayerControls::Play() {
         case PlaybackState::kPlaying:
             break;
         case PlaybackState::kPaused:
-            player->SetPaused(false);
+            player->TogglePause();  // at the end: again from the start
             break;
         case PlaybackState::kStopped:
             // Only the FLV page's file plays again; a closed remote video
@@ -162,6 +169,28 @@ void LocalPlayerControls::Next() {
 
 void LocalPlayerControls::Previous() {
     if (CanGoPrevious()) queue_.previous();
+}
+
+// One file, written again only when another video plays.
+std::filesystem::path LocalPlayerControls::PictureFile(const std::string& id,
+                                                       const std::string& jpeg) const {
+    if (id == pictureId_) return picturePath_;
+    if (!pictures_) pictures_ = std::make_unique<QTemporaryDir>();
+    const std::filesystem::path before = picturePath_;
+    pictureId_ = id;
+    picturePath_.clear();
+    if (!before.empty()) QFile::remove(QString::fromStdString(before.string()));
+    if (!pictures_->isValid()) return {};
+    // A new name for each video: a desktop may keep a picture by its address.
+    const QString name = pictures_->filePath(QStringLiteral("picture-%1.jpg").arg(++written_));
+    QFile file(name);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(jpeg.data(), static_cast<qint64>(jpeg.size())) !=
+            static_cast<qint64>(jpeg.size())) {
+        return {};
+    }
+    picturePath_ = name.toStdString();
+    return picturePath_;
 }
 
 LocalPlayerControls::Seen LocalPlayerControls::Now() const {

@@ -6,8 +6,13 @@
 // callbacks belong to the window. There is no queue of videos until one is
 // attached.
 #include <QObject>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "desktop/MediaControls.h"
@@ -19,6 +24,13 @@ class LocalPlayer;
 
 class LocalPlayerControls : public QObject, public MediaControls {
   public:
+    // What the window knows of a remote video the player plays (by its
+    // watch page): its title and picture (JPEG bytes), code page 1254.
+    struct Remote {
+        std::string title, picture;
+    };
+    using DescribeRemote = std::function<std::optional<Remote>(const QString& watch)>;
+
     // The watch queue's side of Next and Previous.
     struct Queue {
         std::function<bool()> hasNext, hasPrevious;
@@ -33,6 +45,7 @@ class LocalPlayerControls : public QObject, public MediaControls {
                         QObject* parent = nullptr);
 
     void AttachQueue(Queue queue);
+    void SetDescribeRemote(DescribeRemote describe) { describe_ = std::move(describe); }
 
     PlaybackState State() const override;
     MediaInfo Info() const override;
@@ -66,6 +79,13 @@ class LocalPlayerControls : public QObject, public MediaControls {
     std::function<FlvPlayerPage*()> page_;
     std::function<std::vector<LocalPlayer*>()> others_;
     Queue queue_;
+    DescribeRemote describe_;
+    // The picture of what plays, as a file for the desktop to show.
+    std::filesystem::path PictureFile(const std::string& id, const std::string& jpeg) const;
+    mutable std::unique_ptr<QTemporaryDir> pictures_;
+    mutable std::string pictureId_;
+    mutable std::filesystem::path picturePath_;
+    mutable int written_ = 0;
     Seen seen_;
     QTimer poll_;
 };

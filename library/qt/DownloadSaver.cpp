@@ -19,9 +19,10 @@ namespace pelorin {
 
 DownloadTexts DownloadTexts::For(const std::string& langCode) {
     DownloadTexts texts = Worded(langCode);
-    texts.renamed = langCode == "ENG"
-                        ? QStringLiteral("The video is %1, so its file has the extension of %1.")
-                        : QStringLiteral("Video %1 olduğu için dosyası %1 uzantısını aldı.");
+    texts.renamed =
+        langCode == "ENG"
+            ? QStringLiteral("The video is in %1 format, so the name's extension changed.")
+            : QStringLiteral("Video %1 biçiminde olduğu için adının uzantısı değişti.");
     texts.langCode = langCode;
     return texts;
 }

@@ -634,6 +634,14 @@ void LibraryWindow::ShowFeed() {
     emit unseenChanged(unseen);
 }
 
+std::vector<FeedVideo> LibraryWindow::UnseenVideos() const {
+    std::vector<FeedVideo> unseen;
+    for (const FeedVideo& v : feedRows_) {
+        if (!v.seen) unseen.push_back(v);
+    }
+    return unseen;
+}
+
 int LibraryWindow::Unseen() const {
     int unseen = 0;
     for (const FeedVideo& v : feedRows_) unseen += v.seen ? 0 : 1;

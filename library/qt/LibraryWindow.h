@@ -99,6 +99,8 @@ class LibraryWindow : public QObject {
     void Refresh();
     bool Refreshing() const { return refreshThread_.joinable(); }
     int Unseen() const;
+    // The followed channels' videos not seen yet, as the last refresh left them.
+    std::vector<FeedVideo> UnseenVideos() const;
 
     void SetLanguage();
     // The position reached is saved; the refresh is dropped.

@@ -2,12 +2,14 @@
 // The result grid `cxlist`: a read-only table view on ResultModel with the
 // program's grid look, rows as tall as their content, and the focused row
 // kept in step with the table's current row. One row is highlighted, and it
-// is always the focused row, whatever moved it. The title column takes the
-// width the others leave; the headers of the title, duration and view
-// columns sort the table; the picture column shows while the picture option
-// is on or a row has a picture, the source column while the rows come from
-// more than one source. The grid is one stop of the Tab order, and Enter
-// asks to play the focused row.
+// is always the focused row, whatever moved it: the first row until the user
+// picks one, then the picked row, kept in view when arriving rows move it.
+// The title column takes the width the others leave; the headers of the
+// title, duration and view columns sort the table; the picture column shows
+// while the picture option is on or a row has a picture, the source column
+// while the rows come from more than one source or from another than the
+// chosen node's. The grid is one stop of the Tab order, and Enter asks to
+// play the focused row.
 #include <QTableView>
 #include <QTimer>
 #include <utility>

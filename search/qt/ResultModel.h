@@ -71,8 +71,8 @@ class ResultModel : public QAbstractTableModel, private ResultTableListener {
     ResultTable& Table() { return table_; }
 
   signals:
-    // The table moved the focus itself (first row of a run, emptied, or a
-    // caller's SetCurrent); the grid should follow.
+    // The focus moved without the grid (the first row while none is picked,
+    // emptied, or a caller's SetCurrent); the grid should follow.
     void focusedRowChanged(int row);
     void shownColumnsChanged();
 

@@ -10,13 +10,21 @@ namespace {
 
 // Before the socket is made: a loopback address where another user listens
 // gets none, so not even the handshake starts.
+// An address found to be this user's is not asked about again by this
+// handle: the check once connected (BeforeRequest) still looks at every new
+// connection, before a byte is sent.
 curl_socket_t OpenSocket(void* user, curlsocktype, curl_sockaddr* address) noexcept {
     auto& guard = *static_cast<CurlGuard*>(user);
-    if (LoopbackListenerOwner(&address->addr) == ListenerOwner::OtherUser) {
-        try {
-            guard.refused = HostPortText(&address->addr);
-        } catch (...) {
+    try {
+        const std::string where = HostPortText(&address->addr);
+        if (where != guard.allowedAddress) {
+            if (LoopbackListenerOwner(&address->addr) == ListenerOwner::OtherUser) {
+                guard.refused = where;
+                return CURL_SOCKET_BAD;
+            }
+            guard.allowedAddress = where;
         }
+    } catch (...) {
         return CURL_SOCKET_BAD;
     }
     return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
@@ -28,12 +36,16 @@ curl_socket_t OpenSocket(void* user, curlsocktype, curl_sockaddr* address) noexc
 int BeforeRequest(void* user, char* peerIp, char* localIp, int peerPort, int localPort) noexcept {
     auto& guard = *static_cast<CurlGuard*>(user);
     try {
+        std::string connection = std::string(localIp) + " " + std::to_string(localPort) + " " +
+                                 peerIp + " " + std::to_string(peerPort);
+        if (connection == guard.allowedConnection) return CURL_PREREQFUNC_OK;
         if (ConnectedPeerOwner(peerIp, peerPort, localIp, localPort) == ListenerOwner::OtherUser) {
             const std::string ip(peerIp);
             guard.refused = (ip.find(':') == std::string::npos ? ip : "[" + ip + "]") + ":" +
                             std::to_string(peerPort);
             return CURL_PREREQFUNC_ABORT;
         }
+        guard.allowedConnection = std::move(connection);
     } catch (...) {
         return CURL_PREREQFUNC_ABORT;
     }

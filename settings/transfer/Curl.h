@@ -37,6 +37,12 @@ struct CurlGuard {
 
     std::string refused;
     curl_slist* connectTo = nullptr;
+    // The connection last found to be this user's, as "local peer": a
+    // request on that same connection (kept alive) needs no second look, as
+    // the two ends of an open connection cannot change hands.
+    std::string allowedConnection;
+    // The address last found to be this user's before a socket was made.
+    std::string allowedAddress;
 };
 
 // A new easy handle set up as `setup` says, after libcurl's process-wide

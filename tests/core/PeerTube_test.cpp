@@ -113,6 +113,7 @@ TEST_F(PeerTubeTest, EveryFieldOfARow) {
         R"("duration":253,"views":3000000000,"tags":["kedi","şarkı",7,"müzik"],)"
         R"("thumbnailUrl":"https://peertube.example/static/thumbnails/k.jpg",)"
         R"("thumbnailPath":"/static/thumbnails/other.jpg",)"
+        R"("previewPath":"/lazy-static/previews/k.jpg",)"
         R"("url":"https://peertube.example/w/kkGMgK9ZtnKfYAgnEtQxbv",)"
         R"("publishedAt":"2024-05-01T10:20:30.000Z",)"
         R"("channel":{"name":"kedi_dunyasi","displayName":"Kedi Dünyası","host":"peertube.example"})",
@@ -126,6 +127,8 @@ TEST_F(PeerTubeTest, EveryFieldOfARow) {
     EXPECT_EQ(row.SURE, "4:13");
     EXPECT_EQ(row.HIT, 3000000000);
     EXPECT_EQ(row.RESIM, "https://peertube.example/static/thumbnails/k.jpg");
+    // A path is on the instance that was asked.
+    EXPECT_EQ(row.RESIM2X, "https://pt.example/lazy-static/previews/k.jpg");
     EXPECT_EQ(row.SOURCE, "PeerTube");
     EXPECT_EQ(row.IZLE, "https://peertube.example/w/kkGMgK9ZtnKfYAgnEtQxbv");
     EXPECT_EQ(row.KANAL, T("Kedi Dünyası"));

@@ -98,5 +98,28 @@ TEST(PlayerRules, PlayGoesWhereTheModeSays) {
               }));
 }
 
+// A PeerTube row found through a search index plays natively from the
+// instance's watch page it keeps, and on the page from that instance's
+// player; without one, from its Host's. An Archive row from its Host's.
+TEST(PlayerRules, AKeylessRowPlaysFromItsOwnWatchPage) {
+    test::TempFolder folder;
+    IniFile settings(folder / "pelorin.Ini");
+    RecordingView view;
+    Player player(view);
+    const std::string maker = "http://m/Pelorin/Player.asp";
+    player.Play(true, maker, {"kk9", "PeerTube", "t", {}, "https://tube.example/w/kk9"}, settings);
+    player.Play(true, maker, {"kk9", "PeerTube", "t"}, settings);
+    player.Play(true, maker, {"f1", "Archive", "t", {}, "https://archive.org/details/f1"},
+                settings);
+    EXPECT_EQ(view.shown, (std::vector<std::string>{
+                              "native tab https://tube.example/w/kk9 page "
+                              "https://tube.example/videos/embed/kk9?autoplay=1 title t",
+                              "native tab https://sepiasearch.org/w/kk9 page "
+                              "https://sepiasearch.org/videos/embed/kk9?autoplay=1 title t",
+                              "native tab https://archive.org/details/f1 page "
+                              "https://archive.org/embed/f1?autoplay=1 title t",
+                          }));
+}
+
 }  // namespace
 }  // namespace pelorin

@@ -218,10 +218,13 @@ TEST(PlayerSettingsTest, QualityIsOneOfTheOfferedHeightsAndCaptionsOnlyWhenOne) 
         EXPECT_EQ(ReadStreamQuality(ini), c.quality) << c.value;
     }
     EXPECT_FALSE(ReadAutomaticCaptions(ini));
-    ini.WriteIni("PLAYER", "AutomaticCaptions", "1");
-    EXPECT_TRUE(ReadAutomaticCaptions(ini));
-    ini.WriteIni("PLAYER", "AutomaticCaptions", "yes");
-    EXPECT_FALSE(ReadAutomaticCaptions(ini));
+    // The table's rule for numbers: above the range the highest, anything
+    // else the default.
+    for (const auto& [value, on] : std::vector<std::pair<const char*, bool>>{
+             {"1", true}, {"2", true}, {"0", false}, {"-1", false}, {"yes", false}}) {
+        ini.WriteIni("PLAYER", "AutomaticCaptions", value);
+        EXPECT_EQ(ReadAutomaticCaptions(ini), on) << value;
+    }
 }
 
 TEST(ToolVersionTest, ADateVersionOlderThanTheLimitIsTooOld) {

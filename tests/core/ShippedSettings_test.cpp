@@ -33,7 +33,7 @@ std::vector<std::string> Repeated(const std::string& bytes) {
         std::string line = bytes.substr(at, end - at);
         at = end + 1;
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line[0] == ';') continue;
+        if (line.empty() || line[0] == ';' || line[0] == '#') continue;
         if (line[0] == '[') {
             section = line.substr(1, line.find(']') - 1);
             if (!sections.insert(section).second) repeated.push_back("[" + section + "]");
@@ -56,7 +56,10 @@ TEST(ShippedSettings, NoSectionOrKeyTwiceInAnyShippedFile) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    for (const std::filesystem::path& file : {source, installed}) {
+    // The desktop entry is a file of sections and keys too.
+    const std::filesystem::path desktop =
+        PELORIN_SOURCE_DIR "/app/desktop/org.pelorin.Pelorin.desktop";
+    for (const std::filesystem::path& file : {source, installed, desktop}) {
         SCOPED_TRACE(file.string());
         const auto bytes = ReadWholeFile(file);
         ASSERT_TRUE(bytes);

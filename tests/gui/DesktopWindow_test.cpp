@@ -5,21 +5,32 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QBuffer>
 #include <QComboBox>
+#include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusVariant>
+#include <QFile>
+#include <QImage>
 #include <QProcess>
+#include <QUrl>
 #include <QVariantMap>
 
 #include "app/Program.h"
 #include "app/TfMain.h"
+#include "desktop/DesktopNotices.h"
 #include "desktop/InstanceHandover.h"
 #include "desktop/qt/AppearanceWatcher.h"
 #include "desktop/qt/DesktopServices.h"
 #include "desktop/qt/InstanceServer.h"
+#include "library/Player.h"
+#include "library/db/LibraryStores.h"
 #include "library/qt/FlvPlayerPage.h"
+#include "library/qt/LibraryWindow.h"
 #include "library/qt/LocalPlayer.h"
+#include "settings/Codec.h"
+#include "tests/core/DemoServer.h"
 #include "tests/core/LocalServer.h"
 #include "tests/core/TempFolder.h"
 #include "tests/gui/BusStandIns.h"
@@ -114,6 +125,35 @@ TEST_F(DesktopWindowTest, TheScreenStaysAwakeWhileAVideoPlays) {
         << screensaver.calls.join(u',').toStdString();
 }
 
+// The watch queue is the media keys' "next": the desktop sees there is one,
+// and Next plays its first entry.
+TEST_F(DesktopWindowTest, NextPlaysTheWatchQueue) {
+    ASSERT_FALSE(bus.Address().empty());
+    const fs::path first = runtime / "first.mp4", second = runtime / "second.mp4";
+    fs::copy_file(TenSeconds(), first);
+    fs::copy_file(TenSeconds(), second);
+    Open(false);
+    const auto canGoNext = [&] {
+        QDBusMessage get = QDBusMessage::createMethodCall(
+            QStringLiteral("org.mpris.MediaPlayer2.pelorin"),
+            QStringLiteral("/org/mpris/MediaPlayer2"),
+            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+        get << QStringLiteral("org.mpris.MediaPlayer2.Player") << QStringLiteral("CanGoNext");
+        QDBusPendingCall pending = bus.Connection().asyncCall(get, 5000);
+        EXPECT_TRUE(WaitUntil([&] { return pending.isFinished(); }, 6000));
+        return pending.reply().arguments().value(0).value<QDBusVariant>().variant().toBool();
+    };
+    EXPECT_FALSE(canGoNext());
+    for (const fs::path& file : {first, second}) {
+        window->Library().AddToQueue(
+            {kLocalFileSource, file.string(), "", file.filename().string(), "", "", 0});
+    }
+    EXPECT_TRUE(canGoNext());
+    Mpris("Next");
+    ASSERT_TRUE(WaitUntil([&] { return Player() && Player()->Playing(); }));
+    EXPECT_EQ(Player()->File().toStdString(), first.string());
+}
+
 TEST_F(DesktopWindowTest, ALaterStartHandsOverItsFile) {
     socket = InstanceSocketPath(runtime.Path());
     ASSERT_FALSE(socket.empty());
@@ -185,6 +225,92 @@ TEST_F(DesktopWindowTest, TheLookFollowsTheDesktopAndTheSetting) {
     EXPECT_NE(SettingsBytes().find("Appearance=dark"), std::string::npos);
     choice->setCurrentIndex(0);
     EXPECT_TRUE(looks(Look::kLight));
+}
+
+// A followed channel's videos are told to the desktop once, by channel.
+TEST(DesktopFollowTest, NewVideosOfAFollowedChannelAreNotified) {
+    PrivateBus bus;
+    ASSERT_FALSE(bus.Address().empty());
+    NotificationsStandIn notifications(bus.Connection());
+    DemoServer server;
+    TempFolder exe;
+    DialogRecorder dialogs;
+    RecordingLauncher launcher;
+    FakeDesktop desktop;
+    WriteFileBytes(exe / "pelorin.Ini", ShippedSettings(server.HostPort()));
+    ASSERT_TRUE(MakeFavoritesFile(exe / "Tarvesk.sys"));
+    auto program = StartProgram(exe.Path(), dialogs, launcher, desktop, true, {},
+                                [&](ProgramSeams& s) { s.sessionBus = bus.Address(); });
+    LibraryWindow& library = program->fMain().Library();
+    int refreshes = 0;
+    QObject::connect(&library, &LibraryWindow::refreshed, [&] { ++refreshes; });
+    ASSERT_TRUE(library.Follow("YoutubeLive", "UCkediDunyasi0000000000", ""));
+    ASSERT_TRUE(WaitUntil([&] { return refreshes == 1; }, 30000));
+    ASSERT_TRUE(WaitUntil([&] { return notifications.notices.size() == 1; }, 5000));
+    EXPECT_EQ(notifications.notices[0].summary, u"Yeni videolar: Kedi Dünyası");
+    EXPECT_FALSE(notifications.notices[0].body.isEmpty());
+    // Read again: nothing new, nothing told.
+    library.Refresh();
+    ASSERT_TRUE(WaitUntil([&] { return refreshes == 2; }, 30000));
+    // A notice sent after it arrives after anything the refresh sent.
+    program->Desktop().Notices().DownloadFinished("/tmp/marker.mp4");
+    ASSERT_TRUE(WaitUntil([&] { return notifications.notices.size() >= 2; }, 5000));
+    EXPECT_EQ(notifications.notices.size(), 2u);
+    EXPECT_EQ(notifications.notices.back().body, u"marker.mp4");
+}
+
+// A live row played in the program's own player ("Video İzle"): the desktop
+// sees its title, its watch page and its picture as a file; the screensaver
+// waits while it plays.
+TEST(DesktopRemoteTest, ALiveVideosTitleAndPictureReachTheDesktop) {
+    PrivateBus bus;
+    ASSERT_FALSE(bus.Address().empty());
+    ScreenSaverStandIn screensaver(bus.Connection());
+    DemoServer server;
+    TempFolder exe;
+    DialogRecorder dialogs;
+    RecordingLauncher launcher;
+    FakeDesktop desktop;
+    WriteFileBytes(exe / "pelorin.Ini", ShippedSettings(server.HostPort()));
+    ASSERT_TRUE(MakeFavoritesFile(exe / "Tarvesk.sys"));
+    auto program = StartProgram(exe.Path(), dialogs, launcher, desktop, true, {},
+                                [&](ProgramSeams& s) { s.sessionBus = bus.Address(); });
+    TfMain& window = program->fMain();
+
+    QImage picture(120, 90, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "JPEG");
+    Player player(window);
+    player.Play(true, window.Session().Texts().PlayerPageURL(),
+                {"0B4KaEEhRh2", "YoutubeLive", codec::T("Komik kediler"), jpeg.toStdString()},
+                window.Session().Settings());
+    LocalPlayer* inner = window.InnerPlayerIfMade();
+    ASSERT_NE(inner, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return inner->Playing() || !inner->Message().isEmpty(); }, 60000));
+    ASSERT_TRUE(inner->Message().isEmpty()) << inner->Message().toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return screensaver.Held() == 1; }, 10000));
+
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        QStringLiteral("org.mpris.MediaPlayer2.pelorin"), QStringLiteral("/org/mpris/MediaPlayer2"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << QStringLiteral("org.mpris.MediaPlayer2.Player") << QStringLiteral("Metadata");
+    QDBusPendingCall pending = bus.Connection().asyncCall(get, 5000);
+    ASSERT_TRUE(WaitUntil([&] { return pending.isFinished(); }, 6000));
+    const QVariantMap metadata = qdbus_cast<QVariantMap>(
+        pending.reply().arguments().value(0).value<QDBusVariant>().variant());
+    EXPECT_EQ(metadata.value(QStringLiteral("xesam:title")).toString(), u"Komik kediler");
+    EXPECT_EQ(metadata.value(QStringLiteral("xesam:url")).toString(), inner->File());
+    const QUrl art(metadata.value(QStringLiteral("mpris:artUrl")).toString());
+    ASSERT_TRUE(art.isLocalFile()) << art.toString().toStdString();
+    QFile shown(art.toLocalFile());
+    ASSERT_TRUE(shown.open(QIODevice::ReadOnly));
+    EXPECT_EQ(shown.readAll(), jpeg);
+
+    inner->Stop();
+    EXPECT_TRUE(WaitUntil([&] { return screensaver.Held() == 0; }, 10000));
 }
 
 }  // namespace

@@ -185,6 +185,10 @@ TEST_F(InstalledProgramTest, ItsOwnDemoServerStandsInWhenAnotherProgramHoldsTheA
     Search(QStringLiteral("yavru"), false);
     EXPECT_GT(main.Session().Results().RowCount(), 0);
     EXPECT_EQ(ReadFileBytes(Layout().settingsFile).find(own), std::string::npos);
+    // The default browser, which connects by itself, is sent there too.
+    main.lblUpdateClick();
+    EXPECT_EQ(launcher.Urls(),
+              std::vector<std::string>{"http://" + own + "/Pelorin/pelorinsetup.exe"});
 }
 
 // The same when the address is another user's: that program is not asked
@@ -227,6 +231,15 @@ TEST_F(InstalledProgramTest, TheWindowRefusesAnotherUsersProgram) {
               std::string::npos)
         << dialogs.boxes[0].second.toStdString();
     EXPECT_EQ(main.Session().Results().RowCount(), 0);
+
+    // Nor is the default browser sent there.
+    dialogs.boxes.clear();
+    main.lblUpdateClick();
+    EXPECT_TRUE(launcher.launches.empty());
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_NE(dialogs.boxes[0].second.toStdString().find("bağlanılmadı: " + other.HostPort()),
+              std::string::npos)
+        << dialogs.boxes[0].second.toStdString();
 
     WebView view(SharedProfile());
     view.Navigate(other.Url("/Pelorin/help.htm"));

@@ -14,7 +14,10 @@
 #include <QTreeWidget>
 #include <algorithm>
 
+#include "app/Program.h"
 #include "app/TfMain.h"
+#include "desktop/qt/DesktopServices.h"
+#include "desktop/qt/LocalPlayerControls.h"
 #include "library/FavoritesStore.h"
 #include "library/qt/FavoritesPage.h"
 #include "library/qt/LibraryWindow.h"
@@ -108,6 +111,23 @@ TEST_F(LibraryInWindowTest, ALiveRowQueuedWithQAndItsChannelFollowed) {
     EXPECT_THAT(NodeNamed(QStringLiteral("Abonelikler"))->text(0).toStdString(),
                 testing::MatchesRegex("Abonelikler \\([0-9]+\\)"));
     EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+// The desktop's media controls step through the watch queue.
+TEST_F(LibraryInWindowTest, TheMediaControlsGoThroughTheQueue) {
+    LocalPlayerControls& controls = program->Desktop().Controls();
+    EXPECT_FALSE(controls.CanGoNext());
+    window->Library().AddToQueue({"YoutubeLive", "0B4KaEEhRh2", "", "a", "", "", 0});
+    window->Library().AddToQueue({"YoutubeLive", "OfUJ-SZNlZs", "", "b", "", "", 0});
+    EXPECT_TRUE(controls.CanGoNext());
+    EXPECT_FALSE(controls.CanGoPrevious());
+    controls.Next();
+    EXPECT_EQ(window->Library().Queue()->Current()->video.video, "0B4KaEEhRh2");
+    controls.Next();
+    EXPECT_TRUE(controls.CanGoPrevious());
+    EXPECT_FALSE(controls.CanGoNext());
+    controls.Previous();
+    EXPECT_EQ(window->Library().Queue()->Current()->video.video, "0B4KaEEhRh2");
 }
 
 TEST_F(LibraryInWindowTest, ALiveRowPlayedNativelyIsRecordedWithItsPosition) {

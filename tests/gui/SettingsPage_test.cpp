@@ -328,6 +328,11 @@ TEST_F(SettingsPageTest, TheNumberFieldsComeFromTheTableAndReadAsSearchesDo) {
     EXPECT_NE(Find<QGroupBox>("setGroup_Dailymotion")
                   ->findChild<QSpinBox*>(QStringLiteral("setNumber_DAILYMOTION_Pages")),
               nullptr);
+    EXPECT_EQ(Find<QGroupBox>("setGroup_PeerTube")->title(), QStringLiteral("PeerTube"));
+    EXPECT_EQ(Find<QGroupBox>("setGroup_Archive")->title(), QStringLiteral("Internet Archive"));
+    EXPECT_NE(Find<QGroupBox>("setGroup_Archive")
+                  ->findChild<QSpinBox*>(QStringLiteral("setNumber_ARCHIVE_Pages")),
+              nullptr);
 }
 
 TEST_F(SettingsPageTest, TheKeyIsMaskedUnlessShownAndTheHelpLinkOpensTheKeyPage) {

@@ -448,10 +448,12 @@ TEST_F(ProgramTest, TheKeylessSourcesFromTheirNodes) {
         int node;
         const char* source;
         std::string pictures, embed, watch;
+        QSize kept;  // PeerTube names a larger picture (its preview), the Archive none
     } sources[] = {
-        {6, "PeerTube", "GET /lazy-static/thumbnails/", server.Url("/videos/embed/"),
-         server.Url("/w/")},
-        {7, "Archive", "GET /services/img/", archive + "/embed/", archive + "/details/"},
+        {6, "PeerTube", "GET /lazy-static/previews/", server.Url("/videos/embed/"),
+         server.Url("/w/"), QSize(240, 180)},
+        {7, "Archive", "GET /services/img/", archive + "/embed/", archive + "/details/",
+         QSize(120, 90)},
     };
     IniFile(exe / "pelorin.Ini").WriteIni("ARCHIVE", "Host", archive);
     for (const auto& c : sources) {
@@ -463,7 +465,7 @@ TEST_F(ProgramTest, TheKeylessSourcesFromTheirNodes) {
         ClickNode(tree, NodeAt(tree, c.node));
         EXPECT_EQ(Main().Session().SearchSource(), c.source);
         EXPECT_TRUE(Main().Ch1()->isVisible());
-        SearchWithDirectPictures(c.source, c.pictures, QSize(120, 90));
+        SearchWithDirectPictures(c.source, c.pictures, c.kept);
         ResultGrid* grid = Main().Grid();
         EXPECT_FALSE(grid->isColumnHidden(ResultModel::KANAL));
         EXPECT_FALSE(grid->isColumnHidden(ResultModel::YAYIN));
