@@ -36,8 +36,8 @@ PlayerTexts PlayerTexts::For(const std::string& langCode) {
         t.keyList = QStringLiteral(
             "Space, K: pause / play    J, L: 10 s back / on    ←, →: 5 s (Shift: 30 s)\n"
             "Home, End: start, end    0–9: 0–90 %    ↑, ↓: volume    M: mute\n"
-            "[, ]: slower, faster    C: subtitles on / off    , .: a picture back / on when "
-            "paused\n"
+            "[, ]: slower, faster    C: subtitles on / off    , .: a picture back / on "
+            "(pauses)\n"
             "F, double-click: full screen    Escape: leave full screen");
         t.preparing = QStringLiteral("Preparing…");
         t.playOnPage = QStringLiteral("Play on the page");
@@ -72,7 +72,7 @@ PlayerTexts PlayerTexts::For(const std::string& langCode) {
         t.keyList = QStringLiteral(
             "Boşluk, K: duraklat / oynat    J, L: 10 sn geri / ileri    ←, →: 5 sn (Shift: 30 sn)\n"
             "Home, End: baş, son    0–9: %0–%90    ↑, ↓: ses düzeyi    M: sesi kapat\n"
-            "[, ]: yavaş, hızlı    C: altyazı aç / kapat    , .: duraklatınca bir kare geri / "
+            "[, ]: yavaş, hızlı    C: altyazı aç / kapat    , .: bir kare geri / "
             "ileri\n"
             "F, çift tıklama: tam ekran    Escape: tam ekrandan çık");
         t.preparing = QStringLiteral("Hazırlanıyor…");

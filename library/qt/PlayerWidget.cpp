@@ -11,7 +11,7 @@
 // Right 5 s, with Shift 30 s, Home and End go to the start and the end, 0 to
 // 9 to 0 to 90 %, Up and Down set the volume, M mutes, [ and ] set the speed,
 // C turns the subtitles on and off, "," and "." step a picture back and on
-// while paused, F toggles full screen and Escape leaves it (or ends the
+// (pausing), F toggles full screen and Escape leaves it (or ends the
 // finding of a remote video's streams); a double-click on the picture
 // toggles full screen. In full screen the controls and the name hide after
 // 2 s without a mouse movement and come back with one. A file that cannot
@@ -56,6 +56,7 @@ constexpr qint64 kJumpMs = 10000;
 constexpr qint64 kLongStepMs = 30000;
 constexpr int kVolumeStep = 5;
 constexpr int kHideControlsMs = 2000;
+constexpr int kNothingPlayedMs = 2000;
 constexpr int kQualities[] = {360, 480, 720, 1080, 1440, 2160};
 
 QLabel* TextLine(QWidget* parent, const char* name) {
@@ -166,6 +167,21 @@ class PlayerWidget : public LocalPlayer {
         layout->addWidget(notice_);
         layout->addWidget(keyList_);
         layout->addWidget(BuildControls());
+        // A file read to its end that has shown no picture and played no
+        // sound a while after it started plays nothing: some such files
+        // would otherwise sit at their start for their whole length.
+        nothingCheck_ = new QTimer(this);
+        nothingCheck_->setSingleShot(true);
+        nothingCheck_->setInterval(kNothingPlayedMs);
+        connect(nothingCheck_, &QTimer::timeout, this, [this] {
+            if (!Current() || failed_) return;
+            const PlaybackEngine::State& now = playback_->Now();
+            // Paused by the user before anything came is no proof (the
+            // engine pausing itself at the end is).
+            if (now.readToEnd && picturesOfFile_ == 0 && !now.soundPlayed && !userPaused_) {
+                Fail([this] { return texts_.nothingToPlay; });
+            }
+        });
         hideControls_ = new QTimer(this);
         hideControls_->setSingleShot(true);
         hideControls_->setInterval(kHideControlsMs);
@@ -222,6 +238,7 @@ class PlayerWidget : public LocalPlayer {
 
     void PlayRemote(const RemoteVideo& video) override {
         Begin(QString::fromStdString(video.watch), video.title);
+        Release();  // what played before stops while the streams are found
         remote_ = video;
         BuildMenus();
         ShowStill(video.picture.isNull() ? QPixmap() : QPixmap::fromImage(video.picture),
@@ -262,6 +279,7 @@ class PlayerWidget : public LocalPlayer {
         } else {
             playback_->SetPaused(!playback_->Now().paused);
         }
+        userPaused_ = playback_->Now().paused;
         ShowState();
         if (onPaused) onPaused(playback_->Now().paused);
     }
@@ -583,6 +601,7 @@ class PlayerWidget : public LocalPlayer {
         endedEarly_ = false;
         picturesOfFile_ = 0;
         started_ = false;
+        userPaused_ = false;
         lastSubtitle_ = 0;
         seek_->setValue(0);
         EnableControls(true);
@@ -690,6 +709,7 @@ class PlayerWidget : public LocalPlayer {
         }
         if (Current() && !started_) {
             started_ = true;
+            if (!remote_) nothingCheck_->start();
             if (onStarted) onStarted(file_, title_);
         }
         if (news.changed || news.ended) ShowState();
@@ -820,9 +840,12 @@ class PlayerWidget : public LocalPlayer {
                 return SetSpeed(NextSpeed(rate_, true));
             case Qt::Key_Comma:
             case Qt::Key_Period:
-                // A picture at a time only while paused.
-                if (Current() && playback_->Now().paused) {
+                // A picture at a time, paused: a press while playing pauses first.
+                if (Current()) {
+                    playback_->SetPaused(true);
+                    userPaused_ = true;
                     playback_->StepFrame(key.key() == Qt::Key_Comma);
+                    ShowState();
                 }
                 return;
             default:
@@ -939,6 +962,7 @@ class PlayerWidget : public LocalPlayer {
     bool endedEarly_ = false;  // the file's end came before its length
     bool failed_ = false;
     bool started_ = false;              // onStarted told for this play
+    bool userPaused_ = false;           // the user paused this play
     std::function<QString()> failure_;  // the reason of the message shown
     std::function<QString()> stillLine_;
     std::int64_t lastSubtitle_ = 0;
@@ -970,6 +994,7 @@ class PlayerWidget : public LocalPlayer {
     QToolButton* full_ = nullptr;
     QToolButton* close_ = nullptr;
     QTimer* hideControls_ = nullptr;
+    QTimer* nothingCheck_ = nullptr;
     int picturesOfFile_ = 0;
     bool muted_ = false;
     bool fullScreen_ = false;

@@ -6,10 +6,29 @@
 #include "library/player/ResolveAnswer.h"
 #include "library/player/StreamResolver.h"
 #include "settings/IniFile.h"
+#include "settings/Language.h"
+#include "settings/net/LoopbackGuard.h"
+#include "settings/net/RunRoutes.h"
 #include "settings/qt/QtText.h"
 #include "settings/text/Codec.h"
 
 namespace pelorin {
+
+// The media library connects to the streams by itself: each address goes
+// where this run routes it, and one that another user's program listens on
+// (on this machine's loopback) is refused. `refused` gets its "host:port".
+bool CheckedAddresses(PlaybackEngine::Media& media, std::string* refused) {
+    const auto check = [refused](std::string& address) {
+        if (address.empty()) return true;
+        address = RoutedAddress(address);
+        return !AddressHeldByOtherUser(address, refused);
+    };
+    if (!check(media.address) || !check(media.audio)) return false;
+    for (auto& [language, address] : media.subtitles) {
+        if (!check(address)) return false;
+    }
+    return true;
+}
 
 PlaybackEngine::Media MediaOf(const ResolvedMedia& resolved) {
     PlaybackEngine::Media media;

@@ -22,6 +22,9 @@ struct ResolvedMedia;
 // headers of the stream fetched first as "Name: value", and the subtitles as
 // extra subtitle files.
 PlaybackEngine::Media MediaOf(const ResolvedMedia& resolved);
+// Sends each address of `media` where this run routes it; false, with
+// `refused` set to its "host:port", for one another user's program listens on.
+bool CheckedAddresses(PlaybackEngine::Media& media, std::string* refused);
 
 class ToolStreamFinder final : public QObject, public StreamFinder {
   public:

@@ -1011,6 +1011,7 @@ TEST_F(NativePlayerTest, ANetworkStreamOpensOnlyWebProtocols) {
         EXPECT_FALSE(socket) << "a UDP socket was opened while the stream loaded";
         EXPECT_EQ(pictures, 0) << "the local file was read";
     }
+    // (A network playlist may be read twice: looked into, then opened.)
     EXPECT_GE(segments.load(), 1) << "the playlist was asked for";
 }
 

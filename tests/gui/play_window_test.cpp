@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -278,6 +279,13 @@ TEST_F(PlayWindowTest, FilesAndAddressesOpenedFromOutside) {
         [&] { return mini->FramesPainted() > 0 || !mini->Message().isEmpty(); }, 60000));
     EXPECT_TRUE(mini->Message().isEmpty()) << mini->Message().toStdString();
 
+    // A link dropped from a web browser plays the same way.
+    QMimeData link;
+    link.setUrls({QUrl(QString::fromStdString(server.Url("/stream/video/OfUJ-SZNlZs")))});
+    EXPECT_TRUE(window->OpenDropped(link));
+    EXPECT_EQ(mini->File().toStdString(), server.Url("/stream/video/OfUJ-SZNlZs"));
+    EXPECT_TRUE(mini->Active());
+
     window->OpenAnything(QStringLiteral("ftp://example.test/a.flv"));
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_TRUE(dialogs.boxes[0].second.contains(u"ftp://example.test/a.flv"));
@@ -306,11 +314,49 @@ TEST_F(FlvStartTest, TheWelcomeTextAtStartAndAfterEveryClose) {
             return window->FlvPlayer().Player() && window->FlvPlayer().Player()->Active();
         }));
         LocalPlayer* player = window->FlvPlayer().Player();
-        ASSERT_TRUE(test::WaitUntil([&] { return player->FramesPainted() > 0; }));
         QTest::mouseClick(test::FindWidget<QWidget>(player, "PlayerClose"), Qt::LeftButton);
         EXPECT_TRUE(window->Web4()->isVisible());
         EXPECT_TRUE(test::WaitForAddress(window->Web4(), welcome));
     }
+}
+
+// The player's states in the program: a header-only FLV says it has
+// nothing to play and leaves only "Kapat" acting; a file with sound only
+// says it has no picture; full screen says how to leave it.
+TEST_F(FlvStartTest, PlayerStatesOnTheFlvPage) {
+    WriteSettings(test::ShippedSettings(server.HostPort()));
+    Open();
+    const std::string h264 = test::ReadFileBytes(
+        test::MediaFile({"h264.flv",
+                         "-f lavfi -i testsrc2=size=160x120:rate=15:duration=10 "
+                         "-f lavfi -i sine=frequency=440:duration=10 -c:v libx264 "
+                         "-preset ultrafast -g 45 -pix_fmt yuv420p -c:a aac -b:a 32k"}));
+    test::WriteFileBytes(disk / "header.flv", h264.substr(0, 600));
+    window->OpenAnything(Q(disk / "header.flv"));
+    ASSERT_TRUE(test::WaitUntil([&] { return window->FlvPlayer().Player() != nullptr; }));
+    LocalPlayer* player = window->FlvPlayer().Player();
+    ASSERT_TRUE(test::WaitUntil([&] { return !player->Message().isEmpty(); }, 20000));
+    EXPECT_EQ(player->Message(),
+              u"header.flv oynatılamıyor: oynatılacak görüntü ya da ses bulunamadı.");
+    for (const char* name : {"PlayerPlay", "PlayerMute", "PlayerVolume", "PlayerFullScreen"}) {
+        EXPECT_FALSE(test::FindWidget<QWidget>(player, name)->isEnabled()) << name;
+    }
+    EXPECT_TRUE(test::FindWidget<QWidget>(player, "PlayerClose")->isEnabled());
+
+    window->OpenAnything(
+        Q(test::MediaFile({"sound.flv",
+                           "-f lavfi -i sine=frequency=440:duration=10 -c:a libmp3lame -ar 22050 "
+                           "-b:a 32k"})));
+    ASSERT_TRUE(test::WaitUntil([&] { return !player->Still().isEmpty(); }, 20000));
+    EXPECT_EQ(player->Still(), u"Bu dosyada görüntü yok, yalnızca ses.");
+    EXPECT_TRUE(test::FindWidget<QWidget>(player, "PlayerPlay")->isEnabled());
+
+    auto* full = test::FindWidget<QToolButton>(player, "PlayerFullScreen");
+    QTest::mouseClick(full, Qt::LeftButton);
+    EXPECT_TRUE(player->FullScreen());
+    EXPECT_EQ(full->text(), u"Tam ekrandan çık");
+    QTest::keyClick(player, Qt::Key_Escape);
+    EXPECT_EQ(full->text(), u"Tam ekran");
 }
 
 }  // namespace

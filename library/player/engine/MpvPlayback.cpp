@@ -23,6 +23,7 @@ enum Property : std::uint64_t {
     kSpeed,
     kTrackList,
     kSoundTime,
+    kCacheState,
 };
 
 // vo=libmpv: pictures only through the render API. The rest keeps libmpv to
@@ -101,6 +102,20 @@ void FreeSoundConfiguration() {
     dlclose(alsa);
 }
 
+// Whether the demuxer's cache state says the file is read to its end.
+bool ReadToEnd(const mpv_event_property& property) {
+    if (property.format != MPV_FORMAT_NODE) return false;
+    const auto& root = *static_cast<const mpv_node*>(property.data);
+    if (root.format != MPV_FORMAT_NODE_MAP) return false;
+    for (int i = 0; i < root.u.list->num; ++i) {
+        const mpv_node& value = root.u.list->values[i];
+        if (std::strcmp(root.u.list->keys[i], "eof") == 0 && value.format == MPV_FORMAT_FLAG) {
+            return value.u.flag != 0;
+        }
+    }
+    return false;
+}
+
 // "12.345" without the locale's say.
 std::string Seconds(std::int64_t ms) {
     char text[32];
@@ -152,6 +167,7 @@ std::unique_ptr<MpvPlayback> MpvPlayback::Start(std::function<void()> wake, std:
     mpv_observe_property(mpv, kSpeed, "speed", MPV_FORMAT_DOUBLE);
     mpv_observe_property(mpv, kTrackList, "track-list", MPV_FORMAT_NODE);
     mpv_observe_property(mpv, kSoundTime, "audio-pts", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(mpv, kCacheState, "demuxer-cache-state", MPV_FORMAT_NODE);
     mpv_set_wakeup_callback(mpv, &MpvPlayback::Wake, playback.get());
     mpv_render_context_set_update_callback(playback->render_, &MpvPlayback::Wake, playback.get());
     return playback;
@@ -244,7 +260,7 @@ void MpvPlayback::Open(const Media& media) {
     mpv_set_property_string(mpv_, "audio-file-auto", "no");
     mpv_set_property_string(mpv_, "start", media.start > 0 ? Seconds(media.start).c_str() : "none");
     tracks_.clear();
-    state_.hasPicture = state_.hasSound = state_.soundPlayed = false;
+    state_.hasPicture = state_.hasSound = state_.soundPlayed = state_.readToEnd = false;
     const std::string file = media.address;
     ++loads_;
     replied_ = false;
@@ -278,9 +294,15 @@ void MpvPlayback::SetSpeed(double speed) {
 // A picture's time on or back, sought exactly: the engine stays paused, so
 // no picture more plays than the one asked for.
 void MpvPlayback::StepFrame(bool back) {
+    // The rate the pictures come at; unknown, a tenth of a second, which
+    // reaches the next picture of any usual video.
     double fps = 0;
-    if (mpv_get_property(mpv_, "container-fps", MPV_FORMAT_DOUBLE, &fps) < 0 || fps < 1) fps = 25;
-    const auto frame = static_cast<std::int64_t>(1000.0 / fps + 0.5);
+    if (mpv_get_property(mpv_, "estimated-vf-fps", MPV_FORMAT_DOUBLE, &fps) < 0 || fps < 1) {
+        if (mpv_get_property(mpv_, "container-fps", MPV_FORMAT_DOUBLE, &fps) < 0 || fps < 1) {
+            fps = 10;
+        }
+    }
+    const auto frame = static_cast<std::int64_t>(1000.0 / fps) + 1;
     std::int64_t target = state_.position + (back ? -frame : frame);
     if (target < 0) target = 0;
     if (state_.length > 0 && target > state_.length) target = state_.length;
@@ -430,6 +452,9 @@ void MpvPlayback::OnProperty(const mpv_event& event, News& news) {
         case kTrackList:
             ReadTracks(property);
             news.tracks = true;
+            break;
+        case kCacheState:
+            state_.readToEnd = current_ && ReadToEnd(property);
             break;
         case kSoundTime:
             if (current_ && property.format == MPV_FORMAT_DOUBLE) state_.soundPlayed = true;

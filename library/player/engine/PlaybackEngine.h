@@ -40,6 +40,7 @@ class PlaybackEngine {
         bool hasPicture = false;   // a video track that is not a still cover
         bool hasSound = false;     // an audio track
         bool soundPlayed = false;  // some of its sound has been played
+        bool readToEnd = false;    // the file has been read to its end
     };
 
     // What to play: a file or an address, with what goes with it. Text is
