@@ -161,7 +161,11 @@ std::optional<std::string> WebView::Document() {
 }
 
 std::string WebView::LocationURL() const {
-    if (!framed_.isEmpty() && url() == target_) return framed_.toEncoded().toStdString();
+    // The framing page shows under its base address, or, while the engine
+    // has not yet given it that address, as the data address it came in.
+    if (!framed_.isEmpty() && (url() == target_ || url().scheme() == QLatin1String("data"))) {
+        return framed_.toEncoded().toStdString();
+    }
     return url().toEncoded().toStdString();
 }
 
