@@ -32,24 +32,6 @@ bool IsSpace(char c) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-void AppendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 // The entity or character reference at text[at] ('&'): its text and
 // length; nothing when it is none of those decoded.
 std::optional<std::pair<std::string, std::size_t>> Entity(std::string_view text, std::size_t at) {
@@ -72,7 +54,7 @@ std::optional<std::pair<std::string, std::size_t>> Entity(std::string_view text,
     if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
     if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
     std::string out;
-    AppendUtf8(out, cp);
+    codec::AppendUtf8(out, static_cast<char32_t>(cp));
     return std::pair(std::move(out), length);
 }
 
