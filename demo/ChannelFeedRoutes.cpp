@@ -18,6 +18,7 @@
 #include "demo/Routes.h"
 #include "demo/Text.h"
 #include "demo/VideoFacts.h"
+#include "settings/text/Text.h"
 
 namespace pelorin::demo {
 namespace {
@@ -54,32 +55,6 @@ struct Channels {
     }
 };
 
-std::string Escaped(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&apos;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
 void NotFound(httplib::Response& res) {
     res.status = 404;
     res.set_content("Not Found", "text/plain");
@@ -95,25 +70,26 @@ void YoutubeFeed(const Channels& channels, const httplib::Request& req, httplib:
         "<feed xmlns:yt=\"http://www.youtube.com/xml/schemas/2015\" "
         "xmlns:media=\"http://search.yahoo.com/mrss/\" xmlns=\"http://www.w3.org/2005/Atom\">\n"
         " <link rel=\"self\" href=\"" +
-        host + "/feeds/videos.xml?channel_id=" + Escaped(id) +
-        "\"/>\n <id>yt:channel:" + Escaped(id) + "</id>\n <yt:channelId>" + Escaped(id) +
-        "</yt:channelId>\n <title>" + Escaped(channel->name) + "</title>\n <author>\n  <name>" +
-        Escaped(channel->name) + "</name>\n  <uri>" + host + "/channel/" + Escaped(id) +
+        host + "/feeds/videos.xml?channel_id=" + HtmlEscape(id) +
+        "\"/>\n <id>yt:channel:" + HtmlEscape(id) + "</id>\n <yt:channelId>" + HtmlEscape(id) +
+        "</yt:channelId>\n <title>" + HtmlEscape(channel->name) + "</title>\n <author>\n  <name>" +
+        HtmlEscape(channel->name) + "</name>\n  <uri>" + host + "/channel/" + HtmlEscape(id) +
         "</uri>\n </author>\n";
     for (const Video* v : channels.VideosOf(channel, 15)) {
         const std::string published = IsoTime(PublishedAt(*v, channels.start));
         xml += " <entry>\n  <id>yt:video:" + v->id + "</id>\n  <yt:videoId>" + v->id +
-               "</yt:videoId>\n  <yt:channelId>" + Escaped(id) + "</yt:channelId>\n  <title>" +
-               Escaped(v->title) + "</title>\n  <link rel=\"alternate\" href=\"" + host +
-               "/stream/watch?v=" + v->id + "\"/>\n  <author>\n   <name>" + Escaped(channel->name) +
-               "</name>\n  </author>\n  <published>" + published + "</published>\n  <updated>" +
-               published + "</updated>\n  <media:group>\n   <media:title>" + Escaped(v->title) +
+               "</yt:videoId>\n  <yt:channelId>" + HtmlEscape(id) + "</yt:channelId>\n  <title>" +
+               HtmlEscape(v->title) + "</title>\n  <link rel=\"alternate\" href=\"" + host +
+               "/stream/watch?v=" + v->id + "\"/>\n  <author>\n   <name>" +
+               HtmlEscape(channel->name) + "</name>\n  </author>\n  <published>" + published +
+               "</published>\n  <updated>" + published +
+               "</updated>\n  <media:group>\n   <media:title>" + HtmlEscape(v->title) +
                "</media:title>\n   <media:content url=\"" + host + "/v/" + v->id +
                "\" type=\"application/x-shockwave-flash\" width=\"640\" height=\"390\"/>\n"
                "   <media:thumbnail url=\"" +
                host + "/vi/" + v->id +
                "/hqdefault.jpg\" width=\"480\" height=\"360\"/>\n   <media:description>" +
-               Escaped(v->description) +
+               HtmlEscape(v->description) +
                "</media:description>\n   <media:community>\n    <media:starRating count=\"" +
                std::to_string(v->views / 100) +
                "\" average=\"5.00\" min=\"1\" max=\"5\"/>\n    <media:statistics views=\"" +

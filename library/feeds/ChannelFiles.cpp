@@ -20,6 +20,8 @@ std::string_view Attribute(const XML_Char** attributes, std::string_view wanted)
     return {};
 }
 
+// Not HtmlEscape: an OPML attribute keeps its line breaks and tabs as
+// character references, and drops the control bytes XML 1.0 forbids.
 std::string XmlEscape(std::string_view text) {
     std::string out;
     for (const char c : text) {
