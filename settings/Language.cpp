@@ -50,7 +50,6 @@ const LangText kLangTextRows[] = {
     {"Duration", "Süre"},
     {"Source", "Kaynak"},
     {"toolmissing", "Bu videoyu indirmek için yt-dlp programı gerekir, ama bulunamadı. Debian'da yt-dlp paketini kurun (apt install yt-dlp); YouTube için Debian'ınkinden daha yeni bir sürüm gerekebilir. Başka bir kopyayı pelorin.Ini dosyasının [DOWNLOAD] bölümüne Tool= olarak yazabilirsiniz."},
-    {"onedownload", "Bir video zaten indiriliyor; bitmesini bekleyin ya da durum çubuğundaki İptal ile durdurun."},
     {"cancel", "İptal"},
     {"Stopped", "Arama durduruldu"},
     {"Failed", "Arama hata ile bitti"},
