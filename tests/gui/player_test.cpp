@@ -161,7 +161,9 @@ TEST_F(OwnPlayerTest, KeysSeekPauseMuteAndSetTheSpeed) {
     // "," and "." step one picture while paused: 1/15 s at 15 pictures a second.
     const int painted = player->FramesPainted();
     QTest::keyClick(player, Qt::Key_5);
-    ASSERT_TRUE(test::WaitUntil([&] { return player->FramesPainted() > painted; }));  // sought
+    ASSERT_TRUE(test::WaitUntil([&] {  // sought, and shown
+        return player->FramesPainted() > painted && std::abs(player->Position() - length / 2) < 100;
+    }));
     const qint64 before = player->Position();
     QTest::keyClick(player, Qt::Key_Period);
     // (A step pressed while the seek before it is still under way is seldom

@@ -26,6 +26,10 @@ enum Property : std::uint64_t {
     kCacheState,
 };
 
+// Seeks' replies carry this bit with the seek's number; loads' replies are
+// their plain numbers.
+constexpr std::uint64_t kSeekReply = std::uint64_t{1} << 62;
+
 // vo=libmpv: pictures only through the render API. The rest keeps libmpv to
 // what the program asks of it: no configuration files, scripts, key bindings
 // or saved positions of the user's, no on-screen display drawn into the
@@ -264,6 +268,7 @@ void MpvPlayback::Open(const Media& media) {
     const std::string file = media.address;
     ++loads_;
     replied_ = false;
+    seek_ = SeekState::None;
     current_ = false;
     SetPaused(false);  // the file before may have been paused, or held at its end
     // The media library's protocols go in the options of both its readers:
@@ -371,9 +376,15 @@ void MpvPlayback::SetPaused(bool paused) {
     state_.paused = paused;
 }
 
+// Until libmpv has taken this seek and played on from its place, the
+// position it tells may still be one from before (a change it noted while
+// an earlier seek ended): the time sought stands till then, so that a key
+// pressed meanwhile steps on from it.
 void MpvPlayback::Seek(std::int64_t ms) {
-    Command({"seek", Seconds(ms).c_str(), "absolute+exact"});
-    state_.position = ms;  // a second key press steps on from here
+    ++seeks_;
+    Command({"seek", Seconds(ms).c_str(), "absolute+exact"}, kSeekReply | seeks_);
+    seek_ = SeekState::Asked;
+    state_.position = ms;
 }
 
 void MpvPlayback::SetVolume(int percent) {
@@ -393,6 +404,9 @@ MpvPlayback::News MpvPlayback::Pump() {
         if (event->event_id == MPV_EVENT_NONE) break;
         switch (event->event_id) {
             case MPV_EVENT_COMMAND_REPLY:
+                if (event->reply_userdata == (kSeekReply | seeks_) && seek_ == SeekState::Asked) {
+                    seek_ = event->error < 0 ? SeekState::None : SeekState::Taken;
+                }
                 if (event->reply_userdata == loads_ && !replied_) {
                     replied_ = true;
                     // A file that could not even be queued.
@@ -407,10 +421,16 @@ MpvPlayback::News MpvPlayback::Pump() {
                     news.changed = true;
                 }
                 break;
+            case MPV_EVENT_PLAYBACK_RESTART:
+                // Played on after the last seek taken: from here the
+                // position told is the new one.
+                if (seek_ == SeekState::Taken) seek_ = SeekState::None;
+                break;
             case MPV_EVENT_PROPERTY_CHANGE:
                 OnProperty(*event, news);
                 break;
             case MPV_EVENT_END_FILE:
+                seek_ = SeekState::None;
                 OnEndFile(*event, news);
                 break;
             default:
@@ -434,7 +454,9 @@ void MpvPlayback::OnProperty(const mpv_event& event, News& news) {
             break;
         case kPosition:
             // Unknown while a file starts or seeks: the last time stays.
-            if (property.format == MPV_FORMAT_DOUBLE) state_.position = Milliseconds(property);
+            if (property.format == MPV_FORMAT_DOUBLE && seek_ == SeekState::None) {
+                state_.position = Milliseconds(property);
+            }
             break;
         case kPaused:
             state_.paused = Flag(property);

@@ -67,6 +67,10 @@ class MpvPlayback final : public PlaybackEngine {
     std::uint64_t loads_ = 0;  // files loaded; the last one's reply is loads_
     bool replied_ = true;      // libmpv has taken the last Load
     bool current_ = false;     // and has started that file
+    // The last seek: asked of libmpv, taken by it, or played on from.
+    enum class SeekState { None, Asked, Taken };
+    SeekState seek_ = SeekState::None;
+    std::uint64_t seeks_ = 0;  // seeks asked; the last one's reply is kSeekReply | seeks_
 };
 
 }  // namespace pelorin
