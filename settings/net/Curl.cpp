@@ -18,7 +18,7 @@ curl_socket_t OpenSocket(void* user, curlsocktype, curl_sockaddr* address) noexc
     try {
         const std::string where = HostPortText(&address->addr);
         if (where != guard.allowedAddress) {
-            if (LoopbackListenerOwner(&address->addr) == ListenerOwner::OtherUser) {
+            if (guard.checker.ListenerOwnerOf(&address->addr) == ListenerOwner::OtherUser) {
                 guard.refused = where;
                 return CURL_SOCKET_BAD;
             }
@@ -39,7 +39,8 @@ int BeforeRequest(void* user, char* peerIp, char* localIp, int peerPort, int loc
         std::string connection = std::string(localIp) + " " + std::to_string(localPort) + " " +
                                  peerIp + " " + std::to_string(peerPort);
         if (connection == guard.allowedConnection) return CURL_PREREQFUNC_OK;
-        if (ConnectedPeerOwner(peerIp, peerPort, localIp, localPort) == ListenerOwner::OtherUser) {
+        if (guard.checker.ConnectedPeerOwner(peerIp, peerPort, localIp, localPort) ==
+            ListenerOwner::OtherUser) {
             const std::string ip(peerIp);
             guard.refused = (ip.find(':') == std::string::npos ? ip : "[" + ip + "]") + ":" +
                             std::to_string(peerPort);

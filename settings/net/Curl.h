@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "settings/net/LoopbackGuard.h"
+
 namespace pelorin {
 
 // libcurl's process-wide set-up, done once before the first handle (easy or
@@ -43,6 +45,7 @@ struct CurlGuard {
     std::string allowedConnection;
     // The address last found to be this user's before a socket was made.
     std::string allowedAddress;
+    LoopbackChecker checker;
 };
 
 // A new easy handle set up as `setup` says, after libcurl's process-wide

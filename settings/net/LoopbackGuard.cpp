@@ -159,6 +159,8 @@ Rows RowsOf(const SocketTables& tables) {
     return rows;
 }
 
+}  // namespace
+
 // The system's socket tables through its socket-diagnostics interface
 // (netlink): the kernel picks the sockets asked for and says who owns each,
 // in microseconds, where reading /proc/net/tcp costs milliseconds once a
@@ -171,6 +173,11 @@ class SocketDiag {
     }
     SocketDiag(const SocketDiag&) = delete;
     SocketDiag& operator=(const SocketDiag&) = delete;
+
+    // The socket could not be made, a question went unanswered or its answer
+    // broke off (what is left of it may still wait in the socket): it is not
+    // asked again.
+    bool Broken() const { return broken_; }
 
     // Every listening TCP socket of both families; nothing when the kernel
     // does not answer.
@@ -227,7 +234,14 @@ class SocketDiag {
     }
 
     bool Ask(const inet_diag_req_v2& body, bool dump, Rows& rows) {
+        broken_ = true;
         if (fd_ < 0) return false;
+        const bool answered = Answer(body, dump, rows);
+        broken_ = !answered;
+        return answered;
+    }
+
+    bool Answer(const inet_diag_req_v2& body, bool dump, Rows& rows) {
         struct {
             nlmsghdr header;
             inet_diag_req_v2 body;
@@ -259,7 +273,8 @@ class SocketDiag {
                 if (h->nlmsg_seq != sequence_) continue;
                 if (h->nlmsg_type == NLMSG_DONE) return true;
                 if (h->nlmsg_type == NLMSG_ERROR) {
-                    // A lookup that finds nothing answers ENOENT.
+                    // A lookup that finds nothing answers ENOENT: an
+                    // answer, which leaves nothing behind.
                     const auto* error = static_cast<const nlmsgerr*>(NLMSG_DATA(h));
                     return !dump && h->nlmsg_len >= NLMSG_LENGTH(sizeof(nlmsgerr)) &&
                            error->error == -ENOENT;
@@ -283,7 +298,10 @@ class SocketDiag {
 
     int fd_;
     std::uint32_t sequence_ = 0;
+    bool broken_ = false;
 };
+
+namespace {
 
 // Whether a listener bound to `bound` takes a connection to `target`.
 bool Takes(const Endpoint& bound, const Endpoint& target) {
@@ -349,12 +367,6 @@ ListenerOwner LoopbackListenerOwner(const sockaddr* address, const SocketTables&
     return OwnerOfListeners(*target, RowsOf(tables), user);
 }
 
-ListenerOwner LoopbackListenerOwner(const sockaddr* address) {
-    const auto target = FromSockaddr(address);
-    if (!target || !IsLoopback(*target)) return ListenerOwner::NotLoopback;
-    return OwnerOfListeners(*target, SystemListeners(), ::geteuid());
-}
-
 ListenerOwner LoopbackConnectionOwner(const std::string& peerIp, int peerPort,
                                       const std::string& localIp, int localPort,
                                       const SocketTables& tables, uid_t user) {
@@ -377,13 +389,28 @@ ListenerOwner LoopbackConnectionOwner(const std::string& peerIp, int peerPort,
     return owner;
 }
 
-ListenerOwner ConnectedPeerOwner(const std::string& peerIp, int peerPort,
-                                 const std::string& localIp, int localPort) {
+LoopbackChecker::LoopbackChecker() = default;
+LoopbackChecker::~LoopbackChecker() = default;
+
+SocketDiag& LoopbackChecker::Diag() {
+    if (!diag_ || diag_->Broken()) diag_ = std::make_unique<SocketDiag>();
+    return *diag_;
+}
+
+ListenerOwner LoopbackChecker::ListenerOwnerOf(const sockaddr* address) {
+    const auto target = FromSockaddr(address);
+    if (!target || !IsLoopback(*target)) return ListenerOwner::NotLoopback;
+    std::optional<Rows> rows = Diag().Listeners();
+    return OwnerOfListeners(*target, rows ? *rows : RowsOf(SocketTables::Read()), ::geteuid());
+}
+
+ListenerOwner LoopbackChecker::ConnectedPeerOwner(const std::string& peerIp, int peerPort,
+                                                  const std::string& localIp, int localPort) {
     const auto peer = FromText(peerIp, peerPort);
     if (!peer || !IsLoopback(*peer)) return ListenerOwner::NotLoopback;
     const auto local = FromText(localIp, localPort);
     const uid_t user = ::geteuid();
-    SocketDiag diag;
+    SocketDiag& diag = Diag();
     if (local) {
         const std::optional<TableRow> end = diag.FindOne(*peer, *local);
         if (end && !end->listening && end->local == *peer && end->remote == *local) {

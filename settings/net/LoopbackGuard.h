@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 #include <sys/types.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -39,7 +40,6 @@ bool IsLoopbackAddress(const sockaddr* address);
 // and a single one of another user makes it OtherUser.
 ListenerOwner LoopbackListenerOwner(const sockaddr* address, const SocketTables& tables,
                                     uid_t user);
-ListenerOwner LoopbackListenerOwner(const sockaddr* address);
 
 // The owner of the server's end of an established loopback connection from
 // `local` to `peer` (addresses as text, as libcurl gives them); Nobody when
@@ -48,11 +48,31 @@ ListenerOwner LoopbackConnectionOwner(const std::string& peerIp, int peerPort,
                                       const std::string& localIp, int localPort,
                                       const SocketTables& tables, uid_t user);
 
-// A connection just made, checked before anything is sent: the owner of its
-// server's end, or of the listeners at `peerIp` when the tables do not show
-// that end (yet). Reads the system's tables.
-ListenerOwner ConnectedPeerOwner(const std::string& peerIp, int peerPort,
-                                 const std::string& localIp, int localPort);
+class SocketDiag;
+
+// The checks of one transfer handle, asked of the system's tables now. The
+// kernel's diagnostics socket is opened at the first check and kept for the
+// next ones (a new one for every check doubled a check's cost, about 7 µs
+// against 3); after a failed answer the next check opens a fresh one.
+class LoopbackChecker {
+  public:
+    LoopbackChecker();
+    ~LoopbackChecker();
+    LoopbackChecker(const LoopbackChecker&) = delete;
+    LoopbackChecker& operator=(const LoopbackChecker&) = delete;
+
+    // LoopbackListenerOwner above, for the listeners there are now.
+    ListenerOwner ListenerOwnerOf(const sockaddr* address);
+    // A connection just made, checked before anything is sent: the owner of
+    // its server's end, or of the listeners at `peerIp` when the tables do
+    // not show that end (yet).
+    ListenerOwner ConnectedPeerOwner(const std::string& peerIp, int peerPort,
+                                     const std::string& localIp, int localPort);
+
+  private:
+    SocketDiag& Diag();
+    std::unique_ptr<SocketDiag> diag_;
+};
 
 // For the requests made without libcurl (the browser engine's, the download
 // tool's): whether `host` (a name or an address, "[::1]" too) at `port` is

@@ -161,10 +161,14 @@ TEST(LoopbackGuardTest, ALiveConnectionIsOwnedAsItsListener) {
         sockaddr_in from{};
         socklen_t length = sizeof from;
         ::getsockname(fd, reinterpret_cast<sockaddr*>(&from), &length);
-        EXPECT_EQ(
-            ConnectedPeerOwner("127.0.0.1", server->Port(), "127.0.0.1", ntohs(from.sin_port)),
-            owner);
-        EXPECT_EQ(LoopbackListenerOwner(reinterpret_cast<sockaddr*>(&to)), owner);
+        // Twice through one checker: the second on its kept socket.
+        LoopbackChecker checker;
+        for (int round = 0; round < 2; ++round) {
+            EXPECT_EQ(checker.ConnectedPeerOwner("127.0.0.1", server->Port(), "127.0.0.1",
+                                                 ntohs(from.sin_port)),
+                      owner);
+            EXPECT_EQ(checker.ListenerOwnerOf(reinterpret_cast<sockaddr*>(&to)), owner);
+        }
         ::close(fd);
     }
     EXPECT_EQ(test::Occurrences(other.Log(), "GET "), 0);

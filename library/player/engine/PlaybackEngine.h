@@ -88,7 +88,7 @@ class PlaybackEngine {
     // then open only the protocols of kRemoteProtocols: never a local file,
     // nor UDP, RTP or RTSP. The media library connects by itself: the caller
     // looks first that the address is no loopback one of another user
-    // (AddressHeldByOtherUser, settings/transfer/LoopbackGuard.h) and sends
+    // (AddressHeldByOtherUser, settings/net/LoopbackGuard.h) and sends
     // it where this run routes it (RoutedAddress, RunRoutes.h).
     virtual void LoadRemote(const std::string& address) = 0;
     virtual void SetPaused(bool paused) = 0;
