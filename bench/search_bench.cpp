@@ -66,6 +66,11 @@ class Fixture {
   public:
     Fixture() {
         server_.set_tcp_nodelay(true);
+        // As the demo server and the sites' servers do, a connection is kept
+        // for many requests: the server library's own default closes it
+        // after the fifth, and the run would then measure a new connection
+        // (its handshake and its owner's check) every five pages.
+        server_.set_keep_alive_max_count(1000);
         server_.Get("/videosearch", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(GooglePage(std::stoi(req.get_param_value("start"))), "text/html");
         });
