@@ -76,7 +76,6 @@ class LiveDownloadTest : public ::testing::Test {
     // row focused; that row.
     ResultRow StartWithALiveRow(int node = 4, const char* source = "YoutubeLive") {
         program = StartProgram(exe.Path(), dialogs, launcher, desktop, true, {}, seams);
-        Panel().SetDownloadClearDelay(300ms);
         ClickNode(Tree(), NodeAt(Tree(), node));
         EXPECT_EQ(Main().Session().SearchSource(), source);
         auto* edit = FindWidget<QLineEdit>(&Main(), "Edit1");
@@ -140,6 +139,7 @@ TEST_F(LiveDownloadTest, ALiveResultIsSavedByTheTool) {
     SetWatch("/watch?slow=100&v=");
     const ResultRow row = StartWithALiveRow();
     ASSERT_FALSE(row.VIDEO.empty());
+    Panel().SetDownloadClearDelay(300ms);  // instead of ten seconds
     // The demo's videos are FLV: the file takes that extension.
     const fs::path target = saves / "canlı video.flv";
     dialogs.nextFileName = QString::fromStdString((saves / "canlı video.mp4").string());
@@ -162,6 +162,8 @@ TEST_F(LiveDownloadTest, ALiveResultIsSavedByTheTool) {
                   QStringLiteral("\nVideo FLV biçiminde olduğu için adının uzantısı değişti."
                                  "\n\nŞimdi oynatılsın mı?"));
     EXPECT_FALSE(Panel().DownloadCancel()->isVisible());
+    // Read before the waits below, which may outlast the panel's delay.
+    EXPECT_EQ(Panel().DownloadText(), QStringLiteral("Video kaydedildi: ") + saved);
 
     EXPECT_EQ(Main().Page1()->currentWidget(), Main().Tab(4));
     EXPECT_EQ(Tree()->currentItem(), NodeAt(Tree(), static_cast<int>(Sources().size()) + 2));
@@ -172,7 +174,6 @@ TEST_F(LiveDownloadTest, ALiveResultIsSavedByTheTool) {
         return Main().FlvPlayer().FileName() == codec::Cp1254FromUtf8(target.string());
     })) << Main().FlvPlayer().FileName();
 
-    EXPECT_EQ(Panel().DownloadText(), QStringLiteral("Video kaydedildi: ") + saved);
     EXPECT_TRUE(WaitUntil([&] { return Panel().DownloadText().isEmpty(); }))
         << "the panel clears after the delay";
     EXPECT_TRUE(dialogs.Errors().isEmpty());
