@@ -86,7 +86,7 @@ QDBusMessage Ask(QDBusConnection bus, const QString& interface, const QString& m
     QDBusMessage call = QDBusMessage::createMethodCall(kMpris, kPath, interface, method);
     call.setArguments(arguments);
     QDBusPendingCall pending = bus.asyncCall(call, 5000);
-    EXPECT_TRUE(WaitUntil([&] { return pending.isFinished(); }, 6000)) << method.toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return pending.isFinished(); })) << method.toStdString();
     return pending.reply();
 }
 
@@ -211,14 +211,14 @@ TEST_F(MprisTest, PropertiesAndTheirChanges) {
 
     // A change of the player is sent, only what changed.
     controls.Set(PlaybackState::kPlaying, "Play");
-    ASSERT_TRUE(WaitUntil([&] { return !sent.changes.empty(); }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return !sent.changes.empty(); }));
     EXPECT_EQ(sent.changes.back().keys(), QStringList{QStringLiteral("PlaybackStatus")});
     EXPECT_EQ(sent.changes.back().value(QStringLiteral("PlaybackStatus")).toString(), u"Playing");
     controls.hasNext = true;
     controls.info.title = "Next one";
     controls.info.id = "clip-2";
     controls.Tell();
-    ASSERT_TRUE(WaitUntil([&] { return sent.changes.size() == 2; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return sent.changes.size() == 2; }));
     EXPECT_TRUE(sent.changes.back().value(QStringLiteral("CanGoNext")).toBool());
     EXPECT_TRUE(sent.changes.back().contains(QStringLiteral("Metadata")));
 
@@ -227,10 +227,10 @@ TEST_F(MprisTest, PropertiesAndTheirChanges) {
         kMpris, kPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"));
     set << kPlayer << QStringLiteral("Volume") << QVariant::fromValue(QDBusVariant(0.25));
     QDBusPendingCall pending = me.asyncCall(set);
-    ASSERT_TRUE(WaitUntil([&] { return pending.isFinished(); }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return pending.isFinished(); }));
     EXPECT_EQ(controls.volume, 0.25);
     Ask(me, kPlayer, QStringLiteral("Seek"), {qlonglong(5'000'000)});
-    ASSERT_TRUE(WaitUntil([&] { return !sent.seeks.empty(); }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return !sent.seeks.empty(); }));
     EXPECT_EQ(sent.seeks.back(), 25'000'000);
 }
 
@@ -278,7 +278,7 @@ TEST(DesktopNotifierTest, NoticesReachTheService) {
     for (int i = 1; i <= 7; ++i) titles.push_back("Video " + std::to_string(i));
     notices.NewVideos("Kanal", titles);
     notices.NewVideos("Kanal", {});  // nothing new: no notice
-    ASSERT_TRUE(WaitUntil([&] { return standIn.notices.size() == 3; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return standIn.notices.size() == 3; }));
     struct Expected {
         const char* summary;
         const char* body;
@@ -301,7 +301,7 @@ TEST(DesktopNotifierTest, NoticesReachTheService) {
     settings.WriteIni("DESKTOP", "Notifications", "1");
     lang = "TR";
     notices.DownloadFinished("/tmp/b.mp4");
-    ASSERT_TRUE(WaitUntil([&] { return standIn.notices.size() == 4; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return standIn.notices.size() == 4; }));
     EXPECT_EQ(standIn.notices.back().summary, u"İndirme bitti");
 }
 
@@ -336,13 +336,12 @@ TEST(InstanceServerTest, TakesOverOnlyALeftFile) {
         ASSERT_TRUE(garbage.waitForConnected(2000));
         garbage.write("GET / HTTP/1.0\r\n\r\n");
         garbage.flush();
-        EXPECT_TRUE(
-            WaitUntil([&] { return garbage.state() == QLocalSocket::UnconnectedState; }, 5000));
+        EXPECT_TRUE(WaitUntil([&] { return garbage.state() == QLocalSocket::UnconnectedState; }));
     }
     std::thread later([&] {
         EXPECT_EQ(HandOver(socket, {"/v/a.mp4"}, std::chrono::seconds(5)), Handover::kDelivered);
     });
-    EXPECT_TRUE(WaitUntil([&] { return !got.isEmpty(); }, 6000));
+    EXPECT_TRUE(WaitUntil([&] { return !got.isEmpty(); }));
     later.join();
     EXPECT_EQ(got, QStringList{QStringLiteral("/v/a.mp4")});
 }

@@ -75,7 +75,7 @@ class DesktopWindowTest : public MainWindowTest {
             QStringLiteral("org.mpris.MediaPlayer2.Player"), QString::fromLatin1(method));
         call.setArguments(arguments);
         QDBusPendingCall pending = bus.Connection().asyncCall(call, 5000);
-        EXPECT_TRUE(WaitUntil([&] { return pending.isFinished(); }, 6000)) << method;
+        EXPECT_TRUE(WaitUntil([&] { return pending.isFinished(); })) << method;
         EXPECT_FALSE(pending.isError()) << method << pending.error().message().toStdString();
     }
 
@@ -121,7 +121,7 @@ TEST_F(DesktopWindowTest, TheScreenStaysAwakeWhileAVideoPlays) {
     EXPECT_TRUE(WaitUntil([&] { return screensaver.Held() == 1; }, 10000));
     window = nullptr;
     program.reset();
-    EXPECT_TRUE(WaitUntil([&] { return screensaver.Held() == 0; }, 5000))
+    EXPECT_TRUE(WaitUntil([&] { return screensaver.Held() == 0; }))
         << screensaver.calls.join(u',').toStdString();
 }
 
@@ -140,7 +140,7 @@ TEST_F(DesktopWindowTest, NextPlaysTheWatchQueue) {
             QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
         get << QStringLiteral("org.mpris.MediaPlayer2.Player") << QStringLiteral("CanGoNext");
         QDBusPendingCall pending = bus.Connection().asyncCall(get, 5000);
-        EXPECT_TRUE(WaitUntil([&] { return pending.isFinished(); }, 6000));
+        EXPECT_TRUE(WaitUntil([&] { return pending.isFinished(); }));
         return pending.reply().arguments().value(0).value<QDBusVariant>().variant().toBool();
     };
     EXPECT_FALSE(canGoNext());
@@ -200,7 +200,7 @@ TEST_F(DesktopWindowTest, TheLookFollowsTheDesktopAndTheSetting) {
     PortalStandIn portal(bus.Connection(), 1);  // prefers dark
     Open(false);
     const auto looks = [&](Look look) {
-        return WaitUntil([&] { return program->Desktop().Appearance().Current() == look; }, 5000);
+        return WaitUntil([&] { return program->Desktop().Appearance().Current() == look; });
     };
     const QString darkWindow = QStringLiteral("#22271A");
     EXPECT_TRUE(looks(Look::kDark));
@@ -246,7 +246,7 @@ TEST(DesktopFollowTest, NewVideosOfAFollowedChannelAreNotified) {
     QObject::connect(&library, &LibraryWindow::refreshed, [&] { ++refreshes; });
     ASSERT_TRUE(library.Follow("YoutubeLive", "UCkediDunyasi0000000000", ""));
     ASSERT_TRUE(WaitUntil([&] { return refreshes == 1; }, 30000));
-    ASSERT_TRUE(WaitUntil([&] { return notifications.notices.size() == 1; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return notifications.notices.size() == 1; }));
     EXPECT_EQ(notifications.notices[0].summary, u"Yeni videolar: Kedi Dünyası");
     EXPECT_FALSE(notifications.notices[0].body.isEmpty());
     // Read again: nothing new, nothing told.
@@ -254,7 +254,7 @@ TEST(DesktopFollowTest, NewVideosOfAFollowedChannelAreNotified) {
     ASSERT_TRUE(WaitUntil([&] { return refreshes == 2; }, 30000));
     // A notice sent after it arrives after anything the refresh sent.
     program->Desktop().Notices().DownloadFinished("/tmp/marker.mp4");
-    ASSERT_TRUE(WaitUntil([&] { return notifications.notices.size() >= 2; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return notifications.notices.size() >= 2; }));
     EXPECT_EQ(notifications.notices.size(), 2u);
     EXPECT_EQ(notifications.notices.back().body, u"marker.mp4");
 }
@@ -298,7 +298,7 @@ TEST(DesktopRemoteTest, ALiveVideosTitleAndPictureReachTheDesktop) {
         QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << QStringLiteral("org.mpris.MediaPlayer2.Player") << QStringLiteral("Metadata");
     QDBusPendingCall pending = bus.Connection().asyncCall(get, 5000);
-    ASSERT_TRUE(WaitUntil([&] { return pending.isFinished(); }, 6000));
+    ASSERT_TRUE(WaitUntil([&] { return pending.isFinished(); }));
     const QVariantMap metadata = qdbus_cast<QVariantMap>(
         pending.reply().arguments().value(0).value<QDBusVariant>().variant());
     EXPECT_EQ(metadata.value(QStringLiteral("xesam:title")).toString(), u"Komik kediler");

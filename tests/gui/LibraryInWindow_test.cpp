@@ -171,7 +171,7 @@ TEST_F(LibraryStartTest, ADamagedLibraryIsSetAsideWithOneMessage) {
     WriteSettings(test::ShippedSettings(server.HostPort()));
     test::WriteFileBytes(exe / "library.sqlite", std::string(4096, 'x'));
     Open();
-    ASSERT_TRUE(test::WaitUntil([&] { return !dialogs.boxes.empty(); }, 5000));
+    ASSERT_TRUE(test::WaitUntil([&] { return !dialogs.boxes.empty(); }));
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_TRUE(dialogs.boxes[0].second.startsWith(u"Kitaplık dosyası bozuktu"))
         << dialogs.boxes[0].second.toStdString();

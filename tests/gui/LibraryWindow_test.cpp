@@ -242,7 +242,7 @@ TEST_F(LibraryWindowTest, RemoteEntriesOfTheQueuePlayOn) {
     player.PlayRemote(remote);
     library->WatchPlayer();
     player.End();
-    EXPECT_TRUE(test::WaitUntil([&] { return played.size() == 2; }, 3000));
+    EXPECT_TRUE(test::WaitUntil([&] { return played.size() == 2; }));
     EXPECT_EQ(played.back(), "bbbbbbbbbbb");
 }
 
@@ -264,8 +264,7 @@ TEST_F(LibraryWindowTest, NoResumeNearEitherEndAndThePositionIsSavedEveryFiveSec
     // While it plays, the timer keeps the position every 5 s.
     player.position_ = 42'000;
     EXPECT_TRUE(test::WaitUntil(
-        [&] { return library->History()->Find(kLocalFileSource, "/v/a.mp4")->position == 42; },
-        9000));
+        [&] { return library->History()->Find(kLocalFileSource, "/v/a.mp4")->position == 42; }));
 }
 
 TEST_F(LibraryWindowTest, TheHistoryPausedRecordsNothing) {
@@ -317,7 +316,7 @@ TEST_F(LibraryWindowTest, TheQueuePlaysOnAndStepsBothWays) {
     EXPECT_EQ(player.File(), u"/v/1.mp4");
     player.length_ = 10'000;
     player.End();
-    EXPECT_TRUE(test::WaitUntil([&] { return player.File() == u"/v/2.mp4"; }, 3000));
+    EXPECT_TRUE(test::WaitUntil([&] { return player.File() == u"/v/2.mp4"; }));
     library->WatchPlayer();
     // "Sonraki" over the picture, while a video of the queue plays.
     auto* next = player.findChild<QPushButton*>("QueueBarNext");

@@ -76,7 +76,7 @@ TEST_F(X11DarkLook, DarkPanelsLightTextsAndAFocusFrameThatShows) {
         window->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(window));
         Find<QLineEdit>("Edit1")->setFocus();
-        EXPECT_TRUE(WaitUntil([&] { return Find<QLineEdit>("Edit1")->hasFocus(); }, 5000));
+        EXPECT_TRUE(WaitUntil([&] { return Find<QLineEdit>("Edit1")->hasFocus(); }));
         QImage image = Screenshot(name);
         struct Areas {
             QRect tree, edit, grid;

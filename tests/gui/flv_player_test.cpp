@@ -787,7 +787,7 @@ TEST_F(NativePlayerTest, FullScreenAndTexts) {
         return !player->isWindow() && player->parentWidget() == home && player->isVisible();
     };
     const auto fullScreen = [&] {
-        return test::WaitUntil([&] { return player->isWindow() && player->isFullScreen(); }, 5000);
+        return test::WaitUntil([&] { return player->isWindow() && player->isFullScreen(); });
     };
     QTest::keyClick(player, Qt::Key_F);
     EXPECT_TRUE(fullScreen()) << player->isWindow() << " " << int(player->windowState());

@@ -418,7 +418,7 @@ TEST_F(LiveDownloadTest, TheDesktopHearsOfTheEnd) {
     const QString saved = DownloadEnd(done);
     ASSERT_TRUE(saved.startsWith(QString::fromStdString((saves / "klip.").string())))
         << saved.toStdString();
-    ASSERT_TRUE(WaitUntil([&] { return notifications.notices.size() == 1; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return notifications.notices.size() == 1; }));
     EXPECT_EQ(notifications.notices[0].summary, Text("notifydone"));
     EXPECT_EQ(notifications.notices[0].body, QFileInfo(saved).fileName());
 
@@ -429,7 +429,7 @@ TEST_F(LiveDownloadTest, TheDesktopHearsOfTheEnd) {
     dialogs.nextFileName = QString::fromStdString((saves / "none.mp4").string());
     Click("cxButton1");
     EXPECT_EQ(DownloadEnd(failed), QString());
-    ASSERT_TRUE(WaitUntil([&] { return notifications.notices.size() == 2; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return notifications.notices.size() == 2; }));
     EXPECT_EQ(notifications.notices[1].summary, Text("notifyfailed"));
     EXPECT_FALSE(notifications.notices[1].body.isEmpty());
 }

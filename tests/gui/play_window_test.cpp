@@ -268,7 +268,7 @@ TEST_F(PlayWindowTest, FilesAndAddressesOpenedFromOutside) {
     QTest::keyClick(window, Qt::Key_L, Qt::ControlModifier);
     auto* ask = window->findChild<QInputDialog*>(QStringLiteral("OpenAddress"));
     ASSERT_NE(ask, nullptr);
-    ASSERT_TRUE(test::WaitUntil([&] { return ask->isVisible(); }, 3000));
+    ASSERT_TRUE(test::WaitUntil([&] { return ask->isVisible(); }));
     EXPECT_EQ(ask->windowTitle(), u"Adres aç…");
     ask->setTextValue(QString::fromStdString(server.Url("/stream/watch?v=0B4KaEEhRh2")));
     ask->accept();

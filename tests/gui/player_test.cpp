@@ -198,7 +198,7 @@ TEST_F(OwnPlayerTest, KeysSeekPauseMuteAndSetTheSpeed) {
     QMenu* speeds = Menu("PlayerSpeedMenu");
     ASSERT_NE(speeds, nullptr);
     QTest::mouseClick(speed, Qt::LeftButton);  // opens the menu, which does not wait
-    EXPECT_TRUE(test::WaitUntil([&] { return speeds->isVisible(); }, 3000));
+    EXPECT_TRUE(test::WaitUntil([&] { return speeds->isVisible(); }));
     EXPECT_EQ(Checked(speeds)->text(), u"0,75×");
     QStringList offered;
     for (QAction* action : speeds->actions()) offered << action->text();
@@ -348,7 +348,7 @@ TEST_F(OwnPlayerTest, FullScreenHidesTheControlsAndButtonsKeepTheirWidth) {
     EXPECT_TRUE(controls->isVisible());
     QElapsedTimer clock;
     clock.start();
-    ASSERT_TRUE(test::WaitUntil([&] { return !controls->isVisible(); }, 5000));
+    ASSERT_TRUE(test::WaitUntil([&] { return !controls->isVisible(); }));
     EXPECT_GE(clock.elapsed(), 1900);
     EXPECT_FALSE(name->isVisible());
     QWidget* picture = Control("PlayerPicture");
