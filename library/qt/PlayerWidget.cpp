@@ -178,8 +178,13 @@ class PlayerWidget : public LocalPlayer {
             const PlaybackEngine::State& now = playback_->Now();
             // Paused by the user before anything came is no proof (the
             // engine pausing itself at the end is).
-            if (now.readToEnd && picturesOfFile_ == 0 && !now.soundPlayed && !userPaused_) {
+            if (picturesOfFile_ > 0 || now.soundPlayed || userPaused_) return;
+            if (now.readToEnd) {
                 Fail([this] { return texts_.nothingToPlay; });
+            } else {
+                // Not read to its end yet (a slow disk, a busy machine): looked
+                // at again later, until it plays something or is read whole.
+                nothingCheck_->start();
             }
         });
         hideControls_ = new QTimer(this);
