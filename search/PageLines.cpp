@@ -196,6 +196,7 @@ std::vector<std::string> SplitPageLines(std::string_view html) {
 }
 
 void PageLines::Assign(std::string_view html) {
+    charsetDeclared_ = false;
     const std::size_t length = CrLfTextLength(html);
     if (length == std::string_view::npos) {
         text_.clear();
@@ -211,6 +212,7 @@ void PageLines::Assign(std::string_view html) {
 }
 
 void PageLines::Take(std::string& html) {
+    charsetDeclared_ = false;
     const std::size_t length = CrLfTextLength(html);
     if (length == std::string_view::npos) {
         Assign(html);
@@ -251,6 +253,7 @@ void PageLines::CheckIndexable() const {
 
 // Lines set one by one stay those lines, whatever they hold.
 void PageLines::SetLines(const std::vector<std::string>& lines) {
+    charsetDeclared_ = false;
     text_.clear();
     starts_.assign(1, 0);
     for (const auto& line : lines) {

@@ -26,6 +26,12 @@ class PageLines {
     void SetLines(const std::vector<std::string>& lines);
     void Clear() { SetLines({}); }
 
+    // The page named its charset, so its text is code page bytes for
+    // certain (Browser::DeclaresCharset): tidying then reads no UTF-8 in it.
+    // Each new page starts without.
+    void SetCharsetDeclared(bool declared) { charsetDeclared_ = declared; }
+    bool CharsetDeclared() const { return charsetDeclared_; }
+
     std::vector<std::string> Lines() const;
     int Count() const {
         Index();
@@ -62,6 +68,7 @@ class PageLines {
     // Where each line starts in text_, then text_'s size; built on demand.
     mutable std::vector<Offset> starts_{0};
     mutable bool indexed_ = true;
+    bool charsetDeclared_ = false;
 };
 
 }  // namespace pelorin

@@ -81,7 +81,7 @@ class Chain {
     // The stretch tidied: into `into`, whose storage serves result after
     // result, or the stretch itself when tidying would leave it as it is.
     std::string_view Tidied(long start, long count, std::string& into) const {
-        return MetinDuzenleView(View(start, count), into);
+        return MetinDuzenleView(View(start, count), into, !pages_.CharsetDeclared());
     }
 
   private:

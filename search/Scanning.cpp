@@ -364,7 +364,7 @@ void DecodeOtherLetters(std::string& text) {
 }
 
 // The tidying passes, for a text that may need them.
-void Tidy(std::string& text) {
+void Tidy(std::string& text, bool utf8) {
     const std::uint32_t present = BytesOf(text);
     // Only the replacements whose first byte the text has are looked at, in
     // the order of the table.
@@ -378,19 +378,19 @@ void Tidy(std::string& text) {
         const std::uint32_t needed = kPatternBytes.pattern[i];
         if ((needed & present) == needed) ReplaceAll(text, kTidy[i].first, kTidy[i].second);
     }
-    DecodeOtherLetters(text);
+    if (utf8) DecodeOtherLetters(text);
 }
 
 }  // namespace
 
 void MetinDuzenleInPlace(std::string& text) {
-    if (NeedsTidy(text)) Tidy(text);
+    if (NeedsTidy(text)) Tidy(text, true);
 }
 
-std::string_view MetinDuzenleView(std::string_view text, std::string& into) {
+std::string_view MetinDuzenleView(std::string_view text, std::string& into, bool utf8) {
     if (!NeedsTidy(text)) return text;
     into.assign(text);
-    Tidy(into);
+    Tidy(into, utf8);
     return into;
 }
 

@@ -28,14 +28,17 @@ int Bul(const PageLines& lines, int start, std::string_view marker);
 long Bul2(const PageLines& lines, long start, std::string_view marker);
 
 // Turns UTF-8 Turkish letters into code page 1254 and strips "amp;", bold tags
-// and "&#39;", in a fixed order of seventeen replacements; then every other
-// well-formed UTF-8 sequence becomes its code page byte, or '?'.
+// and "&#39;", in a fixed order of seventeen replacements; then, for a text
+// that may hold UTF-8 (`utf8`), every other well-formed UTF-8 sequence
+// becomes its code page byte, or '?'. A text known to be code page bytes
+// (its page named its charset) is spared that pass: there a capital and the
+// punctuation after it ("\xDE\x92", "Ş’") would read as one UTF-8 letter.
 std::string MetinDuzenle(std::string text);
 void MetinDuzenleInPlace(std::string& text);
 // The same, for a stretch of a page: the stretch itself when tidying leaves
 // it as it is (most descriptions), else its tidied form written into `into`,
 // whose storage can serve stretch after stretch.
-std::string_view MetinDuzenleView(std::string_view text, std::string& into);
+std::string_view MetinDuzenleView(std::string_view text, std::string& into, bool utf8 = true);
 
 // Texts of the links on one line, each followed by ",".
 std::string TabCoz(std::string_view line);

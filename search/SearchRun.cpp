@@ -414,7 +414,10 @@ bool SearchRun::ParsePage(bool cut) {
     CheckPageReached();
     const PageClient& client = *source_->pages;
     const auto parseCut = client.parseCut ? client.parseCut : client.parse;
-    if (web1_.TakeDocument(document_)) context_.Pages().Take(document_);
+    if (web1_.TakeDocument(document_)) {
+        context_.Pages().Take(document_);
+        context_.Pages().SetCharsetDeclared(web1_.DeclaresCharset());
+    }
     const bool more = cut ? parseCut(context_) : client.parse(context_);
     view_.PageParsed(k_, more);
     return more && !context_.StopRequested() && ++k_ <= kMaxPages;

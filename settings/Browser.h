@@ -42,6 +42,13 @@ class Browser {
     // when the load was not refused.
     virtual std::string RefusedPeer() const { return {}; }
 
+    // Whether the document last given named its charset (its header or its
+    // <meta>): its text is then code page bytes for certain (a UTF-8 page
+    // converted as it was captured, or a page in a code page of its own),
+    // and nothing in it is to be read as UTF-8 again. False when it named
+    // none, or the browser cannot tell.
+    virtual bool DeclaresCharset() const { return false; }
+
     // Address of the page now shown, after redirects.
     virtual std::string LocationURL() const = 0;
 

@@ -42,8 +42,6 @@ std::string FirstCharsetIn(std::string_view lowered) {
     return {};
 }
 
-bool IsUtf8Name(std::string_view name) { return name == "utf-8" || name == "utf8"; }
-
 bool StartsMetaAt(std::string_view text, std::size_t at) {
     return StartsWithNoCase(text.substr(at), "<meta");
 }
@@ -125,9 +123,15 @@ std::string CharsetOfMeta(std::string_view markup) {
     return {};
 }
 
+std::string DeclaredCharset(std::string_view contentType, std::string_view body) {
+    std::string fromHeader = CharsetOfContentType(contentType);
+    return fromHeader.empty() ? CharsetOfMeta(body) : fromHeader;
+}
+
+bool IsUtf8Charset(std::string_view name) { return name == "utf-8" || name == "utf8"; }
+
 bool DeclaresUtf8(std::string_view contentType, std::string_view body) {
-    const std::string fromHeader = CharsetOfContentType(contentType);
-    return IsUtf8Name(fromHeader.empty() ? CharsetOfMeta(body) : fromHeader);
+    return IsUtf8Charset(DeclaredCharset(contentType, body));
 }
 
 std::string CaptureDocument(std::string_view contentType, std::string_view body) {

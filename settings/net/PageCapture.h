@@ -22,8 +22,12 @@ std::string CharsetOfContentType(std::string_view contentType);
 std::string CharsetOfMeta(std::string_view markup);
 inline constexpr std::size_t kMetaScanBytes = 4096;
 
-// True when the response declares UTF-8: the header's charset if it names
-// one, else the markup's <meta>.
+// The charset the response names: the header's if it names one, else the
+// markup's <meta>; empty when it names none.
+std::string DeclaredCharset(std::string_view contentType, std::string_view body);
+bool IsUtf8Charset(std::string_view name);  // "utf-8" or "utf8", lowered
+
+// True when the response declares UTF-8 (DeclaredCharset).
 bool DeclaresUtf8(std::string_view contentType, std::string_view body);
 
 // The document as the program sees it: code page 1254 text. A declared UTF-8

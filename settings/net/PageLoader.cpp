@@ -8,6 +8,7 @@
 #include "settings/net/LoopbackGuard.h"
 #include "settings/net/PageCapture.h"
 #include "settings/net/TransferDriver.h"
+#include "settings/text/Codec.h"
 #include "settings/text/Text.h"
 
 namespace pelorin {
@@ -67,6 +68,7 @@ struct PageLoader::Impl {
         location = url;
         contentType.clear();
         document.clear();
+        declared = false;
         refused.clear();
         error[0] = '\0';
         transfer.SetAddress(EscapeRequestAddress(url));
@@ -186,10 +188,14 @@ struct PageLoader::Impl {
         if (code != CURLE_OK) {
             document = ErrorPage(location, Reason(code));
             refused = transfer.RefusedPeer();
-        } else if (DeclaresUtf8(contentType, transfer.Body())) {
-            document = CaptureDocument(contentType, transfer.Body());
+            declared = true;  // the program's own text
+        } else if (const std::string charset = DeclaredCharset(contentType, transfer.Body());
+                   IsUtf8Charset(charset)) {
+            document = codec::Cp1254FromUtf8(transfer.Body());
+            declared = true;
         } else {
             transfer.SwapBody(document);  // the buffers take turns from load to load
+            declared = !charset.empty();
         }
         readyState = 4;
     }
@@ -206,7 +212,8 @@ struct PageLoader::Impl {
     std::string location;
     std::string contentType;
     std::string document;
-    std::string refused;  // of a load that failed so
+    bool declared = false;  // the document's charset was named (DeclaresCharset)
+    std::string refused;    // of a load that failed so
 };
 
 PageLoader::PageLoader(PageLoaderLimits limits) : impl_(std::make_unique<Impl>(limits)) {}
@@ -216,6 +223,8 @@ PageLoader::~PageLoader() = default;
 void PageLoader::Navigate(const std::string& url) { impl_->Navigate(url); }
 
 std::string PageLoader::RefusedPeer() const { return impl_->refused; }
+
+bool PageLoader::DeclaresCharset() const { return impl_->declared; }
 
 int PageLoader::ReadyState() const {
     impl_->Drive();
@@ -237,6 +246,7 @@ bool PageLoader::DocumentInto(std::string& out) {
         out.assign(impl_->document);
     } else {
         out = CaptureDocument(impl_->contentType, impl_->transfer.Body());
+        impl_->declared = !DeclaredCharset(impl_->contentType, impl_->transfer.Body()).empty();
     }
     return true;
 }

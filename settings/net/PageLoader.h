@@ -29,6 +29,7 @@ class PageLoader : public Browser {
     bool TakeDocument(std::string& out) override;
     std::string LocationURL() const override;
     std::string RefusedPeer() const override;
+    bool DeclaresCharset() const override;
     void WaitForChange(std::chrono::milliseconds limit) override;
     int UnreachedCode() const override;
     bool MoveByEvents(TransferEvents& events, std::function<void()> loaded) override;

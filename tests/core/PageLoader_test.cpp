@@ -124,11 +124,13 @@ TEST(PageLoader, ConvertsOnlyDeclaredUtf8) {
         const char* type;
         std::string body;
         std::string document;
+        bool declared;  // a charset named: the document is code page bytes for certain
     } cases[] = {
-        {"text/html; charset=utf-8", utf8, T("<P>çay</P>")},
-        {"text/html", "<meta charset=\"UTF-8\">" + utf8, T("<meta charset=\"UTF-8\"><P>çay</P>")},
-        {"text/html", utf8, utf8},
-        {"text/html; charset=windows-1254", T("<P>çay</P>"), T("<P>çay</P>")},
+        {"text/html; charset=utf-8", utf8, T("<P>çay</P>"), true},
+        {"text/html", "<meta charset=\"UTF-8\">" + utf8, T("<meta charset=\"UTF-8\"><P>çay</P>"),
+         true},
+        {"text/html", utf8, utf8, false},
+        {"text/html; charset=windows-1254", T("<P>çay</P>"), T("<P>çay</P>"), true},
     };
     HttpServer server;
     for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -142,7 +144,12 @@ TEST(PageLoader, ConvertsOnlyDeclaredUtf8) {
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_EQ(Load(loader, server.Url("/" + std::to_string(i))), cases[i].document)
             << cases[i].type;
+        EXPECT_EQ(loader.DeclaresCharset(), cases[i].declared) << cases[i].type;
     }
+    // A failed load's error page is the program's own text.
+    EXPECT_TRUE(
+        Contains(Load(loader, "http://" + test::RefusedHostPort() + "/"), "Page not loaded"));
+    EXPECT_TRUE(loader.DeclaresCharset());
 }
 
 TEST(PageLoader, FollowsTenRedirectsButNotEleven) {

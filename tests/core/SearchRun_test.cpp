@@ -271,6 +271,43 @@ TEST_F(SearchRunTest, RefusedConnectionEndsTheRunWithoutRepeatingRows) {
     EXPECT_EQ(context_.Results().Row(1).VIDEO, "2");
 }
 
+// Over the real loader: a title is read as UTF-8 only where its page named
+// no charset. A page that names one is code page bytes once captured (UTF-8
+// converted, or the site's own code page), and there a capital followed by a
+// typographic apostrophe ("\xDE\x92", "Ş’") stays two letters.
+TEST_F(SearchRunTest, TitlesAreReadAsUtf8OnlyWherePagesNameNoCharset) {
+    const std::string besiktas = T("BEŞİKTAŞ’IN maçı");  // code page bytes
+    const struct {
+        const char* type;
+        std::string title;  // as the page holds it
+        std::string read;   // as the row keeps it
+    } cases[] = {
+        {"text/html; charset=windows-1254", besiktas, besiktas},
+        {"text/html; charset=utf-8", codec::Utf8FromCp1254(besiktas), besiktas},
+        {"text/html", "Tezg\xC3\xA2ha \xC3\xA7\xC4\xB1kan", T("Tezgâha çıkan")},
+        {"text/html", besiktas, T("BEŞİKTA?IN maçı")},  // named none: read as UTF-8
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        test::HttpServer server;
+        server.Http().Get("/videosearch", [&](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(req.get_param_value("start") == "0"
+                                ? test::GoogleResult("1", " " + c.title)
+                                : std::string(),
+                            c.type);
+        });
+        server.Start();
+        context_.SetSearchSource("Google");
+        view_.box = "kedi";
+        PageLoader loader;
+        SearchRun(context_, view_, loader, Hosts::AllAt(server.HostPort())).Start();
+        ASSERT_EQ(context_.Results().RowCount(), 1);
+        EXPECT_EQ(context_.Results().Row(0).BASLIK, c.read);
+        context_.Results().Close();
+        context_.Results().Open();
+    }
+}
+
 // A stop while a page loads parses the page as far as it arrived: cut at any
 // byte, the run ends normally with the stop text, keeps the results that
 // arrived whole and drops the one the page ends in.
