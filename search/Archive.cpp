@@ -110,13 +110,8 @@ class ArchiveSteps : public ApiSteps {
     }
 
   private:
-    // The answer's body when it is a 200; else the failure in the user's
-    // words.
     std::string Checked(const ApiReply& reply) const {
-        if (reply.status == 200) return reply.body;
-        if (reply.status == 0) Fail(Text(context_, "iaunreachable") + codec::T(reply.failure));
-        Fail(Text(context_, "iaerror") + std::to_string(reply.status) + ": " +
-             codec::Cp1254FromUtf8(ReadArchiveError(reply.body)));
+        return CheckedKeylessReply(context_, reply, "iaunreachable", "iaerror", &ReadArchiveError);
     }
 
     SearchContext& context_;

@@ -84,15 +84,9 @@ class DailymotionSteps : public ApiSteps {
     }
 
   private:
-    // The answer's body when it is a 200; else the failure in the user's
-    // words.
     std::string Checked(const ApiReply& reply) const {
-        if (reply.status == 200) return reply.body;
-        if (!reply.refused.empty()) Fail(Text(context_, "loopbackother") + reply.refused);
-        if (reply.status == 0)
-            Fail(Text(context_, "dmunreachable") + ReplyFailure(context_, reply));
-        Fail(Text(context_, "dmerror") + std::to_string(reply.status) + ": " +
-             codec::Cp1254FromUtf8(ReadDailymotionError(reply.body)));
+        return CheckedKeylessReply(context_, reply, "dmunreachable", "dmerror",
+                                   &ReadDailymotionError);
     }
 
     SearchContext& context_;

@@ -143,6 +143,16 @@ std::string ReplyFailure(const SearchContext& context, const ApiReply& reply) {
     return codec::T(reply.failure);
 }
 
+std::string CheckedKeylessReply(const SearchContext& context, const ApiReply& reply,
+                                const char* unreachableKey, const char* errorKey,
+                                std::string (*readError)(std::string_view body)) {
+    if (reply.status == 200) return reply.body;
+    if (!reply.refused.empty()) Fail(Text(context, "loopbackother") + reply.refused);
+    if (reply.status == 0) Fail(Text(context, unreachableKey) + ReplyFailure(context, reply));
+    Fail(Text(context, errorKey) + std::to_string(reply.status) + ": " +
+         codec::Cp1254FromUtf8(readError(reply.body)));
+}
+
 void AddApiRow(SearchContext& context, std::string_view source, const LiveVideo& video,
                std::string duration) {
     ResultTable& table = context.Results();

@@ -149,6 +149,14 @@ void AddApiRow(SearchContext& context, std::string_view source, const LiveVideo&
 // text of its own (code page 1254).
 std::string ReplyFailure(const SearchContext& context, const ApiReply& reply);
 
+// A keyless source's answer: its body when it is a 200; else the run fails
+// in the user's words: another user's listener, no answer (the text of
+// `unreachableKey` and why), or the status with what `readError` finds in
+// the body (the text of `errorKey` first).
+std::string CheckedKeylessReply(const SearchContext& context, const ApiReply& reply,
+                                const char* unreachableKey, const char* errorKey,
+                                std::string (*readError)(std::string_view body));
+
 // Counts a page's rows into the total and the status text.
 void CountApiRows(SearchContext& context, int rows);
 

@@ -86,13 +86,8 @@ class PeerTubeSteps : public ApiSteps {
   private:
     int Start() const { return first_ + page_ * PeerTubeSettings::kPageSize; }
 
-    // The answer's body when it is a 200; else the failure in the user's
-    // words.
     std::string Checked(const ApiReply& reply) const {
-        if (reply.status == 200) return reply.body;
-        if (reply.status == 0) Fail(Text(context_, "ptunreachable") + codec::T(reply.failure));
-        Fail(Text(context_, "pterror") + std::to_string(reply.status) + ": " +
-             codec::Cp1254FromUtf8(ReadPeerTubeError(reply.body)));
+        return CheckedKeylessReply(context_, reply, "ptunreachable", "pterror", &ReadPeerTubeError);
     }
 
     SearchContext& context_;

@@ -244,6 +244,15 @@ TEST_F(ArchiveTest, ErrorsInTheUsersWords) {
         fetcher.replies = {c.reply};
         EXPECT_EQ(Run(), T(c.text));
     }
+    // Another user's listener, and a reason the network library names, in
+    // the interface's words.
+    ApiReply refused;
+    refused.refused = "127.0.0.1:9";
+    fetcher.replies = {refused};
+    EXPECT_EQ(Run(), LangDefault("loopbackother") + "127.0.0.1:9");
+    fetcher.replies = {{0, "", "Couldn't connect to server", 7}};  // CURLE_COULDNT_CONNECT
+    EXPECT_EQ(Run(), T("Internet Archive'e ulaşılamadı: ") + LangDefault("netrefused"));
+
     context.SetLangCode("ENG");
     context.Settings().WriteIni("LENG", "iaunreadable",
                                 "The Internet Archive's answer could not be read.");

@@ -217,6 +217,15 @@ TEST_F(PeerTubeTest, ErrorsInTheUsersWords) {
         EXPECT_EQ(Run(), T(c.text));
     }
 
+    // Another user's listener, and a reason the network library names, in
+    // the interface's words.
+    ApiReply refused;
+    refused.refused = "127.0.0.1:9";
+    fetcher.replies = {refused};
+    EXPECT_EQ(Run(), LangDefault("loopbackother") + "127.0.0.1:9");
+    fetcher.replies = {{0, "", "Couldn't connect to server", 7}};  // CURLE_COULDNT_CONNECT
+    EXPECT_EQ(Run(), T("PeerTube'a ulaşılamadı: ") + LangDefault("netrefused"));
+
     // The English texts, and the rows of the pages before the failure stay.
     context.SetLangCode("ENG");
     context.Settings().WriteIni("LENG", "pterror", "PeerTube error ");
