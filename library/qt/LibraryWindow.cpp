@@ -27,6 +27,7 @@
 #include "search/ApiFields.h"
 #include "search/qt/GridLook.h"
 #include "settings/IniFile.h"
+#include "settings/SettingsTable.h"
 #include "settings/qt/Dialogs.h"
 #include "settings/qt/QtText.h"
 #include "settings/text/Codec.h"
@@ -143,13 +144,6 @@ QPushButton* NewButton(QWidget* parent, const char* name, std::vector<QPushButto
 
 bool IsLocal(const LibraryVideo& video) { return video.source == kLocalFileSource; }
 
-int RefreshMinutes(const IniFile& ini) {
-    const QString value = ToQString(ini.Lookup("LIBRARY", "RefreshMinutes")).trimmed();
-    bool ok = false;
-    const int minutes = value.toInt(&ok);
-    return ok && minutes >= 0 && minutes <= 7 * 24 * 60 ? minutes : 60;
-}
-
 }  // namespace
 
 LibraryWindow::LibraryWindow(const std::filesystem::path& file, LibraryHost host, QObject* parent)
@@ -192,8 +186,8 @@ LibraryWindow::LibraryWindow(const std::filesystem::path& file, LibraryHost host
     if (Available()) {
         // Read without writing anything back: the window's start writes the
         // settings file in its own order.
-        const int minutes = RefreshMinutes(host_.settings());
-        if (minutes > 0) refreshTimer_->start(minutes * 60 * 1000);
+        const long minutes = PeekNumber(host_.settings(), SettingRow("LIBRARY", "RefreshMinutes"));
+        if (minutes > 0) refreshTimer_->start(static_cast<int>(minutes * 60 * 1000));
         // At start, once the window's own start is over.
         QTimer::singleShot(0, this, &LibraryWindow::Refresh);
     }
@@ -208,10 +202,20 @@ QString LibraryWindow::Text(const char* key) const {
     return ToQString(LibraryText(host_.settings(), host_.langCode(), key));
 }
 
-bool LibraryWindow::Setting(const char* key, bool fallback) const {
-    const std::string value = host_.settings().Lookup("LIBRARY", key);
-    if (value.empty()) return fallback;
-    return value != "0";
+// Read without writing anything back, as the refresh's minutes are.
+bool LibraryWindow::Setting(const char* key) const {
+    return PeekNumber(host_.settings(), SettingRow("LIBRARY", key)) != 0;
+}
+
+// A check box named as the setting `key` of [LIBRARY], which shows it and
+// keeps each change.
+QCheckBox* LibraryWindow::SettingBox(QWidget* page, const char* key) {
+    auto* box = new QCheckBox(page);
+    box->setObjectName(QString::fromLatin1(key));
+    box->setChecked(Setting(key));
+    box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    connect(box, &QCheckBox::toggled, this, [this, key](bool on) { SetSetting(key, on); });
+    return box;
 }
 
 void LibraryWindow::SetSetting(const char* key, bool on) const {
@@ -245,10 +249,7 @@ void LibraryWindow::BuildHistoryPage() {
     historyView_ = NewGrid(historyPage_, historyModel_, "HistoryGrid");
     layout->addWidget(historyView_, 1);
     auto* buttons = new QHBoxLayout;
-    pauseHistory_ = new QCheckBox(historyPage_);
-    pauseHistory_->setObjectName(QStringLiteral("PauseHistory"));
-    pauseHistory_->setChecked(Setting("PauseHistory", false));
-    pauseHistory_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    pauseHistory_ = SettingBox(historyPage_, "PauseHistory");
     buttons->addWidget(pauseHistory_, 2);
     QPushButton* play = NewButton(historyPage_, "HistoryPlay", historyButtons_);
     QPushButton* queue = NewButton(historyPage_, "HistoryQueue", historyButtons_);
@@ -258,8 +259,6 @@ void LibraryWindow::BuildHistoryPage() {
     layout->addLayout(buttons);
 
     connect(historyFilter_, &QLineEdit::textChanged, this, &LibraryWindow::ShowHistory);
-    connect(pauseHistory_, &QCheckBox::toggled, this,
-            [this](bool on) { SetSetting("PauseHistory", on); });
     const auto entry = [this]() -> const HistoryEntry* {
         const QModelIndex at = historyView_->currentIndex();
         if (!at.isValid()) return nullptr;
@@ -342,10 +341,7 @@ void LibraryWindow::BuildQueuePage() {
     queueList_->setAlternatingRowColors(true);
     layout->addWidget(queueList_, 1);
     auto* buttons = new QHBoxLayout;
-    playOn_ = new QCheckBox(queuePage_);
-    playOn_->setObjectName(QStringLiteral("PlayOn"));
-    playOn_->setChecked(Setting("PlayOn", true));
-    playOn_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    playOn_ = SettingBox(queuePage_, "PlayOn");
     buttons->addWidget(playOn_, 2);
     QPushButton* previous = NewButton(queuePage_, "QueuePrevious", queueButtons_);
     QPushButton* play = NewButton(queuePage_, "QueuePlay", queueButtons_);
@@ -356,7 +352,6 @@ void LibraryWindow::BuildQueuePage() {
     for (QPushButton* b : queueButtons_) buttons->addWidget(b, 1);
     layout->addLayout(buttons);
 
-    connect(playOn_, &QCheckBox::toggled, this, [this](bool on) { SetSetting("PlayOn", on); });
     const auto currentId = [this]() -> std::int64_t {
         QListWidgetItem* item = queueList_->currentItem();
         return item ? item->data(Qt::UserRole).toLongLong() : 0;

@@ -135,8 +135,9 @@ class LibraryWindow : public QObject {
     void PlayerClosed();
     void StoreOutcome(FeedOutcome outcome);
     void RefreshEnded();
-    bool Setting(const char* key, bool fallback) const;
+    bool Setting(const char* key) const;
     void SetSetting(const char* key, bool on) const;
+    QCheckBox* SettingBox(QWidget* page, const char* key);
 
     LibraryHost host_;
     LibraryDb db_;
