@@ -2,6 +2,7 @@
 
 #include "search/Sources.h"
 #include "settings/IniFile.h"
+#include "settings/SettingsTable.h"
 #include "settings/net/RemoteAddress.h"
 #include "settings/text/Codec.h"
 #include "settings/text/Text.h"
@@ -13,7 +14,7 @@ std::string ReadEmbedOrigin(const IniFile& settings) {
     if (StartsWithNoCase(value, "https://") && IsWebAddress(value) &&
         value.find(' ') == std::string::npos)
         return value;
-    return std::string(kDefaultEmbedOrigin);
+    return std::string(SettingRow("PLAYER", "EmbedOrigin").fallback);
 }
 
 std::optional<std::string> EmbedFrameOrigin(const IniFile& settings, std::string_view address) {

@@ -12,10 +12,8 @@ namespace pelorin {
 
 class IniFile;
 
-inline constexpr std::string_view kDefaultEmbedOrigin = "https://pelorin.localhost/";
-
-// [PLAYER] EmbedOrigin when it is an https address with a host, else
-// kDefaultEmbedOrigin. Nothing is written back.
+// [PLAYER] EmbedOrigin when it is an https address with a host, else the
+// settings table's default for it. Nothing is written back.
 std::string ReadEmbedOrigin(const IniFile& settings);
 
 // The origin to frame `address` (code page 1254) in when it is the embed

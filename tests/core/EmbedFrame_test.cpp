@@ -15,17 +15,18 @@ using test::TempFolder;
 TEST(EmbedFrameTest, TheOriginIsAnHttpsAddressElseTheDefault) {
     TempFolder folder;
     const IniFile ini(folder / "p.Ini");
+    const std::string kDefault = "https://pelorin.localhost/";
     struct Case {
         const char* value;
         std::string origin;
     } cases[] = {
         {"https://site.example/", "https://site.example/"},
         {" https://site.example ", "https://site.example"},
-        {"http://site.example/", std::string(kDefaultEmbedOrigin)},
-        {"https://", std::string(kDefaultEmbedOrigin)},
-        {"file:///x", std::string(kDefaultEmbedOrigin)},
-        {"https://a b/", std::string(kDefaultEmbedOrigin)},
-        {"", std::string(kDefaultEmbedOrigin)},
+        {"http://site.example/", kDefault},
+        {"https://", kDefault},
+        {"file:///x", kDefault},
+        {"https://a b/", kDefault},
+        {"", kDefault},
     };
     for (const Case& c : cases) {
         ini.WriteIni("PLAYER", "EmbedOrigin", c.value);
