@@ -134,8 +134,11 @@ bool DeclaresUtf8(std::string_view contentType, std::string_view body) {
     return IsUtf8Charset(DeclaredCharset(contentType, body));
 }
 
-std::string CaptureDocument(std::string_view contentType, std::string_view body) {
-    if (DeclaresUtf8(contentType, body)) return codec::Cp1254FromUtf8(body);
+std::string CaptureDocument(std::string_view contentType, std::string_view body,
+                            bool* namedCharset) {
+    const std::string charset = DeclaredCharset(contentType, body);
+    if (namedCharset) *namedCharset = !charset.empty();
+    if (IsUtf8Charset(charset)) return codec::Cp1254FromUtf8(body);
     return std::string(body);
 }
 

@@ -32,8 +32,10 @@ bool DeclaresUtf8(std::string_view contentType, std::string_view body);
 
 // The document as the program sees it: code page 1254 text. A declared UTF-8
 // body is converted (characters outside the code page become '?'); any other
-// body is taken byte for byte.
-std::string CaptureDocument(std::string_view contentType, std::string_view body);
+// body is taken byte for byte. `namedCharset`, when given, gets whether the
+// response named a charset at all (DeclaredCharset).
+std::string CaptureDocument(std::string_view contentType, std::string_view body,
+                            bool* namedCharset = nullptr);
 
 // Short HTML page naming the address (HTML-escaped, so no marker of the
 // result-page parsers can come from it) and the reason of the failure.

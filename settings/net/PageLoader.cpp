@@ -245,8 +245,7 @@ bool PageLoader::DocumentInto(std::string& out) {
     if (impl_->readyState == 4) {
         out.assign(impl_->document);
     } else {
-        out = CaptureDocument(impl_->contentType, impl_->transfer.Body());
-        impl_->declared = !DeclaredCharset(impl_->contentType, impl_->transfer.Body()).empty();
+        out = CaptureDocument(impl_->contentType, impl_->transfer.Body(), &impl_->declared);
     }
     return true;
 }
