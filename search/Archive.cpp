@@ -20,10 +20,6 @@ constexpr std::string_view kSection = "ARCHIVE";
 constexpr std::size_t kMessageChars = 200;
 constexpr std::uint64_t kLongestSeconds = 315'360'000;  // ten years
 
-std::string Text(const SearchContext& context, std::string_view key) {
-    return ReadLangText(context.Settings(), context.LangCode(), key);
-}
-
 [[noreturn]] void Fail(const std::string& text) { throw PelorinError(text); }
 
 bool IsSpace(char c) {
@@ -91,7 +87,7 @@ class ArchiveSteps : public ApiSteps {
 
     void Take(const ApiReply& reply) override {
         const auto page = ReadArchiveAnswer(Checked(reply), settings_.host);
-        if (!page) Fail(Text(context_, "iaunreadable"));
+        if (!page) Fail(SourceText(context_, "iaunreadable"));
         const std::int64_t reached =
             static_cast<std::int64_t>(first_ + page_) * ArchiveSettings::kPageSize;
         ++page_;

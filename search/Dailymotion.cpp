@@ -23,10 +23,6 @@ std::string Published(const Json& seconds) {
     return seconds.is_string() ? seconds.get<std::string>() : std::string();
 }
 
-std::string Text(const SearchContext& context, std::string_view key) {
-    return ReadLangText(context.Settings(), context.LangCode(), key);
-}
-
 [[noreturn]] void Fail(const std::string& text) { throw PelorinError(text); }
 
 std::string FilterQuery(const LiveFilters& filters) {
@@ -68,7 +64,7 @@ class DailymotionSteps : public ApiSteps {
 
     void Take(const ApiReply& reply) override {
         auto page = ReadDailymotionAnswer(Checked(reply));
-        if (!page) Fail(Text(context_, "dmunreadable"));
+        if (!page) Fail(SourceText(context_, "dmunreadable"));
         ++page_;
         more_ = page->hasMore;
         KeepLiveNext(context_, kDailymotionSource,

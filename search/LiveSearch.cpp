@@ -18,17 +18,13 @@ namespace {
 
 constexpr std::size_t kAnswerLimit = 8 * 1024 * 1024;
 
-std::string Text(const SearchContext& context, std::string_view key) {
-    return ReadLangText(context.Settings(), context.LangCode(), key);
-}
-
 [[noreturn]] void Fail(const std::string& text) { throw PelorinError(text); }
 
 // The text says where the key goes, ending with the settings file's full path.
 std::string NoKeyText(const SearchContext& context) {
     std::error_code ec;
     const std::filesystem::path path = std::filesystem::absolute(context.Settings().Path(), ec);
-    return Text(context, "apinokey") +
+    return SourceText(context, "apinokey") +
            codec::Cp1254FromUtf8((ec ? context.Settings().Path() : path).string());
 }
 
@@ -37,18 +33,19 @@ std::string NoKeyText(const SearchContext& context) {
 // The answer's body when it is a 200; else the failure in the user's words.
 std::string Checked(const SearchContext& context, const ApiReply& reply) {
     if (reply.status == 200) return reply.body;
-    if (!reply.refused.empty()) Fail(Text(context, "loopbackother") + reply.refused);
-    if (reply.status == 0) Fail(Text(context, "apiunreachable") + ReplyFailure(context, reply));
+    if (!reply.refused.empty()) Fail(SourceText(context, "loopbackother") + reply.refused);
+    if (reply.status == 0)
+        Fail(SourceText(context, "apiunreachable") + ReplyFailure(context, reply));
     const ApiError error = ReadErrorAnswer(reply.status, reply.body);
     switch (error.kind) {
         case ApiError::Kind::KeyInvalid:
-            Fail(Text(context, "apikeyinvalid"));
+            Fail(SourceText(context, "apikeyinvalid"));
         case ApiError::Kind::QuotaExceeded:
-            Fail(Text(context, "apiquota"));
+            Fail(SourceText(context, "apiquota"));
         case ApiError::Kind::Other:
             break;
     }
-    Fail(Text(context, "apierror") + std::to_string(error.code) + ": " +
+    Fail(SourceText(context, "apierror") + std::to_string(error.code) + ": " +
          codec::Cp1254FromUtf8(error.message));
 }
 
@@ -83,7 +80,7 @@ class YoutubeSteps : public ApiSteps {
   private:
     void TakeSearch(const ApiReply& reply) {
         const auto search = ReadSearchAnswer(Checked(context_, reply));
-        if (!search) Fail(Text(context_, "apiunreadable"));
+        if (!search) Fail(SourceText(context_, "apiunreadable"));
         ++pages_;
         // A page's ids are distinct and at most ApiLimits::kIdsPerPage, so
         // one videos request asks for them all.
@@ -97,7 +94,7 @@ class YoutubeSteps : public ApiSteps {
 
     void TakeVideos(const ApiReply& reply) {
         auto videos = ReadVideosAnswer(Checked(context_, reply));
-        if (!videos) Fail(Text(context_, "apiunreadable"));
+        if (!videos) Fail(SourceText(context_, "apiunreadable"));
         std::unordered_map<std::string_view, LiveVideo*> byId;
         for (LiveVideo& video : *videos) byId.emplace(video.id, &video);
         int rows = 0;
@@ -147,10 +144,14 @@ std::string CheckedKeylessReply(const SearchContext& context, const ApiReply& re
                                 const char* unreachableKey, const char* errorKey,
                                 std::string (*readError)(std::string_view body)) {
     if (reply.status == 200) return reply.body;
-    if (!reply.refused.empty()) Fail(Text(context, "loopbackother") + reply.refused);
-    if (reply.status == 0) Fail(Text(context, unreachableKey) + ReplyFailure(context, reply));
-    Fail(Text(context, errorKey) + std::to_string(reply.status) + ": " +
+    if (!reply.refused.empty()) Fail(SourceText(context, "loopbackother") + reply.refused);
+    if (reply.status == 0) Fail(SourceText(context, unreachableKey) + ReplyFailure(context, reply));
+    Fail(SourceText(context, errorKey) + std::to_string(reply.status) + ": " +
          codec::Cp1254FromUtf8(readError(reply.body)));
+}
+
+std::string SourceText(const SearchContext& context, std::string_view key) {
+    return ReadLangText(context.Settings(), context.LangCode(), key);
 }
 
 void AddApiRow(SearchContext& context, std::string_view source, const LiveVideo& video,
@@ -431,7 +432,7 @@ void JudgeKeyCheck(const SearchContext& context, const YoutubeApiSettings& api,
                    const std::optional<ApiReply>& reply) {
     if (api.key.empty() || !reply) FailWithoutKey(context);
     if (reply->stopped) return;
-    if (!ReadSearchAnswer(Checked(context, *reply))) Fail(Text(context, "apiunreadable"));
+    if (!ReadSearchAnswer(Checked(context, *reply))) Fail(SourceText(context, "apiunreadable"));
 }
 
 KeyCheckSteps::KeyCheckSteps(SearchContext& context, const YoutubeApiSettings& api)
@@ -447,7 +448,7 @@ std::optional<std::string> KeyCheckSteps::Next() {
 
 void KeyCheckSteps::Take(const ApiReply& reply) {
     reply_ = reply;
-    if (!ReadSearchAnswer(Checked(context_, reply))) Fail(Text(context_, "apiunreadable"));
+    if (!ReadSearchAnswer(Checked(context_, reply))) Fail(SourceText(context_, "apiunreadable"));
     works_ = true;
 }
 

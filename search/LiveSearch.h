@@ -145,6 +145,9 @@ class ApiRequests {
 // `duration` as the grid shows it; its picture is asked for when Ch1 is on.
 void AddApiRow(SearchContext& context, std::string_view source, const LiveVideo& video,
                std::string duration);
+// An interface text in the run's language (code page 1254).
+std::string SourceText(const SearchContext& context, std::string_view key);
+
 // Why no answer came, in the interface's language where the reason has a
 // text of its own (code page 1254).
 std::string ReplyFailure(const SearchContext& context, const ApiReply& reply);

@@ -20,10 +20,6 @@ using Json = nlohmann::json;
 constexpr std::string_view kSection = "PEERTUBE";
 constexpr std::size_t kMessageChars = 200;
 
-std::string Text(const SearchContext& context, std::string_view key) {
-    return ReadLangText(context.Settings(), context.LangCode(), key);
-}
-
 [[noreturn]] void Fail(const std::string& text) { throw PelorinError(text); }
 
 std::string FilterQuery(const LiveFilters& filters) {
@@ -65,7 +61,7 @@ class PeerTubeSteps : public ApiSteps {
 
     void Take(const ApiReply& reply) override {
         const auto page = ReadPeerTubeAnswer(Checked(reply), settings_.host);
-        if (!page) Fail(Text(context_, "ptunreadable"));
+        if (!page) Fail(SourceText(context_, "ptunreadable"));
         const int start = Start();
         ++page_;
         const int next = start + PeerTubeSettings::kPageSize;
