@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 
+#include "search/LiveFilters.h"
 #include "search/Sources.h"
 
 namespace pelorin {
@@ -44,16 +44,6 @@ int SourceRank(const std::string& name) {
     for (std::size_t i = 0; i < all.size(); ++i)
         if (all[i].name == name) return static_cast<int>(i);
     return static_cast<int>(all.size());
-}
-
-bool Digits(std::string_view text, std::size_t at, std::size_t n, int& value) {
-    if (at + n > text.size()) return false;
-    value = 0;
-    for (std::size_t i = at; i < at + n; ++i) {
-        if (text[i] < '0' || text[i] > '9') return false;
-        value = value * 10 + (text[i] - '0');
-    }
-    return true;
 }
 
 }  // namespace
@@ -150,40 +140,11 @@ std::int64_t ResumePosition(std::int64_t position, std::int64_t duration) {
     return position;
 }
 
+// The result rows' own reading of a published time; a day alone (which the
+// grid shows as a date) is no time of a video's publication here.
 std::int64_t PublishedUnixSeconds(std::string_view text) {
-    if (!text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos &&
-        text.size() <= 12) {
-        return std::stoll(std::string(text));
-    }
-    std::tm t{};
-    int y, mo, d, h, mi, s;
-    if (!Digits(text, 0, 4, y) || text.size() < 19 || text[4] != '-' || !Digits(text, 5, 2, mo) ||
-        text[7] != '-' || !Digits(text, 8, 2, d) || (text[10] != 'T' && text[10] != ' ') ||
-        !Digits(text, 11, 2, h) || text[13] != ':' || !Digits(text, 14, 2, mi) || text[16] != ':' ||
-        !Digits(text, 17, 2, s)) {
-        return 0;
-    }
-    t.tm_year = y - 1900;
-    t.tm_mon = mo - 1;
-    t.tm_mday = d;
-    t.tm_hour = h;
-    t.tm_min = mi;
-    t.tm_sec = s;
-    std::int64_t seconds = timegm(&t);
-    std::size_t at = 19;
-    if (at < text.size() && text[at] == '.') {
-        ++at;
-        while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
-    }
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
-        int oh = 0, om = 0;
-        if (Digits(text, at + 1, 2, oh) && at + 6 <= text.size() && text[at + 3] == ':' &&
-            Digits(text, at + 4, 2, om)) {
-            const std::int64_t offset = oh * 3600 + om * 60;
-            seconds += text[at] == '+' ? -offset : offset;
-        }
-    }
-    return seconds;
+    if (text.size() == 10 && text.find('-') != std::string_view::npos) return 0;
+    return PublishedSeconds(text).value_or(0);
 }
 
 // Watch queue
